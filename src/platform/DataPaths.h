@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+// Where the program keeps its files on this platform.
+namespace DataPaths {
+// FULGARA_DATA_HOME when set, else $XDG_DATA_HOME, else ~/.local/share.
+QString dataHome();
+// "<dataHome>/ombrel7": the maker's folder.
+QString makerFolder();
+// "<dataHome>/ombrel7/fulgara simulator": preferences and data file. Not created here.
+QString dataFolder();
+// Folder of the error log: "Fulgara Simulator" in the documents folder, or in
+// FULGARA_DATA_HOME when that is set. Not created here.
+QString errorLogFolder();
+// "$XDG_CONFIG_HOME/ombrel7" (or under FULGARA_DATA_HOME when set): private keys.
+QString configFolder();
+// Per-login private runtime folder ($XDG_RUNTIME_DIR), else the data folder.
+QString runtimeFolder();
+// The "Resources" folder beside the executable.
+QString resourcesFolder();
+
+// Creates the folder and its missing parents; the folders made here get mode 0700.
+// True when the folder exists afterwards.
+bool ensurePrivateFolder(const QString& path);
+// Gives an existing file mode 0600.
+bool makeFilePrivate(const QString& path);
+} // namespace DataPaths
