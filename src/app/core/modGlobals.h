@@ -1,0 +1,5 @@
+#pragma once
+
+// The shared helper module. Its routines are grouped by concern in the headers below.
+#include "app/core/modGlobals_dialogs.h"
+#include "app/core/modGlobals_folders.h"

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// What start-up and the menu commands need of subsystems that sit above the shell
+// (data file, monitor container, main window, preferences and report windows). The
+// program installs the real ones; tests install doubles.
+
+// The monitor container hosted by the main window.
+class IMonitorContainer {
+public:
+    virtual ~IMonitorContainer() = default;
+    virtual void setBForceDemo(bool value) = 0;
+    // Re-initializes in place; its last step turns quit-on-last-window back on.
+    virtual void Initialize(bool unused) = 0;
+};
+
+// The main window as the application object sees it.
+class IMainWindow {
+public:
+    virtual ~IMainWindow() = default;
+    virtual QWidget* window() = 0;
+    virtual IMonitorContainer* ccMainSerial1() = 0;
+    virtual void RestoreAndBringToFront(bool maximize) = 0;
+};
+
+class AppServices {
+public:
+    virtual ~AppServices() = default;
+
+    // --- data file ---
+    // Opens (creating when missing) the data file; false when it cannot be opened.
+    // A data file that fails the write test is reported by the data file itself, which quits.
+    virtual bool dbOpen() = 0;
+    virtual void commitDatabase() = 0;
+    // Full path of the open data file; empty when none is open.
+    virtual QString databaseFilePath() const = 0;
+    virtual void dbLog_Insert(const QString& message, const QString& location) = 0;
+    // Empties the application log; throws the data layer's exception on failure.
+    virtual void ClearLog() = 0;
+
+    // --- windows ---
+    // Creates and shows the main window; its constructor initializes its monitor container.
+    virtual IMainWindow* createMainWindow(bool bForceDemo) = 0;
+    // The preferences window, modeless, with the main window's monitor container as controller.
+    virtual void showPreferences(IMonitorContainer* controller) = 0;
+    // The report manager's single shared instance.
+    virtual void showReportManager() = 0;
+};
