@@ -1,14 +1,15 @@
 #include "strings/Localized.h"
 
 #include <QHash>
-#include <QReadWriteLock>
 
 #include <atomic>
+#include <mutex>
+#include <shared_mutex>
 
 namespace {
 
 struct TranslationStore {
-    QReadWriteLock lock;
+    std::shared_mutex lock;
     QString currentLanguage;
     QHash<QString, QHash<QString, QString>> textsByLanguage; // language -> key -> text
 };
@@ -23,7 +24,8 @@ TranslationStore& store() {
 std::atomic<bool> gStoreInUse{false};
 
 void updateInUse(const TranslationStore& s) {
-    gStoreInUse.store(!s.textsByLanguage.isEmpty() || !s.currentLanguage.isEmpty(), std::memory_order_release);
+    gStoreInUse.store(!s.textsByLanguage.isEmpty() || !s.currentLanguage.isEmpty(),
+                      std::memory_order_release);
 }
 
 } // namespace
@@ -33,7 +35,7 @@ QString SystemGetLocalizedString(const QString& key, const QString& englishDefau
         return englishDefault;
 
     TranslationStore& s = store();
-    QReadLocker locker(&s.lock);
+    std::shared_lock locker(s.lock);
     const QString& wanted = language.isEmpty() ? s.currentLanguage : language;
     if (wanted.isEmpty())
         return englishDefault;
@@ -50,28 +52,28 @@ void setTranslation(const QString& language, const QString& key, const QString& 
     if (language.isEmpty())
         return;
     TranslationStore& s = store();
-    QWriteLocker locker(&s.lock);
+    std::unique_lock locker(s.lock);
     s.textsByLanguage[language].insert(key, text);
     updateInUse(s);
 }
 
 void clearTranslations() {
     TranslationStore& s = store();
-    QWriteLocker locker(&s.lock);
+    std::unique_lock locker(s.lock);
     s.textsByLanguage.clear();
     updateInUse(s);
 }
 
 void setCurrentLanguage(const QString& language) {
     TranslationStore& s = store();
-    QWriteLocker locker(&s.lock);
+    std::unique_lock locker(s.lock);
     s.currentLanguage = language;
     updateInUse(s);
 }
 
 QString currentLanguage() {
     TranslationStore& s = store();
-    QReadLocker locker(&s.lock);
+    std::shared_lock locker(s.lock);
     return s.currentLanguage;
 }
 

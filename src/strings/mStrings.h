@@ -273,4 +273,4 @@ QString Yesterday_Today_Tomorrow(const QString& language = {});
 QString You_can_only_run_one_ins(const QString& language = {});
 QString Zoom(const QString& language = {});
 
-}  // namespace mStrings
+} // namespace mStrings

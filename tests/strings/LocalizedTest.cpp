@@ -74,12 +74,19 @@ TEST_F(LocalizedLookup, ConcurrentLookupsGiveTheRightTexts) {
             for (int i = 0; i < 20000; ++i) {
                 bool ok = true;
                 switch ((i + t) % 4) {
-                case 0: ok = mStrings::Alarm() == QLatin1String("Alarm"); break;
-                case 1: ok = mStrings::On_Off() == QLatin1String("On\rOff"); break;
-                case 2:
-                    ok = mStrings::kOldEmailMessage() == QLatin1String("EMail not sent.  Old message time limit was ");
+                case 0:
+                    ok = mStrings::Alarm() == QLatin1String("Alarm");
                     break;
-                default: ok = Localized("App.Prefs", "Preferences...") == QLatin1String("Preferences..."); break;
+                case 1:
+                    ok = mStrings::On_Off() == QLatin1String("On\rOff");
+                    break;
+                case 2:
+                    ok = mStrings::kOldEmailMessage() ==
+                         QLatin1String("EMail not sent.  Old message time limit was ");
+                    break;
+                default:
+                    ok = Localized("App.Prefs", "Preferences...") == QLatin1String("Preferences...");
+                    break;
                 }
                 if (!ok)
                     ++wrong;

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QMap>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace {
@@ -90,7 +91,8 @@ TEST_F(mStringsTable, EveryAccessorReturnsItsDefaultForALanguageWithNothingStore
 // A translation stored under the fixture's key reaches exactly the accessor of that name.
 TEST_F(mStringsTable, EveryAccessorLooksUpItsOwnKey) {
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)
-        LocalizedStrings::setTranslation(QStringLiteral("xx"), it.key(), QStringLiteral("<") + it.key() + u'>');
+        LocalizedStrings::setTranslation(QStringLiteral("xx"), it.key(),
+                                         QStringLiteral("<") + it.key() + u'>');
     for (const NamedAccessor& a : kAccessors) {
         const QString key = QStringLiteral("mStrings.") + QLatin1String(a.name);
         EXPECT_EQ(a.accessor(QStringLiteral("xx")), u'<' + key + u'>') << a.name;
@@ -102,7 +104,8 @@ TEST_F(mStringsTable, EveryAccessorLooksUpItsOwnKey) {
 
 // The counts that the table's description gives, taken over what the accessors return.
 TEST_F(mStringsTable, TextsHaveTheDescribedFeatures) {
-    int withCr = 0, withLf = 0, withPlaceholder = 0, withAmpersand = 0, withDoubleBlank = 0, trailingBlank = 0;
+    int withCr = 0, withLf = 0, withPlaceholder = 0, withAmpersand = 0, withDoubleBlank = 0,
+        trailingBlank = 0;
     QMap<QString, int> uses;
     qsizetype longest = 0;
     for (const NamedAccessor& a : kAccessors) {
