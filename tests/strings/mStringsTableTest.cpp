@@ -1,5 +1,5 @@
 // All constants against a fixture of key/default pairs that a second, separate extraction
-// produced from the specification; the table only contributes the accessors' names.
+// produced from the product's text tables; the table only contributes the accessors' names.
 #include "StringsTestSupport.h"
 
 #include "strings/SupportAddress.h"
