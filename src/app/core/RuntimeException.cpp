@@ -3,7 +3,8 @@
 #include "platform/StackTrace.h"
 
 RuntimeException::RuntimeException(QString message)
-    : mMessage(std::move(message)), mWhat(mMessage.toUtf8()), mStack(StackTrace::capture(1)) {}
+    : mMessage(std::move(message)), mWhat(mMessage.toUtf8()), mStack(StackTrace::capture(1)) {
+}
 
 RuntimeException::~RuntimeException() = default;
 

@@ -35,7 +35,7 @@ private:
     class Name : public RuntimeException {                                                                   \
     public:                                                                                                  \
         using RuntimeException::RuntimeException;                                                            \
-        QString className() const override { return QStringLiteral(#Name); }                                \
+        QString className() const override { return QStringLiteral(#Name); }                                 \
     };
 
 FULGARA_RUNTIME_EXCEPTION(IllegalCastException)

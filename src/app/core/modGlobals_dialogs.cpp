@@ -11,16 +11,29 @@ void modGlobals::MessageBox(const QString& message, const QString& explanation, 
     DialogService::instance().ask(m);
 }
 
-int modGlobals::Alert(int type, const QString& message, const QString& explanation, const QString& actionCaption,
-                      const QString& cancelCaption, const QString& alternateCaption, QObject* parent) {
+int modGlobals::Alert(int type, const QString& message, const QString& explanation,
+                      const QString& actionCaption, const QString& cancelCaption,
+                      const QString& alternateCaption, QObject* parent) {
     DialogService::Message m;
     switch (type) {
-    case 0: m.icon = DialogService::Icon::Stop; break;
-    case 1: m.icon = DialogService::Icon::Note; break;
-    case 2: m.icon = DialogService::Icon::Caution; break;
-    case 3: m.icon = DialogService::Icon::None; break;
-    case 4: m.icon = DialogService::Icon::Question; break;
-    default: m.icon = DialogService::Icon::Default; break;
+    case 0:
+        m.icon = DialogService::Icon::Stop;
+        break;
+    case 1:
+        m.icon = DialogService::Icon::Note;
+        break;
+    case 2:
+        m.icon = DialogService::Icon::Caution;
+        break;
+    case 3:
+        m.icon = DialogService::Icon::None;
+        break;
+    case 4:
+        m.icon = DialogService::Icon::Question;
+        break;
+    default:
+        m.icon = DialogService::Icon::Default;
+        break;
     }
     m.message = message;
     m.explanation = explanation;
@@ -32,8 +45,10 @@ int modGlobals::Alert(int type, const QString& message, const QString& explanati
     switch (result) {
     case DialogService::kAction:
     case DialogService::kCancel:
-    case DialogService::kAlternate: return result;
-    default: return DialogService::kNoButton;
+    case DialogService::kAlternate:
+        return result;
+    default:
+        return DialogService::kNoButton;
     }
 }
 

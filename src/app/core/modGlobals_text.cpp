@@ -1,0 +1,73 @@
+#include "app/core/modGlobals_text.h"
+
+#include "app/core/RuntimeException.h"
+#include "platform/TypeNames.h"
+
+#include <QVariant>
+
+#include <algorithm>
+#include <typeinfo>
+
+QString modGlobals::Separator() {
+    return QStringLiteral("\r\n");
+}
+
+bool modGlobals::cBool(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::QString: {
+        const QString text = value.toString();
+        return text.compare(QLatin1String("T"), Qt::CaseInsensitive) == 0 ||
+               text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+    }
+    case QMetaType::Int:
+        return value.toInt() != 0;
+    default:
+        return value.toBool();
+    }
+}
+
+QString modGlobals::ToString(bool value) {
+    return value ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+QString modGlobals::ToString(int value) {
+    return QString::number(value);
+}
+
+QString modGlobals::ToString(qint64 value) {
+    return QString::number(value);
+}
+
+QString modGlobals::TypeOfException(const std::exception* error) {
+    if (!error)
+        return {};
+    if (const auto* runtime = dynamic_cast<const RuntimeException*>(error))
+        return runtime->className();
+    // Other classes are named the way the program's own ones are: module and class joined by ".".
+    return TypeNames::demangled(typeid(*error)).replace(QLatin1String("::"), QLatin1String("."));
+}
+
+namespace {
+// Whole characters: a surrogate pair is one field, never two halves.
+QStringList characters(const QString& text) {
+    QStringList out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool pair =
+            text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        out << text.mid(i, pair ? 2 : 1);
+        if (pair)
+            ++i;
+    }
+    return out;
+}
+} // namespace
+
+QString modGlobals::ReverseFields_MTC(const QString& text, const QString& delimiter) {
+    QStringList fields = delimiter.isEmpty() ? characters(text) : text.split(delimiter, Qt::KeepEmptyParts);
+    if (fields.size() < 2)
+        return text;
+    // Reversal: fixed by the number of fields alone, and undone by itself.
+    std::reverse(fields.begin(), fields.end());
+    return fields.join(delimiter);
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+#include <typeinfo>
+
+// Readable C++ type names, as the compiler's run-time type information spells them.
+namespace TypeNames {
+// "std::runtime_error", "PXR_Database::DatabaseException"; the raw name when it cannot be demangled.
+QString demangled(const std::type_info& type);
+} // namespace TypeNames

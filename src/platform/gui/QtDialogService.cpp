@@ -1,0 +1,158 @@
+#include "platform/gui/QtDialogService.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QThread>
+
+#include <type_traits>
+#include <utility>
+
+namespace {
+// QMessageBox turns Escape and the window's close button into a click on its "escape
+// button" (the only button, or the one with the reject role). Some callers' cancel or
+// only button is the destructive one, so here both just end the box with no button.
+class NoEscapeButtonBox final : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->matches(QKeySequence::Cancel)) {
+            close();
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+    void closeEvent(QCloseEvent* event) override { QDialog::closeEvent(event); }
+};
+
+// Runs `work` on the thread of the application object and hands back its result.
+template <typename Work> auto onMainThread(Work&& work) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread())
+        return work();
+    using Result = decltype(work());
+    if constexpr (std::is_void_v<Result>) {
+        QMetaObject::invokeMethod(app, std::forward<Work>(work), Qt::BlockingQueuedConnection);
+    } else {
+        Result result{};
+        QMetaObject::invokeMethod(app, [&result, &work] { result = work(); }, Qt::BlockingQueuedConnection);
+        return result;
+    }
+}
+
+QWidget* topLevelOf(QObject* parent) {
+    auto* widget = qobject_cast<QWidget*>(parent);
+    return widget ? widget->window() : nullptr;
+}
+
+void setIcon(QMessageBox& box, DialogService::Icon icon) {
+    switch (icon) {
+    case DialogService::Icon::Stop: box.setIcon(QMessageBox::Critical); break;
+    case DialogService::Icon::Note: box.setIcon(QMessageBox::Information); break;
+    case DialogService::Icon::Caution: box.setIcon(QMessageBox::Warning); break;
+    case DialogService::Icon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case DialogService::Icon::Question: box.setIcon(QMessageBox::Question); break;
+    case DialogService::Icon::Default: break;
+    }
+}
+
+// Texts come from callers that pass stored or typed text: never read them as markup.
+void setTexts(QMessageBox& box, const QString& message, const QString& explanation) {
+    box.setTextFormat(Qt::PlainText);
+    box.setText(message);
+    if (explanation.isEmpty())
+        return;
+    box.setInformativeText(explanation);
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+        label->setTextFormat(Qt::PlainText);
+        label->setOpenExternalLinks(false);
+    }
+}
+
+// The box lives on the heap: its parent window may be deleted while it runs, and would
+// then delete the box with it.
+QMessageBox* newBox(QWidget* parent) {
+    auto* box = new NoEscapeButtonBox(parent);
+    box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    return box;
+}
+
+int askHere(const DialogService::Message& m) {
+    QPointer<QMessageBox> box = newBox(topLevelOf(m.parent));
+    setIcon(*box, m.icon);
+    setTexts(*box, m.message, m.explanation);
+    QPushButton* action = box->addButton(m.actionCaption, QMessageBox::AcceptRole);
+    box->setDefaultButton(action);
+    QPushButton* cancel =
+        m.cancelCaption.isEmpty() ? nullptr : box->addButton(m.cancelCaption, QMessageBox::RejectRole);
+    QPushButton* alternate =
+        m.alternateCaption.isEmpty() ? nullptr : box->addButton(m.alternateCaption, QMessageBox::DestructiveRole);
+
+    box->exec();
+    if (!box)
+        return DialogService::kNoButton;
+    const QAbstractButton* pressed = box->clickedButton();
+    int result = DialogService::kNoButton;
+    if (pressed && pressed == action)
+        result = DialogService::kAction;
+    else if (pressed && pressed == alternate)
+        result = DialogService::kAlternate;
+    else if (pressed && pressed == cancel)
+        result = DialogService::kCancel;
+    delete box.data();
+    return result;
+}
+
+void showPlainHere(const QString& text) {
+    QPointer<QMessageBox> box = newBox(nullptr);
+    box->setIcon(QMessageBox::NoIcon);
+    setTexts(*box, text, {});
+    box->setDefaultButton(box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole));
+    box->exec();
+    delete box.data();
+}
+} // namespace
+
+QtDialogService::QtDialogService(SelfClosingFactory selfClosing) : mSelfClosing(std::move(selfClosing)) {}
+
+QtDialogService::~QtDialogService() = default;
+
+int QtDialogService::ask(const Message& message) {
+    return onMainThread([&message] { return askHere(message); });
+}
+
+void QtDialogService::showSelfClosing(const QString& header, const QString& message, int seconds) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!mSelfClosing || !app)
+        return;
+    if (QThread::currentThread() == app->thread()) {
+        mSelfClosing(header, message, seconds);
+        return;
+    }
+    // The caller must not wait for a window that stays open for a minute.
+    QMetaObject::invokeMethod(
+        app, [factory = mSelfClosing, header, message, seconds] { factory(header, message, seconds); },
+        Qt::QueuedConnection);
+}
+
+void QtDialogService::showPlain(const QString& text) {
+    onMainThread([&text] { showPlainHere(text); });
+}
+
+QString QtDialogService::openFileName(QObject* parent, const QString& caption, const QString& filter) {
+    return onMainThread(
+        [&] { return QFileDialog::getOpenFileName(topLevelOf(parent), caption, QString(), filter); });
+}
+
+QString QtDialogService::saveFileName(QObject* parent, const QString& caption, const QString& suggestedName,
+                                      const QString& filter) {
+    return onMainThread(
+        [&] { return QFileDialog::getSaveFileName(topLevelOf(parent), caption, suggestedName, filter); });
+}

@@ -1,0 +1,151 @@
+#include "app/core/PXR_StackCleaner.h"
+
+#include "app/core/RuntimeException.h"
+
+#include <gtest/gtest.h>
+
+// External linkage, so that the frame carries its name.
+namespace StackCleanerTest {
+[[gnu::noinline]] void throwingFunctionForTheStack() {
+    throw KeyNotFoundException(QStringLiteral("k"));
+}
+} // namespace StackCleanerTest
+
+namespace {
+
+struct FrameCase {
+    const char* frame;
+    const char* readable; // empty: dropped
+};
+
+void PrintTo(const FrameCase& c, std::ostream* os) {
+    *os << c.frame;
+}
+
+class CleanMangledFunctionTest : public ::testing::TestWithParam<FrameCase> {};
+
+TEST_P(CleanMangledFunctionTest, GivesTheReadableSignature) {
+    EXPECT_EQ(PXR_StackCleaner::CleanMangledFunction(QString::fromUtf8(GetParam().frame)),
+              QString::fromUtf8(GetParam().readable));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WorkedFrames, CleanMangledFunctionTest,
+    ::testing::Values(
+        FrameCase{"App.Event_UnhandledException%b%o<App>o<RuntimeException>",
+                  "Function App.Event_UnhandledException( RuntimeException ) as boolean"},
+        FrameCase{"PXR_clsBugReporter.Report%%o<PXR_clsBugReporter>o<RuntimeException>ss",
+                  "Sub PXR_clsBugReporter.Report( RuntimeException, string, string )"},
+        FrameCase{"TransportableDictionary.Constructor%%o<TransportableDictionary>",
+                  "Sub TransportableDictionary.Constructor()"},
+        FrameCase{"TransportableColor.Constructor%%o<TransportableColor>c",
+                  "Sub TransportableColor.Constructor( color )"},
+        FrameCase{"WindowMenuWindow.sName.Set%%o<WindowMenuWindow>i4s",
+                  "Sub WindowMenuWindow.sName.Set( int32, string )"},
+        FrameCase{"winMain.winMain.Event_Open%%o<winMain.winMain>",
+                  "Sub winMain.winMain.Event_Open( winMain.winMain )"},
+        FrameCase{"ccMainSerial.ccMainSerial.ParseData%%o<ccMainSerial.ccMainSerial>s",
+                  "Sub ccMainSerial.ccMainSerial.ParseData( ccMainSerial.ccMainSerial, string )"},
+        FrameCase{"Preferences.DoubleValue%f8%sf8",
+                  "Function Preferences.DoubleValue( string, double ) as double"},
+        FrameCase{"Preferences.=BooleanValue%%sb", "Sub Preferences.BooleanValue( string, assigns boolean )"},
+        FrameCase{"modGlobals.$AddRowAndTag%%o<PopupMenu>sv",
+                  "Sub modGlobals.AddRowAndTag( extends PopupMenu, string )"},
+        FrameCase{"PXR_StackCleaner.$CleanStack%A1s%o<RuntimeException>",
+                  "Function PXR_StackCleaner.CleanStack( extends RuntimeException ) as string()"},
+        FrameCase{"PXR_Database.$SQLSelectRaiseOnError%o<RecordSet>%o<Database>s",
+                  "Function PXR_Database.SQLSelectRaiseOnError( extends Database, string ) as RecordSet"},
+        FrameCase{"Dictionary.*Constructor%%o<Dictionary>A1o<Pair>",
+                  "Sub Dictionary.Constructor( paramarray Pair() )"},
+        FrameCase{
+            "PXR_ActiveRecord.Base.ReadRecord%%o<PXR_ActiveRecord.Base>o<RecordSet>o<PXR_ActiveRecord.P."
+            "TableInfo>&o<Dictionary>",
+            "Sub PXR_ActiveRecord.Base.ReadRecord( PXR_ActiveRecord.Base, RecordSet, "
+            "PXR_ActiveRecord.P.TableInfo, byref Dictionary )"},
+        FrameCase{"GraphicsStuff.GetPictureShadow%o<Picture>%o<Picture>cf8f4",
+                  "Function GraphicsStuff.GetPictureShadow( Picture, color, double, single ) as Picture"},
+        FrameCase{"App.!Prefs%s%s", "Function App.!Prefs( string ) as string"}, FrameCase{"App.__Exit", ""},
+        FrameCase{"_Main", ""},
+        // The other start-up frames.
+        FrameCase{"_NewAppInstance", ""}, FrameCase{"% main", ""},
+        FrameCase{"Runtime._RuntimeRegisterAppObject%%o<Application>", ""},
+        FrameCase{"Runtime._RuntimeRun", ""}, FrameCase{"App.Only%one", ""},
+        // Marks and kinds beyond the worked frames.
+        FrameCase{"App.#Event_Close%%o<App>", "Event App.Event_Close()"},
+        FrameCase{"Prefs.$=Flag%%o<Prefs>sb", "Sub Prefs.Flag( extends Prefs, string, assigns boolean )"},
+        FrameCase{"Log.$Write%%", "Sub Log.Write()"}, FrameCase{"M.Pick%v%sv", "Sub M.Pick( string )"},
+        FrameCase{"M.Extra%%s%ignored", "Sub M.Extra( string )"},
+        // An enumeration type reads as its name.
+        FrameCase{
+            "ccMainSerial.ccMainSerial.GetSystemMode%i8<modGlobals.SystemMode>%o<ccMainSerial.ccMainSerial>",
+            "Function ccMainSerial.ccMainSerial.GetSystemMode( ccMainSerial.ccMainSerial ) as "
+            "modGlobals.SystemMode"}));
+
+TEST(ParseParams, ReadsEveryTypeCode) {
+    const struct {
+        const char* codes;
+        QStringList forms;
+    } cases[] = {
+        {"", {}},
+        {"bsc", {"boolean", "string", "color"}},
+        {"BSC", {"boolean", "string", "color"}},
+        {"i1i2i4i8", {"int8", "int16", "int32", "int64"}},
+        {"u1u8", {"uint8", "uint64"}},
+        {"ix", {"int0"}},
+        {"f4f8f2s", {"single", "double", "string"}},
+        {"&A1s", {"byref string()"}},
+        {"A2f8", {"double(,)"}},
+        {"A3o<Pt>", {"Pt(,,)"}},
+        {"sA1v", {"string"}}, // an array of an unlisted code marks nothing
+        {"&v", {}},
+        {"vyps", {"string"}},
+        {"o<A.B>&o<C>", {"A.B", "byref C"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PXR_StackCleaner::ParseParams(QString::fromUtf8(c.codes)), c.forms) << c.codes;
+}
+
+TEST(CleanStack, KeepsReadableFramesInOrder) {
+    const QStringList frames = {
+        QStringLiteral("RuntimeException::RuntimeException(QString)"),
+        QStringLiteral("NilObjectException::RuntimeException(QString)"),
+        QStringLiteral("PXR_Debug::PXR_AssertFailedException::PXR_AssertFailedException(QString const&)"),
+        QStringLiteral("Preferences::Load()"),
+        QStringLiteral("App.Event_UnhandledException%b%o<App>o<RuntimeException>"),
+        QStringLiteral("App::Event_Open()"),
+        QStringLiteral("./fulgara-simulator(+0x1a2b) [0x55d0c0de1a2b]"),
+        QStringLiteral("_Main"),
+        QStringLiteral("main"),
+        QStringLiteral("__libc_start_call_main"),
+        QStringLiteral("__libc_start_main"),
+        QStringLiteral("_start"),
+    };
+    EXPECT_EQ(
+        PXR_StackCleaner::CleanStack(frames),
+        (QStringList{QStringLiteral("Preferences::Load()"),
+                     QStringLiteral("Function App.Event_UnhandledException( RuntimeException ) as boolean"),
+                     QStringLiteral("App::Event_Open()"),
+                     QStringLiteral("./fulgara-simulator(+0x1a2b) [0x55d0c0de1a2b]")}));
+    EXPECT_EQ(
+        PXR_StackCleaner::CleanStack(QStringList{QStringLiteral("_Main"), QStringLiteral("App.__Exit")}),
+        QStringList());
+    EXPECT_EQ(PXR_StackCleaner::CleanStack(QStringList()), QStringList());
+}
+
+TEST(CleanStack, ReadsTheStackOfARealException) {
+    try {
+        StackCleanerTest::throwingFunctionForTheStack();
+        FAIL();
+    } catch (const RuntimeException& error) {
+        const QStringList lines = PXR_StackCleaner::CleanStack(error);
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_TRUE(lines.first().contains(QStringLiteral("throwingFunctionForTheStack")))
+            << lines.join(QLatin1Char('\n')).toStdString();
+        for (const QString& line : lines) {
+            EXPECT_FALSE(line.startsWith(QStringLiteral("RuntimeException::"))) << line.toStdString();
+            EXPECT_FALSE(line.contains(QStringLiteral("__libc_start"))) << line.toStdString();
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,266 @@
+#include "app/core/PXR_Thread.h"
+
+#include "CapturedMessages.h"
+
+#include "app/core/UnhandledExceptions.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+QVariantMap update(int n) {
+    return QVariantMap{{QStringLiteral("n"), n}};
+}
+
+// Records what reaches the owner, on which thread, through connections made with the owner
+// as context (as a window connects).
+class Owner : public QObject {
+public:
+    explicit Owner(PXR_Thread& thread) {
+        connect(&thread, &PXR_Thread::HandleEvent, this, [this](const QString& name) {
+            threads << QThread::currentThread();
+            log << QStringLiteral("E:") + name;
+            if (onEvent)
+                onEvent(name);
+        });
+        connect(&thread, &PXR_Thread::UIUpdate, this, [this](const QVariantMap& data) {
+            threads << QThread::currentThread();
+            log << QStringLiteral("U:") + data.value(QStringLiteral("n")).toString();
+            if (onUpdate)
+                onUpdate(data);
+        });
+    }
+    QStringList log;
+    QList<QThread*> threads;
+    std::function<void(const QString&)> onEvent;
+    std::function<void(const QVariantMap&)> onUpdate;
+};
+
+// Processes events until the condition holds; false after a short real timeout.
+template <typename Condition> bool waitFor(Condition condition, int msecs = 5000) {
+    QDeadlineTimer deadline(msecs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// Runs the thread to its end without delivering anything yet.
+void runToEnd(PXR_Thread& thread) {
+    ASSERT_TRUE(thread.Run());
+    ASSERT_TRUE(thread.Wait(5000));
+}
+
+// One delivery pass, and only what it delivers.
+void deliverOnePass(PXR_Thread& thread) {
+    QCoreApplication::sendPostedEvents(&thread, QEvent::MetaCall);
+}
+
+const QStringList kStartFinished = {QStringLiteral("E:Start"), QStringLiteral("E:Finished")};
+const QStringList kStartKilledFinished = {QStringLiteral("E:Start"), QStringLiteral("E:Killed"),
+                                          QStringLiteral("E:Finished")};
+
+class RecordedUnhandled {
+public:
+    RecordedUnhandled() {
+        UnhandledExceptions::setHandler([this](const std::exception* e) {
+            messages << (e ? QString::fromUtf8(e->what()) : QStringLiteral("?"));
+        });
+    }
+    ~RecordedUnhandled() { UnhandledExceptions::setHandler({}); }
+    QStringList messages;
+};
+
+TEST(PXR_Thread, WithoutWorkReportsStartAndFinishedOnTheMainThread) {
+    PXR_Thread thread;
+    Owner owner(thread);
+    EXPECT_EQ(thread.State(), PXR_Thread::kNotRunning);
+    ASSERT_TRUE(thread.Run());
+    ASSERT_TRUE(waitFor([&] { return owner.log.size() == 2; }));
+    EXPECT_EQ(owner.log, kStartFinished);
+    for (QThread* t : owner.threads)
+        EXPECT_EQ(t, QCoreApplication::instance()->thread());
+    EXPECT_EQ(thread.State(), PXR_Thread::kNotRunning);
+}
+
+TEST(PXR_Thread, WorkRunsOnTheWorkerAndItsUpdatesFollowInOrderInOnePass) {
+    PXR_Thread thread;
+    Owner owner(thread);
+    QThread* workThread = nullptr;
+    thread.setRunHandler([&](PXR_Thread& self) {
+        workThread = QThread::currentThread();
+        for (int n = 1; n <= 3; ++n)
+            self.UpdateUI(update(n));
+    });
+    runToEnd(thread);
+    EXPECT_TRUE(owner.log.isEmpty()); // nothing arrives outside the main thread's event loop
+    deliverOnePass(thread);
+    EXPECT_EQ(owner.log, (QStringList{"E:Start", "U:1", "U:2", "U:3", "E:Finished"}));
+    EXPECT_NE(workThread, QCoreApplication::instance()->thread());
+    EXPECT_EQ(thread.lastError(), nullptr);
+
+    // A pass that finds nothing raises nothing.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(owner.log.size(), 5);
+}
+
+TEST(PXR_Thread, EverythingQueuedBeforeAPassComesInPushOrder) {
+    PXR_Thread thread;
+    Owner owner(thread);
+    thread.setRunHandler([](PXR_Thread& self) { self.UpdateUI(update(1)); });
+    runToEnd(thread);
+    thread.UpdateUI(update(2)); // after the run's "Finished", before the pass
+    deliverOnePass(thread);
+    EXPECT_EQ(owner.log, (QStringList{"E:Start", "U:1", "E:Finished", "U:2"}));
+}
+
+TEST(PXR_Thread, ItemPushedDuringAPassIsDeliveredByIt) {
+    PXR_Thread thread;
+    Owner owner(thread);
+    owner.onUpdate = [&](const QVariantMap& data) {
+        if (data.value(QStringLiteral("n")).toInt() == 1)
+            thread.UpdateUI(update(3));
+    };
+    thread.setRunHandler([](PXR_Thread& self) {
+        self.UpdateUI(update(1));
+        self.UpdateUI(update(2));
+    });
+    runToEnd(thread);
+    deliverOnePass(thread);
+    EXPECT_EQ(owner.log, (QStringList{"E:Start", "U:1", "U:2", "E:Finished", "U:3"}));
+}
+
+TEST(PXR_Thread, WorkEndingWithAnExceptionIsKeptAndLogged) {
+    RecordedUnhandled unhandled;
+    CapturedMessages debugLog;
+    PXR_Thread thread;
+    Owner owner(thread);
+    thread.setRunHandler([](PXR_Thread&) { throw std::runtime_error("disk full"); });
+    ASSERT_TRUE(thread.Run());
+    ASSERT_TRUE(waitFor([&] { return owner.log.size() == 3; }));
+    EXPECT_EQ(owner.log, kStartKilledFinished);
+
+    ASSERT_NE(thread.lastError(), nullptr);
+    EXPECT_THROW(std::rethrow_exception(thread.lastError()), std::runtime_error);
+    EXPECT_TRUE(debugLog.contains(QStringLiteral("disk full")));
+    EXPECT_TRUE(unhandled.messages.isEmpty()); // it surfaces nowhere else
+}
+
+TEST(PXR_Thread, KillEndsTheWorkAtItsNextCheckPoint) {
+    PXR_Thread thread;
+    Owner owner(thread);
+    std::atomic<bool> gotPastKill{false};
+    thread.setRunHandler([&](PXR_Thread& self) {
+        QDeadlineTimer safety(5000);
+        while (!safety.hasExpired()) {
+            // Work that handles its own errors must not swallow the kill.
+            try {
+                self.Sleep(5);
+            } catch (const std::exception&) {
+            }
+        }
+        gotPastKill = true;
+    });
+    ASSERT_TRUE(thread.Run());
+    ASSERT_TRUE(waitFor([&] { return !owner.log.isEmpty(); }));
+    EXPECT_EQ(thread.State(), PXR_Thread::kRunning);
+    EXPECT_FALSE(thread.Run()); // already running: left alone
+
+    thread.Kill();
+    ASSERT_TRUE(waitFor([&] { return owner.log.size() == 3; }, 2000));
+    EXPECT_EQ(owner.log, kStartKilledFinished);
+    EXPECT_FALSE(gotPastKill);
+    EXPECT_EQ(thread.lastError(), nullptr); // a kill is no error
+    EXPECT_TRUE(thread.Wait(2000));
+    EXPECT_EQ(thread.State(), PXR_Thread::kNotRunning);
+}
+
+TEST(PXR_Thread, StartsAgainRightAfterAKill) {
+    PXR_Thread thread;
+    Owner owner(thread);
+    std::atomic<int> runs{0};
+    thread.setRunHandler([&](PXR_Thread& self) {
+        ++runs;
+        while (runs == 1)
+            self.CheckPoint();
+    });
+    ASSERT_TRUE(thread.Run());
+    ASSERT_TRUE(waitFor([&] { return !owner.log.isEmpty(); }));
+    thread.Kill();
+    ASSERT_TRUE(thread.Run()); // waits for the killed run to stop, then starts
+    ASSERT_TRUE(waitFor([&] { return owner.log.size() == 5; }));
+    EXPECT_EQ(owner.log, (QStringList{"E:Start", "E:Killed", "E:Finished", "E:Start", "E:Finished"}));
+    EXPECT_EQ(runs, 2);
+}
+
+TEST(PXR_Thread, KillWhenNotRunningDoesNothing) {
+    PXR_Thread thread;
+    Owner owner(thread);
+    thread.Kill();
+    ASSERT_TRUE(thread.Run());
+    ASSERT_TRUE(waitFor([&] { return owner.log.size() == 2; }));
+    EXPECT_EQ(owner.log, kStartFinished);
+}
+
+TEST(PXR_Thread, ClosedOwnerReceivesNothing) {
+    PXR_Thread thread;
+    auto owner = std::make_unique<Owner>(thread);
+    QStringList* log = &owner->log;
+    thread.setRunHandler([](PXR_Thread& self) { self.UpdateUI(update(1)); });
+    runToEnd(thread);
+    EXPECT_TRUE(log->isEmpty());
+    owner.reset(); // the window closed while its events waited
+    QCoreApplication::processEvents();
+    SUCCEED();
+}
+
+TEST(PXR_Thread, DeletedThreadDropsWhatIsQueued) {
+    QObject window;
+    QStringList log;
+    auto* thread = new PXR_Thread(&window);
+    QObject::connect(thread, &PXR_Thread::HandleEvent, &window, [&](const QString& name) { log << name; });
+    thread->setRunHandler([](PXR_Thread& self) { self.Sleep(20); });
+    ASSERT_TRUE(thread->Run());
+    delete thread; // kills, waits for the work; its queued deliveries go with it
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(log.isEmpty());
+}
+
+TEST(PXR_Thread, HandlerMayCloseTheOwnerAndTheThreadWithIt) {
+    auto window = std::make_unique<QObject>();
+    QStringList log;
+    auto* thread = new PXR_Thread(window.get());
+    QObject::connect(thread, &PXR_Thread::HandleEvent, window.get(), [&](const QString& name) {
+        log << name;
+        window.reset();
+    });
+    ASSERT_TRUE(thread->Run());
+    ASSERT_TRUE(thread->Wait(5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(log, QStringList{QStringLiteral("Start")});
+}
+
+TEST(PXR_Thread, FailingHandlerGoesToTheUnhandledHandlingAndTheRestStillArrives) {
+    RecordedUnhandled unhandled;
+    PXR_Thread thread;
+    Owner owner(thread);
+    owner.onEvent = [](const QString& name) {
+        if (name == QLatin1String("Start"))
+            throw std::logic_error("handler failed");
+    };
+    thread.setRunHandler([](PXR_Thread& self) { self.UpdateUI(update(1)); });
+    ASSERT_TRUE(thread.Run());
+    ASSERT_TRUE(waitFor([&] { return owner.log.size() == 3; }));
+    EXPECT_EQ(owner.log, (QStringList{"E:Start", "U:1", "E:Finished"}));
+    EXPECT_EQ(unhandled.messages, QStringList{QStringLiteral("handler failed")});
+}
+
+} // namespace
