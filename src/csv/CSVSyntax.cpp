@@ -1,0 +1,82 @@
+#include "csv/CSVSyntax.h"
+
+namespace CSVSyntax {
+
+QStringList split(QStringView line, QStringView delimiter, QChar quote) {
+    const qsizetype n = line.size();
+    const qsizetype delimiterLength = delimiter.size();
+    QStringList fields;
+    if (delimiterLength == 1)
+        fields.reserve(line.count(delimiter[0]) + 1);
+    // Most fields hold no quote and are copied in one piece. Once a quote turns up in a
+    // field, the field is collected piece by piece, leaving out the quoting characters.
+    QString field;
+    bool collecting = false;
+    bool quoted = false;
+    qsizetype runStart = 0; // start of the characters not yet copied
+    auto endField = [&](qsizetype end) {
+        if (collecting) {
+            field += line.sliced(runStart, end - runStart);
+            fields.append(std::move(field));
+            field = QString();
+            collecting = false;
+        } else {
+            fields.append(line.sliced(runStart, end - runStart).toString());
+        }
+    };
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = line[i];
+        if (c == quote) {
+            field += line.sliced(runStart, i - runStart);
+            collecting = true;
+            if (quoted && i + 1 < n && line[i + 1] == quote) {
+                field += quote;
+                i += 2;
+            } else {
+                quoted = !quoted;
+                ++i;
+            }
+            runStart = i;
+            continue;
+        }
+        if (!quoted && delimiterLength > 0 && c == delimiter[0] && n - i >= delimiterLength &&
+            line.sliced(i, delimiterLength) == delimiter) {
+            endField(i);
+            i += delimiterLength;
+            runStart = i;
+            continue;
+        }
+        ++i;
+    }
+    endField(n);
+    return fields;
+}
+
+namespace {
+bool isTrimmable(QChar c, QStringView delimiter) {
+    return c.isSpace() && c != u'\t' && !delimiter.contains(c);
+}
+} // namespace
+
+QString trimLine(const QString& line, QStringView delimiter) {
+    qsizetype begin = 0;
+    qsizetype end = line.size();
+    while (begin < end && isTrimmable(line[begin], delimiter))
+        ++begin;
+    while (end > begin && isTrimmable(line[end - 1], delimiter))
+        --end;
+    if (begin == 0 && end == line.size())
+        return line;
+    return line.sliced(begin, end - begin);
+}
+
+bool isBlank(QStringView line) {
+    for (QChar c : line) {
+        if (!c.isSpace())
+            return false;
+    }
+    return true;
+}
+
+} // namespace CSVSyntax

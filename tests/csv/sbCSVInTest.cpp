@@ -1,0 +1,241 @@
+#include "csv/sbCSVIn.h"
+
+#include "app/core/RuntimeException.h"
+#include "platform/Clock.h"
+
+#include "CSVFiles.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class sbCSVInTest : public ::testing::Test {
+protected:
+    sbCSVIn read(const QByteArray& bytes, bool hasHeading, const QString& delimiter = QStringLiteral(",")) {
+        sbCSVIn reader;
+        reader.setHasHeading(hasHeading);
+        reader.setDelimiter(delimiter);
+        reader.setInFile(files.write(bytes));
+        return reader;
+    }
+
+    CSVFiles files;
+};
+
+TEST_F(sbCSVInTest, HeadingRowsAndCells) {
+    const sbCSVIn reader = read("Name,Note\r\nAnn,\"l1\r\nl2\"\r\n\r\n  \r\nBob,\"a,b\"\r\n", true);
+    EXPECT_EQ(reader.Header(), (QStringList{"Name", "Note"}));
+    EXPECT_TRUE(reader.HeaderExists());
+    ASSERT_EQ(reader.NumberLines(), 2);
+    EXPECT_EQ(reader.CellAsString(0, 0), "Ann");
+    EXPECT_EQ(reader.CellAsString(0, 1), "l1<crlf>l2");
+    EXPECT_EQ(reader.CellAsString(1, 1), "a,b");
+    EXPECT_EQ(reader.LineAsArray(1), (QStringList{"Bob", "a,b"}));
+    EXPECT_EQ(reader.MaxColumnCount(), 2);
+}
+
+TEST_F(sbCSVInTest, HeadingNamesAreUnquotedButNotTrimmed) {
+    const sbCSVIn reader = read("\"Email\", Note ,\"a,b\"\r\n1,2,3\r\n", true);
+    EXPECT_EQ(reader.Header(), (QStringList{"Email", " Note ", "a,b"}));
+}
+
+TEST_F(sbCSVInTest, WithoutHeadingTheFirstLineIsARow) {
+    const sbCSVIn reader = read("only,line", false);
+    EXPECT_FALSE(reader.HeaderExists());
+    EXPECT_EQ(reader.NumberLines(), 1);
+    EXPECT_EQ(reader.CellAsString(0, 1), "line");
+}
+
+TEST_F(sbCSVInTest, HeadingOnlyGivesNoRow) {
+    const sbCSVIn reader = read("A,B\r\n", true);
+    EXPECT_TRUE(reader.HeaderExists());
+    EXPECT_EQ(reader.NumberLines(), 0);
+    EXPECT_EQ(reader.MaxColumnCount(), -1);
+}
+
+TEST_F(sbCSVInTest, MaxColumnCountAndShortRows) {
+    const sbCSVIn reader = read("a\r\nb,c,d\r\ne,f\r\n", false);
+    EXPECT_EQ(reader.MaxColumnCount(), 3);
+    EXPECT_EQ(reader.CellAsString(0, 1), "");
+    EXPECT_EQ(reader.CellAsInteger(0, 2), 0);
+    EXPECT_EQ(reader.CellAsString(1, 2), "d");
+}
+
+TEST_F(sbCSVInTest, LineEndTokensComeBackAsThemselves) {
+    const sbCSVIn reader = read("\"a\rb\",\"c\nd\",\"e\r\nf\"\r\n", false);
+    EXPECT_EQ(reader.LineAsArray(0), (QStringList{"a<cr>b", "c<lf>d", "e<crlf>f"}));
+}
+
+TEST_F(sbCSVInTest, OutsideTheDataEveryCellIsEmpty) {
+    const sbCSVIn reader = read("1,2.5,T,2024-03-01\r\n", false);
+    for (auto [row, column] : {std::pair<qint64, qint64>{5, 0}, {-1, 0}, {0, 4}, {0, -1}}) {
+        EXPECT_EQ(reader.CellAsString(row, column), "");
+        EXPECT_EQ(reader.CellAsInteger(row, column), 0);
+        EXPECT_EQ(reader.CellAsDouble(row, column), 0.0);
+        EXPECT_FALSE(reader.CellAsBoolean(row, column));
+        EXPECT_EQ(reader.CellAsDate(row, column), TotalSeconds::toDateTime(0));
+    }
+    EXPECT_TRUE(reader.LineAsArray(1).isEmpty());
+}
+
+TEST_F(sbCSVInTest, MissingFileGivesNothing) {
+    sbCSVIn reader;
+    reader.setHasHeading(true);
+    EXPECT_EQ(reader.MaxColumnCount(), 0);
+    reader.setInFile(files.path("missing.csv"));
+    EXPECT_FALSE(reader.HeaderExists());
+    EXPECT_EQ(reader.NumberLines(), 0);
+    EXPECT_EQ(reader.MaxColumnCount(), -1);
+}
+
+TEST_F(sbCSVInTest, EmptyFileGivesNothing) {
+    const sbCSVIn reader = read("", true);
+    EXPECT_FALSE(reader.HeaderExists());
+    EXPECT_EQ(reader.NumberLines(), 0);
+}
+
+TEST_F(sbCSVInTest, MalformedFileLeavesNothingOfAnEarlierRead) {
+    sbCSVIn reader;
+    reader.setHasHeading(true);
+    reader.setInFile(files.write("A,B\r\n1,2\r\n", "good.csv"));
+    ASSERT_EQ(reader.NumberLines(), 1);
+    EXPECT_THROW(reader.setInFile(files.write("A,B\r\n1,\"2\r\n3,4\r\n", "bad.csv")),
+                 UnsupportedFormatException);
+    EXPECT_FALSE(reader.HeaderExists());
+    EXPECT_EQ(reader.NumberLines(), 0);
+    EXPECT_EQ(reader.MaxColumnCount(), -1);
+    EXPECT_THROW(reader.setInFile(files.write("A,B\r\n\xFF,2\r\n", "latin.csv")), UnsupportedFormatException);
+    EXPECT_EQ(reader.NumberLines(), 0);
+}
+
+TEST_F(sbCSVInTest, EmptyPathIsANilFile) {
+    sbCSVIn reader;
+    EXPECT_THROW(reader.setInFile(QString()), NilObjectException);
+}
+
+struct DelimiterCase {
+    const char* name;
+    QByteArray bytes;
+    bool hasHeading;
+    QString chosen;
+    qint64 columns;
+};
+
+class sbCSVInDelimiter : public ::testing::TestWithParam<DelimiterCase> {};
+
+TEST_P(sbCSVInDelimiter, IsChosenFromTheFirstLine) {
+    const DelimiterCase& c = GetParam();
+    CSVFiles files;
+    sbCSVIn reader;
+    reader.setHasHeading(c.hasHeading);
+    reader.setDelimiter(QString());
+    reader.setInFile(files.write(c.bytes));
+    EXPECT_EQ(reader.Delimiter(), c.chosen);
+    EXPECT_EQ(reader.MaxColumnCount(), c.columns);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, sbCSVInDelimiter,
+    ::testing::Values(DelimiterCase{"ten_commas_beat_three_semicolons",
+                                    "a,b,c,d;;;e,f,g,h,i,j\r\n1,2,3,4,5,6,7,8,9,10\r\n", true, ",", 10},
+                      DelimiterCase{"semicolon_wins_a_tie_with_comma", "a;b,c\r\n1;2,3\r\n", true, ";", 2},
+                      DelimiterCase{"pipe_wins_a_tie_with_comma", "a|b,c\r\n", false, "|", 2},
+                      DelimiterCase{"semicolon_wins_a_tie_with_pipe", "a|b;c\r\n", false, ";", 2},
+                      DelimiterCase{"tab_wins_every_tie", "a\tb;c|d,e\r\n", false, "\t", 2},
+                      DelimiterCase{"none_of_the_four_gives_tab", "alone\r\nx y\r\n", true, "\t", 1},
+                      DelimiterCase{"heading_decides", "a;b;c\r\n1,2,3,4,5\r\n", true, ";", 1},
+                      DelimiterCase{"first_data_line_decides", "\r\n1|2|3\r\na,b,c,d\r\n", false, "|", 3},
+                      DelimiterCase{"quotes_not_considered", "\"a,b,c\";d\r\n", false, ",", 1}),
+    CaseName());
+
+TEST_F(sbCSVInTest, ChosenDelimiterStaysForTheNextFile) {
+    sbCSVIn reader;
+    reader.setDelimiter(QString());
+    reader.setInFile(files.write("a;b\r\n", "one.csv"));
+    reader.setInFile(files.write("a,b,c;d\r\n", "two.csv"));
+    EXPECT_EQ(reader.Delimiter(), ";");
+    EXPECT_EQ(reader.CellAsString(0, 1), "d");
+}
+
+TEST_F(sbCSVInTest, TabFileKeepsEmptyOuterColumns) {
+    const sbCSVIn reader = read("A\tB\tC\r\n\tb\t\r\n", true, QStringLiteral("\t"));
+    EXPECT_EQ(reader.LineAsArray(0), (QStringList{"", "b", ""}));
+}
+
+struct CellCase {
+    const char* cell;
+    bool asBoolean;
+    double asDouble;
+    qint64 asInteger;
+};
+
+class sbCSVInCells : public ::testing::TestWithParam<CellCase> {};
+
+TEST_P(sbCSVInCells, ReadAsTypes) {
+    const CellCase& c = GetParam();
+    CSVFiles files;
+    sbCSVIn reader;
+    reader.setInFile(files.write(QByteArray("x,") + c.cell + "\r\n"));
+    EXPECT_EQ(reader.CellAsString(0, 1), QString::fromUtf8(c.cell).remove(u'"').trimmed());
+    EXPECT_EQ(reader.CellAsBoolean(0, 1), c.asBoolean);
+    EXPECT_DOUBLE_EQ(reader.CellAsDouble(0, 1), c.asDouble);
+    EXPECT_EQ(reader.CellAsInteger(0, 1), c.asInteger);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, sbCSVInCells,
+    ::testing::Values(CellCase{"true", true, 0, 0}, CellCase{"T", true, 0, 0}, CellCase{"tRuE", true, 0, 0},
+                      CellCase{"1", true, 1, 1}, CellCase{"yes", false, 0, 0}, CellCase{"0", false, 0, 0},
+                      CellCase{"False", false, 0, 0}, CellCase{"2.9", false, 2.9, 2},
+                      CellCase{"-2.9", false, -2.9, -2}, CellCase{"12abc", false, 12, 12},
+                      CellCase{".5", false, 0.5, 0}, CellCase{"-", false, 0, 0},
+                      CellCase{"1e3x", false, 1000, 1000}, CellCase{"2e", false, 2, 2},
+                      CellCase{"+7", false, 7, 7}, CellCase{"\" 42 \"", false, 42, 42},
+                      CellCase{"1e300", false, 1e300, std::numeric_limits<qint64>::max()},
+                      CellCase{"", false, 0, 0}));
+
+TEST_F(sbCSVInTest, DatesInBothForms) {
+    const sbCSVIn reader = read("2024-03-01 10:20:30,2024-03-01,01.03.2024\r\n", false);
+    EXPECT_EQ(reader.CellAsDate(0, 0), QDateTime(QDate(2024, 3, 1), QTime(10, 20, 30)));
+    EXPECT_EQ(reader.CellAsDate(0, 1), QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
+    EXPECT_EQ(reader.CellAsDate(0, 1).timeSpec(), Qt::LocalTime);
+    EXPECT_THROW(reader.CellAsDate(0, 2), UnsupportedFormatException);
+}
+
+TEST_F(sbCSVInTest, SortOrdersByOneColumnIgnoringCase) {
+    sbCSVIn reader = read("k,c\r\nb,1\r\nA,2\r\na,3\r\nshort\r\n", false);
+    reader.Sort(0);
+    QStringList order;
+    for (qint64 row = 0; row < reader.NumberLines(); ++row)
+        order << reader.CellAsString(row, 0);
+    EXPECT_EQ(order, (QStringList{"A", "a", "b", "k", "short"}));
+
+    reader.Sort(1); // the row without column 1 has the empty key
+    EXPECT_EQ(reader.CellAsString(0, 0), "short");
+    EXPECT_EQ(reader.CellAsString(1, 1), "1");
+}
+
+TEST_F(sbCSVInTest, SortWithoutTheColumnInRowZeroChangesNothing) {
+    sbCSVIn reader = read("z\r\nb,1\r\na,2\r\n", false);
+    reader.Sort(1);
+    EXPECT_EQ(reader.CellAsString(0, 0), "z");
+    EXPECT_EQ(reader.CellAsString(1, 0), "b");
+    sbCSVIn empty;
+    empty.Sort(0);
+    EXPECT_EQ(empty.NumberLines(), 0);
+}
+
+TEST_F(sbCSVInTest, LongLinesAndFields) {
+    const QByteArray longField(2 * 1024 * 1024, 'x');
+    QByteArray row;
+    for (int i = 0; i < 5000; ++i)
+        row += QByteArray::number(i) + ",";
+    const sbCSVIn reader = read("\"" + longField + "\"\r\n" + row + "end\r\n", false);
+    ASSERT_EQ(reader.NumberLines(), 2);
+    EXPECT_EQ(reader.CellAsString(0, 0).size(), longField.size());
+    EXPECT_EQ(reader.MaxColumnCount(), 5001);
+    EXPECT_EQ(reader.CellAsInteger(1, 4999), 4999);
+    EXPECT_EQ(reader.CellAsString(1, 5000), "end");
+}
+
+} // namespace
