@@ -1,0 +1,137 @@
+#include "prefs/Preferences.h"
+
+#include "prefs/Preferences_internal.h"
+#include "prefs/TransportableBoolean.h"
+#include "prefs/TransportableDictionary.h"
+#include "prefs/TransportableDouble.h"
+#include "prefs/TransportableInteger.h"
+#include "prefs/TransportableString.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<int> gLastError{0};
+
+void TestSetup() {
+    using namespace Preferences::detail;
+    {
+        QReadLocker read(&Lock());
+        if (Store())
+            return;
+    }
+    QWriteLocker write(&Lock());
+    if (!Store())
+        Store() = std::make_shared<TransportableDictionary>();
+}
+
+template <class Kind, int Code, class T> T Read(const QString& key, const T& defaultValue) {
+    using namespace Preferences::detail;
+    QReadLocker read(&Lock());
+    if (!Store()) {
+        // Rare: only before the first Load or set. A store made by reads alone still saves.
+        read.unlock();
+        TestSetup();
+        read.relock();
+    }
+    const auto& store = Store();
+    if (!store)
+        return defaultValue;
+    const TransportableItemPtr value = store->Value(key);
+    if (!value || value->Type() != Code)
+        return defaultValue;
+    return static_cast<const Kind&>(*value).Value;
+}
+
+template <class Kind, class T> void Write(const QString& key, const T& value) {
+    using namespace Preferences::detail;
+    auto item = std::make_shared<Kind>(value);
+    QWriteLocker write(&Lock());
+    auto& store = Store();
+    if (!store)
+        store = std::make_shared<TransportableDictionary>();
+    store->setValue(key, std::move(item));
+}
+} // namespace
+
+QReadWriteLock& Preferences::detail::Lock() {
+    static QReadWriteLock lock;
+    return lock;
+}
+
+std::shared_ptr<TransportableDictionary>& Preferences::detail::Store() {
+    static std::shared_ptr<TransportableDictionary> store;
+    return store;
+}
+
+void Preferences::detail::SetLastError(int value) {
+    gLastError = value;
+}
+
+int Preferences::pLastError() {
+    return gLastError;
+}
+
+bool Preferences::BooleanValue(const QString& key, bool defaultValue) {
+    return Read<TransportableBoolean, TransportableItem::kBoolean>(key, defaultValue);
+}
+
+qint64 Preferences::IntegerValue(const QString& key, qint64 defaultValue) {
+    return Read<TransportableInteger, TransportableItem::kInteger>(key, defaultValue);
+}
+
+double Preferences::DoubleValue(const QString& key, double defaultValue) {
+    return Read<TransportableDouble, TransportableItem::kDouble>(key, defaultValue);
+}
+
+QString Preferences::StringValue(const QString& key, const QString& defaultValue) {
+    return Read<TransportableString, TransportableItem::kString>(key, defaultValue);
+}
+
+void Preferences::setBooleanValue(const QString& key, bool value) {
+    Write<TransportableBoolean>(key, value);
+}
+
+void Preferences::setIntegerValue(const QString& key, qint64 value) {
+    Write<TransportableInteger>(key, value);
+}
+
+void Preferences::setDoubleValue(const QString& key, double value) {
+    Write<TransportableDouble>(key, value);
+}
+
+void Preferences::setStringValue(const QString& key, const QString& value) {
+    Write<TransportableString>(key, value);
+}
+
+void Preferences::Remove(const QString& key) {
+    QWriteLocker write(&detail::Lock());
+    if (detail::Store())
+        detail::Store()->Remove(key);
+}
+
+QString Preferences::GeometryText(const WindowGeometry& window) {
+    return QStringLiteral("%1;%2;%3;%4")
+        .arg(window.left)
+        .arg(window.top)
+        .arg(window.height)
+        .arg(window.width);
+}
+
+QString Preferences::WindowValue(const QString& key, const WindowGeometry* window) {
+    return StringValue(key, window ? GeometryText(*window) : QString());
+}
+
+void Preferences::setWindowValue(const QString& key, const WindowGeometry& window) {
+    // A minimized window's geometry is not the one to restore.
+    if (window.minimized)
+        return;
+    setStringValue(key, GeometryText(window));
+}
+
+void Preferences::Reset() {
+    {
+        QWriteLocker write(&detail::Lock());
+        detail::Store().reset();
+    }
+    gLastError = 0;
+}
