@@ -13,9 +13,12 @@ QString lockFolder(SingleInstanceLock::Scope scope) {
 } // namespace
 
 SingleInstanceLock::SingleInstanceLock(const QString& name, Scope scope)
-    : mPath(lockFolder(scope) + QLatin1Char('/') + name + QStringLiteral(".lock")) {}
+    : mPath(lockFolder(scope) + QLatin1Char('/') + name + QStringLiteral(".lock")) {
+}
 
-SingleInstanceLock::~SingleInstanceLock() { unlock(); }
+SingleInstanceLock::~SingleInstanceLock() {
+    unlock();
+}
 
 SingleInstanceLock::Result SingleInstanceLock::tryLock() {
     if (isLocked())
@@ -40,4 +43,6 @@ void SingleInstanceLock::unlock() {
     mLock.reset();
 }
 
-bool SingleInstanceLock::isLocked() const { return mLock && mLock->isLocked(); }
+bool SingleInstanceLock::isLocked() const {
+    return mLock && mLock->isLocked();
+}

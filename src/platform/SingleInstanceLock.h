@@ -8,15 +8,15 @@ class QLockFile;
 
 // A named lock that marks the one running instance of the program. The lock file lives in
 // the per-user runtime folder, so the name is private to the user's login; a machine-wide
-// lock lives in the system's temporary folder instead. The kernel-side record of the holder
-// dies with its process, so a lock left by a killed instance is taken over by the next start.
+// lock lives in the system's temporary folder instead. The file records its holder; a lock
+// whose holder has died (even killed, leaving the file behind) is taken over by the next start.
 class SingleInstanceLock {
 public:
     enum class Scope { User, Machine };
     enum class Result {
-        Acquired,   // this object holds the lock
+        Acquired,    // this object holds the lock
         HeldByOther, // another live process holds it
-        Failed      // the lock file could not be made (folder missing, no permission)
+        Failed       // the lock file could not be made (folder missing, no permission)
     };
 
     explicit SingleInstanceLock(const QString& name, Scope scope = Scope::User);

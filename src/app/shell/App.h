@@ -4,11 +4,13 @@
 #include <QObject>
 #include <QString>
 
+#include <exception>
 #include <memory>
 
 class AppServices;
 class IMainWindow;
 class QWidget;
+class Win32Mutex;
 
 // The application object: exactly one per run. The QApplication itself is made by main();
 // this object carries the program's own state and its event handlers.
@@ -24,7 +26,12 @@ public:
     static QString ShortVersion();
     static QString LongVersion();
     static QString PackageInfo();
+    // The maker, as the error log and the bug reporter name it.
+    static QString CompanyName();
+    // Name of the lock that marks the running instance; not the preferences identifier.
+    static QString SingleInstanceIdentifier();
 
+    // Becomes the handler of UnhandledExceptions and EventGuard for its lifetime.
     explicit App(AppServices& services, QObject* parent = nullptr);
     ~App() override;
 
@@ -34,18 +41,40 @@ public:
 
     // ---- start-up and shut-down ----
     // Result of Event_Open: Quit means the caller must not go on and must leave the loop.
+    // Every step that quits has already called QCoreApplication::exit(0).
     enum class StartupResult { Ok, Quit };
     StartupResult Event_Open();
+    // Saves the preferences, unless this run never loaded them (a refused second start
+    // touches no file).
     void Event_Close();
     void Event_EnableMenuItems() {}
-    // Returns true (handled) for every exception; only the first of a run is reported.
-    bool Event_UnhandledException(const std::exception* error);
-    // Returns false when the application must quit.
+    // Returns true (handled) for every exception; only the first of a run is reported, every
+    // later one is written to stderr. Never throws. `error` may be nullptr (not a std::exception).
+    bool Event_UnhandledException(const std::exception* error) noexcept;
+    // For a catch block at an event boundary: hands the exception being handled to the
+    // application's handler (UnhandledExceptions::handleCurrent). Never throws.
+    static void HandleCurrentException() noexcept;
+    // Returns false when the application must quit (it has then called exit(0)).
     bool AppInit_InDemo();
     void RestoreMain(int autoSize);
     void Restart();
+    // Loads the preferences; from then on quitting saves them.
+    void LoadPreferences();
+    // The single-instance guard while this instance holds it.
+    Win32Mutex* Mutex() const { return mMutex.get(); }
+    // The open main window, or nullptr.
+    IMainWindow* findMainWindow() const;
 
     // ---- menu commands (bound to MenuBar1 items by name) ----
+    // Binds the application-level handlers below to their items; once, at start-up, after
+    // the application object exists and before Event_Open.
+    void _ApplicationAddMenuHandlers();
+    // "App.Prefs": caption of the Preferences item and title of the preferences window.
+    static QString Prefs(const QString& language = {});
+    // The maker's web site, opened by the Website command.
+    static constexpr char kWebsiteAddress[] = "https://www.ombrel.com/";
+    // The moment this build was made; a new value on every call.
+    static QDateTime BuildDate();
     bool _EditPreferences_Action();
     bool _FilePrinterSetup_Action();
     bool _HelpAboutFulgara_Action();
@@ -61,7 +90,11 @@ public:
     void ShowHelp();
 
 private:
+    bool CheckSingleInstance();
+    StartupResult Quit();
+
     AppServices& mServices;
-    struct StartupState;
-    std::unique_ptr<StartupState> mStartup;
+    std::unique_ptr<Win32Mutex> mMutex;
+    bool mPreferencesLoaded = false;
+    bool bAppCrashed = false;
 };

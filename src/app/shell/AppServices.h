@@ -17,7 +17,8 @@ public:
     virtual void Initialize(bool unused) = 0;
 };
 
-// The main window as the application object sees it.
+// The main window as the application object sees it. App finds it among the open windows
+// by this interface.
 class IMainWindow {
 public:
     virtual ~IMainWindow() = default;
@@ -28,12 +29,21 @@ public:
 
 class AppServices {
 public:
+    // Outcome of opening the data file.
+    enum class DbOpenResult {
+        Opened,
+        // The file could not be made, found or connected; the caller reports it.
+        Failed,
+        // The file is read-only: the data file has told the user and asked the program to
+        // quit, so the caller stops without a message of its own.
+        QuitRequested
+    };
+
     virtual ~AppServices() = default;
 
     // --- data file ---
-    // Opens (creating when missing) the data file; false when it cannot be opened.
-    // A data file that fails the write test is reported by the data file itself, which quits.
-    virtual bool dbOpen() = 0;
+    // Opens (creating when missing) the data file, replacing an open connection.
+    virtual DbOpenResult dbOpen() = 0;
     virtual void commitDatabase() = 0;
     // Full path of the open data file; empty when none is open.
     virtual QString databaseFilePath() const = 0;
@@ -43,6 +53,7 @@ public:
 
     // --- windows ---
     // Creates and shows the main window; its constructor initializes its monitor container.
+    // The window is open (among the open windows) when this returns.
     virtual IMainWindow* createMainWindow(bool bForceDemo) = 0;
     // The preferences window, modeless, with the main window's monitor container as controller.
     virtual void showPreferences(IMonitorContainer* controller) = 0;

@@ -5,26 +5,41 @@
 
 #include <algorithm>
 
-FlowLayout::FlowLayout(QWidget* parent) : QLayout(parent) {}
+FlowLayout::FlowLayout(QWidget* parent) : QLayout(parent) {
+}
 
 FlowLayout::~FlowLayout() {
     while (QLayoutItem* item = takeAt(0))
         delete item;
 }
 
-void FlowLayout::addItem(QLayoutItem* item) { mItems.append(item); }
+void FlowLayout::addItem(QLayoutItem* item) {
+    mItems.append(item);
+}
 
-int FlowLayout::count() const { return int(mItems.size()); }
+int FlowLayout::count() const {
+    return int(mItems.size());
+}
 
-QLayoutItem* FlowLayout::itemAt(int index) const { return index >= 0 && index < count() ? mItems.at(index) : nullptr; }
+QLayoutItem* FlowLayout::itemAt(int index) const {
+    return index >= 0 && index < count() ? mItems.at(index) : nullptr;
+}
 
-QLayoutItem* FlowLayout::takeAt(int index) { return index >= 0 && index < count() ? mItems.takeAt(index) : nullptr; }
+QLayoutItem* FlowLayout::takeAt(int index) {
+    return index >= 0 && index < count() ? mItems.takeAt(index) : nullptr;
+}
 
-Qt::Orientations FlowLayout::expandingDirections() const { return {}; }
+Qt::Orientations FlowLayout::expandingDirections() const {
+    return {};
+}
 
-bool FlowLayout::hasHeightForWidth() const { return true; }
+bool FlowLayout::hasHeightForWidth() const {
+    return true;
+}
 
-int FlowLayout::heightForWidth(int width) const { return arrange(QRect(0, 0, width, 0), false); }
+int FlowLayout::heightForWidth(int width) const {
+    return arrange(QRect(0, 0, width, 0), false);
+}
 
 QSize FlowLayout::minimumSize() const {
     QSize size;
@@ -34,7 +49,9 @@ QSize FlowLayout::minimumSize() const {
     return size + QSize(m.left() + m.right(), m.top() + m.bottom());
 }
 
-QSize FlowLayout::sizeHint() const { return minimumSize(); }
+QSize FlowLayout::sizeHint() const {
+    return minimumSize();
+}
 
 void FlowLayout::setGeometry(const QRect& rect) {
     QLayout::setGeometry(rect);
@@ -57,7 +74,9 @@ int FlowLayout::gap() const {
     if (spacing() >= 0)
         return spacing();
     const QWidget* owner = parentWidget();
-    return owner ? std::max(0, owner->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, owner)) : 0;
+    return owner
+               ? std::max(0, owner->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, owner))
+               : 0;
 }
 
 int FlowLayout::arrange(const QRect& rect, bool apply) const {

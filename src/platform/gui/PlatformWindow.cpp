@@ -11,4 +11,6 @@ void PlatformWindow::zoom(QWidget* widget) {
     window->showMaximized();
 }
 
-bool PlatformWindow::isMinimized(const QWidget* widget) { return widget && widget->window()->isMinimized(); }
+bool PlatformWindow::isMinimized(const QWidget* widget) {
+    return widget && widget->window()->isMinimized();
+}

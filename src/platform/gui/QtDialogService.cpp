@@ -42,7 +42,8 @@ template <typename Work> auto onMainThread(Work&& work) {
         QMetaObject::invokeMethod(app, std::forward<Work>(work), Qt::BlockingQueuedConnection);
     } else {
         Result result{};
-        QMetaObject::invokeMethod(app, [&result, &work] { result = work(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [&result, &work] { result = work(); }, Qt::BlockingQueuedConnection);
         return result;
     }
 }
@@ -54,12 +55,23 @@ QWidget* topLevelOf(QObject* parent) {
 
 void setIcon(QMessageBox& box, DialogService::Icon icon) {
     switch (icon) {
-    case DialogService::Icon::Stop: box.setIcon(QMessageBox::Critical); break;
-    case DialogService::Icon::Note: box.setIcon(QMessageBox::Information); break;
-    case DialogService::Icon::Caution: box.setIcon(QMessageBox::Warning); break;
-    case DialogService::Icon::None: box.setIcon(QMessageBox::NoIcon); break;
-    case DialogService::Icon::Question: box.setIcon(QMessageBox::Question); break;
-    case DialogService::Icon::Default: break;
+    case DialogService::Icon::Stop:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case DialogService::Icon::Note:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case DialogService::Icon::Caution:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case DialogService::Icon::None:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    case DialogService::Icon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case DialogService::Icon::Default:
+        break;
     }
 }
 
@@ -92,8 +104,9 @@ int askHere(const DialogService::Message& m) {
     box->setDefaultButton(action);
     QPushButton* cancel =
         m.cancelCaption.isEmpty() ? nullptr : box->addButton(m.cancelCaption, QMessageBox::RejectRole);
-    QPushButton* alternate =
-        m.alternateCaption.isEmpty() ? nullptr : box->addButton(m.alternateCaption, QMessageBox::DestructiveRole);
+    QPushButton* alternate = m.alternateCaption.isEmpty()
+                                 ? nullptr
+                                 : box->addButton(m.alternateCaption, QMessageBox::DestructiveRole);
 
     box->exec();
     if (!box)
@@ -120,7 +133,8 @@ void showPlainHere(const QString& text) {
 }
 } // namespace
 
-QtDialogService::QtDialogService(SelfClosingFactory selfClosing) : mSelfClosing(std::move(selfClosing)) {}
+QtDialogService::QtDialogService(SelfClosingFactory selfClosing) : mSelfClosing(std::move(selfClosing)) {
+}
 
 QtDialogService::~QtDialogService() = default;
 

@@ -6,11 +6,13 @@
 
 // The dialog service of the running program: Qt message boxes and file dialogs.
 // Callable from any thread; a call from another thread waits while the main thread
-// shows the box (the self-closing box only is handed over without waiting).
+// shows the box (the self-closing box only is handed over without waiting), so the main
+// thread must never wait for a worker that may ask.
 class QtDialogService final : public DialogService {
 public:
     // Opens one self-closing window; it must return at once and the window must own itself.
-    using SelfClosingFactory = std::function<void(const QString& header, const QString& message, int seconds)>;
+    using SelfClosingFactory =
+        std::function<void(const QString& header, const QString& message, int seconds)>;
 
     explicit QtDialogService(SelfClosingFactory selfClosing);
     ~QtDialogService() override;

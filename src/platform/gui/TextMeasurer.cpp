@@ -23,4 +23,6 @@ const TextMeasurer& TextMeasurer::instance() {
     return m ? *m : gPlatformMeasurer;
 }
 
-void TextMeasurer::install(const TextMeasurer* measurer) { gInstalled.store(measurer, std::memory_order_release); }
+void TextMeasurer::install(const TextMeasurer* measurer) {
+    gInstalled.store(measurer, std::memory_order_release);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "app/controls/BufferedCanvas.h"
+
+// A push button drawn from two pictures: pImageOff at rest, pImageOn while the mouse
+// button is held down on it. Action is raised when the mouse button is released, also
+// when the pointer has left the button meanwhile.
+class SimpleButton : public BufferedCanvas {
+    Q_OBJECT
+public:
+    explicit SimpleButton(QWidget* parent = nullptr);
+    ~SimpleButton() override;
+
+    // Set by the host; a null picture is not drawn.
+    QImage pImageOff;
+    QImage pImageOn;
+
+signals:
+    void Action();
+
+protected:
+    void Event_Open() override;
+    void Event_Paint(QPainter& g) override;
+
+    void enterEvent(QEnterEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    void showPicture(const QImage* picture);
+
+    // Which of the two pictures is drawn; none until the first paint.
+    const QImage* pCurrentImage = nullptr;
+};

@@ -1,0 +1,169 @@
+#include "app/shell/App.h"
+
+#include "app/controls/EventGuard.h"
+#include "app/core/RuntimeException.h"
+#include "app/core/UnhandledExceptions.h"
+#include "app/core/modGlobals.h"
+#include "app/shell/AppServices.h"
+#include "app/shell/Win32Mutex.h"
+#include "app/shell/WindowMenuWindow.h"
+#include "app/shell/modGlobals_startup.h"
+#include "platform/Clock.h"
+#include "platform/DialogService.h"
+#include "prefs/Preferences.h"
+#include "strings/mStrings.h"
+
+#include <QDebug>
+#include <QGuiApplication>
+
+namespace {
+App* gInstance = nullptr;
+
+// The open windows in the order they opened; read anew at every index, since showing or
+// closing a window may change the list.
+QList<WindowMenuWindow*> openWindows() {
+    return WindowMenuWindow::openWindows();
+}
+
+IMainWindow* asMainWindow(WindowMenuWindow* window) {
+    return dynamic_cast<IMainWindow*>(window);
+}
+} // namespace
+
+QString App::ShortVersion() {
+    return QStringLiteral("v %1.%2.%3").arg(MajorVersion).arg(MinorVersion).arg(BugVersion);
+}
+
+QString App::LongVersion() {
+    return ShortVersion() + QStringLiteral(" (build %1)").arg(NonReleaseVersion);
+}
+
+QString App::PackageInfo() {
+    return QStringLiteral("Fulgara Simulator");
+}
+
+QString App::CompanyName() {
+    return QStringLiteral("Ombrel LLC");
+}
+
+QString App::SingleInstanceIdentifier() {
+    return QStringLiteral("com.ombrel.fulgarasimulator.instance");
+}
+
+App::App(AppServices& services, QObject* parent) : QObject(parent), mServices(services) {
+    gInstance = this;
+    const auto handler = [this](const std::exception* error) {
+        Event_UnhandledException(error);
+    };
+    UnhandledExceptions::setHandler(handler);
+    EventGuard::setUnhandledExceptionHandler(handler);
+}
+
+App::~App() {
+    if (gInstance != this)
+        return;
+    UnhandledExceptions::setHandler({});
+    EventGuard::setUnhandledExceptionHandler({});
+    gInstance = nullptr;
+}
+
+App* App::instance() {
+    return gInstance;
+}
+
+App::StartupResult App::Quit() {
+    QCoreApplication::exit(0);
+    return StartupResult::Quit;
+}
+
+App::StartupResult App::Event_Open() {
+    // The program must not end while it has no window yet; the monitor container turns this
+    // back on once the main window is up.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    if (!CheckSingleInstance())
+        return Quit();
+    modGlobals::dtmAppOpened = Clock::currentDateTime();
+    // The preferences and the data file both live in the data folder: test it before either
+    // is read, so that a folder that cannot be made ends start-up with its own message.
+    if (!modGlobals::CheckDataPefsLocations())
+        return Quit();
+    if (!modGlobals::StandardInitialize(false))
+        return Quit();
+    return StartupResult::Ok;
+}
+
+bool App::CheckSingleInstance() {
+    mMutex = std::make_unique<Win32Mutex>(SingleInstanceIdentifier(), false);
+    if (mMutex->Obtain())
+        return true;
+    DialogService::instance().showPlain(mStrings::You_can_only_run_one_ins());
+    mMutex->Release();
+    mMutex.reset();
+    return false;
+}
+
+void App::LoadPreferences() {
+    Preferences::Load();
+    mPreferencesLoaded = true;
+}
+
+void App::Event_Close() {
+    if (mPreferencesLoaded)
+        Preferences::Save();
+}
+
+bool App::AppInit_InDemo() {
+    switch (mServices.dbOpen()) {
+    case AppServices::DbOpenResult::Opened:
+        break;
+    case AppServices::DbOpenResult::Failed:
+        modGlobals::MessageBox(mStrings::Startup_Error(), mStrings::Error_Opening_Datafile());
+        Quit();
+        return false;
+    case AppServices::DbOpenResult::QuitRequested:
+        Quit();
+        return false;
+    }
+    qDebug() << "App.AppInit_InDemo";
+    if (IMainWindow* main = findMainWindow()) {
+        IMonitorContainer* container = checked(main->ccMainSerial1(), "ccMainSerial1");
+        container->setBForceDemo(true);
+        container->Initialize(false);
+        checked(main->window(), "winMain")->show();
+        return true;
+    }
+    mServices.createMainWindow(true);
+    return true;
+}
+
+IMainWindow* App::findMainWindow() const {
+    for (int i = 0; i < openWindows().size(); ++i) {
+        if (IMainWindow* main = asMainWindow(openWindows().at(i)))
+            return main;
+    }
+    return nullptr;
+}
+
+void App::RestoreMain(int autoSize) {
+    if (autoSize == 2)
+        return;
+    for (int i = 0; i < openWindows().size(); ++i) {
+        if (IMainWindow* main = asMainWindow(openWindows().at(i)))
+            main->RestoreAndBringToFront(autoSize == 0);
+        QCoreApplication::processEvents();
+    }
+}
+
+void App::Restart() {
+    mServices.commitDatabase();
+    // Closing the last window must not end the program between closing the old main window
+    // and opening the new one; the new window's monitor container turns this back on.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    for (int i = openWindows().size() - 1; i >= 0; --i) {
+        const QList<WindowMenuWindow*> windows = openWindows();
+        if (i < windows.size() && asMainWindow(windows.at(i)))
+            windows.at(i)->close();
+        QCoreApplication::processEvents();
+    }
+    AppInit_InDemo();
+}

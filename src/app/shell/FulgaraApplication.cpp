@@ -1,0 +1,37 @@
+#include "app/shell/FulgaraApplication.h"
+
+#include "app/core/UnhandledExceptions.h"
+
+#include <QThread>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+FulgaraApplication::FulgaraApplication(int& argc, char** argv) : QApplication(argc, argv) {
+}
+
+bool FulgaraApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        UnhandledExceptions::handleCurrent();
+        return true;
+    }
+}
+
+namespace {
+[[noreturn]] void onTerminate() {
+    // Only the main thread may show the report; elsewhere the runtime's own message is all.
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (std::current_exception() && app && QThread::currentThread() == app->thread())
+        UnhandledExceptions::handleCurrent();
+    else
+        std::fputs("Fulgara Simulator: terminated\n", stderr);
+    std::abort();
+}
+} // namespace
+
+void FulgaraApplication::installTerminateHandler() {
+    std::set_terminate(onTerminate);
+}

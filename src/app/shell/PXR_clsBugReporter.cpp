@@ -1,0 +1,190 @@
+#include "app/shell/PXR_clsBugReporter.h"
+
+#include "app/core/PXR_Debug.h"
+#include "app/core/PXR_StackCleaner.h"
+#include "app/core/RuntimeException.h"
+#include "platform/Clock.h"
+#include "platform/DataPaths.h"
+#include "platform/DesktopServices.h"
+#include "platform/DialogService.h"
+#include "strings/Localized.h"
+#include "strings/mStrings.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <new>
+#include <stdexcept>
+#include <typeinfo>
+
+namespace {
+const QString kEndOfLine = QStringLiteral("\r\n");
+const QString kLogFileName = QStringLiteral("ErrorLog-fulgarademo.txt");
+const QString kSeparator = QStringLiteral("=====================");
+const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+const QString kDatabaseExceptionClass = QStringLiteral("PXR_Database.DatabaseException");
+
+template <typename T> bool is(const std::exception* e) {
+    return dynamic_cast<const T*>(e) != nullptr;
+}
+
+const RuntimeException* asRuntime(const std::exception* e) {
+    return dynamic_cast<const RuntimeException*>(e);
+}
+
+// The end of the program is not an error. (A worker thread's end never leaves the thread.)
+bool isEndingException(const std::exception* e) {
+    return is<EndException>(e);
+}
+
+QString readableStack(const std::exception* e) {
+    QString text;
+    if (const RuntimeException* rt = asRuntime(e)) {
+        for (const QString& line : PXR_StackCleaner::CleanStack(*rt))
+            text += line + kEndOfLine;
+    }
+    return text;
+}
+
+// Thrown when the error log cannot be written; carries the system's error text.
+[[noreturn]] void throwIOError(const QString& what, const QFile& file) {
+    throw RuntimeException(QStringLiteral("%1 \"%2\": %3").arg(what, file.fileName(), file.errorString()));
+}
+} // namespace
+
+QString PXR_clsBugReporter::ErrorSendEmail(const QString& language) {
+    return Localized(QStringLiteral("PXR_clsBugReporter.ErrorSendEmail"), QStringLiteral("Email Report..."),
+                     language);
+}
+
+QString PXR_clsBugReporter::ErrorUnknown(const QString& language) {
+    return Localized(QStringLiteral("PXR_clsBugReporter.ErrorUnknown"),
+                     QStringLiteral("An Unknown Error Occurred"), language);
+}
+
+QString PXR_clsBugReporter::LogFilePath() {
+    return DataPaths::errorLogFolder() + QLatin1Char('/') + kLogFileName;
+}
+
+QString PXR_clsBugReporter::TypeOfException(const std::exception* e) {
+    if (!e)
+        return {};
+    // Standard library errors map onto the kinds they stand for.
+    if (is<IllegalCastException>(e) || is<std::bad_cast>(e))
+        return QStringLiteral("IllegalCastException");
+    if (is<KeyNotFoundException>(e))
+        return QStringLiteral("KeyNotFoundException");
+    if (is<OutOfBoundsException>(e) || is<std::out_of_range>(e))
+        return QStringLiteral("OutOfBoundsException");
+    if (is<OutOfMemoryException>(e) || is<std::bad_alloc>(e))
+        return QStringLiteral("OutOfMemoryException");
+    if (is<RegExException>(e))
+        return QStringLiteral("RegExException");
+    if (is<ShellNotAvailableException>(e))
+        return QStringLiteral("ShellNotAvailableException");
+    if (is<ShellNotRunningException>(e))
+        return QStringLiteral("ShellNotRunningException");
+    if (is<StackOverflowException>(e))
+        return QStringLiteral("StackOverflowException");
+    if (is<TypeMismatchException>(e))
+        return QStringLiteral("TypeMismatchException");
+    if (is<UnsupportedFormatException>(e))
+        return QStringLiteral("UnsupportedFormatException");
+    if (is<NoOpenTransportException>(e))
+        return QStringLiteral("NoOpenTransportException");
+    if (is<InvalidParentException>(e))
+        return QStringLiteral("InvalidParentException");
+    if (is<EndException>(e))
+        return QStringLiteral("EndException");
+    if (is<NilObjectException>(e))
+        return QStringLiteral("NilObjectException");
+    if (is<PXR_Debug::PXR_AssertFailedException>(e))
+        return QStringLiteral("PXR Assertion Failure");
+    return {};
+}
+
+void PXR_clsBugReporter::CheckProperties() const {
+    PXR_Debug::Assert(!sCompanyName.isEmpty(), QStringLiteral("sCompanyName is empty"));
+    PXR_Debug::Assert(!sEmailAddress.isEmpty(), QStringLiteral("sEmailAddress is empty"));
+    PXR_Debug::Assert(!sProductName.isEmpty(), QStringLiteral("sProductName is empty"));
+}
+
+void PXR_clsBugReporter::Report(const std::exception* error, const QString& location,
+                                const QString& message) {
+    CheckProperties();
+    if (isEndingException(error))
+        return;
+
+    QString explanation =
+        TypeOfException(error) + QLatin1Char(' ') + mStrings::occurred_in() + QLatin1Char(' ') + location;
+    if (!message.isEmpty())
+        explanation += QStringLiteral(".  ") + message;
+    const RuntimeException* rt = asRuntime(error);
+    if (rt && rt->className() == kDatabaseExceptionClass)
+        explanation += QLatin1Char('\n') + rt->Message();
+
+    ErrorMessage(ErrorUnknown(), explanation);
+
+    const QString stack = readableStack(error);
+    const QString logMessage = is<PXR_Debug::PXR_AssertFailedException>(error) ? rt->Message() : QString();
+    LogEntry(error, location, logMessage, stack);
+}
+
+void PXR_clsBugReporter::Report(const QString& a, const QString& b, const QString& c) {
+    CheckProperties();
+    LogEntry(nullptr, QStringLiteral("Unknown"), a + kEndOfLine + kEndOfLine + b + kEndOfLine + c,
+             QStringLiteral("NO STACK") + kEndOfLine);
+}
+
+int PXR_clsBugReporter::ErrorMessage(const QString& message, const QString& explanation) {
+    DialogService::Message box;
+    box.icon = DialogService::Icon::Caution;
+    box.message = message;
+    box.explanation = explanation;
+    box.actionCaption = mStrings::OK();
+    box.alternateCaption = ErrorSendEmail();
+    box.cancelCaption.clear();
+    const int pressed = DialogService::instance().ask(box);
+    switch (pressed) {
+    case DialogService::kAction:
+    case DialogService::kCancel:
+    case DialogService::kAlternate:
+        return pressed;
+    default:
+        return 0;
+    }
+}
+
+void PXR_clsBugReporter::LogEntry(const std::exception* error, const QString& location,
+                                  const QString& message, const QString& stack) {
+    const QString folder = DataPaths::errorLogFolder();
+    if (!QDir().mkpath(folder))
+        throw RuntimeException(QStringLiteral("Cannot create the error-log folder \"%1\"").arg(folder));
+    QFile file(folder + QLatin1Char('/') + kLogFileName);
+
+    const QString now = Clock::currentDateTime().toString(kTimeFormat);
+    const bool isNew = !file.exists();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        throwIOError(QStringLiteral("Cannot open the error log"), file);
+
+    QString text;
+    if (isNew) {
+        text += mStrings::Fulgara_Simulator_Er() + kEndOfLine;
+        text += mStrings::Created() + QLatin1Char(' ') + now + kEndOfLine;
+        text += mStrings::Please_Email_this_file_t() + kEndOfLine;
+        text += mStrings::To_help_us_fix_this_ple() + kEndOfLine;
+        text += kEndOfLine;
+    }
+    text += now + QLatin1Char(' ') + TypeOfException(error) + kEndOfLine;
+    text += QString(mStrings::Location()).replace(QStringLiteral("%L"), location) + kEndOfLine;
+    text += message + kEndOfLine;
+    text += mStrings::Stack() + kEndOfLine;
+    text += stack;
+    text += kSeparator + kEndOfLine;
+
+    const QByteArray bytes = text.toUtf8();
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        throwIOError(QStringLiteral("Cannot write the error log"), file);
+    file.close();
+    DesktopServices::openLocalPath(file.fileName());
+}

@@ -1,0 +1,178 @@
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+const QString kOneInstance = QStringLiteral("You can only run one instance of Fulgara Simulator at a time");
+const QString kStartedMarker = QStringLiteral("App.AppInit_InDemo");
+const QString kLockName = QStringLiteral("com.ombrel.fulgarasimulator.instance.lock");
+const QString kPrefsName = QStringLiteral("com.ombrel.fulgarasimulator.xml");
+constexpr int kWaitMs = 15000;
+
+// One user login: its own data home, runtime folder and home folder. Boxes go to stderr.
+class ProgramProcessTest : public ::testing::Test {
+protected:
+    ProgramProcessTest() {
+        QDir(root.path()).mkpath(QStringLiteral("data"));
+        QDir(root.path()).mkpath(QStringLiteral("home"));
+        QDir(root.path()).mkpath(QStringLiteral("run"));
+        QFile::setPermissions(runFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    ~ProgramProcessTest() override {
+        for (auto& p : processes) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(kWaitMs);
+            }
+        }
+    }
+
+    QString dataHome() const { return root.path() + QStringLiteral("/data"); }
+    QString runFolder() const { return root.path() + QStringLiteral("/run"); }
+    QString dataFolder() const { return dataHome() + QStringLiteral("/ombrel7/fulgara simulator"); }
+
+    QProcess& start() {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("FULGARA_DATA_HOME"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runFolder());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), root.path() + QStringLiteral("/home/.config"));
+        env.insert(QStringLiteral("HOME"), root.path() + QStringLiteral("/home"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("FULGARA_DIALOGS"), QStringLiteral("log"));
+        p->setProcessEnvironment(env);
+        p->setProgram(QStringLiteral(FULGARA_EXECUTABLE));
+        p->start();
+        processes.push_back(std::move(p));
+        return *processes.back();
+    }
+
+    // Reads stderr until `text` appears or the process ends.
+    static bool waitForOutput(QProcess& p, const QString& text, QByteArray& seen) {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < kWaitMs) {
+            p.waitForReadyRead(100);
+            seen += p.readAllStandardError();
+            if (QString::fromUtf8(seen).contains(text))
+                return true;
+            if (p.state() == QProcess::NotRunning)
+                return QString::fromUtf8(seen + p.readAllStandardError()).contains(text);
+        }
+        return false;
+    }
+
+    static bool finish(QProcess& p, QByteArray& seen) {
+        const bool done = p.waitForFinished(kWaitMs);
+        seen += p.readAllStandardError();
+        return done;
+    }
+
+    // Every file and folder of the login's data home and runtime folder, with its size and
+    // time of last change.
+    QMap<QString, QString> snapshot() const {
+        QMap<QString, QString> files;
+        for (const QString& top : {dataHome(), runFolder()}) {
+            QDirIterator it(top, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QFileInfo info(it.next());
+                files.insert(
+                    info.filePath(),
+                    QStringLiteral("%1 %2").arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch()));
+            }
+        }
+        return files;
+    }
+
+    QTemporaryDir root;
+    std::vector<std::unique_ptr<QProcess>> processes;
+};
+
+TEST_F(ProgramProcessTest, FirstStartMakesThePrivateDataFolderAndSavesPreferencesWhenTerminated) {
+    QProcess& program = start();
+    QByteArray err;
+    ASSERT_TRUE(waitForOutput(program, kStartedMarker, err)) << err.constData();
+
+    for (const QString& folder : {dataHome() + "/ombrel7", dataFolder()}) {
+        SCOPED_TRACE(folder.toStdString());
+        const QFileInfo info(folder);
+        ASSERT_TRUE(info.isDir());
+        const auto ownerAll = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+        EXPECT_EQ(info.permissions() & ownerAll, ownerAll);
+        EXPECT_EQ(info.permissions() & 0x0077, 0) << "group and others have no access";
+    }
+    EXPECT_FALSE(QFile::exists(dataFolder() + "/" + kPrefsName));
+
+    program.terminate();
+    ASSERT_TRUE(finish(program, err)) << err.constData();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_TRUE(QFile::exists(dataFolder() + "/" + kPrefsName)) << err.constData();
+    EXPECT_FALSE(QFile::exists(runFolder() + "/" + kLockName));
+}
+
+TEST_F(ProgramProcessTest, SecondStartShowsOneInstanceMessageAndTouchesNoFile) {
+    QProcess& first = start();
+    QByteArray firstErr;
+    ASSERT_TRUE(waitForOutput(first, kStartedMarker, firstErr)) << firstErr.constData();
+    const auto before = snapshot();
+    // A time stamp written now would differ from one written a moment ago.
+    QThread::msleep(20);
+
+    QProcess& second = start();
+    QByteArray secondErr;
+    ASSERT_TRUE(finish(second, secondErr)) << secondErr.constData();
+
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(QString::fromUtf8(secondErr).contains(kOneInstance)) << secondErr.constData();
+    EXPECT_FALSE(QString::fromUtf8(secondErr).contains(kStartedMarker));
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+TEST_F(ProgramProcessTest, StartAfterTheFirstInstanceWasKilledSucceeds) {
+    QProcess& first = start();
+    QByteArray err;
+    ASSERT_TRUE(waitForOutput(first, kStartedMarker, err)) << err.constData();
+    first.kill();
+    ASSERT_TRUE(first.waitForFinished(kWaitMs));
+    ASSERT_TRUE(QFile::exists(runFolder() + "/" + kLockName)) << "a killed instance leaves its lock behind";
+
+    QProcess& next = start();
+    QByteArray nextErr;
+    EXPECT_TRUE(waitForOutput(next, kStartedMarker, nextErr)) << nextErr.constData();
+    EXPECT_FALSE(QString::fromUtf8(nextErr).contains(kOneInstance));
+    EXPECT_EQ(next.state(), QProcess::Running);
+}
+
+TEST_F(ProgramProcessTest, DataFolderThatCannotBeMadeEndsStartUpWithItsMessage) {
+    QFile blocker(dataHome() + "/ombrel7");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    QProcess& program = start();
+    QByteArray err;
+    ASSERT_TRUE(finish(program, err)) << err.constData();
+
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    const QString text = QString::fromUtf8(err);
+    EXPECT_TRUE(text.contains("Error Creating Preferences Location")) << err.constData();
+    EXPECT_TRUE(text.contains("There was an error creating the data folder.  Cannot continue."));
+    EXPECT_FALSE(text.contains(kStartedMarker));
+}
+} // namespace

@@ -1,0 +1,111 @@
+#include "app/controls/QtDialogInstaller.h"
+#include "app/controls/winTimeoutDialog.h"
+#include "app/core/modGlobals_dialogs.h"
+#include "platform/gui/ModalDriver.h"
+
+#include "platform/DialogService.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QThread>
+
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace {
+// The modGlobals boxes as the program shows them, through the installed Qt service.
+class QtDialogInstallerTest : public ::testing::Test {
+protected:
+    QtDialogInstallerTest() { installQtDialogService(); }
+    ~QtDialogInstallerTest() override {
+        DialogService::install(nullptr);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<winTimeoutDialog*>(w))
+                w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    ModalDriver driver;
+};
+
+QAbstractButton* button(QWidget* modal, const QString& text) {
+    for (QAbstractButton* b : qobject_cast<QMessageBox*>(modal)->buttons())
+        if (b->text() == text)
+            return b;
+    return nullptr;
+}
+
+TEST_F(QtDialogInstallerTest, AlertGivesTheButtonPressedAndNothingForEscape) {
+    driver.next([](QWidget* modal) { button(modal, "Clear Log")->click(); });
+    EXPECT_EQ(
+        modGlobals::Alert(modGlobals::AlertTypes::Caution, "Clear?", "Undoable.", "Cancel", "Clear Log", ""),
+        2);
+
+    driver.next([](QWidget* modal) {
+        QTest::keyClick(modal->focusWidget() ? modal->focusWidget() : modal, Qt::Key_Escape);
+    });
+    EXPECT_EQ(
+        modGlobals::Alert(modGlobals::AlertTypes::Caution, "Clear?", "Undoable.", "Cancel", "Clear Log", ""),
+        0);
+}
+
+TEST_F(QtDialogInstallerTest, MessageBoxIsApplicationModalWithOneOkEvenWithAParent) {
+    QWidget window;
+    window.show();
+    QStringList buttons;
+    Qt::WindowModality modality = Qt::NonModal;
+    QWidget* parent = &window;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    driver.next([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        for (QAbstractButton* b : box->buttons())
+            buttons << b->text();
+        modality = box->windowModality();
+        parent = box->parentWidget();
+        icon = box->icon();
+        button(modal, "OK")->click();
+    });
+    modGlobals::MessageBox("Error Opening User Guide", "Could not find the User Guide.", &window);
+    EXPECT_EQ(buttons, QStringList{"OK"});
+    EXPECT_EQ(modality, Qt::ApplicationModal);
+    EXPECT_EQ(parent, nullptr);
+    EXPECT_EQ(icon, QMessageBox::Information);
+}
+
+TEST_F(QtDialogInstallerTest, MessageBoxFromAWorkerThreadIsShownByTheMainThread) {
+    QThread* shownOn = nullptr;
+    QString text;
+    driver.next([&](QWidget* modal) {
+        shownOn = QThread::currentThread();
+        text = qobject_cast<QMessageBox*>(modal)->text();
+        button(modal, "OK")->click();
+    });
+    QEventLoop loop;
+    std::thread worker([&] {
+        modGlobals::MessageBox("Could not create the export file", "/tmp/x.txt");
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    loop.exec();
+    worker.join();
+    EXPECT_EQ(shownOn, qApp->thread());
+    EXPECT_EQ(text, "Could not create the export file");
+}
+
+TEST_F(QtDialogInstallerTest, MsgBoxWithTimoutReturnsAtOnceAndEachCallOpensAWindow) {
+    QElapsedTimer clock;
+    clock.start();
+    modGlobals::MsgBoxWithTimout("TCP tunnel", "Connection lost", 60);
+    modGlobals::MsgBoxWithTimout("TCP tunnel", "Connection lost again", 60);
+    EXPECT_LT(clock.elapsed(), 5000);
+    QStringList messages;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<winTimeoutDialog*>(w); box && box->isVisible())
+            messages << box->lblMessage()->text();
+    messages.sort();
+    EXPECT_EQ(messages, (QStringList{"Connection lost", "Connection lost again"}));
+}
+} // namespace

@@ -1,0 +1,343 @@
+#include "platform/gui/QtDialogService.h"
+#include "platform/gui/ModalDriver.h"
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+QMessageBox* asBox(QWidget* modal) {
+    return qobject_cast<QMessageBox*>(modal);
+}
+
+QAbstractButton* buttonWithText(QMessageBox* box, const QString& text) {
+    for (QAbstractButton* button : box->buttons())
+        if (button->text() == text)
+            return button;
+    return nullptr;
+}
+
+QStringList visibleButtonTexts(QMessageBox* box) {
+    QStringList texts;
+    for (QAbstractButton* button : box->buttons())
+        if (!button->isHidden())
+            texts << button->text();
+    texts.sort();
+    return texts;
+}
+
+// The key goes where a user's key would go: to the focused control, from which it
+// travels up to the box.
+void pressKey(QWidget* modal, Qt::Key key) {
+    QWidget* target = modal->focusWidget() ? modal->focusWidget() : modal;
+    QTest::keyClick(target, key);
+}
+
+DialogService::Message message(const QString& cancel, const QString& alternate) {
+    DialogService::Message m;
+    m.icon = DialogService::Icon::Caution;
+    m.message = QStringLiteral("Replace the data file?");
+    m.explanation = QStringLiteral("This cannot be undone.");
+    m.actionCaption = QStringLiteral("Replace");
+    m.cancelCaption = cancel;
+    m.alternateCaption = alternate;
+    return m;
+}
+
+struct SelfClosingCall {
+    QString header;
+    QString message;
+    int seconds = 0;
+    bool onMainThread = false;
+};
+
+class QtDialogServiceTest : public ::testing::Test {
+protected:
+    QtDialogService service{[this](const QString& header, const QString& message, int seconds) {
+        selfClosing.push_back({header, message, seconds, QThread::currentThread() == qApp->thread()});
+    }};
+    std::vector<SelfClosingCall> selfClosing;
+    ModalDriver driver;
+};
+
+enum class Gesture { ClickAction, ClickCancel, ClickAlternate, Escape, Close, Return };
+
+struct AnswerCase {
+    const char* name;
+    bool withCancel;
+    bool withAlternate;
+    Gesture gesture;
+    int expected;
+};
+
+void PrintTo(const AnswerCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class QtDialogServiceAnswers : public QtDialogServiceTest,
+                               public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(QtDialogServiceAnswers, GiveTheCodeOfThePressedButtonAndNoneForEscapeOrClosing) {
+    const AnswerCase& c = GetParam();
+    driver.next([&c](QWidget* modal) {
+        QMessageBox* box = asBox(modal);
+        ASSERT_NE(box, nullptr);
+        switch (c.gesture) {
+        case Gesture::ClickAction:
+            buttonWithText(box, "Replace")->click();
+            break;
+        case Gesture::ClickCancel:
+            buttonWithText(box, "Keep")->click();
+            break;
+        case Gesture::ClickAlternate:
+            buttonWithText(box, "Merge")->click();
+            break;
+        case Gesture::Escape:
+            pressKey(box, Qt::Key_Escape);
+            break;
+        case Gesture::Close:
+            box->close();
+            break;
+        case Gesture::Return:
+            pressKey(box, Qt::Key_Return);
+            break;
+        }
+    });
+    const int result = service.ask(message(c.withCancel ? "Keep" : "", c.withAlternate ? "Merge" : ""));
+    EXPECT_EQ(result, c.expected);
+    EXPECT_EQ(driver.handled(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, QtDialogServiceAnswers,
+    ::testing::Values(
+        AnswerCase{"ActionAlone", false, false, Gesture::ClickAction, DialogService::kAction},
+        AnswerCase{"CancelOfTwo", true, false, Gesture::ClickCancel, DialogService::kCancel},
+        AnswerCase{"AlternateOfThree", true, true, Gesture::ClickAlternate, DialogService::kAlternate},
+        AnswerCase{"ActionOfThree", true, true, Gesture::ClickAction, DialogService::kAction},
+        AnswerCase{"ReturnPressesAction", true, true, Gesture::Return, DialogService::kAction},
+        AnswerCase{"EscapeWithCancel", true, false, Gesture::Escape, DialogService::kNoButton},
+        AnswerCase{"EscapeWithActionAlone", false, false, Gesture::Escape, DialogService::kNoButton},
+        AnswerCase{"EscapeWithThree", true, true, Gesture::Escape, DialogService::kNoButton},
+        AnswerCase{"CloseWithCancel", true, false, Gesture::Close, DialogService::kNoButton},
+        AnswerCase{"CloseWithActionAlone", false, false, Gesture::Close, DialogService::kNoButton}),
+    [](const ::testing::TestParamInfo<AnswerCase>& p) { return std::string(p.param.name); });
+
+TEST_F(QtDialogServiceTest, ShowsOnlyTheButtonsWithCaptionsAndTheActionAsDefault) {
+    struct Seen {
+        QStringList buttons;
+        QString defaultButton;
+        QString text;
+        QString informative;
+        Qt::WindowModality modality = Qt::NonModal;
+        bool hasParent = true;
+    } seen;
+    auto capture = [&seen](QWidget* modal) {
+        QMessageBox* box = asBox(modal);
+        seen.buttons = visibleButtonTexts(box);
+        seen.defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+        seen.text = box->text();
+        seen.informative = box->informativeText();
+        seen.modality = box->windowModality();
+        seen.hasParent = box->parentWidget() != nullptr;
+        box->close();
+    };
+
+    driver.next(capture);
+    service.ask(message("", ""));
+    EXPECT_EQ(seen.buttons, QStringList{"Replace"});
+    EXPECT_EQ(seen.defaultButton, "Replace");
+    EXPECT_EQ(seen.text, "Replace the data file?");
+    EXPECT_EQ(seen.informative, "This cannot be undone.");
+    EXPECT_EQ(seen.modality, Qt::ApplicationModal);
+    EXPECT_FALSE(seen.hasParent);
+
+    driver.next(capture);
+    service.ask(message("Keep", ""));
+    EXPECT_EQ(seen.buttons, (QStringList{"Keep", "Replace"}));
+
+    driver.next(capture);
+    service.ask(message("", "Merge"));
+    EXPECT_EQ(seen.buttons, (QStringList{"Merge", "Replace"}));
+
+    // An empty action caption still gives a visible action button.
+    DialogService::Message empty = message("Keep", "");
+    empty.actionCaption.clear();
+    driver.next(capture);
+    service.ask(empty);
+    EXPECT_EQ(seen.buttons, (QStringList{"", "Keep"}));
+}
+
+TEST_F(QtDialogServiceTest, MapsEachIconAndLeavesTheBoxDefaultForDefault) {
+    const std::pair<DialogService::Icon, QMessageBox::Icon> cases[] = {
+        {DialogService::Icon::Stop, QMessageBox::Critical},
+        {DialogService::Icon::Note, QMessageBox::Information},
+        {DialogService::Icon::Caution, QMessageBox::Warning},
+        {DialogService::Icon::None, QMessageBox::NoIcon},
+        {DialogService::Icon::Question, QMessageBox::Question},
+        {DialogService::Icon::Default, QMessageBox::NoIcon},
+    };
+    for (const auto& [icon, expected] : cases) {
+        QMessageBox::Icon shown = QMessageBox::Icon(-1);
+        driver.next([&shown](QWidget* modal) {
+            shown = asBox(modal)->icon();
+            modal->close();
+        });
+        DialogService::Message m = message("", "");
+        m.icon = icon;
+        service.ask(m);
+        EXPECT_EQ(shown, expected) << int(icon);
+    }
+}
+
+TEST_F(QtDialogServiceTest, ShowsMarkupInTheTextsAsItStands) {
+    Qt::TextFormat textFormat = Qt::RichText;
+    Qt::TextFormat informativeFormat = Qt::RichText;
+    driver.next([&](QWidget* modal) {
+        QMessageBox* box = asBox(modal);
+        textFormat = box->textFormat();
+        for (QLabel* label : box->findChildren<QLabel*>())
+            if (label->text() == "<a href=\"x\">second</a>")
+                informativeFormat = label->textFormat();
+        box->close();
+    });
+    DialogService::Message m = message("", "");
+    m.message = "<b>first</b>";
+    m.explanation = "<a href=\"x\">second</a>";
+    service.ask(m);
+    EXPECT_EQ(textFormat, Qt::PlainText);
+    EXPECT_EQ(informativeFormat, Qt::PlainText);
+}
+
+TEST_F(QtDialogServiceTest, IsModalWithinTheTopLevelWindowThatHoldsTheParent) {
+    QWidget window;
+    auto* panel = new QWidget(&window);
+    auto* field = new QWidget(panel);
+    window.show();
+
+    QWidget* boxParent = nullptr;
+    Qt::WindowModality modality = Qt::NonModal;
+    driver.next([&](QWidget* modal) {
+        boxParent = modal->parentWidget();
+        modality = modal->windowModality();
+        modal->close();
+    });
+    DialogService::Message m = message("", "");
+    m.parent = field;
+    service.ask(m);
+    EXPECT_EQ(boxParent, &window);
+    EXPECT_EQ(modality, Qt::WindowModal);
+}
+
+TEST_F(QtDialogServiceTest, SurvivesItsParentWindowClosingUnderIt) {
+    auto* window = new QWidget;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    driver.next([window](QWidget*) { delete window; });
+    DialogService::Message m = message("Keep", "");
+    m.parent = window;
+    EXPECT_EQ(service.ask(m), DialogService::kNoButton);
+}
+
+TEST_F(QtDialogServiceTest, PlainBoxHasOneOkButtonAndItsText) {
+    QStringList buttons;
+    QString text;
+    Qt::WindowModality modality = Qt::NonModal;
+    driver.next([&](QWidget* modal) {
+        QMessageBox* box = asBox(modal);
+        buttons = visibleButtonTexts(box);
+        text = box->text();
+        modality = box->windowModality();
+        buttonWithText(box, "OK")->click();
+    });
+    service.showPlain("Export finished");
+    EXPECT_EQ(buttons, QStringList{"OK"});
+    EXPECT_EQ(text, "Export finished");
+    EXPECT_EQ(modality, Qt::ApplicationModal);
+}
+
+TEST_F(QtDialogServiceTest, AskFromAWorkerThreadShowsTheBoxOnTheMainThread) {
+    QThread* boxThread = nullptr;
+    driver.next([&](QWidget* modal) {
+        boxThread = QThread::currentThread();
+        buttonWithText(asBox(modal), "Keep")->click();
+    });
+    std::atomic<int> result{-1};
+    QEventLoop loop;
+    std::thread worker([&] {
+        result = service.ask(message("Keep", ""));
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    loop.exec();
+    worker.join();
+    EXPECT_EQ(result.load(), DialogService::kCancel);
+    EXPECT_EQ(boxThread, qApp->thread());
+}
+
+TEST_F(QtDialogServiceTest, SelfClosingBoxIsOpenedAndTheCallerNeverWaits) {
+    service.showSelfClosing("Tunnel error", "Connection refused", 60);
+    ASSERT_EQ(selfClosing.size(), 1u);
+    EXPECT_EQ(selfClosing[0].header, "Tunnel error");
+    EXPECT_EQ(selfClosing[0].message, "Connection refused");
+    EXPECT_EQ(selfClosing[0].seconds, 60);
+
+    // The main thread is busy joining: a caller that waited for it would never return.
+    std::thread worker([this] { service.showSelfClosing("Mail error", "Timed out", 90); });
+    worker.join();
+    QTRY_COMPARE_WITH_TIMEOUT(int(selfClosing.size()), 2, 2000);
+    EXPECT_EQ(selfClosing[1].header, "Mail error");
+    EXPECT_TRUE(selfClosing[1].onMainThread);
+}
+
+class QtDialogServiceFiles : public QtDialogServiceTest {
+protected:
+    QTemporaryDir dir;
+    QString existing() const {
+        const QString path = dir.filePath("recipients.csv");
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        return path;
+    }
+};
+
+TEST_F(QtDialogServiceFiles, OpenGivesTheChosenFileOrEmptyWhenCancelled) {
+    const QString path = existing();
+    QString caption;
+    driver.next([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        caption = dialog->windowTitle();
+        dialog->setDirectory(dir.path());
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    EXPECT_EQ(service.openFileName(nullptr, "Import", "text/csv (*.csv)"), path);
+    EXPECT_EQ(caption, "Import");
+
+    driver.next([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+    EXPECT_EQ(service.openFileName(nullptr, "Import", "text/csv (*.csv)"), QString());
+}
+
+TEST_F(QtDialogServiceFiles, SaveOffersTheSuggestedName) {
+    const QString suggested = dir.filePath("settings.txt");
+    QStringList selected;
+    driver.next([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        selected = dialog->selectedFiles();
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    EXPECT_EQ(service.saveFileName(nullptr, "Export", suggested, "text/plain (*.txt)"), suggested);
+    EXPECT_EQ(selected, QStringList{suggested});
+}
+} // namespace
