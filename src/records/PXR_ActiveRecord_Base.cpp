@@ -1,0 +1,149 @@
+#include "records/PXR_ActiveRecord_Base.h"
+
+#include "app/core/PXR_Debug.h"
+#include "records/Database.h"
+#include "records/PXR_ActiveRecord.h"
+#include "records/PXR_ActiveRecord_DatabaseAdapter.h"
+
+namespace PXR_ActiveRecord {
+
+Base::Base() = default;
+Base::~Base() = default;
+
+const RecordType& Base::StaticType() {
+    static const RecordType type(QStringLiteral("PXR_ActiveRecord.Base"), nullptr, {}, nullptr);
+    return type;
+}
+
+std::shared_ptr<const P::TableInfo> Base::TableInfo() const {
+    return GetTableInfo(Type());
+}
+
+std::shared_ptr<DatabaseAdapter> Base::GetDatabaseAdapter() const {
+    return GetContext().ConnectionAdapter_Get(&Type());
+}
+
+Database* Base::Db() const {
+    return checked(GetDatabaseAdapter().get(), "database adapter")->Db();
+}
+
+QString Base::GetTableName() const {
+    return TableInfo()->sTableName;
+}
+
+qint64 Base::ID() const {
+    const auto info = TableInfo();
+    return checked(info->piPrimaryKey, "primary key")->Value(*this).toLongLong();
+}
+
+void Base::ID(qint64 value) {
+    const auto info = TableInfo();
+    checked(info->piPrimaryKey, "primary key")->SetValue(*this, QVariant(value));
+}
+
+bool Base::IsNew() const {
+    return ID() < 1;
+}
+
+bool Base::IsModified() const {
+    return IsRecordModified();
+}
+
+const SavedValues* Base::SavedPropertyValues() const {
+    return m_dictSavedPropertyValue ? &*m_dictSavedPropertyValue : nullptr;
+}
+
+// ---- reading a row ----
+
+void Base::ReadRecord(const RecordSet& recordSet) {
+    ReadRecordInto(recordSet, *TableInfo(), m_dictSavedPropertyValue);
+}
+
+void Base::ReadRecordInto(const RecordSet& recordSet, const P::TableInfo& tableInfo,
+                          std::optional<SavedValues>& saved) {
+    SavedValues values;
+    values.Reserve(tableInfo.aroField.size());
+    const std::vector<int>& columns = recordSet.FieldIndexes(tableInfo.ColumnNames);
+    for (std::size_t i = 0; i < tableInfo.aroField.size(); ++i) {
+        const P::FieldInfo& field = tableInfo.aroField[i];
+        const int column = columns[i];
+        if (column == 0) {
+            PXR_Debug::Assert(false,
+                              QStringLiteral("A field needed to populate this record wasn't provided: ") +
+                                  field.sFieldName);
+            continue;
+        }
+        const PropertyInfo& property = *field.piFieldProperty;
+        values.Append(property.Name(), property.ReadColumn(*this, recordSet, column));
+    }
+    saved = std::move(values);
+}
+
+// ---- change tracking ----
+
+namespace {
+
+bool differs(const QVariant& current, const QVariant& saved) {
+    switch (current.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return current.toLongLong() != saved.toLongLong();
+    case QMetaType::Float:
+        return current.toFloat() != saved.toFloat();
+    case QMetaType::Double:
+        return current.toDouble() != saved.toDouble();
+    case QMetaType::QString:
+        // Letter case counts: a text is modified when any of its characters changed.
+        return current.toString() != saved.toString();
+    case QMetaType::Bool:
+        return current.toBool() != saved.toBool();
+    default:
+        return !(current == saved);
+    }
+}
+
+} // namespace
+
+bool Base::IsRecordModified() const {
+    const auto info = TableInfo();
+    for (std::size_t i = 0; i < info->aroField.size(); ++i) {
+        const PropertyInfo& property = *info->aroField[i].piFieldProperty;
+        const QVariant current = property.Value(*this);
+        const QVariant* saved =
+            m_dictSavedPropertyValue ? m_dictSavedPropertyValue->Find(property.Name(), int(i)) : nullptr;
+        if (differs(current, saved ? *saved : QVariant()))
+            return true;
+    }
+    return false;
+}
+
+// ---- copies and comparison ----
+
+std::unique_ptr<Base> Base::Clone() const {
+    const auto info = TableInfo();
+    std::unique_ptr<Base> copy = Type().CreateInstance();
+    if (!copy) {
+        PXR_Debug::Assert(false, QStringLiteral("Class does not have a default constructor"));
+        return nullptr;
+    }
+    for (const P::FieldInfo& field : info->aroField) {
+        if (field.piFieldProperty == info->piPrimaryKey)
+            continue;
+        field.piFieldProperty->SetValue(*copy, field.piFieldProperty->Value(*this));
+    }
+    return copy;
+}
+
+int Base::Operator_Compare(const Base* other) const {
+    if (!other)
+        return 1;
+    if (other == this)
+        return 0;
+    const qint64 mine = ID();
+    const qint64 theirs = other->ID();
+    if (&Type() == &other->Type() && mine == theirs && !IsNew())
+        return 0;
+    return mine < theirs ? -1 : 1;
+}
+
+} // namespace PXR_ActiveRecord

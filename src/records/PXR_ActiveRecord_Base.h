@@ -1,0 +1,93 @@
+#pragma once
+
+#include "records/PXR_ActiveRecord_RecordType.h"
+#include "records/SavedValues.h"
+
+#include <memory>
+#include <optional>
+
+class Database;
+class RecordSet;
+
+namespace PXR_ActiveRecord {
+
+class DatabaseAdapter;
+class ValidationErrors;
+namespace P {
+class TableInfo;
+}
+
+// Base of every record class: one instance is one row of the table its class is
+// registered with. It keeps the values last read from or written to the row, to tell
+// whether it was modified. Record classes declare themselves with PXR_ACTIVE_RECORD and
+// their fields with DeclareFields; a class that fills itself from a record set calls
+// ReadRecord from its own constructor.
+class Base {
+public:
+    using PXR_Parent = void;
+
+    Base();
+    virtual ~Base();
+
+    static const RecordType& StaticType();
+    virtual const RecordType& Type() const { return StaticType(); }
+
+    // A new record of the same class with the same values but the key; null (and an
+    // assertion) when the class has no parameterless constructor.
+    virtual std::unique_ptr<Base> Clone() const;
+    virtual Database* Db() const;
+    virtual void Delete();
+    virtual QString GetTableName() const;
+    virtual qint64 ID() const;
+    virtual void ID(qint64 value);
+    virtual bool IsModified() const;
+    virtual bool IsNew() const;
+    // Reads the row with that key; false, and nothing changed, when there is none.
+    virtual bool Load(qint64 key);
+    // -1, 0 or 1; nil gives 1, two new records are never equal.
+    virtual int Operator_Compare(const Base* other) const;
+    // Inserts a new record or updates a modified stored one, with its events, inside a
+    // transaction level. Raises the failure; the record is then as it was before.
+    virtual void Save();
+    // Raises the ValidateEvent; true when the collection holds no message afterwards.
+    virtual bool Validate(ValidationErrors* errors);
+
+    // The saved values; null until the first read or write.
+    const SavedValues* SavedPropertyValues() const;
+
+    friend bool operator==(const Base& a, const Base& b) { return a.Operator_Compare(&b) == 0; }
+    friend bool operator<(const Base& a, const Base& b) { return a.Operator_Compare(&b) < 0; }
+
+protected:
+    std::shared_ptr<DatabaseAdapter> GetDatabaseAdapter() const;
+    // Fills the mapped properties from the record set's current row.
+    virtual void ReadRecord(const RecordSet& recordSet);
+
+    // Events; each does nothing unless the record class handles it.
+    virtual void AfterCreate() {}
+    virtual void AfterDelete() {}
+    virtual void AfterSave() {}
+    virtual void AfterUpdate() {}
+    virtual void BeforeCreate() {}
+    virtual void BeforeDelete() {}
+    virtual void BeforeSave() {}
+    virtual void BeforeUpdate() {}
+    virtual void ValidateEvent(ValidationErrors* errors) {}
+
+private:
+    bool IsRecordModified() const;
+    void ReadRecordInto(const RecordSet& recordSet, const P::TableInfo& tableInfo,
+                        std::optional<SavedValues>& saved);
+    struct Snapshot {
+        QVariant key;
+        std::optional<SavedValues> saved;
+    };
+    Snapshot TakeSnapshot() const;
+    void Restore(const Snapshot& snapshot);
+    void SaveInTransaction(DatabaseAdapter& adapter);
+    std::shared_ptr<const P::TableInfo> TableInfo() const;
+
+    std::optional<SavedValues> m_dictSavedPropertyValue;
+};
+
+} // namespace PXR_ActiveRecord

@@ -1,0 +1,97 @@
+// Loading, saving, deleting and validating a record.
+
+#include "app/core/RuntimeException.h"
+#include "records/PXR_ActiveRecord.h"
+#include "records/PXR_ActiveRecord_Base.h"
+#include "records/PXR_ActiveRecord_DatabaseAdapter.h"
+#include "records/PXR_ActiveRecord_ValidationErrors.h"
+
+namespace PXR_ActiveRecord {
+
+bool Base::Load(qint64 key) {
+    auto adapter = GetDatabaseAdapter();
+    RecordSet rs = checked(adapter.get(), "database adapter")->SelectRecord(*this, key);
+    if (rs.AfterLastRow())
+        return false;
+    ReadRecord(rs);
+    return true;
+}
+
+Base::Snapshot Base::TakeSnapshot() const {
+    Snapshot snapshot;
+    const auto info = TableInfo();
+    if (info->piPrimaryKey)
+        snapshot.key = info->piPrimaryKey->Value(*this);
+    snapshot.saved = m_dictSavedPropertyValue;
+    return snapshot;
+}
+
+void Base::Restore(const Snapshot& snapshot) {
+    const auto info = TableInfo();
+    if (info->piPrimaryKey)
+        info->piPrimaryKey->SetValue(*this, snapshot.key);
+    m_dictSavedPropertyValue = snapshot.saved;
+}
+
+void Base::SaveInTransaction(DatabaseAdapter& adapter) {
+    BeforeSave();
+    // Tested after BeforeSave: a handler that sets the key decides the path.
+    if (IsNew()) {
+        BeforeCreate();
+        ID(adapter.InsertRecord(*this, m_dictSavedPropertyValue));
+        AfterSave();
+        AfterCreate();
+    } else {
+        BeforeUpdate();
+        if (IsRecordModified())
+            adapter.UpdateRecord(*this, m_dictSavedPropertyValue);
+        AfterSave();
+        AfterUpdate();
+    }
+}
+
+void Base::Save() {
+    auto adapter = GetDatabaseAdapter();
+    checked(adapter.get(), "database adapter")->BeginTransaction();
+    // A failed save leaves the record as it was, key and saved values included, so it
+    // is not taken for stored (or for unmodified) when its row was rolled back.
+    std::optional<Snapshot> before;
+    try {
+        before = TakeSnapshot();
+        SaveInTransaction(*adapter);
+    } catch (...) {
+        adapter->RollbackTransaction();
+        if (before)
+            Restore(*before);
+        throw;
+    }
+    try {
+        adapter->CommitTransaction();
+    } catch (...) {
+        Restore(*before);
+        throw;
+    }
+}
+
+void Base::Delete() {
+    if (IsNew())
+        return;
+    auto adapter = GetDatabaseAdapter();
+    checked(adapter.get(), "database adapter")->BeginTransaction();
+    try {
+        BeforeDelete();
+        adapter->DeleteRecord(*this);
+        AfterDelete();
+    } catch (...) {
+        adapter->RollbackTransaction();
+        throw;
+    }
+    adapter->CommitTransaction();
+}
+
+bool Base::Validate(ValidationErrors* errors) {
+    ValidateEvent(errors);
+    return checked(errors, "validation errors")->ErrorCount() == 0;
+}
+
+} // namespace PXR_ActiveRecord

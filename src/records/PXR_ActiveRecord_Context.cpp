@@ -1,0 +1,110 @@
+#include "records/PXR_ActiveRecord_Context.h"
+
+#include "app/core/RuntimeException.h"
+#include "records/PXR_ActiveRecord_Base.h"
+#include "records/PXR_ActiveRecord_DatabaseAdapter.h"
+#include "records/PXR_ActiveRecord_Exceptions.h"
+#include "records/PXR_ActiveRecord_TableInfo.h"
+
+#include <mutex>
+
+namespace PXR_ActiveRecord {
+
+namespace P {
+
+ScopedLock::ScopedLock(std::shared_mutex* section) : m_cs(section) {
+    if (!m_cs)
+        throw ActiveRecordException(QStringLiteral("Lock is set to Nil"));
+    m_cs->lock();
+}
+
+ScopedLock::~ScopedLock() {
+    m_cs->unlock();
+}
+
+void Context::CheckRecordType(const RecordType* recordType) const {
+    checked(recordType, "record type");
+    if (!recordType->IsSubclassOf(Base::StaticType()))
+        throw ActiveRecordException(
+            QStringLiteral("Invalid type. Expected a subclass of PXR_ActiveRecord.Base"));
+}
+
+qint64 Context::ConnectionAdapter_Count() const {
+    std::shared_lock lock(m_cs);
+    return m_dictTypeDb.size();
+}
+
+std::shared_ptr<DatabaseAdapter> Context::ConnectionAdapter_Get(const RecordType* recordType) const {
+    std::shared_lock lock(m_cs);
+    for (const RecordType* type = recordType; type; type = type->BaseType()) {
+        auto it = m_dictTypeDb.constFind(type->FullName());
+        if (it != m_dictTypeDb.cend())
+            return *it;
+    }
+    return nullptr;
+}
+
+void Context::ConnectionAdapter_Remove(const RecordType* recordType) {
+    CheckRecordType(recordType);
+    ScopedLock lock(&m_cs);
+    m_dictTypeDb.remove(recordType->FullName());
+}
+
+void Context::ConnectionAdapter_Set(const RecordType* recordType, std::shared_ptr<DatabaseAdapter> adapter) {
+    checked(recordType, "record type");
+    checked(adapter.get(), "database adapter");
+    CheckRecordType(recordType);
+    ScopedLock lock(&m_cs);
+    m_dictTypeDb.insert(recordType->FullName(), std::move(adapter));
+}
+
+std::shared_ptr<const TableInfo> Context::TableInfo_Get(const RecordType* recordType) const {
+    checked(recordType, "record type");
+    std::shared_lock lock(m_cs);
+    auto it = m_dictTypeTableInfo.constFind(recordType->FullName());
+    return it != m_dictTypeTableInfo.cend() ? *it : nullptr;
+}
+
+std::vector<std::shared_ptr<const TableInfo>> Context::TableInfo_List() const {
+    std::shared_lock lock(m_cs);
+    std::vector<std::shared_ptr<const TableInfo>> list;
+    list.reserve(m_dictTypeTableInfo.size());
+    for (const auto& info : m_dictTypeTableInfo)
+        list.push_back(info);
+    return list;
+}
+
+void Context::TableInfo_Set(const RecordType* recordType, std::shared_ptr<const TableInfo> tableInfo) {
+    checked(recordType, "record type");
+    ScopedLock lock(&m_cs);
+    m_dictTypeTableInfo.insert(recordType->FullName(), std::move(tableInfo));
+}
+
+} // namespace P
+
+P::Context& GetContext() {
+    static P::Context context;
+    return context;
+}
+
+namespace {
+std::shared_ptr<DatabaseAdapter> baseAdapter() {
+    auto adapter = GetContext().ConnectionAdapter_Get(&Base::StaticType());
+    checked(adapter.get(), "database adapter");
+    return adapter;
+}
+} // namespace
+
+void BeginTransaction() {
+    baseAdapter()->BeginTransaction();
+}
+
+void CommitTransaction() {
+    baseAdapter()->CommitTransaction();
+}
+
+void RollbackTransaction() {
+    baseAdapter()->RollbackTransaction();
+}
+
+} // namespace PXR_ActiveRecord

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <shared_mutex>
+#include <vector>
+
+namespace PXR_ActiveRecord {
+
+class DatabaseAdapter;
+class RecordType;
+
+namespace P {
+
+class TableInfo;
+
+// Holds an exclusive lock on a section for its lifetime.
+class ScopedLock {
+public:
+    // Raises ActiveRecordException "Lock is set to Nil" for no section.
+    explicit ScopedLock(std::shared_mutex* section);
+    ~ScopedLock();
+    ScopedLock(const ScopedLock&) = delete;
+    ScopedLock& operator=(const ScopedLock&) = delete;
+
+private:
+    std::shared_mutex* m_cs;
+};
+
+// The process-wide registry: the adapter that serves each record class and the table
+// information of each. Any thread may read it while another registers, so every access
+// takes the section (shared for reading).
+class Context {
+public:
+    qint64 ConnectionAdapter_Count() const;
+    // The adapter of the type or, failing that, of its nearest base class that has one.
+    std::shared_ptr<DatabaseAdapter> ConnectionAdapter_Get(const RecordType* recordType) const;
+    void ConnectionAdapter_Remove(const RecordType* recordType);
+    void ConnectionAdapter_Set(const RecordType* recordType, std::shared_ptr<DatabaseAdapter> adapter);
+    // The table information of exactly this type; base classes are not consulted.
+    std::shared_ptr<const TableInfo> TableInfo_Get(const RecordType* recordType) const;
+    std::vector<std::shared_ptr<const TableInfo>> TableInfo_List() const;
+    void TableInfo_Set(const RecordType* recordType, std::shared_ptr<const TableInfo> tableInfo);
+
+private:
+    void CheckRecordType(const RecordType* recordType) const;
+
+    mutable std::shared_mutex m_cs;
+    QHash<QString, std::shared_ptr<DatabaseAdapter>> m_dictTypeDb;
+    QHash<QString, std::shared_ptr<const TableInfo>> m_dictTypeTableInfo;
+};
+
+} // namespace P
+
+P::Context& GetContext();
+
+// Transaction levels on the adapter registered for PXR_ActiveRecord.Base; raise
+// NilObjectException when the record layer was never connected.
+void BeginTransaction();
+void CommitTransaction();
+void RollbackTransaction();
+
+} // namespace PXR_ActiveRecord

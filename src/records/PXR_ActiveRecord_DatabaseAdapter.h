@@ -1,0 +1,78 @@
+#pragma once
+
+#include "records/ConstantSql.h"
+#include "records/Database.h"
+#include "records/SavedValues.h"
+
+#include <optional>
+#include <vector>
+
+class SQLiteDatabase;
+
+namespace PXR_ActiveRecord {
+
+class Base;
+namespace P {
+class FieldInfo;
+}
+
+// The record layer's one contact with a connection: transactions, SQL with failures
+// raised as PXR_ActiveRecord.DatabaseException, and the statements that read and write
+// one record's row. Every value is bound to a "?" placeholder.
+class DatabaseAdapter {
+public:
+    virtual ~DatabaseAdapter();
+
+    virtual void BeginTransaction() {}
+    virtual void CommitTransaction() {}
+    virtual Database* Db() const;
+    virtual void DeleteRecord(Base& record);
+    virtual bool HasTable(const QString& tableName);
+    // Inserts the record's row; `saved` becomes the values written, the new key among them.
+    virtual qint64 InsertRecord(Base& record, std::optional<SavedValues>& saved);
+    virtual void RollbackTransaction() {}
+    // "SELECT * FROM <table> [WHERE <condition>] [ORDER BY <order>];" with the values
+    // bound to the condition's placeholders.
+    virtual RecordSet SelectList(const QString& tableName, const ConstantSql& condition = {},
+                                 const QVariantList& values = {}, const ConstantSql& order = {});
+    virtual RecordSet SelectRecord(const Base& record, qint64 key);
+    virtual void SQLExecute(const QString& sql, const QVariantList& values = {});
+    virtual RecordSet SQLSelect(const QString& sql, const QVariantList& values = {});
+    virtual void UpdateRecord(Base& record, std::optional<SavedValues>& saved);
+
+protected:
+    DatabaseAdapter() = default;
+    virtual qint64 GetLastInsertID();
+
+private:
+    Database& Connection() const;
+    void BindId(PreparedStatement& statement, int position, qint64 key);
+    void BindNull(PreparedStatement& statement, int position);
+    SavedValues BindValues(PreparedStatement& statement, const Base& record,
+                           const std::vector<const P::FieldInfo*>& fields);
+    bool IsSQLite() const;
+};
+
+// Adapter of an SQLite connection. Transaction levels nest: the outermost is a database
+// transaction, each inner one a savepoint, so an inner rollback undoes only its own work
+// and the outermost commit keeps what survived. The level count lives on the connection.
+class SQLiteDatabaseAdapter : public DatabaseAdapter {
+public:
+    // Raises RuntimeException for no connection, IllegalCastException for one that is not SQLite.
+    explicit SQLiteDatabaseAdapter(std::shared_ptr<Database> connection);
+
+    void BeginTransaction() override;
+    void CommitTransaction() override;
+    Database* Db() const override;
+    void RollbackTransaction() override;
+
+    qint64 m_iTransactionCt() const;
+
+protected:
+    qint64 GetLastInsertID() override;
+
+private:
+    std::shared_ptr<SQLiteDatabase> m_db;
+};
+
+} // namespace PXR_ActiveRecord

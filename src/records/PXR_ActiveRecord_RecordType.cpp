@@ -1,0 +1,56 @@
+#include "records/PXR_ActiveRecord_RecordType.h"
+
+#include "records/PXR_ActiveRecord_Base.h"
+
+namespace PXR_ActiveRecord {
+
+QString PropertyInfo::TypeName() const {
+    switch (mKind) {
+    case PropertyKind::Integer:
+        return QStringLiteral("Integer");
+    case PropertyKind::Int64:
+        return QStringLiteral("Int64");
+    case PropertyKind::Single:
+        return QStringLiteral("Single");
+    case PropertyKind::Double:
+        return QStringLiteral("Double");
+    case PropertyKind::String:
+        return QStringLiteral("String");
+    case PropertyKind::Boolean:
+        return QStringLiteral("Boolean");
+    case PropertyKind::Date:
+        return QStringLiteral("Date");
+    case PropertyKind::Variant:
+        return QStringLiteral("Variant");
+    case PropertyKind::MemoryBlock:
+        return QStringLiteral("MemoryBlock");
+    }
+    return QString();
+}
+
+RecordType::RecordType(QString fullName, const RecordType* baseType,
+                       std::vector<std::unique_ptr<PropertyInfo>> ownProperties, Factory factory)
+    : mFullName(std::move(fullName)), mBaseType(baseType), mOwnProperties(std::move(ownProperties)),
+      mFactory(factory) {
+    if (mBaseType)
+        mProperties = mBaseType->Properties();
+    for (const auto& property : mOwnProperties)
+        mProperties.push_back(property.get());
+}
+
+QString RecordType::Name() const {
+    return mFullName.section(QLatin1Char('.'), -1);
+}
+
+bool RecordType::IsSubclassOf(const RecordType& other) const {
+    for (const RecordType* type = this; type; type = type->mBaseType)
+        if (type == &other || type->mFullName == other.mFullName)
+            return true;
+    return false;
+}
+
+std::unique_ptr<Base> RecordType::CreateInstance() const {
+    return mFactory ? mFactory() : nullptr;
+}
+
+} // namespace PXR_ActiveRecord

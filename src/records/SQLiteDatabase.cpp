@@ -1,0 +1,544 @@
+#include "records/SQLiteDatabase.h"
+
+#include "records/PXR_Database.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace {
+
+// More idle copies of one text than this are finalized: they only occur when the same
+// statement is open several times at once (nested record sets).
+constexpr std::size_t kMaxIdlePerText = 4;
+
+void fieldTypeFunction(sqlite3_context* context, int, sqlite3_value** args) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(args[0]));
+    sqlite3_result_int(context, SQLiteDatabase::FieldTypeCode(QString::fromUtf8(text ? text : "")));
+}
+
+const QString kFieldSchemaSQL =
+    QStringLiteral("SELECT name AS ColumnName, fulgara_field_type(type) AS FieldType, pk > 0 AS IsPrimary "
+                   "FROM pragma_table_info(?) ORDER BY cid");
+const QString kTableSchemaSQL = QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'");
+
+} // namespace
+
+namespace DatabaseDetail {
+
+// One prepared statement checked out of its connection's cache; goes back to the
+// cache, reset and with its bindings cleared, when released.
+class Statement {
+public:
+    Statement(std::shared_ptr<SQLiteDatabase> db, QString sql, sqlite3_stmt* stmt, int prepareCode,
+              QString prepareMessage)
+        : db(std::move(db)), sql(std::move(sql)), stmt(stmt), prepareCode(prepareCode),
+          prepareMessage(std::move(prepareMessage)) {}
+    ~Statement() {
+        if (stmt)
+            db->Release(sql, stmt);
+    }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // Records a failed preparation on the connection; true when the statement is usable.
+    bool Usable() {
+        if (stmt)
+            return true;
+        db->SetError(prepareCode, prepareMessage);
+        return false;
+    }
+
+    std::shared_ptr<SQLiteDatabase> db;
+    QString sql;
+    sqlite3_stmt* stmt;
+    int prepareCode;
+    QString prepareMessage;
+};
+
+} // namespace DatabaseDetail
+
+using DatabaseDetail::Statement;
+
+// ---- Database ----
+
+Database::~Database() = default;
+
+void Database::SetError(qint64 code, const QString& message) {
+    mErrorCode = code;
+    mErrorMessage = message;
+}
+
+void Database::ClearError() {
+    mErrorCode = 0;
+    mErrorMessage.clear();
+}
+
+// ---- SQLiteDatabase ----
+
+std::shared_ptr<SQLiteDatabase> SQLiteDatabase::Open(const QString& path, Mode mode, int busyTimeoutMs) {
+    return std::shared_ptr<SQLiteDatabase>(new SQLiteDatabase(path, mode, busyTimeoutMs));
+}
+
+SQLiteDatabase::SQLiteDatabase(const QString& path, Mode mode, int busyTimeoutMs) : mPath(path) {
+    const int flags =
+        mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &mDb, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message =
+            mDb ? QString::fromUtf8(sqlite3_errmsg(mDb)) : QStringLiteral("out of memory");
+        sqlite3_close_v2(mDb);
+        mDb = nullptr;
+        throw PXR_Database::DatabaseException(message, QString());
+    }
+    sqlite3_busy_timeout(mDb, busyTimeoutMs);
+    sqlite3_create_function_v2(mDb, "fulgara_field_type", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               fieldTypeFunction, nullptr, nullptr, nullptr);
+    if (mode == Mode::ReadWrite) {
+        const char* pragmas = "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;";
+        char* error = nullptr;
+        if (sqlite3_exec(mDb, pragmas, nullptr, nullptr, &error) != SQLITE_OK) {
+            const QString message = QString::fromUtf8(error ? error : "");
+            sqlite3_free(error);
+            sqlite3_close_v2(mDb);
+            mDb = nullptr;
+            throw PXR_Database::DatabaseException(message, QString::fromLatin1(pragmas));
+        }
+    }
+}
+
+SQLiteDatabase::~SQLiteDatabase() {
+    for (auto& idle : mIdleStatements)
+        for (sqlite3_stmt* stmt : idle)
+            sqlite3_finalize(stmt);
+    sqlite3_close_v2(mDb);
+}
+
+void SQLiteDatabase::RecordResult(int resultCode) {
+    if (resultCode == SQLITE_OK || resultCode == SQLITE_DONE || resultCode == SQLITE_ROW)
+        ClearError();
+    else
+        SetError(resultCode & 0xff, QString::fromUtf8(sqlite3_errmsg(mDb)));
+}
+
+void SQLiteDatabase::Release(const QString& sql, sqlite3_stmt* statement) {
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    auto& idle = mIdleStatements[sql];
+    if (idle.size() < kMaxIdlePerText)
+        idle.push_back(statement);
+    else
+        sqlite3_finalize(statement);
+}
+
+PreparedStatement SQLiteDatabase::Prepare(const QString& sql) {
+    sqlite3_stmt* stmt = nullptr;
+    auto it = mIdleStatements.find(sql);
+    if (it != mIdleStatements.end() && !it->empty()) {
+        stmt = it->back();
+        it->pop_back();
+        ClearError();
+        return PreparedStatement(
+            std::make_unique<Statement>(shared_from_this(), sql, stmt, SQLITE_OK, QString()));
+    }
+    const QByteArray text = sql.toUtf8();
+    const int rc = sqlite3_prepare_v3(mDb, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
+                                      &stmt, nullptr);
+    RecordResult(rc);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        stmt = nullptr;
+    }
+    return PreparedStatement(
+        std::make_unique<Statement>(shared_from_this(), sql, stmt, int(ErrorCode()), ErrorMessage()));
+}
+
+namespace {
+void bindAll(PreparedStatement& statement, const QVariantList& values) {
+    for (int i = 0; i < values.size(); ++i)
+        statement.Bind(i, values[i]);
+}
+} // namespace
+
+void SQLiteDatabase::SQLExecute(const QString& sql, const QVariantList& values) {
+    PreparedStatement statement = Prepare(sql);
+    bindAll(statement, values);
+    statement.SQLExecute();
+}
+
+RecordSet SQLiteDatabase::SQLSelect(const QString& sql, const QVariantList& values) {
+    PreparedStatement statement = Prepare(sql);
+    bindAll(statement, values);
+    return statement.SQLSelect();
+}
+
+void SQLiteDatabase::Commit() {
+    if (InTransaction())
+        SQLExecute(QStringLiteral("COMMIT"));
+    else
+        ClearError();
+}
+
+void SQLiteDatabase::Rollback() {
+    if (InTransaction())
+        SQLExecute(QStringLiteral("ROLLBACK"));
+    else
+        ClearError();
+}
+
+RecordSet SQLiteDatabase::FieldSchema(const QString& tableName) {
+    return SQLSelect(kFieldSchemaSQL, {tableName});
+}
+
+RecordSet SQLiteDatabase::TableSchema() {
+    return SQLSelect(kTableSchemaSQL);
+}
+
+qint64 SQLiteDatabase::LastRowID() const {
+    return sqlite3_last_insert_rowid(mDb);
+}
+
+bool SQLiteDatabase::InTransaction() const {
+    return sqlite3_get_autocommit(mDb) == 0;
+}
+
+void SQLiteDatabase::SetBusyTimeout(int milliseconds) {
+    sqlite3_busy_timeout(mDb, milliseconds);
+}
+
+int SQLiteDatabase::FieldTypeCode(const QString& declaredType) {
+    QString type = declaredType.section(QLatin1Char('('), 0, 0).simplified().toUpper();
+    static const QHash<QString, int> exact = {
+        {QStringLiteral("DATETIME"), 10},
+        {QStringLiteral("TIMESTAMP"), 10},
+        {QStringLiteral("DATE"), 8},
+        {QStringLiteral("TIME"), 9},
+        {QStringLiteral("BOOLEAN"), 12},
+        {QStringLiteral("BOOL"), 12},
+        {QStringLiteral("SMALLINT"), 2},
+        {QStringLiteral("TINYINT"), 2},
+        {QStringLiteral("INT2"), 2},
+        {QStringLiteral("BIGINT"), 19},
+        {QStringLiteral("INT8"), 19},
+        {QStringLiteral("INT64"), 19},
+        {QStringLiteral("UNSIGNED BIG INT"), 19},
+        {QStringLiteral("INTEGER"), 3},
+        {QStringLiteral("INT"), 3},
+        {QStringLiteral("MEDIUMINT"), 3},
+        {QStringLiteral("DOUBLE"), 7},
+        {QStringLiteral("DOUBLE PRECISION"), 7},
+        {QStringLiteral("REAL"), 7},
+        {QStringLiteral("FLOAT"), 6},
+        // Decimal columns hold fractions; binding them as integers would cut them off.
+        {QStringLiteral("DECIMAL"), 7},
+        {QStringLiteral("NUMERIC"), 7},
+        {QStringLiteral("BLOB"), 14},
+    };
+    if (auto it = exact.find(type); it != exact.end())
+        return *it;
+    // SQLite's own affinity rules for the other spellings.
+    if (type.contains(QLatin1String("INT")))
+        return 3;
+    if (type.contains(QLatin1String("BLOB")))
+        return 14;
+    if (type.contains(QLatin1String("REAL")) || type.contains(QLatin1String("FLOA")) ||
+        type.contains(QLatin1String("DOUB")))
+        return 7;
+    // Text, character and untyped columns: binding as text never loses a value.
+    return 5;
+}
+
+// ---- PreparedStatement ----
+
+PreparedStatement::PreparedStatement() = default;
+PreparedStatement::PreparedStatement(std::unique_ptr<Statement> statement)
+    : mStatement(std::move(statement)) {
+}
+PreparedStatement::PreparedStatement(PreparedStatement&&) noexcept = default;
+PreparedStatement& PreparedStatement::operator=(PreparedStatement&&) noexcept = default;
+PreparedStatement::~PreparedStatement() = default;
+
+QString PreparedStatement::SQL() const {
+    return mStatement ? mStatement->sql : QString();
+}
+
+void PreparedStatement::BindType(int position, int code) {
+    if (position < 0)
+        return;
+    if (std::size_t(position) >= mTypes.size())
+        mTypes.resize(position + 1, 0);
+    mTypes[position] = code;
+}
+
+int PreparedStatement::TypeAt(int position) const {
+    return std::size_t(position) < mTypes.size() ? mTypes[position] : 0;
+}
+
+namespace {
+
+int bindText(sqlite3_stmt* stmt, int index, const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    return sqlite3_bind_text64(stmt, index, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT,
+                               SQLITE_UTF8);
+}
+
+int bindByKind(sqlite3_stmt* stmt, int index, const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return sqlite3_bind_int(stmt, index, value.toBool() ? 1 : 0);
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::UShort:
+        return sqlite3_bind_int64(stmt, index, value.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::ULongLong:
+        return sqlite3_bind_double(stmt, index, value.toDouble());
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        return sqlite3_bind_blob64(stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                   SQLITE_TRANSIENT);
+    }
+    default:
+        return bindText(stmt, index, value.toString());
+    }
+}
+
+} // namespace
+
+void PreparedStatement::Bind(int position, const QVariant& value) {
+    if (!mStatement || !mStatement->stmt || position < 0)
+        return;
+    sqlite3_stmt* stmt = mStatement->stmt;
+    const int index = position + 1;
+    int rc = SQLITE_OK;
+    if (!value.isValid() || value.isNull()) {
+        // A null text is the empty text, not NULL; every other null kind is NULL.
+        if (value.typeId() == QMetaType::QString)
+            rc = bindText(stmt, index, QString(""));
+        else
+            rc = sqlite3_bind_null(stmt, index);
+    } else {
+        switch (TypeAt(position)) {
+        case BindType::Integer:
+        case BindType::Int64:
+            rc = sqlite3_bind_int64(stmt, index, value.toLongLong());
+            break;
+        case BindType::Boolean:
+            rc = sqlite3_bind_int(stmt, index, value.toBool() ? 1 : 0);
+            break;
+        case BindType::Double:
+            rc = sqlite3_bind_double(stmt, index, value.toDouble());
+            break;
+        case BindType::Text:
+            rc = bindText(stmt, index, value.toString());
+            break;
+        case BindType::Int64AsText:
+            rc = bindText(stmt, index, QString::number(value.toLongLong()));
+            break;
+        case BindType::Blob: {
+            const QByteArray bytes = value.toByteArray();
+            rc = sqlite3_bind_blob64(stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                     SQLITE_TRANSIENT);
+            break;
+        }
+        case BindType::Null:
+            rc = sqlite3_bind_null(stmt, index);
+            break;
+        default:
+            rc = bindByKind(stmt, index, value);
+            break;
+        }
+    }
+    mStatement->db->RecordResult(rc);
+}
+
+void PreparedStatement::SQLExecute() {
+    if (!mStatement || !mStatement->Usable())
+        return;
+    int rc;
+    do {
+        rc = sqlite3_step(mStatement->stmt);
+    } while (rc == SQLITE_ROW);
+    mStatement->db->RecordResult(rc);
+    sqlite3_reset(mStatement->stmt);
+}
+
+RecordSet PreparedStatement::SQLSelect() {
+    if (!mStatement || !mStatement->Usable())
+        return RecordSet();
+    const int rc = sqlite3_step(mStatement->stmt);
+    mStatement->db->RecordResult(rc);
+    if (rc == SQLITE_ROW)
+        return RecordSet(std::move(mStatement), false);
+    // Done or failed: the statement goes back to the cache at once.
+    mStatement.reset();
+    return RecordSet();
+}
+
+// ---- RecordSet ----
+
+namespace {
+
+bool sameAscii(const QString& previous, const unsigned char* text, int bytes) {
+    if (previous.size() != bytes)
+        return false;
+    const QChar* chars = previous.constData();
+    for (int i = 0; i < bytes; ++i)
+        if (chars[i].unicode() != text[i])
+            return false;
+    return true;
+}
+
+} // namespace
+
+// Most stored texts are plain ASCII, which Latin-1 decoding turns into a string far
+// faster than the general UTF-8 decoder. A column that repeats the previous row's text
+// (a location, a state) shares that string instead of allocating a new one.
+QString RecordSet::TextOf(int column, const unsigned char* text, int bytes) const {
+    if (!text)
+        return QString("");
+    for (int i = 0; i < bytes; ++i)
+        if (text[i] >= 0x80)
+            return QString::fromUtf8(reinterpret_cast<const char*>(text), bytes);
+    if (std::size_t(column) >= mLastTexts.size())
+        mLastTexts.resize(column + 1);
+    QString& last = mLastTexts[column];
+    if (!sameAscii(last, text, bytes))
+        last = QString::fromLatin1(reinterpret_cast<const char*>(text), bytes);
+    return last;
+}
+
+RecordSet::RecordSet() = default;
+RecordSet::RecordSet(std::unique_ptr<Statement> statement, bool afterLastRow)
+    : mStatement(std::move(statement)), mAfterLastRow(afterLastRow),
+      mFieldCount(mStatement ? sqlite3_column_count(mStatement->stmt) : 0) {
+}
+RecordSet::RecordSet(RecordSet&&) noexcept = default;
+RecordSet& RecordSet::operator=(RecordSet&&) noexcept = default;
+RecordSet::~RecordSet() = default;
+
+QString RecordSet::SQL() const {
+    return mStatement ? mStatement->sql : QString();
+}
+
+void RecordSet::MoveNext() {
+    if (mAfterLastRow || !mStatement)
+        return;
+    const int rc = sqlite3_step(mStatement->stmt);
+    if (rc == SQLITE_ROW)
+        return;
+    mStatement->db->RecordResult(rc);
+    mAfterLastRow = true;
+    if (rc != SQLITE_DONE) {
+        PXR_Database::DatabaseException error(*mStatement->db, mStatement->sql);
+        mStatement.reset();
+        throw error;
+    }
+    // Ending the statement ends its read; a finished record set keeps no snapshot open.
+    mStatement.reset();
+}
+
+int RecordSet::FieldCount() const {
+    return mStatement ? mFieldCount : 0;
+}
+
+namespace {
+void checkIndex(int index, int count) {
+    if (index < 1 || index > count)
+        throw OutOfBoundsException(QStringLiteral("Field index %1 out of range").arg(index));
+}
+} // namespace
+
+QString RecordSet::FieldName(int index) const {
+    checkIndex(index, FieldCount());
+    return QString::fromUtf8(sqlite3_column_name(mStatement->stmt, index - 1));
+}
+
+int RecordSet::FieldIndex(const QString& name) const {
+    const int count = FieldCount();
+    for (int i = 0; i < count; ++i) {
+        const char* columnName = sqlite3_column_name(mStatement->stmt, i);
+        if (QString::fromUtf8(columnName).compare(name, Qt::CaseInsensitive) == 0)
+            return i + 1;
+    }
+    return 0;
+}
+
+const std::vector<int>& RecordSet::FieldIndexes(const QStringList& names) const {
+    // A list shares its data with its copies, so the same list resolves only once.
+    if (mResolvedNames.constData() != names.constData() || mResolvedNames.size() != names.size() ||
+        mResolvedIndexes.size() != std::size_t(names.size())) {
+        mResolvedNames = names;
+        mResolvedIndexes.clear();
+        mResolvedIndexes.reserve(names.size());
+        for (const QString& name : names)
+            mResolvedIndexes.push_back(FieldIndex(name));
+    }
+    return mResolvedIndexes;
+}
+
+RecordSet::Kind RecordSet::ColumnKind(int index) const {
+    checkIndex(index, FieldCount());
+    return Kind(sqlite3_column_type(mStatement->stmt, index - 1));
+}
+
+bool RecordSet::IsNull(int index) const {
+    checkIndex(index, FieldCount());
+    return sqlite3_column_type(mStatement->stmt, index - 1) == SQLITE_NULL;
+}
+
+QVariant RecordSet::Value(int index) const {
+    checkIndex(index, FieldCount());
+    sqlite3_stmt* stmt = mStatement->stmt;
+    const int column = index - 1;
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(stmt, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, column));
+    case SQLITE_TEXT: {
+        const unsigned char* text = sqlite3_column_text(stmt, column);
+        return QVariant(TextOf(column, text, sqlite3_column_bytes(stmt, column)));
+    }
+    case SQLITE_BLOB: {
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, column));
+        return QVariant(QByteArray(bytes, sqlite3_column_bytes(stmt, column)));
+    }
+    default:
+        return QVariant();
+    }
+}
+
+QString RecordSet::StringValue(int index) const {
+    checkIndex(index, FieldCount());
+    sqlite3_stmt* stmt = mStatement->stmt;
+    const unsigned char* text = sqlite3_column_text(stmt, index - 1);
+    return TextOf(index - 1, text, sqlite3_column_bytes(stmt, index - 1));
+}
+
+qint64 RecordSet::IntegerValue(int index) const {
+    checkIndex(index, FieldCount());
+    return sqlite3_column_int64(mStatement->stmt, index - 1);
+}
+
+double RecordSet::DoubleValue(int index) const {
+    checkIndex(index, FieldCount());
+    return sqlite3_column_double(mStatement->stmt, index - 1);
+}
+
+bool RecordSet::BooleanValue(int index) const {
+    checkIndex(index, FieldCount());
+    sqlite3_stmt* stmt = mStatement->stmt;
+    if (sqlite3_column_type(stmt, index - 1) == SQLITE_TEXT) {
+        const QString text = StringValue(index).trimmed();
+        return text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || text.toLongLong() != 0;
+    }
+    return sqlite3_column_int64(stmt, index - 1) != 0;
+}

@@ -1,0 +1,229 @@
+#include "TestRecordTypes.h"
+
+#include "records/PXR_ActiveRecord_DatabaseAdapter.h"
+#include "records/PXR_ActiveRecord_Exceptions.h"
+
+using namespace PXR_ActiveRecord;
+
+namespace {
+
+// A connection whose commit or chosen statement can be made to fail.
+class FailingDatabase : public SQLiteDatabase {
+public:
+    explicit FailingDatabase(const QString& path) : SQLiteDatabase(path, Mode::ReadWrite, 50) {}
+    void Commit() override {
+        ++commits;
+        if (failCommit) {
+            SetError(5, QStringLiteral("database is locked"));
+            return;
+        }
+        SQLiteDatabase::Commit();
+    }
+    void SQLExecute(const QString& sql, const QVariantList& values = {}) override {
+        if (sql == failSql) {
+            SetError(1, QStringLiteral("refused"));
+            return;
+        }
+        SQLiteDatabase::SQLExecute(sql, values);
+    }
+    bool failCommit = false;
+    QString failSql;
+    int commits = 0;
+};
+
+class DatabaseAdapterTest : public RecordsTest {
+protected:
+    void insert(const QString& name) {
+        adapter().SQLExecute("INSERT INTO t_sample (name) VALUES (?)", {name});
+    }
+    QString names() const {
+        QStringList list;
+        auto reader = SQLiteDatabase::Open(path, SQLiteDatabase::Mode::ReadOnly);
+        for (RecordSet rs = reader->SQLSelect("SELECT name FROM t_sample ORDER BY name"); !rs.AfterLastRow();
+             rs.MoveNext())
+            list << rs.StringValue(1);
+        return list.join(',');
+    }
+    DatabaseAdapter& adapter() { return *GetContext().ConnectionAdapter_Get(&Base::StaticType()); }
+    qint64 level() const { return db->TransactionLevel(); }
+};
+
+TEST_F(DatabaseAdapterTest, TwoLevelsCommitOnceAtTheOutermost) {
+    SqlTrace trace(*db);
+    adapter().BeginTransaction();
+    adapter().BeginTransaction();
+    EXPECT_EQ(level(), 2);
+    insert("a");
+    adapter().CommitTransaction();
+    EXPECT_EQ(names(), "") << "an inner commit must not reach the database";
+    adapter().CommitTransaction();
+    EXPECT_EQ(level(), 0);
+    EXPECT_EQ(names(), "a");
+    EXPECT_EQ(trace.count("BEGIN TRANSACTION"), 1);
+    EXPECT_EQ(trace.count("COMMIT"), 1);
+    EXPECT_EQ(trace.count("ROLLBACK"), 0);
+}
+
+struct NestingCase {
+    const char* name;
+    bool commitInner;
+    bool commitOuter;
+    const char* stored;
+};
+
+class NestingOutcome : public DatabaseAdapterTest, public ::testing::WithParamInterface<NestingCase> {};
+
+TEST_P(NestingOutcome, OnlyWhatSurvivesEveryLevelIsStored) {
+    const NestingCase& c = GetParam();
+    adapter().BeginTransaction();
+    insert("outer");
+    adapter().BeginTransaction();
+    insert("inner");
+    c.commitInner ? adapter().CommitTransaction() : adapter().RollbackTransaction();
+    insert("outer2");
+    c.commitOuter ? adapter().CommitTransaction() : adapter().RollbackTransaction();
+    EXPECT_EQ(level(), 0);
+    EXPECT_EQ(names(), c.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, NestingOutcome,
+                         ::testing::Values(NestingCase{"CommitCommit", true, true, "inner,outer,outer2"},
+                                           NestingCase{"RollbackCommit", false, true, "outer,outer2"},
+                                           NestingCase{"CommitRollback", true, false, ""},
+                                           NestingCase{"RollbackRollback", false, false, ""}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(DatabaseAdapterTest, ThirdLevelRollbackUndoesOnlyItsOwnWork) {
+    adapter().BeginTransaction();
+    insert("a");
+    adapter().BeginTransaction();
+    insert("b");
+    adapter().BeginTransaction();
+    insert("c");
+    adapter().RollbackTransaction();
+    adapter().CommitTransaction();
+    adapter().BeginTransaction();
+    insert("d");
+    adapter().CommitTransaction();
+    adapter().CommitTransaction();
+    EXPECT_EQ(names(), "a,b,d");
+}
+
+TEST_F(DatabaseAdapterTest, CommitOrRollbackWithNoLevelOpenDoesNothingAndIsLogged) {
+    AssertLog log;
+    SqlTrace trace(*db);
+    adapter().CommitTransaction();
+    adapter().RollbackTransaction();
+    EXPECT_EQ(level(), 0);
+    EXPECT_TRUE(trace.statements().isEmpty());
+    EXPECT_EQ(log.messages(), QStringList({"CommitTransaction without an open transaction",
+                                           "RollbackTransaction without an open transaction"}));
+    adapter().BeginTransaction();
+    insert("a");
+    adapter().CommitTransaction();
+    EXPECT_EQ(names(), "a");
+}
+
+TEST_F(DatabaseAdapterTest, PendingWorkIsCommittedBeforeTheOutermostBegin) {
+    db->SQLExecute("BEGIN");
+    db->SQLExecute("INSERT INTO t_sample (name) VALUES ('pending')");
+    adapter().BeginTransaction();
+    insert("mine");
+    adapter().RollbackTransaction();
+    EXPECT_EQ(names(), "pending");
+}
+
+TEST_F(DatabaseAdapterTest, FailedCommitRollsBackAndRaisesWithCommitOnItsOwnLine) {
+    auto failing = std::make_shared<FailingDatabase>(path);
+    connect(failing);
+    adapter().BeginTransaction();
+    adapter().SQLExecute("INSERT INTO t_sample (name) VALUES (?)", {"lost"});
+    failing->failCommit = true;
+    try {
+        adapter().CommitTransaction();
+        FAIL() << "no exception";
+    } catch (const PXR_ActiveRecord::DatabaseException& e) {
+        EXPECT_EQ(e.Message(), "5: database is locked\r\n   Commit");
+        EXPECT_EQ(e.ErrorCode, 5);
+    }
+    EXPECT_EQ(failing->TransactionLevel(), 0);
+    EXPECT_FALSE(failing->InTransaction());
+    EXPECT_EQ(names(), "");
+}
+
+TEST_F(DatabaseAdapterTest, FailedPreliminaryCommitStillBegins) {
+    auto failing = std::make_shared<FailingDatabase>(path);
+    connect(failing);
+    failing->failCommit = true;
+    adapter().BeginTransaction();
+    EXPECT_EQ(failing->TransactionLevel(), 1);
+    EXPECT_EQ(failing->commits, 1);
+    failing->failCommit = false;
+    adapter().CommitTransaction();
+    EXPECT_EQ(failing->TransactionLevel(), 0);
+}
+
+TEST_F(DatabaseAdapterTest, RefusedBeginRaisesAndOpensNoLevel) {
+    auto failing = std::make_shared<FailingDatabase>(path);
+    connect(failing);
+    failing->failSql = "BEGIN TRANSACTION";
+    try {
+        adapter().BeginTransaction();
+        FAIL() << "no exception";
+    } catch (const PXR_ActiveRecord::DatabaseException& e) {
+        EXPECT_TRUE(e.Message().endsWith("\r\n   BEGIN TRANSACTION")) << e.Message().toStdString();
+    }
+    EXPECT_EQ(failing->TransactionLevel(), 0);
+}
+
+TEST_F(DatabaseAdapterTest, LevelCountBelongsToTheConnection) {
+    adapter().BeginTransaction();
+    // Connecting again makes a new adapter on the same connection; it must not begin anew.
+    connect(db);
+    adapter().BeginTransaction();
+    EXPECT_EQ(level(), 2);
+    insert("a");
+    adapter().CommitTransaction();
+    adapter().CommitTransaction();
+    EXPECT_EQ(names(), "a");
+}
+
+TEST_F(DatabaseAdapterTest, FailedStatementsRaiseWithTheirSqlAndNoValue) {
+    try {
+        adapter().SQLExecute("INSERT INTO t_sample (name) VALUES (?)", {QVariant()});
+        FAIL() << "no exception";
+    } catch (const PXR_ActiveRecord::DatabaseException& e) {
+        EXPECT_EQ(e.Message(), "19: NOT NULL constraint failed: t_sample.name\r\n   "
+                               "INSERT INTO t_sample (name) VALUES (?)");
+    }
+    EXPECT_THROW(adapter().SQLSelect("SELECT nothing FROM t_sample"), PXR_ActiveRecord::DatabaseException);
+}
+
+TEST_F(DatabaseAdapterTest, HasTableIgnoresLetterCase) {
+    EXPECT_TRUE(adapter().HasTable("T_LOG"));
+    EXPECT_TRUE(adapter().HasTable("t_Sample"));
+    EXPECT_FALSE(adapter().HasTable("t_logs"));
+    EXPECT_FALSE(adapter().HasTable(""));
+}
+
+class BareAdapter : public DatabaseAdapter {
+public:
+    using DatabaseAdapter::GetLastInsertID;
+};
+
+TEST(DatabaseAdapterBase, HasNoConnectionAndNoInsertId) {
+    AssertLog log;
+    BareAdapter bare;
+    EXPECT_EQ(bare.Db(), nullptr);
+    EXPECT_EQ(bare.GetLastInsertID(), 0);
+    EXPECT_EQ(log.messages(),
+              QStringList({"needs to be implemented in subclass", "needs to be implemented in subclass"}));
+    EXPECT_THROW(bare.SQLExecute("SELECT 1"), NilObjectException);
+}
+
+TEST(SQLiteDatabaseAdapterConstruction, RefusesMissingOrForeignConnections) {
+    EXPECT_THROW(SQLiteDatabaseAdapter(nullptr), RuntimeException);
+    EXPECT_THROW(SQLiteDatabaseAdapter(std::make_shared<OtherDatabase>()), IllegalCastException);
+}
+
+} // namespace

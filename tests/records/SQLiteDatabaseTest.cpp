@@ -1,0 +1,96 @@
+#include "records/SQLiteDatabase.h"
+#include "app/core/RuntimeException.h"
+#include "records/PXR_Database.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SQLiteDatabaseTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path = dir.filePath("w.sqlite");
+    std::shared_ptr<SQLiteDatabase> db = SQLiteDatabase::Open(path);
+};
+
+TEST_F(SQLiteDatabaseTest, WritingConnectionUsesWalAndFullSync) {
+    EXPECT_EQ(db->SQLSelect("PRAGMA journal_mode").StringValue(1), "wal");
+    EXPECT_EQ(db->SQLSelect("PRAGMA synchronous").IntegerValue(1), 2);
+}
+
+TEST_F(SQLiteDatabaseTest, ReadOnlyConnectionCannotWrite) {
+    db->SQLExecute("CREATE TABLE t (a TEXT)");
+    auto reader = SQLiteDatabase::Open(path, SQLiteDatabase::Mode::ReadOnly);
+    reader->SQLExecute("INSERT INTO t VALUES ('x')");
+    EXPECT_TRUE(reader->Error());
+    EXPECT_EQ(reader->ErrorCode(), 8);
+    reader->SQLSelect("SELECT * FROM t");
+    EXPECT_FALSE(reader->Error()) << "each operation replaces the error state";
+}
+
+TEST(SQLiteDatabaseOpen, UnopenableFileRaises) {
+    EXPECT_THROW(SQLiteDatabase::Open("/nonexistent-folder/x.sqlite"), PXR_Database::DatabaseException);
+    QTemporaryDir dir;
+    EXPECT_THROW(SQLiteDatabase::Open(dir.filePath("missing.sqlite"), SQLiteDatabase::Mode::ReadOnly),
+                 PXR_Database::DatabaseException);
+}
+
+TEST_F(SQLiteDatabaseTest, RecordSetValuesAndNames) {
+    RecordSet rs =
+        db->SQLSelect("SELECT 1 AS Num, 2.5 AS Real, 'tx' AS Txt, NULL AS Empty, x'00ff' AS Bytes");
+    ASSERT_FALSE(rs.AfterLastRow());
+    EXPECT_EQ(rs.FieldCount(), 5);
+    EXPECT_EQ(rs.FieldName(2), "Real");
+    EXPECT_EQ(rs.FieldIndex("txt"), 3);
+    EXPECT_EQ(rs.FieldIndex("none"), 0);
+    EXPECT_EQ(rs.Value(1).typeId(), QMetaType::LongLong);
+    EXPECT_EQ(rs.Value(2).toDouble(), 2.5);
+    EXPECT_EQ(rs.Value(3).toString(), "tx");
+    EXPECT_FALSE(rs.Value(4).isValid());
+    EXPECT_TRUE(rs.IsNull(4));
+    EXPECT_EQ(rs.StringValue(4), "");
+    EXPECT_EQ(rs.Value(5).toByteArray(), QByteArray("\x00\xff", 2));
+    EXPECT_THROW(rs.Value(6), OutOfBoundsException);
+    rs.MoveNext();
+    EXPECT_TRUE(rs.AfterLastRow());
+}
+
+TEST_F(SQLiteDatabaseTest, SameStatementOpenTwiceAtOnce) {
+    db->SQLExecute("CREATE TABLE t (a INTEGER)");
+    for (int i = 1; i <= 3; ++i)
+        db->SQLExecute("INSERT INTO t VALUES (?)", {i});
+    const QString sql = "SELECT a FROM t WHERE a >= ? ORDER BY a";
+    RecordSet outer = db->SQLSelect(sql, {1});
+    QStringList pairs;
+    for (; !outer.AfterLastRow(); outer.MoveNext())
+        for (RecordSet inner = db->SQLSelect(sql, {outer.IntegerValue(1)}); !inner.AfterLastRow();
+             inner.MoveNext())
+            pairs << QStringLiteral("%1%2").arg(outer.IntegerValue(1)).arg(inner.IntegerValue(1));
+    EXPECT_EQ(pairs.join(','), "11,12,13,22,23,33");
+}
+
+TEST_F(SQLiteDatabaseTest, FailedPreparationIsReportedOnExecution) {
+    PreparedStatement statement = db->Prepare("SELECT * FROM nowhere");
+    statement.Bind(0, 1);
+    db->SQLSelect("SELECT 1");
+    ASSERT_FALSE(db->Error());
+    statement.SQLExecute();
+    EXPECT_TRUE(db->Error());
+    EXPECT_EQ(db->ErrorMessage(), "no such table: nowhere");
+}
+
+TEST_F(SQLiteDatabaseTest, FieldSchemaReportsCodesAndKeys) {
+    db->SQLExecute("CREATE TABLE t (id INTEGER PRIMARY KEY, at DATETIME, ok BOOLEAN)");
+    QStringList rows;
+    for (RecordSet rs = db->FieldSchema("T"); !rs.AfterLastRow(); rs.MoveNext())
+        rows << QStringLiteral("%1:%2:%3")
+                    .arg(rs.StringValue(1))
+                    .arg(rs.IntegerValue(2))
+                    .arg(rs.BooleanValue(3));
+    EXPECT_EQ(rows, QStringList({"id:3:1", "at:10:0", "ok:12:0"}));
+    EXPECT_TRUE(db->FieldSchema("missing").AfterLastRow());
+}
+
+} // namespace
