@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+QDateTime modGlobals::dtmAppOpened;
+
 namespace {
 constexpr double kSecondsPerDay = 86400.0;
 

@@ -5,6 +5,10 @@
 class QDateTime;
 
 namespace modGlobals {
+// The local date and time at which start-up passed the single-instance test; written once
+// per run by the application object, read by whoever shows or measures the running time.
+extern QDateTime dtmAppOpened;
+
 // The present moment in total seconds (see platform/Clock.h), from the program's clock.
 double Now();
 

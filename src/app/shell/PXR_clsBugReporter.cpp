@@ -3,10 +3,10 @@
 #include "app/core/PXR_Debug.h"
 #include "app/core/PXR_StackCleaner.h"
 #include "app/core/RuntimeException.h"
+#include "app/core/modGlobals_dialogs.h"
 #include "platform/Clock.h"
 #include "platform/DataPaths.h"
 #include "platform/DesktopServices.h"
-#include "platform/DialogService.h"
 #include "strings/Localized.h"
 #include "strings/mStrings.h"
 
@@ -137,22 +137,8 @@ void PXR_clsBugReporter::Report(const QString& a, const QString& b, const QStrin
 }
 
 int PXR_clsBugReporter::ErrorMessage(const QString& message, const QString& explanation) {
-    DialogService::Message box;
-    box.icon = DialogService::Icon::Caution;
-    box.message = message;
-    box.explanation = explanation;
-    box.actionCaption = mStrings::OK();
-    box.alternateCaption = ErrorSendEmail();
-    box.cancelCaption.clear();
-    const int pressed = DialogService::instance().ask(box);
-    switch (pressed) {
-    case DialogService::kAction:
-    case DialogService::kCancel:
-    case DialogService::kAlternate:
-        return pressed;
-    default:
-        return 0;
-    }
+    return modGlobals::Alert(modGlobals::AlertTypes::Caution, message, explanation, mStrings::OK(), QString(),
+                             ErrorSendEmail());
 }
 
 void PXR_clsBugReporter::LogEntry(const std::exception* error, const QString& location,

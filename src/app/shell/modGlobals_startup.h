@@ -1,12 +1,9 @@
 #pragma once
 
-#include <QDateTime>
+#include "app/core/modGlobals_time.h"
 
 // The start-up steps of the shared helper module.
 namespace modGlobals {
-// The local date and time at which start-up passed the single-instance test; written once.
-extern QDateTime dtmAppOpened;
-
 // Loads the preferences and opens the data file and the main window (App::AppInit_InDemo).
 // False only when a step asked the program to quit, so the caller must not go on.
 bool StandardInitialize(bool unused);
