@@ -109,6 +109,7 @@ void sbCSVOut::SaveToFile(const QString& path) const {
     }
 
     QFile file(path);
+    errno = 0; // a stale code from earlier work must not be reported as this failure's
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         const int code = errno;
         throw CSVIOException(

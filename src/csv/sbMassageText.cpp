@@ -50,8 +50,12 @@ QString decodeUtf8(const QByteArray& bytes, const QString& path) {
 
 QString readWholeFile(const QString& path) {
     QFile file(path);
+    errno = 0;
     if (!file.open(QIODevice::ReadOnly)) {
-        const int code = errno;
+        // Qt opens a folder successfully and then refuses it itself, so errno holds nothing
+        // of that failure; reading a folder is what the system reports as EISDIR.
+        const int error = errno;
+        const int code = (error == 0 && QFileInfo(path).isDir()) ? EISDIR : error;
         throw CSVIOException(
             QStringLiteral("The file \"%1\" cannot be opened: %2").arg(path, file.errorString()), code);
     }

@@ -32,6 +32,8 @@ TEST_F(sbCSVInTest, HeadingRowsAndCells) {
     EXPECT_EQ(reader.CellAsString(1, 1), "a,b");
     EXPECT_EQ(reader.LineAsArray(1), (QStringList{"Bob", "a,b"}));
     EXPECT_EQ(reader.MaxColumnCount(), 2);
+    EXPECT_EQ(reader.CellAsString(5, 0), "");
+    EXPECT_EQ(reader.CellAsInteger(5, 0), 0);
 }
 
 TEST_F(sbCSVInTest, HeadingNamesAreUnquotedButNotTrimmed) {
@@ -108,9 +110,14 @@ TEST_F(sbCSVInTest, MalformedFileLeavesNothingOfAnEarlierRead) {
     EXPECT_EQ(reader.NumberLines(), 0);
 }
 
-TEST_F(sbCSVInTest, EmptyPathIsANilFile) {
+TEST_F(sbCSVInTest, EmptyPathIsANilFileAfterTheReset) {
     sbCSVIn reader;
+    reader.setHasHeading(true);
+    reader.setInFile(files.write("A,B\r\n1,2\r\n"));
     EXPECT_THROW(reader.setInFile(QString()), NilObjectException);
+    EXPECT_FALSE(reader.HeaderExists());
+    EXPECT_EQ(reader.NumberLines(), 0);
+    EXPECT_EQ(reader.MaxColumnCount(), -1);
 }
 
 struct DelimiterCase {

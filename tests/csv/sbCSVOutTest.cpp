@@ -2,6 +2,7 @@
 
 #include "app/core/RuntimeException.h"
 #include "csv/CSVIOException.h"
+#include "csv/sbCSVIn.h"
 #include "support/RecordingDialogService.h"
 
 #include "CSVFiles.h"
@@ -46,6 +47,14 @@ TEST_F(sbCSVOutTest, WritesHeadingAndRowsByteForByte) {
                                         "a@b.com,0,2.50000,2024-03-01,\"x\r\ny\"\r\n"
                                         "\"c,d\",-3,-0.50000,2024-03-01 10:20:30,\r\n"));
     EXPECT_TRUE(dialogs.plain.isEmpty());
+
+    sbCSVIn reader;
+    reader.setHasHeading(true);
+    reader.setInFile(files.path(QStringLiteral("out.csv")));
+    ASSERT_EQ(reader.NumberLines(), 2);
+    EXPECT_EQ(reader.CellAsString(0, 4), "x<crlf>y");
+    EXPECT_EQ(reader.CellAsString(1, 0), "c,d");
+    EXPECT_EQ(reader.CellAsDate(1, 3), QDateTime(QDate(2024, 3, 1), QTime(10, 20, 30)));
 }
 
 TEST_F(sbCSVOutTest, DuplicateFieldNameIsRefusedWithAMessage) {
@@ -211,6 +220,23 @@ TEST_F(sbCSVOutTest, FileThatCannotBeCreatedCarriesTheSystemError) {
         EXPECT_EQ(e.className(), "IOException");
     }
     EXPECT_THROW(writer.SaveToFile(QString()), NilObjectException);
+}
+
+TEST_F(sbCSVOutTest, FailingWriteCarriesTheSystemError) {
+    // A device that accepts the open and refuses every write, as a full disk does.
+    const QString full = QStringLiteral("/dev/full");
+    if (!QFileInfo(full).isWritable())
+        GTEST_SKIP() << "no /dev/full";
+    sbCSVOut writer;
+    writer.AddField(QStringLiteral("A"));
+    writer.setFieldValue(0, QStringLiteral("1"));
+    writer.PostRow();
+    try {
+        writer.SaveToFile(full);
+        FAIL() << "no error";
+    } catch (const CSVIOException& e) {
+        EXPECT_EQ(e.ErrorNumber(), ENOSPC);
+    }
 }
 
 TEST_F(sbCSVOutTest, ResetKeepsTheDelimiter) {

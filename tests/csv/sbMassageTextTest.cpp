@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 namespace {
 
 struct PrePassCase {
@@ -92,7 +94,12 @@ TEST(sbMassageText, UnreadableFileThrowsAfterDroppingThePreviousResult) {
     sbMassageText prePass;
     prePass.setInputFile(files.write("a\r\n"));
     // A folder exists but cannot be read as a file.
-    EXPECT_THROW(prePass.setInputFile(files.path(".")), CSVIOException);
+    try {
+        prePass.setInputFile(files.path("."));
+        FAIL() << "no error";
+    } catch (const CSVIOException& e) {
+        EXPECT_EQ(e.ErrorNumber(), EISDIR);
+    }
     EXPECT_TRUE(prePass.CorrectedLines().isEmpty());
 }
 
