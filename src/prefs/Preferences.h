@@ -16,11 +16,10 @@ inline constexpr char kIdentifier[] = "com.ombrel.fulgarasimulator";
 
 // Values of pLastError().
 enum LastError : int {
-    kNoError = 0,       // Save ran to its end
-    kNoFile = -1,       // Load: neither file exists; Save: no store, or no temporary file
-    kCannotOpen = -2,   // Load: a file exists but cannot be opened, and nothing could be loaded
-    kWriteFailed = -3,  // Save: the temporary file could not be written or put in place
-    kCannotDecode = -4, // Load: the files exist but none holds a readable preferences document
+    kNoError = 0,      // Save ran to its end
+    kNoFile = -1,      // Load: neither file exists; Save: no store, or no temporary file
+    kCannotOpen = -2,  // Load: a file exists but cannot be opened, and nothing could be loaded
+    kWriteFailed = -3, // Save: the temporary file could not be written or put in place
 };
 
 // Typed getters: the stored value when the key holds one of the getter's type, else the
@@ -52,7 +51,9 @@ void setWindowValue(const QString& key, const WindowGeometry& window);
 
 // Replaces the store with the preferences file's, or the backup's when the preferences
 // file is missing or unreadable. When files exist but none can be read, the load-error
-// message is shown and the store is kept. Files are never deleted.
+// message is shown and the store is kept; pLastError() tells kCannotOpen only when a file
+// could not be opened, and is left alone when the files merely hold no readable document.
+// Files are never deleted.
 void Load();
 // Writes the store to the temporary file, then makes the preferences file the backup and
 // the temporary file the preferences file. Never throws; see pLastError().

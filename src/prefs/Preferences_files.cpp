@@ -4,6 +4,7 @@
 #include "app/core/RuntimeException.h"
 #include "app/core/modGlobals.h"
 #include "platform/DataPaths.h"
+#include "platform/DiskSync.h"
 #include "prefs/Preferences_internal.h"
 #include "prefs/PrefsXmlReader.h"
 #include "prefs/TransportManager.h"
@@ -74,6 +75,10 @@ ReadOutcome ReadStoreFile(const QString& path, std::shared_ptr<TransportableDict
     } catch (const RuntimeException& e) {
         LogLoadProblem(path, e.Message());
         return ReadOutcome::CannotDecode;
+    } catch (const std::exception& e) {
+        // Start-up must go on whatever a damaged file makes the decoder do.
+        LogLoadProblem(path, QString::fromLocal8Bit(e.what()));
+        return ReadOutcome::CannotDecode;
     }
     if (!item || item->Type() != TransportableItem::kDictionary) {
         LogLoadProblem(path, QStringLiteral("no preferences dictionary"));
@@ -125,7 +130,7 @@ bool WriteTemporaryFile(const QString& path, const QString& text, int* error) {
     }
     DataPaths::makeFilePrivate(path);
     const QByteArray bytes = text.toUtf8();
-    const bool written = temp.write(bytes) == bytes.size() && temp.flush();
+    const bool written = temp.write(bytes) == bytes.size() && DiskSync::flush(temp);
     temp.close();
     if (!written || temp.error() != QFileDevice::NoError) {
         qWarning().noquote() << "Preferences: cannot write" << path << "-" << temp.errorString();
@@ -175,7 +180,8 @@ void Preferences::Load() {
     // The store stays as it was (at start-up: empty, so every getter gives its default).
     // The files are left alone for the user to recover; the next Save keeps the first
     // of them as the backup.
-    detail::SetLastError(cannotOpen ? kCannotOpen : kCannotDecode);
+    if (cannotOpen)
+        detail::SetLastError(kCannotOpen);
     ShowLoadError();
 }
 

@@ -19,9 +19,12 @@ TransportableDictionary::TransportableDictionary(const QDomNode& node) {
             else
                 valueNode = part;
         }
-        if (keyNode.isNull() || keyNode.firstChild().isNull())
+        if (keyNode.isNull())
             throw NilObjectException(QStringLiteral("dictionary entry without a key"));
-        const QString key = keyNode.firstChild().nodeValue();
+        // An empty "key" element is how the empty key is written; refusing it would make
+        // the whole file unreadable over one entry.
+        const QDomNode keyText = keyNode.firstChild();
+        const QString key = keyText.isNull() ? QString() : keyText.nodeValue();
         setValue(key, TransportManager::DecodeTransportableItem(valueNode));
     }
 }
@@ -54,9 +57,7 @@ QDomElement TransportableDictionary::AsXMLElement() const {
         const TransportableItemPtr value = mValues.value(key);
         if (!value)
             continue;
-        // An empty key would be written as an empty "key" element, which no reader accepts:
-        // the whole file would be lost at the next start.
-        if (key.isEmpty() || !TransportText::IsXmlText(key)) {
+        if (!TransportText::IsXmlText(key)) {
             qWarning().noquote() << "Preferences: entry with key" << key << "is not written";
             continue;
         }

@@ -14,9 +14,9 @@ class QDomNode;
 class TransportableDictionary final : public TransportableItem {
 public:
     TransportableDictionary() = default;
-    // Throws NilObjectException for an entry without a "key" or with an empty one. An
-    // entry whose value element is unknown gives the key with a null value; a key seen
-    // again replaces the earlier value.
+    // Throws NilObjectException for an entry without a "key"; an empty "key" is the empty
+    // key. An entry whose value element is unknown gives the key with a null value; a key
+    // seen again replaces the earlier value.
     explicit TransportableDictionary(const QDomNode& node);
 
     int Count() const { return static_cast<int>(mKeys.size()); }
@@ -30,8 +30,8 @@ public:
     // Drops the key and its value; nothing happens for an absent key.
     void Remove(const QString& key);
 
-    // Entries with a null value, an empty key or a key or value XML cannot carry are left
-    // out (the last two logged).
+    // Entries with a null value, or with a key or value XML cannot carry, are left out (the
+    // last two logged).
     QDomElement AsXMLElement() const override;
     int Type() const override { return kDictionary; }
 

@@ -13,6 +13,10 @@
 #include <QDomElement>
 #include <QFileInfo>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 namespace {
 const QByteArray kMessage = "Error Opening Preferences File";
 const QByteArray kExplanation =
@@ -89,7 +93,9 @@ TEST_F(PreferencesFilesTest, WorkedExampleAndBackupRotation) {
 
     EXPECT_FALSE(Exists(temp));
     EXPECT_EQ(ReadBytes(backup), first);
-    EXPECT_EQ(QFileInfo(prefs).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    for (const QString& path : {prefs, backup})
+        EXPECT_EQ(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions())
+            << path.toStdString();
 
     Preferences::setIntegerValue(PreferenceKeys::ConnectionMethod, 3);
     Preferences::Save();
@@ -125,6 +131,36 @@ TEST_F(PreferencesFilesTest, ValuesRoundTripThroughTheFileExactly) {
     EXPECT_EQ(Preferences::StringValue(QStringLiteral("markup"), QString()),
               QStringLiteral("<a href=\"x\">&amp;</a>\r\n"));
     EXPECT_TRUE(Preferences::BooleanValue(QStringLiteral("yes"), false));
+}
+
+TEST_F(PreferencesFilesTest, EmptyKeyDoesNotCostTheFile) {
+    Preferences::setStringValue(QString(), QStringLiteral("under no name"));
+    Preferences::setIntegerValue(PreferenceKeys::ConnectionMethod, 3);
+    Preferences::Save();
+    Preferences::Reset();
+    Preferences::Load();
+    EXPECT_TRUE(dialogs.asked.isEmpty());
+    EXPECT_EQ(Preferences::StringValue(QString(), QString()), QStringLiteral("under no name"));
+    EXPECT_EQ(Preferences::IntegerValue(PreferenceKeys::ConnectionMethod, 0), 3);
+}
+
+// Once the old e-mail settings are in the data file, the password must leave the
+// preferences files: the first save drops it from the file, the second from the backup.
+TEST_F(PreferencesFilesTest, RemovedOldEMailKeysLeaveTheFiles) {
+    Preferences::setStringValue(PreferenceKeys::EMailPassword, QStringLiteral("hunter2"));
+    Preferences::setStringValue(PreferenceKeys::EMailServer, QStringLiteral("smtp.example.com"));
+    Preferences::setIntegerValue(PreferenceKeys::ConnectionMethod, 2);
+    Preferences::Save();
+    Preferences::Reset();
+    Preferences::Load();
+    for (const QString& key : PreferenceKeys::OldEMailKeys())
+        Preferences::Remove(key);
+    Preferences::Save();
+    EXPECT_FALSE(ReadBytes(prefs).contains("hunter2"));
+    EXPECT_FALSE(ReadBytes(prefs).contains("EMailServer"));
+    EXPECT_TRUE(ReadBytes(prefs).contains("<key>ConnectionMethod</key><integer>2</integer>"));
+    Preferences::Save();
+    EXPECT_FALSE(ReadBytes(backup).contains("hunter2"));
 }
 
 TEST_F(PreferencesFilesTest, OldFileFormsStayReadable) {
@@ -254,8 +290,8 @@ TEST_P(BadFileTest, WithABadBackupToo_DefaultsAndTheMessage) {
     Preferences::setStringValue(QStringLiteral("who"), QStringLiteral("kept"));
     Preferences::Load();
     ExpectLoadErrorShown();
-    EXPECT_EQ(Preferences::pLastError(), Preferences::kCannotDecode);
-    EXPECT_EQ(Who(), QStringLiteral("kept")); // the store as it was: at start-up, empty
+    EXPECT_EQ(Preferences::pLastError(), Preferences::kNoError); // files that open set no status
+    EXPECT_EQ(Who(), QStringLiteral("kept"));                    // the store as it was: at start-up, empty
     EXPECT_EQ(ReadBytes(prefs), GetParam().bytes);
     EXPECT_EQ(ReadBytes(backup), QByteArray("<TransportableItem><dictionary>"));
 }
@@ -387,6 +423,47 @@ TEST_F(PreferencesFilesTest, CrashBetweenTheRenamesKeepsThePreviousPreferences) 
     Preferences::Load();
     EXPECT_EQ(Who(), QStringLiteral("previous"));
     EXPECT_TRUE(dialogs.asked.isEmpty());
+}
+
+TEST_F(PreferencesFilesTest, TemporaryFileThatCannotBeCreatedTouchesNothing) {
+    WriteBytes(prefs, FileSaying("main"));
+    WriteBytes(backup, FileSaying("older"));
+    ASSERT_TRUE(QDir().mkpath(temp)); // a folder in the way
+    Preferences::Load();
+    Preferences::setStringValue(QStringLiteral("who"), QStringLiteral("new"));
+    Preferences::Save();
+    EXPECT_EQ(Preferences::pLastError(), Preferences::kNoFile);
+    EXPECT_EQ(ReadBytes(prefs), FileSaying("main"));
+    EXPECT_EQ(ReadBytes(backup), FileSaying("older"));
+}
+
+// A file size limit makes the write of the temporary file fail midway, as a full disk would.
+TEST_F(PreferencesFilesTest, FailedWriteLeavesTheFilesAsTheyWere) {
+    WriteBytes(prefs, FileSaying("main"));
+    WriteBytes(backup, FileSaying("older"));
+    Preferences::Load();
+    Preferences::setStringValue(QStringLiteral("who"), QString(QStringLiteral("new ")).repeated(5000));
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit limited = saved;
+    limited.rlim_cur = 4096;
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    Preferences::Save();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(Preferences::pLastError(), Preferences::kWriteFailed);
+    EXPECT_EQ(ReadBytes(prefs), FileSaying("main"));
+    EXPECT_EQ(ReadBytes(backup), FileSaying("older"));
+    EXPECT_TRUE(Exists(temp));
+
+    // With room again the same store saves, and the leftover is replaced.
+    Preferences::Save();
+    EXPECT_EQ(Preferences::pLastError(), Preferences::kNoError);
+    EXPECT_EQ(ReadBytes(backup), FileSaying("main"));
+    EXPECT_FALSE(Exists(temp));
 }
 
 TEST_F(PreferencesFilesTest, MissingDataFolderIsReportedNotFatal) {

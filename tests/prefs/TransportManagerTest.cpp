@@ -194,8 +194,11 @@ TEST(TransportManagerTest, DecodingRules) {
     // unknown value element gives a null value.
     EXPECT_THROW(Decode(QStringLiteral("<dictionary><item><string>x</string></item></dictionary>")),
                  NilObjectException);
-    EXPECT_THROW(Decode(QStringLiteral("<dictionary><item><key/><string>x</string></item></dictionary>")),
-                 NilObjectException);
+    // An empty "key" is the empty key, not a broken entry.
+    const auto emptyKey = std::static_pointer_cast<TransportableDictionary>(
+        Decode(QStringLiteral("<dictionary><item><key/><string>x</string></item></dictionary>")));
+    ASSERT_EQ(emptyKey->Count(), 1);
+    EXPECT_EQ(As<TransportableString>(emptyKey->Value(QString())).Value, QStringLiteral("x"));
     const auto dict = std::static_pointer_cast<TransportableDictionary>(Decode(
         QStringLiteral("<dictionary><item><key>a</key><string>1</string><integer>2</integer></item>"
                        "<item><key>b</key><integer>3</integer></item><item><key>b</key><integer>4</integer>"
@@ -232,8 +235,9 @@ TEST(TransportManagerTest, WritingSkipsWhatCannotBeWrittenInsteadOfThrowing) {
     ASSERT_NO_THROW(text = TransportManager::Save(dict));
     const auto back = std::static_pointer_cast<TransportableDictionary>(Decode(text));
     ASSERT_TRUE(back);
-    EXPECT_EQ(back->Count(), 2);
+    EXPECT_EQ(back->Count(), 3);
     EXPECT_TRUE(back->HasKey(QStringLiteral("ok")));
+    EXPECT_EQ(As<TransportableString>(back->Value(QString())).Value, QStringLiteral("empty key"));
     EXPECT_EQ(std::static_pointer_cast<TransportableArray>(back->Value(QStringLiteral("array")))->Count(), 1);
 
     EXPECT_NO_THROW(TransportManager::Save(nullptr));
