@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 // Ends the work at a check point after a Kill. Deliberately not a std::exception: work that
@@ -28,6 +29,14 @@ void logRunError(const std::exception_ptr& error) {
     } catch (...) {
         qWarning().noquote() << "PXR_Thread: the work ended with an exception of unknown kind";
     }
+}
+
+template <typename T> std::optional<T> takeFirst(std::deque<T>& queue) {
+    if (queue.empty())
+        return std::nullopt;
+    std::optional<T> first(std::move(queue.front()));
+    queue.pop_front();
+    return first;
 }
 } // namespace
 
@@ -133,64 +142,68 @@ void PXR_Thread::Event_Run() {
 }
 
 void PXR_Thread::PushEvent(const QString& name) {
-    push(name);
+    QMutexLocker lock(&mLock);
+    arsEvents.push_back(name);
+    armDispatch();
 }
 
 void PXR_Thread::PushUIUpdate(const QVariantMap& data) {
-    push(data);
-}
-
-void PXR_Thread::push(Item item) {
     QMutexLocker lock(&mLock);
-    mQueue.push_back(std::move(item));
-    // One delivery per burst: pushes made before the pass empties the queue ride on it.
-    if (!mDispatchArmed)
-        armDispatch();
+    arUIUpdates.push_back(data);
+    armDispatch();
 }
 
-// Called with mLock held.
+// Called with mLock held. One delivery per burst: pushes made before the pass finds both
+// queues empty ride on it.
 void PXR_Thread::armDispatch() {
+    if (mDispatchArmed)
+        return;
     mDispatchArmed = true;
     QMetaObject::invokeMethod(this, &PXR_Thread::DispatchEvents, Qt::QueuedConnection);
 }
 
 void PXR_Thread::DispatchEvents() {
     const QPointer<PXR_Thread> self(this);
-    for (;;) {
-        Item item;
-        {
+    try {
+        for (;;) {
+            // Each item is taken under the lock and raised after it, so a handler that kills
+            // and waits for the worker cannot block a worker that is pushing.
+            std::optional<QString> name;
+            {
+                QMutexLocker lock(&mLock);
+                name = takeFirst(arsEvents);
+            }
+            if (name) {
+                emit HandleEvent(*name);
+                if (!self)
+                    return; // a handler closed the owner, and this thread with it
+            }
+            std::optional<QVariantMap> data;
+            {
+                QMutexLocker lock(&mLock);
+                data = takeFirst(arUIUpdates);
+            }
+            if (data) {
+                emit UIUpdate(*data);
+                if (!self)
+                    return;
+            }
+            // Checked after raising, so what a handler pushed meanwhile rides on this pass.
             QMutexLocker lock(&mLock);
-            if (mQueue.empty()) {
+            if (arsEvents.empty() && arUIUpdates.empty()) {
                 mDispatchArmed = false;
                 return;
             }
-            item = std::move(mQueue.front());
-            mQueue.pop_front();
         }
-        // Raised outside the lock: a handler may take its time or push again without holding
-        // up the worker.
-        try {
-            raise(item);
-        } catch (...) {
-            UnhandledExceptions::handleCurrent();
-            if (!self)
-                return;
-            // The rest waits for a fresh pass, so a failing handler never holds back a
-            // "Finished" that the owner relies on.
-            QMutexLocker lock(&mLock);
-            mDispatchArmed = false;
-            if (!mQueue.empty())
-                armDispatch();
-            return;
-        }
+    } catch (...) {
+        UnhandledExceptions::handleCurrent();
         if (!self)
-            return; // a handler closed the owner, and this thread with it
+            return;
+        // The rest goes on in a fresh pass rather than waiting for a push that may never come:
+        // the owner relies on "Finished" to leave its busy state.
+        QMutexLocker lock(&mLock);
+        mDispatchArmed = false;
+        if (!arsEvents.empty() || !arUIUpdates.empty())
+            armDispatch();
     }
-}
-
-void PXR_Thread::raise(const Item& item) {
-    if (const auto* name = std::get_if<QString>(&item))
-        emit HandleEvent(*name);
-    else
-        emit UIUpdate(std::get<QVariantMap>(item));
 }

@@ -10,13 +10,18 @@
 #include <exception>
 #include <functional>
 #include <memory>
-#include <variant>
 
 class QThread;
 
 // The in-house worker thread. The owner gives it the work (the Run handler, on a worker thread)
 // and hears of its progress on the main thread through two signals: HandleEvent with "Start",
 // "Killed" and "Finished", and UIUpdate with each dictionary that the work passed to UpdateUI.
+//
+// Names and dictionaries wait in two queues, each kept in its own order. A delivery pass takes
+// one name and then one dictionary per cycle until both are empty, so the two interleave by
+// cycle, not by the moment of their push: with "Start", "Finished" and D1, D2 waiting, the
+// owner hears Start, D1, Finished, D2. An owner must therefore not take "Finished" to mean
+// that every dictionary has arrived.
 //
 // Owners connect to the signals with themselves as context, so a window that closed meanwhile
 // receives nothing. Create the object on the main thread: deliveries run on its thread.
@@ -66,22 +71,20 @@ signals:
 
 private:
     class Worker;
-    using Item = std::variant<QString, QVariantMap>;
 
     void Event_Run();
     void PushEvent(const QString& name);
     void PushUIUpdate(const QVariantMap& data);
-    void push(Item item);
     void DispatchEvents();
-    void raise(const Item& item);
     void armDispatch();
 
     RunHandler mRunHandler;
     std::unique_ptr<Worker> mWorker;
     std::atomic<bool> mKillRequested{false};
 
-    mutable QMutex mLock; // guards the queue, the arming flag and the last error
-    std::deque<Item> mQueue;
+    mutable QMutex mLock; // guards both queues, the arming flag and the last error
+    std::deque<QString> arsEvents;
+    std::deque<QVariantMap> arUIUpdates;
     bool mDispatchArmed = false;
     std::exception_ptr mLastError;
 };

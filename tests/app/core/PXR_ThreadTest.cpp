@@ -103,7 +103,7 @@ TEST(PXR_Thread, WorkRunsOnTheWorkerAndItsUpdatesFollowInOrderInOnePass) {
     runToEnd(thread);
     EXPECT_TRUE(owner.log.isEmpty()); // nothing arrives outside the main thread's event loop
     deliverOnePass(thread);
-    EXPECT_EQ(owner.log, (QStringList{"E:Start", "U:1", "U:2", "U:3", "E:Finished"}));
+    EXPECT_EQ(owner.log, (QStringList{"E:Start", "U:1", "E:Finished", "U:2", "U:3"}));
     EXPECT_NE(workThread, QCoreApplication::instance()->thread());
     EXPECT_EQ(thread.lastError(), nullptr);
 
@@ -112,7 +112,36 @@ TEST(PXR_Thread, WorkRunsOnTheWorkerAndItsUpdatesFollowInOrderInOnePass) {
     EXPECT_EQ(owner.log.size(), 5);
 }
 
-TEST(PXR_Thread, EverythingQueuedBeforeAPassComesInPushOrder) {
+// Names and updates come from two queues, one of each per cycle of a pass, whatever the order
+// of their pushes.
+TEST(PXR_Thread, NamesAndUpdatesAlternateOnePerCycle) {
+    const struct {
+        int updates;
+        bool throws;
+        QStringList delivered;
+    } cases[] = {
+        {0, false, {"E:Start", "E:Finished"}},
+        {2, false, {"E:Start", "U:1", "E:Finished", "U:2"}},
+        {3, false, {"E:Start", "U:1", "E:Finished", "U:2", "U:3"}},
+        {1, true, {"E:Start", "U:1", "E:Killed", "E:Finished"}},
+        {3, true, {"E:Start", "U:1", "E:Killed", "U:2", "E:Finished", "U:3"}},
+    };
+    for (const auto& c : cases) {
+        PXR_Thread thread;
+        Owner owner(thread);
+        thread.setRunHandler([&c](PXR_Thread& self) {
+            for (int n = 1; n <= c.updates; ++n)
+                self.UpdateUI(update(n));
+            if (c.throws)
+                throw std::runtime_error("work failed");
+        });
+        runToEnd(thread);
+        deliverOnePass(thread);
+        EXPECT_EQ(owner.log, c.delivered) << c.updates << (c.throws ? " throwing" : "");
+    }
+}
+
+TEST(PXR_Thread, UpdateQueuedAfterTheRunComesInTheSamePass) {
     PXR_Thread thread;
     Owner owner(thread);
     thread.setRunHandler([](PXR_Thread& self) { self.UpdateUI(update(1)); });
@@ -135,7 +164,7 @@ TEST(PXR_Thread, ItemPushedDuringAPassIsDeliveredByIt) {
     });
     runToEnd(thread);
     deliverOnePass(thread);
-    EXPECT_EQ(owner.log, (QStringList{"E:Start", "U:1", "U:2", "E:Finished", "U:3"}));
+    EXPECT_EQ(owner.log, (QStringList{"E:Start", "U:1", "E:Finished", "U:2", "U:3"}));
 }
 
 TEST(PXR_Thread, WorkEndingWithAnExceptionIsKeptAndLogged) {
@@ -259,8 +288,32 @@ TEST(PXR_Thread, FailingHandlerGoesToTheUnhandledHandlingAndTheRestStillArrives)
     thread.setRunHandler([](PXR_Thread& self) { self.UpdateUI(update(1)); });
     ASSERT_TRUE(thread.Run());
     ASSERT_TRUE(waitFor([&] { return owner.log.size() == 3; }));
-    EXPECT_EQ(owner.log, (QStringList{"E:Start", "U:1", "E:Finished"}));
+    // The failure ends its cycle before the update; the next pass starts with the next name.
+    EXPECT_EQ(owner.log, (QStringList{"E:Start", "E:Finished", "U:1"}));
     EXPECT_EQ(unhandled.messages, QStringList{QStringLiteral("handler failed")});
+}
+
+TEST(PXR_Thread, HandlerMayKillAndWaitWhileTheWorkIsPushing) {
+    PXR_Thread thread;
+    Owner owner(thread);
+    bool waited = false;
+    owner.onUpdate = [&](const QVariantMap& data) {
+        if (data.value(QStringLiteral("n")).toInt() == 1) {
+            thread.Kill();
+            waited = thread.Wait(5000);
+        }
+    };
+    thread.setRunHandler([](PXR_Thread& self) {
+        for (int n = 1;; ++n) {
+            self.UpdateUI(update(n));
+            self.Sleep(1);
+        }
+    });
+    ASSERT_TRUE(thread.Run());
+    ASSERT_TRUE(waitFor([&] { return owner.log.contains(QStringLiteral("E:Finished")); }));
+    EXPECT_TRUE(waited); // a worker pushing while the handler runs is not held up by it
+    QStringList names = owner.log.filter(QStringLiteral("E:"));
+    EXPECT_EQ(names, kStartKilledFinished);
 }
 
 } // namespace

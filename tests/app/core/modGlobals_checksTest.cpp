@@ -17,6 +17,11 @@ TEST(ValidEmailAdress, AcceptsAddresses) {
     const QString tld63(63, QLatin1Char('a'));
     const QString good[] = {
         QStringLiteral("a@b.de"),
+        QStringLiteral("a.b@example.com"),
+        QStringLiteral("x+y@mail.co.uk"),
+        QStringLiteral("a@b.info"),
+        QStringLiteral("a@b.museum"),  // more than four letters at the end
+        QStringLiteral("a.b-c@d.com"), // "-" after the first dot of the local part
         QStringLiteral("john.doe@example.com"),
         QStringLiteral("x@mail.example.info"),
         QStringLiteral("first-last@x.org"),
@@ -33,9 +38,11 @@ TEST(ValidEmailAdress, RejectsWhatIsNoAddress) {
     const QString tld64(64, QLatin1Char('a'));
     const QString bad[] = {
         QString(),
-        QStringLiteral("a@b.c"),           // one-letter top-level domain
-        QStringLiteral("a@b.") + tld64,    // too long a top-level domain
-        QStringLiteral("ab.example.com"),  // no "@"
+        QStringLiteral("a@b.c"),        // one-letter top-level domain
+        QStringLiteral("a@b.") + tld64, // too long a top-level domain
+        QStringLiteral("ab.com"),       // no "@"
+        QStringLiteral("ab.example.com"),
+        QStringLiteral("a b@c.com"),
         QStringLiteral("a b@example.com"), // blank
         QStringLiteral("a@example.com "),  // trailing blank
         QStringLiteral("a@example.com\n"), // the end of the text is the end
