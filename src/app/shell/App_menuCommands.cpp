@@ -45,7 +45,24 @@ QString decodeBase64(const QString& text) {
     return QString::fromUtf8(QByteArray::fromBase64(text.toLatin1()));
 }
 
+// The set-up names a port the same ways the port check takes one: a listed port by its name
+// in any letter case or by its device path, or a device that is not listed (a
+// pseudo-terminal); otherwise a port that exists would count as missing here yet as
+// available there.
+bool serialPortExists(const QString& portName) {
+    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo& port : ports) {
+        if (port.portName().compare(portName, Qt::CaseInsensitive) == 0 || port.systemLocation() == portName)
+            return true;
+    }
+    const QFileInfo path(portName);
+    return path.isAbsolute() && path.exists();
+}
+
 void bringToFront(QWidget* window) {
+    // Showing a minimized window leaves it minimized; in front means restored.
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
     window->raise();
     window->activateWindow();
@@ -187,20 +204,14 @@ bool App::IsSetupValid() {
                !Preferences::StringValue(QStringLiteral("TunnelAddress"), QString()).isEmpty();
     }
     const QString portName = Preferences::StringValue(QStringLiteral("SerialPortName"), QString());
-    if (portName.isEmpty())
+    if (portName.isEmpty() || !serialPortExists(portName))
         return false;
-    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
-    for (const QSerialPortInfo& port : ports) {
-        if (port.portName().compare(portName, Qt::CaseInsensitive) != 0)
-            continue;
-        if (!modGlobals::IsSerialPortAvailable(portName)) {
-            mServices.dbLog_Insert(QStringLiteral("The Serial Port '") + portName +
-                                       QStringLiteral("' could not be opened."),
-                                   QString());
-            return false;
-        }
-        qDebug().noquote() << QStringLiteral("Serial Port Being Used: ") + portName;
-        return true;
+    if (!modGlobals::IsSerialPortAvailable(portName)) {
+        mServices.dbLog_Insert(QStringLiteral("The Serial Port '") + portName +
+                                   QStringLiteral("' could not be opened."),
+                               QString());
+        return false;
     }
-    return false;
+    qDebug().noquote() << QStringLiteral("Serial Port Being Used: ") + portName;
+    return true;
 }

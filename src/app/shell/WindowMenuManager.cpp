@@ -14,10 +14,17 @@ QList<QPointer<WindowMenuItem>>& entries() {
     static QList<QPointer<WindowMenuItem>> list;
     return list;
 }
+
+qint64 gCount = 0;
 } // namespace
 
 void WindowMenuManager::Add(WindowMenuWindow* window) {
     entries().append(new WindowMenuItem(window, &MenuBar1::instance()));
+    ++gCount;
+}
+
+qint64 WindowMenuManager::mCount() {
+    return gCount;
 }
 
 void WindowMenuManager::Remove(WindowMenuWindow* window) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QtGlobal>
 
 class QWidget;
 class WindowMenuItem;
@@ -11,6 +12,8 @@ class WindowMenuWindow;
 namespace WindowMenuManager {
 // Gives the window a new entry at the end of the list.
 void Add(WindowMenuWindow* window);
+// How many entries were added during the run; closing a window does not lower it.
+qint64 mCount();
 // Drops the window's entry at once (a window that opens again gets a new one at the end).
 void Remove(WindowMenuWindow* window);
 void Minimize(QWidget* window);

@@ -1,5 +1,6 @@
 #include "MenuDoubles.h"
 
+#include "app/core/CapturedMessages.h"
 #include "app/core/RuntimeException.h"
 #include "app/shell/App.h"
 #include "app/shell/MenuBar1.h"
@@ -7,6 +8,7 @@
 #include "platform/DataPaths.h"
 #include "prefs/Preferences.h"
 #include "support/RecordingDialogService.h"
+#include "support/TempDataHome.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,10 +16,16 @@
 #include <QFile>
 #include <QPageLayout>
 #include <QPrinter>
+#include <QSerialPort>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <optional>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 namespace {
 class MenuCommandsTest : public ::testing::Test {
@@ -164,6 +172,10 @@ TEST_F(MenuCommandsTest, AnOpenPreferencesWindowComesToTheFrontInsteadOfASecond)
     app->PreferencesShow();
     EXPECT_TRUE(services.preferencesControllers.isEmpty());
     EXPECT_TRUE(prefs.isVisible());
+    prefs.showMinimized();
+    app->PreferencesShow();
+    EXPECT_FALSE(prefs.isMinimized()) << "a minimized one comes back";
+    EXPECT_TRUE(services.preferencesControllers.isEmpty());
 
     prefs.close();
     app->PreferencesShow();
@@ -230,6 +242,34 @@ TEST_F(MenuCommandsTest, ConfirmedPageSetupIsStoredAndComesBackNextTime) {
     EXPECT_EQ(seen->margins(), QMarginsF(11, 12, 13, 14));
     EXPECT_EQ(Preferences::StringValue(QStringLiteral("kPrintSettings"), QString()), before)
         << "cancel stores nothing";
+}
+
+TEST_F(MenuCommandsTest, TheStoredPageSetupSurvivesThePreferencesFile) {
+    TempDataHome home;
+    ASSERT_TRUE(QDir().mkpath(home.dataFolder()));
+    PrinterSetup::installDialog([](QPrinter& printer) {
+        printer.setPageLayout(
+            QPageLayout(QPageSize(QPageSize::Legal), QPageLayout::Landscape, QMarginsF(), QPageLayout::Inch));
+        return true;
+    });
+    app->Handle_PrintSetup();
+    const QString stored = Preferences::StringValue(QStringLiteral("kPrintSettings"), QString());
+    ASSERT_TRUE(stored.contains(QLatin1Char('\n')));
+    Preferences::Save();
+    Preferences::Reset();
+    Preferences::Load();
+    EXPECT_EQ(Preferences::StringValue(QStringLiteral("kPrintSettings"), QString()), stored);
+
+    std::optional<QPageLayout> seen;
+    PrinterSetup::installDialog([&seen](QPrinter& printer) {
+        seen = printer.pageLayout();
+        return false;
+    });
+    app->Handle_PrintSetup();
+    ASSERT_TRUE(seen.has_value());
+    EXPECT_EQ(seen->pageSize().id(), QPageSize::Legal);
+    EXPECT_EQ(seen->orientation(), QPageLayout::Landscape);
+    EXPECT_TRUE(dialogs.asked.isEmpty());
 }
 
 TEST_F(MenuCommandsTest, CancelledFirstPageSetupStoresNothing) {
@@ -306,6 +346,73 @@ INSTANTIATE_TEST_SUITE_P(
                       SetupCase{"serialPortUnknown", 1, 0, "", "NoSuchPort42", false},
                       SetupCase{"simulatorChecksTheSerialPort", 2, 6784, "10.0.0.5", "", false}),
     [](const ::testing::TestParamInfo<SetupCase>& p) { return std::string(p.param.label); });
+
+// A serial device without hardware: the far end of a pseudo-terminal.
+class PseudoTerminal {
+public:
+    PseudoTerminal() : mMaster(posix_openpt(O_RDWR | O_NOCTTY)) {
+        if (mMaster >= 0 && grantpt(mMaster) == 0 && unlockpt(mMaster) == 0) {
+            if (const char* name = ptsname(mMaster))
+                mDevice = QString::fromLocal8Bit(name);
+        }
+    }
+    ~PseudoTerminal() {
+        if (mMaster >= 0)
+            ::close(mMaster);
+    }
+    PseudoTerminal(const PseudoTerminal&) = delete;
+    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+    QString device() const { return mDevice; }
+
+private:
+    int mMaster;
+    QString mDevice;
+};
+
+TEST_F(MenuCommandsTest, AnExistingSerialPortIsCheckedAndAFailureLogged) {
+    PseudoTerminal terminal;
+    if (terminal.device().isEmpty())
+        GTEST_SKIP() << "no pseudo-terminal";
+    QTemporaryDir dir;
+    const QString notAPort = dir.filePath(QStringLiteral("not-a-port"));
+    QFile file(notAPort);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    struct Case {
+        const char* label;
+        QString port;
+        bool inUse;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"free", terminal.device(), false, true},
+        {"inUse", terminal.device(), true, false},
+        {"notASerialDevice", notAPort, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        services.logMessages.clear();
+        services.logLocations.clear();
+        Preferences::setIntegerValue(QStringLiteral("ConnectionMethod"), 1);
+        Preferences::setStringValue(QStringLiteral("SerialPortName"), c.port);
+        QSerialPort holder(c.port);
+        if (c.inUse) {
+            ASSERT_TRUE(holder.open(QIODevice::ReadWrite)) << holder.errorString().toStdString();
+        }
+        CapturedMessages debugLog;
+        EXPECT_EQ(app->IsSetupValid(), c.expected);
+        if (c.expected) {
+            EXPECT_TRUE(services.logMessages.isEmpty());
+            EXPECT_TRUE(debugLog.contains(QStringLiteral("Serial Port Being Used: ") + c.port));
+        } else {
+            EXPECT_EQ(services.logMessages, QStringList{QStringLiteral("The Serial Port '") + c.port +
+                                                        QStringLiteral("' could not be opened.")});
+            EXPECT_EQ(services.logLocations, QStringList{QString()});
+            EXPECT_FALSE(debugLog.contains(QStringLiteral("Serial Port Being Used")));
+        }
+    }
+}
 
 TEST_F(MenuCommandsTest, TheUnusedTunnelIPAddressKeyIsNotRead) {
     Preferences::setIntegerValue(QStringLiteral("ConnectionMethod"), 3);

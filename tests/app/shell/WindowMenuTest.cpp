@@ -1,7 +1,9 @@
 #include "MenuDoubles.h"
 
+#include "app/core/CapturedMessages.h"
 #include "app/shell/MenuBar1.h"
 #include "app/shell/WindowMenuItem.h"
+#include "app/shell/WindowMenuManager.h"
 #include "app/shell/WindowMenuWindow.h"
 #include "prefs/Preferences.h"
 
@@ -94,12 +96,17 @@ TEST_F(WindowMenuTest, EveryCarryingWindowShowsTheSameEntries) {
 }
 
 TEST_F(WindowMenuTest, AWindowShownAgainAfterClosingMovesToTheEnd) {
+    const qint64 countBefore = WindowMenuManager::mCount();
     FakeBarWindow a(QStringLiteral("Alpha"));
     FakeBarWindow b(QStringLiteral("Bravo"));
     a.show();
     b.show();
+    EXPECT_EQ(WindowMenuManager::mCount(), countBefore + 2);
     a.close();
+    emit windowMenu(a)->aboutToShow();
+    EXPECT_EQ(WindowMenuManager::mCount(), countBefore + 2) << "closing never lowers the count";
     a.show();
+    EXPECT_EQ(WindowMenuManager::mCount(), countBefore + 3) << "an opening again is a new entry";
     EXPECT_EQ(openTitles(), QStringList({"Bravo", "Alpha"}));
     emit windowMenu(a)->aboutToShow();
     EXPECT_EQ(entryTitles(windowMenu(a)), QStringList({"Bravo", "Alpha"}));
@@ -157,7 +164,11 @@ TEST_F(WindowMenuTest, CloseHandlerClosesTheWindow) {
 TEST_F(WindowMenuTest, SNameIsTheClassNameAndCannotBeWritten) {
     FakeMainWindow window;
     EXPECT_EQ(window.sName(), QStringLiteral("FakeMainWindow"));
-    window.setSName(QStringLiteral("winOther"));
+    {
+        CapturedMessages debugLog;
+        window.setSName(QStringLiteral("winOther"));
+        EXPECT_TRUE(debugLog.contains(QStringLiteral("Illegal operation")));
+    }
     EXPECT_EQ(window.sName(), QStringLiteral("FakeMainWindow"));
 }
 
