@@ -8,6 +8,13 @@
 
 #include <algorithm>
 
+namespace {
+// A new picture is blank: nothing of an earlier render may show through.
+void blank(QImage& picture) {
+    picture.fill(picture.hasAlphaChannel() ? Qt::transparent : Qt::white);
+}
+} // namespace
+
 BufferedCanvas::BufferedCanvas(QWidget* parent) : QWidget(parent) {
 }
 
@@ -39,6 +46,16 @@ bool BufferedCanvas::NewBuffer() {
     const QSize size = this->size().expandedTo(QSize(1, 1));
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = (QSizeF(size) * ratio).toSize();
+    // Hosts refresh every second: a picture of the same size is blanked and used again
+    // instead of allocating a full-size one each time.
+    if (!mBuffer.isNull() && mBuffer.size() == pixels && mBuffer.devicePixelRatio() == ratio) {
+        blank(mBuffer);
+        mBufferSize = this->size();
+        mMask = QImage();
+        return true;
+    }
+    mBuffer = QImage(); // the old picture goes first, so two never need memory at once
+    mMask = QImage();
     QImage picture;
     try {
         picture = createPicture(pixels, 32);
@@ -50,17 +67,14 @@ bool BufferedCanvas::NewBuffer() {
     if (picture.isNull()) {
         // Out of memory for the picture: draw straight onto the control from now on.
         isBuffered = false;
-        mBuffer = QImage();
-        mMask = QImage();
         mBufferSize = QSize();
         update();
         return false;
     }
     picture.setDevicePixelRatio(ratio);
-    picture.fill(picture.hasAlphaChannel() ? Qt::transparent : Qt::white);
+    blank(picture);
     mBuffer = std::move(picture);
     mBufferSize = this->size();
-    mMask = QImage();
     return true;
 }
 

@@ -11,12 +11,6 @@ SimpleButton::SimpleButton(QWidget* parent) : BufferedCanvas(parent) {
 
 SimpleButton::~SimpleButton() = default;
 
-void SimpleButton::Event_Open() {
-    // The pictures cover the whole button: clearing first would only flicker.
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    BufferedCanvas::Event_Open();
-}
-
 void SimpleButton::Event_Paint(QPainter& g) {
     if (!pCurrentImage)
         pCurrentImage = &pImageOff;

@@ -5,6 +5,9 @@
 // A push button drawn from two pictures: pImageOff at rest, pImageOn while the mouse
 // button is held down on it. Action is raised when the mouse button is released, also
 // when the pointer has left the button meanwhile.
+// Its background is erased before each paint: Qt composes paints off screen, so that never
+// flickers, and without it the pressed picture would stay wherever the rest picture is
+// transparent or smaller than the button.
 class SimpleButton : public BufferedCanvas {
     Q_OBJECT
 public:
@@ -19,7 +22,6 @@ signals:
     void Action();
 
 protected:
-    void Event_Open() override;
     void Event_Paint(QPainter& g) override;
 
     void enterEvent(QEnterEvent* e) override;

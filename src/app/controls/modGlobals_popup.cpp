@@ -3,6 +3,7 @@
 #include "app/core/RuntimeException.h"
 
 #include <QComboBox>
+#include <QSignalBlocker>
 #include <QTime>
 #include <QTimeEdit>
 
@@ -34,8 +35,16 @@ bool tagEquals(const QVariant& tag, const QVariant& value) {
 } // namespace
 
 void modGlobals::AddRowAndTag(QComboBox* menu, const QString& text, const QVariant& tag) {
-    checked(menu, "popup menu")->addItem(text);
+    checked(menu, "popup menu");
+    // QComboBox selects the first row put into an empty menu. Hosts fill a menu and then
+    // select the stored value; when no row carries it, the menu must still have no row
+    // selected (GetTag nil), and filling must not look like a choice of the user.
+    const bool noneSelected = menu->currentIndex() == -1;
+    const QSignalBlocker quiet(menu);
+    menu->addItem(text);
     menu->setItemData(menu->count() - 1, tag);
+    if (noneSelected)
+        menu->setCurrentIndex(-1);
 }
 
 QVariant modGlobals::GetTag(const QComboBox* menu) {

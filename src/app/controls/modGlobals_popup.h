@@ -9,7 +9,8 @@ class QTimeEdit;
 // Popup menus whose rows carry a value (a tag) beside their text, and time controls set
 // to the start or the end of a day. A null control throws NilObjectException.
 namespace modGlobals {
-// Appends a row with the text and gives it the tag.
+// Appends a row with the text and gives it the tag; the selection stays as it was, so a
+// menu filled from empty has no row selected. Raises no change of the selection.
 void AddRowAndTag(QComboBox* menu, const QString& text, const QVariant& tag);
 // The tag of the selected row; a null QVariant when no row is selected.
 QVariant GetTag(const QComboBox* menu);

@@ -67,6 +67,22 @@ TEST_F(AlternatingListTest, SelectedRowsShowTheHighlightWithWhiteTextOthersBlack
     EXPECT_FALSE(textColours(image, 0).contains(0xFFFFFF));
 }
 
+TEST_F(AlternatingListTest, SelectedTextIsBold) {
+    // Bold strokes cover more of the cell than the same text set normally.
+    auto ink = [&](const QImage& image, int row) {
+        const QColor fill = background(image, row);
+        int count = 0;
+        for (QRgb colour : textColours(image, row))
+            count += QColor(colour) != fill;
+        return count;
+    };
+    const int normal = ink(rendered(), 2);
+    list.selectRow(2);
+    const int selected = ink(rendered(), 2);
+    EXPECT_GT(normal, 0);
+    EXPECT_GT(selected, normal);
+}
+
 TEST_F(AlternatingListTest, WithoutAlternateRowsEveryUnselectedRowGetsTheTint) {
     list.SetAlternatingRows(false);
     list.selectRow(1);

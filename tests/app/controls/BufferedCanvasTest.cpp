@@ -21,6 +21,7 @@ public:
     bool failAt32 = false;
     bool failAt16 = false;
     bool throwInPaint = false;
+    mutable int created = 0;
 
     using BufferedCanvas::BufferedCanvas;
 
@@ -41,6 +42,7 @@ protected:
         BufferedCanvas::paintEvent(e);
     }
     QImage createPicture(const QSize& size, int depth) const override {
+        ++created;
         if ((depth == 32 && failAt32) || (depth == 16 && failAt16))
             return {};
         return BufferedCanvas::createPicture(size, depth);
@@ -124,6 +126,24 @@ TEST_F(BufferedCanvasTest, RefreshWithoutEraseShowsAtOnce) {
     canvas.RefreshRect(0, 0, 5, 5, false);
     EXPECT_EQ(canvas.renders, renders + 2);
     EXPECT_EQ(canvas.passes, passes + 2);
+}
+
+TEST_F(BufferedCanvasTest, RefreshAtTheSameSizeRendersOnTheSamePictureBlankedAgain) {
+    showAndSettle();
+    const int created = canvas.created;
+    for (int second = 0; second < 3; ++second) {
+        canvas.pixelBeforeDrawing = 0x12345678;
+        canvas.Refresh(second % 2 == 0);
+        // The last render (red) is gone before the host draws again.
+        EXPECT_EQ(qAlpha(canvas.pixelBeforeDrawing), 0) << second;
+    }
+    canvas.RefreshRect(0, 0, 5, 5, false);
+    EXPECT_EQ(canvas.created, created);
+
+    canvas.resize(60, 20);
+    canvas.Refresh(false);
+    EXPECT_EQ(canvas.created, created + 1);
+    EXPECT_EQ(canvas.lastDeviceSize, QSize(60, 20));
 }
 
 TEST_F(BufferedCanvasTest, PictureAndMaskBeforeTheFirstPaint) {

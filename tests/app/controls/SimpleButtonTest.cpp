@@ -2,6 +2,7 @@
 #include "app/controls/EventGuard.h"
 
 #include <QEnterEvent>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -94,5 +95,36 @@ TEST_F(SimpleButtonTest, AnExceptionFromTheActionHandlerIsReportedAndTheButtonRe
     EventGuard::setUnhandledExceptionHandler(nullptr);
     EXPECT_EQ(reported, 1);
     EXPECT_EQ(shown(), QColor(Qt::gray));
+}
+
+// What the window shows on screen: the backing store, not a fresh render.
+QImage onScreen(QWidget& window) {
+    return window.screen()->grabWindow(window.winId()).toImage();
+}
+
+TEST(SimpleButtonOnAWindow, WherePicturesLeaveGapsTheWindowShowsAfterARelease) {
+    QWidget window;
+    window.setAutoFillBackground(true);
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, Qt::red);
+    window.setPalette(palette);
+    window.resize(40, 20);
+    auto* button = new SimpleButton(&window);
+    button->setGeometry(0, 0, 20, 10);
+    button->pImageOn = filled(Qt::darkBlue);
+    button->pImageOff = QImage(10, 10, QImage::Format_ARGB32_Premultiplied);
+    button->pImageOff.fill(Qt::gray);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+
+    QTest::mousePress(button, Qt::LeftButton, {}, QPoint(5, 5));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(onScreen(window).pixelColor(15, 5), QColor(Qt::darkBlue));
+    QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(5, 5));
+    QCoreApplication::processEvents();
+    const QImage shown = onScreen(window);
+    EXPECT_EQ(shown.pixelColor(5, 5), QColor(Qt::gray));
+    EXPECT_EQ(shown.pixelColor(15, 5), QColor(Qt::red));
 }
 } // namespace

@@ -68,6 +68,27 @@ TEST_F(PopupTags, SetFromTextAndSetTextIgnoreCaseAndKeepTheSelectionWithoutMatch
     }
 }
 
+TEST(PopupTagsFilling, AddingRowsSelectsNoneAndSignalsNoChange) {
+    PopupMenuPXR menu;
+    int changes = 0;
+    QObject::connect(&menu, &QComboBox::currentIndexChanged, [&] { ++changes; });
+    modGlobals::AddRowAndTag(&menu, "Miles", 1);
+    modGlobals::AddRowAndTag(&menu, "Kilometers", 2);
+    EXPECT_EQ(menu.currentIndex(), -1);
+    EXPECT_EQ(changes, 0);
+    // A stored value that no row carries leaves the menu without a choice.
+    modGlobals::SetFromRowTag(&menu, 7);
+    EXPECT_FALSE(modGlobals::GetTag(&menu).isValid());
+
+    // Rows added to a menu with a choice leave that choice alone.
+    modGlobals::SetFromRowTag(&menu, 2);
+    EXPECT_EQ(changes, 1);
+    modGlobals::AddRowAndTag(&menu, "Nautical miles", 3);
+    EXPECT_EQ(menu.currentIndex(), 1);
+    EXPECT_EQ(menu.itemText(2), "Nautical miles");
+    EXPECT_EQ(menu.itemData(2), QVariant(3));
+}
+
 TEST(PopupMenuPXR, RaisesOpenOnceWhenItOpens) {
     PopupMenuPXR menu;
     int opened = 0;
