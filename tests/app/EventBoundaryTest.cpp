@@ -2,14 +2,22 @@
 
 #include "app/core/RuntimeException.h"
 #include "app/shell/App.h"
+#include "app/shell/PXR_clsBugReporter.h"
 #include "platform/DesktopServices.h"
 #include "shell/StartupDoubles.h"
 #include "support/RecordingDialogService.h"
 #include "support/TempDataHome.h"
 
+#include <QFile>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+// Outside any anonymous namespace, so that its name is in the program's symbol table and can
+// show in the logged stack.
+[[gnu::noinline]] void throwNilFromTimerHandler() {
+    throw NilObjectException(QStringLiteral("Nil winMain"));
+}
 
 namespace {
 // An exception thrown by an event handler (here a timer's) stops at the application
@@ -22,7 +30,7 @@ TEST(EventBoundaryTest, ExceptionFromAnEventHandlerIsReportedAndTheLoopGoesOn) {
     App app(services);
     bool ranAfterwards = false;
 
-    QTimer::singleShot(0, [] { throw NilObjectException(); });
+    QTimer::singleShot(0, [] { throwNilFromTimerHandler(); });
     QTimer::singleShot(0, [] { throw OutOfBoundsException(); });
     QTimer::singleShot(20, [&ranAfterwards] {
         ranAfterwards = true;
@@ -38,6 +46,15 @@ TEST(EventBoundaryTest, ExceptionFromAnEventHandlerIsReportedAndTheLoopGoesOn) {
     ASSERT_EQ(dialogs.asked.size(), 1);
     EXPECT_EQ(dialogs.asked[0].explanation, "NilObjectException occurred in UnhandledException");
     EXPECT_NE(err.find("OutOfBoundsException"), std::string::npos) << err;
+
+    // Logged once, with the stack of the throw, not of the place that caught it.
+    QFile log(PXR_clsBugReporter::LogFilePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_EQ(text.count(QStringLiteral("Location: UnhandledException")), 1);
+    const QString entry = text.section(QStringLiteral("Stack:\r\n"), 1);
+    EXPECT_TRUE(entry.contains(QStringLiteral("throwNilFromTimerHandler"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("OutOfBoundsException")));
 }
 } // namespace
 

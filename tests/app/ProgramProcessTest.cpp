@@ -18,6 +18,7 @@ const QString kOneInstance = QStringLiteral("You can only run one instance of Fu
 const QString kStartedMarker = QStringLiteral("App.AppInit_InDemo");
 const QString kLockName = QStringLiteral("com.ombrel.fulgarasimulator.instance.lock");
 const QString kPrefsName = QStringLiteral("com.ombrel.fulgarasimulator.xml");
+const QString kPrefsLoadError = QStringLiteral("Error Opening Preferences File");
 constexpr int kWaitMs = 15000;
 
 // One user login: its own data home, runtime folder and home folder. Boxes go to stderr.
@@ -120,7 +121,9 @@ TEST_F(ProgramProcessTest, FirstStartMakesThePrivateDataFolderAndSavesPreference
     ASSERT_TRUE(finish(program, err)) << err.constData();
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
-    EXPECT_TRUE(QFile::exists(dataFolder() + "/" + kPrefsName)) << err.constData();
+    const QFileInfo prefs(dataFolder() + "/" + kPrefsName);
+    EXPECT_TRUE(prefs.exists()) << err.constData();
+    EXPECT_EQ(prefs.permissions() & 0x0077, 0) << "group and others cannot read the preferences";
     EXPECT_FALSE(QFile::exists(runFolder() + "/" + kLockName));
 }
 
@@ -128,6 +131,11 @@ TEST_F(ProgramProcessTest, SecondStartShowsOneInstanceMessageAndTouchesNoFile) {
     QProcess& first = start();
     QByteArray firstErr;
     ASSERT_TRUE(waitForOutput(first, kStartedMarker, firstErr)) << firstErr.constData();
+    // A preferences file that cannot be decoded: reading it would show its load-error message.
+    QFile prefs(dataFolder() + "/" + kPrefsName);
+    ASSERT_TRUE(prefs.open(QIODevice::WriteOnly));
+    prefs.write("not a preferences file");
+    prefs.close();
     const auto before = snapshot();
     // A time stamp written now would differ from one written a moment ago.
     QThread::msleep(20);
@@ -140,6 +148,7 @@ TEST_F(ProgramProcessTest, SecondStartShowsOneInstanceMessageAndTouchesNoFile) {
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(QString::fromUtf8(secondErr).contains(kOneInstance)) << secondErr.constData();
     EXPECT_FALSE(QString::fromUtf8(secondErr).contains(kStartedMarker));
+    EXPECT_FALSE(QString::fromUtf8(secondErr).contains(kPrefsLoadError)) << secondErr.constData();
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(first.state(), QProcess::Running);
 }

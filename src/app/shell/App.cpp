@@ -77,19 +77,29 @@ App::StartupResult App::Quit() {
 }
 
 App::StartupResult App::Event_Open() {
-    // The program must not end while it has no window yet; the monitor container turns this
-    // back on once the main window is up.
-    QGuiApplication::setQuitOnLastWindowClosed(false);
-    if (!CheckSingleInstance())
-        return Quit();
-    modGlobals::dtmAppOpened = Clock::currentDateTime();
-    // The preferences and the data file both live in the data folder: test it before either
-    // is read, so that a folder that cannot be made ends start-up with its own message.
-    if (!modGlobals::CheckDataPefsLocations())
-        return Quit();
-    if (!modGlobals::StandardInitialize(false))
-        return Quit();
-    return StartupResult::Ok;
+    try {
+        // The program must not end while it has no window yet; the monitor container turns
+        // this back on once the main window is up.
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        if (!CheckSingleInstance())
+            return Quit();
+        modGlobals::dtmAppOpened = Clock::currentDateTime();
+        // The preferences and the data file both live in the data folder: test it before
+        // either is read, so that a folder that cannot be made ends start-up with its own
+        // message.
+        if (!modGlobals::CheckDataPefsLocations())
+            return Quit();
+        if (!modGlobals::StandardInitialize(false))
+            return Quit();
+        return StartupResult::Ok;
+    } catch (...) {
+        HandleCurrentException();
+        // Reported like any other, but a start-up broken off before the main window opened
+        // would leave a process without a window that nobody could end.
+        if (!findMainWindow())
+            return Quit();
+        return StartupResult::Ok;
+    }
 }
 
 bool App::CheckSingleInstance() {

@@ -41,7 +41,8 @@ public:
 
     // ---- start-up and shut-down ----
     // Result of Event_Open: Quit means the caller must not go on and must leave the loop.
-    // Every step that quits has already called QCoreApplication::exit(0).
+    // Every step that quits has already called QCoreApplication::exit(0). An exception from a
+    // step goes to Event_UnhandledException; start-up then quits when no main window is open.
     enum class StartupResult { Ok, Quit };
     StartupResult Event_Open();
     // Saves the preferences, unless this run never loaded them (a refused second start

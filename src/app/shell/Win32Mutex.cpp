@@ -21,6 +21,13 @@ Win32Mutex::~Win32Mutex() {
 }
 
 bool Win32Mutex::Obtain() {
+    // A handle already open keeps the name taken (by this process or another), so a second
+    // Obtain on the same object finds it existing and is refused, as creating an existing
+    // mutex is; the earlier lock stays in force.
+    if (mLock) {
+        mHandle = nextHandle();
+        return false;
+    }
     mLock = std::make_unique<SingleInstanceLock>(mName, mGlobal ? SingleInstanceLock::Scope::Machine
                                                                 : SingleInstanceLock::Scope::User);
     switch (mLock->tryLock()) {

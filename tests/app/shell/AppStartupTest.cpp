@@ -1,8 +1,10 @@
 #include "StartupDoubles.h"
 
 #include "app/shell/App.h"
+#include "app/shell/PXR_clsBugReporter.h"
 #include "app/shell/Win32Mutex.h"
 #include "app/shell/modGlobals_startup.h"
+#include "platform/DesktopServices.h"
 #include "platform/DialogService.h"
 #include "prefs/Preferences.h"
 #include "support/FakeClock.h"
@@ -14,6 +16,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +60,22 @@ TEST_F(AppStartupTest, FirstStartOpensDataFileThenCreatesMainWindowForcedToDemo)
     EXPECT_TRUE(dialogs.plain.isEmpty());
     // Turned off for start-up, back on once the container is initialized.
     EXPECT_TRUE(QGuiApplication::quitOnLastWindowClosed());
+}
+
+// The data file takes over settings from the preferences when it opens, so they must be
+// loaded by then.
+TEST_F(AppStartupTest, PreferencesAreLoadedBeforeTheDataFileOpens) {
+    Preferences::setIntegerValue(QStringLiteral("ConnectionMethod"), 3);
+    Preferences::Save();
+    Preferences::Reset();
+    qint64 seenByDataFile = 0;
+    services.onDbOpen = [&seenByDataFile] {
+        seenByDataFile = Preferences::IntegerValue(QStringLiteral("ConnectionMethod"), 1);
+    };
+
+    ASSERT_EQ(app.Event_Open(), App::StartupResult::Ok);
+
+    EXPECT_EQ(seenByDataFile, 3);
 }
 
 TEST_F(AppStartupTest, CloseSavesThePreferencesLoadedAtStart) {
@@ -103,6 +122,25 @@ TEST_F(AppStartupTest, DataFileThatCannotBeOpenedStopsStartUpWithItsMessage) {
     EXPECT_EQ(app.findMainWindow(), nullptr);
     // Nothing turned it back on: a program without a window would otherwise linger.
     EXPECT_FALSE(QGuiApplication::quitOnLastWindowClosed());
+}
+
+TEST_F(AppStartupTest, ExceptionBeforeTheMainWindowIsReportedAndEndsStartUp) {
+    QStringList opened;
+    DesktopServices::installOpener([&opened](const QUrl& url) {
+        opened << url.toLocalFile();
+        return true;
+    });
+    services.dbOpenThrows = true;
+
+    const App::StartupResult result = app.Event_Open();
+    DesktopServices::installOpener({});
+
+    EXPECT_EQ(result, App::StartupResult::Quit);
+    ASSERT_EQ(dialogs.asked.size(), 1);
+    EXPECT_EQ(dialogs.asked[0].message, "An Unknown Error Occurred");
+    EXPECT_EQ(dialogs.asked[0].explanation, " occurred in UnhandledException");
+    EXPECT_EQ(opened, QStringList{PXR_clsBugReporter::LogFilePath()});
+    EXPECT_EQ(app.findMainWindow(), nullptr);
 }
 
 TEST_F(AppStartupTest, ReadOnlyDataFileQuitsWithoutStartupErrorMessage) {

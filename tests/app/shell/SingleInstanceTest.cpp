@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -31,6 +33,15 @@ TEST_F(SingleInstanceTest, FirstObtainsSecondIsRefusedWithAHandle) {
     // Dropping the refused guard leaves the first one holding the name.
     Win32Mutex third(kName, false);
     EXPECT_FALSE(third.Obtain());
+}
+
+TEST_F(SingleInstanceTest, SecondObtainOnTheSameGuardIsRefusedAndTheNameStaysHeld) {
+    Win32Mutex guard(kName, false);
+    ASSERT_TRUE(guard.Obtain());
+
+    EXPECT_FALSE(guard.Obtain());
+    EXPECT_NE(guard.Handle(), 0);
+    EXPECT_FALSE(Win32Mutex(kName, false).Obtain());
 }
 
 TEST_F(SingleInstanceTest, NameIsFreeAgainOnceTheHolderIsGone) {
@@ -71,6 +82,45 @@ TEST_F(SingleInstanceTest, LockThatCannotBeMadeIsRefusedWithoutHandle) {
     Win32Mutex guard(kName, false);
     EXPECT_FALSE(guard.Obtain());
     EXPECT_EQ(guard.Handle(), 0);
+}
+
+// A lock file without a holder's record (a start that died before writing it) is taken over
+// when nobody holds it, and never while its holder lives.
+TEST_F(SingleInstanceTest, LockFileWithoutHolderRecordIsTakenOverOnlyWhenNobodyHoldsIt) {
+    const struct {
+        QByteArray content;
+        bool liveHolder;
+        bool obtained;
+    } cases[] = {
+        {"", false, true},
+        {"not a lock record", false, true},
+        {"", true, false},
+        {"not a lock record", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << '"' << c.content.constData() << "\" live holder " << c.liveHolder);
+        const QString path = SingleInstanceLock(kName).filePath();
+        auto holder = std::make_unique<SingleInstanceLock>(kName);
+        ASSERT_EQ(holder->tryLock(), SingleInstanceLock::Result::Acquired);
+        // The holder's record is overwritten in place: its kernel lock stays on the file.
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.content);
+        file.close();
+        if (!c.liveHolder) {
+            // Leaves the file behind, as a dead process does.
+            const QString kept = path + QStringLiteral(".kept");
+            ASSERT_TRUE(QFile::copy(path, kept));
+            holder.reset();
+            ASSERT_TRUE(QFile::rename(kept, path));
+        }
+
+        Win32Mutex guard(kName, false);
+        EXPECT_EQ(guard.Obtain(), c.obtained);
+        guard.Close();
+        holder.reset();
+        QFile::remove(path);
+    }
 }
 
 TEST_F(SingleInstanceTest, FirstLockMakesAPrivateFolder) {

@@ -1,5 +1,7 @@
 #include "StartupDoubles.h"
 
+#include "app/core/RuntimeException.h"
+
 #include <QGuiApplication>
 #include <QTimer>
 
@@ -26,6 +28,10 @@ StartupServices::~StartupServices() = default;
 
 AppServices::DbOpenResult StartupServices::dbOpen() {
     log << QStringLiteral("dbOpen");
+    if (onDbOpen)
+        onDbOpen();
+    if (dbOpenThrows)
+        throw RuntimeException(QStringLiteral("1: table t_log could not be made"));
     return nextDbOpen;
 }
 

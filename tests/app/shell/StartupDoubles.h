@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -58,6 +59,10 @@ public:
 
     QStringList log;
     DbOpenResult nextDbOpen = DbOpenResult::Opened;
+    // dbOpen throws, as the data file does when making its tables fails.
+    bool dbOpenThrows = false;
+    // Runs inside dbOpen: what the data file would see of the program's state.
+    std::function<void()> onDbOpen;
     std::vector<std::unique_ptr<StartupMainWindow>> windows;
 };
 
