@@ -2,6 +2,7 @@
 // same SELECT through the C API. Inserts inside one outer transaction are reported as
 // records per second next to raw prepared inserts.
 
+#include "platform/ProcessEnvironment.h"
 #include "records/PXR_ActiveRecord.h"
 #include "records/PXR_ActiveRecord_Base.h"
 #include "records/PXR_ActiveRecord_DatabaseAdapter.h"
@@ -212,6 +213,8 @@ BENCHMARK(BM_InsertRecords)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
+    // As the program's main() does: every date loaded is a local-time conversion.
+    ProcessEnvironment::init();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -3,6 +3,7 @@
 #include "app/controls/QtDialogInstaller.h"
 #include "app/shell/App.h"
 #include "app/shell/FulgaraApplication.h"
+#include "platform/ProcessEnvironment.h"
 #include "platform/TerminationSignals.h"
 
 #include <QTimer>
@@ -28,6 +29,8 @@ void installDialogService() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // First, before Qt or any thread reads the environment.
+    ProcessEnvironment::init();
     FulgaraApplication qtApp(argc, argv);
     FulgaraApplication::installTerminateHandler();
     QCoreApplication::setApplicationName(App::PackageInfo());

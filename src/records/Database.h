@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -120,6 +121,9 @@ public:
     // NULL gives an empty variant; integers qint64, reals double, texts QString, blobs QByteArray.
     QVariant Value(int index) const;
     QString StringValue(int index) const;
+    // The field as SQLite's own UTF-8 text, not copied: valid until the record set moves on.
+    // NULL gives a null view.
+    QByteArrayView Utf8Value(int index) const;
     qint64 IntegerValue(int index) const;
     double DoubleValue(int index) const;
     bool BooleanValue(int index) const;

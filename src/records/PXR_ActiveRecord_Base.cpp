@@ -56,13 +56,13 @@ const SavedValues* Base::SavedPropertyValues() const {
 // ---- reading a row ----
 
 void Base::ReadRecord(const RecordSet& recordSet) {
-    ReadRecordInto(recordSet, *TableInfo(), m_dictSavedPropertyValue);
+    ReadRecordInto(recordSet, TableInfo(), m_dictSavedPropertyValue);
 }
 
-void Base::ReadRecordInto(const RecordSet& recordSet, const P::TableInfo& tableInfo,
+void Base::ReadRecordInto(const RecordSet& recordSet, std::shared_ptr<const P::TableInfo> info,
                           std::optional<SavedValues>& saved) {
-    SavedValues values;
-    values.Reserve(tableInfo.aroField.size());
+    const P::TableInfo& tableInfo = *info;
+    SavedValues values(std::move(info));
     const std::vector<int>& columns = recordSet.FieldIndexes(tableInfo.ColumnNames);
     for (std::size_t i = 0; i < tableInfo.aroField.size(); ++i) {
         const P::FieldInfo& field = tableInfo.aroField[i];
@@ -74,7 +74,7 @@ void Base::ReadRecordInto(const RecordSet& recordSet, const P::TableInfo& tableI
             continue;
         }
         const PropertyInfo& property = *field.piFieldProperty;
-        values.Append(property.Name(), property.ReadColumn(*this, recordSet, column));
+        values.Set(i, property.ReadColumn(*this, recordSet, column));
     }
     saved = std::move(values);
 }
@@ -106,11 +106,15 @@ bool differs(const QVariant& current, const QVariant& saved) {
 
 bool Base::IsRecordModified() const {
     const auto info = TableInfo();
+    const SavedValues* values = SavedPropertyValues();
+    // Positions hold only under the binding the values were saved with.
+    const bool samePositions = values && values->Table() == info.get();
     for (std::size_t i = 0; i < info->aroField.size(); ++i) {
         const PropertyInfo& property = *info->aroField[i].piFieldProperty;
         const QVariant current = property.Value(*this);
-        const QVariant* saved =
-            m_dictSavedPropertyValue ? m_dictSavedPropertyValue->Find(property.Name(), int(i)) : nullptr;
+        const QVariant* saved = !values         ? nullptr
+                                : samePositions ? values->At(i)
+                                                : values->Find(property.Name());
         if (differs(current, saved ? *saved : QVariant()))
             return true;
     }

@@ -76,7 +76,7 @@ protected:
 
 private:
     bool IsRecordModified() const;
-    void ReadRecordInto(const RecordSet& recordSet, const P::TableInfo& tableInfo,
+    void ReadRecordInto(const RecordSet& recordSet, std::shared_ptr<const P::TableInfo> tableInfo,
                         std::optional<SavedValues>& saved);
     struct Snapshot {
         QVariant key;

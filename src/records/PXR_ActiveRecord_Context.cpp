@@ -78,6 +78,7 @@ void Context::TableInfo_Set(const RecordType* recordType, std::shared_ptr<const 
     checked(recordType, "record type");
     ScopedLock lock(&m_cs);
     m_dictTypeTableInfo.insert(recordType->FullName(), std::move(tableInfo));
+    m_tableInfoGeneration.fetch_add(1, std::memory_order_release);
 }
 
 } // namespace P

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <shared_mutex>
 #include <vector>
@@ -43,6 +44,9 @@ public:
     std::shared_ptr<const TableInfo> TableInfo_Get(const RecordType* recordType) const;
     std::vector<std::shared_ptr<const TableInfo>> TableInfo_List() const;
     void TableInfo_Set(const RecordType* recordType, std::shared_ptr<const TableInfo> tableInfo);
+    // Counts the registrations of table information: a lookup made while it had a given
+    // count still holds as long as the count is unchanged.
+    quint64 TableInfo_Generation() const { return m_tableInfoGeneration.load(std::memory_order_acquire); }
 
 private:
     void CheckRecordType(const RecordType* recordType) const;
@@ -50,6 +54,7 @@ private:
     mutable std::shared_mutex m_cs;
     QHash<QString, std::shared_ptr<DatabaseAdapter>> m_dictTypeDb;
     QHash<QString, std::shared_ptr<const TableInfo>> m_dictTypeTableInfo;
+    std::atomic<quint64> m_tableInfoGeneration = 0;
 };
 
 } // namespace P

@@ -14,7 +14,8 @@ namespace PXR_ActiveRecord {
 class Base;
 namespace P {
 class FieldInfo;
-}
+class TableInfo;
+} // namespace P
 
 // The record layer's one contact with a connection: transactions, SQL with failures
 // raised as PXR_ActiveRecord.DatabaseException, and the statements that read and write
@@ -49,7 +50,8 @@ private:
     void BindId(PreparedStatement& statement, int position, qint64 key);
     void BindNull(PreparedStatement& statement, int position);
     SavedValues BindValues(PreparedStatement& statement, const Base& record,
-                           const std::vector<const P::FieldInfo*>& fields);
+                           const std::shared_ptr<const P::TableInfo>& info,
+                           const std::vector<std::size_t>& fields);
     bool IsSQLite() const;
 };
 

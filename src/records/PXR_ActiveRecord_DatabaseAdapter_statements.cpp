@@ -23,26 +23,16 @@ void raiseOnError(Database& db, const QString& sql) {
 
 } // namespace
 
-namespace {
-std::vector<const P::FieldInfo*> fieldsAt(const P::TableInfo& info,
-                                          const std::vector<std::size_t>& positions) {
-    std::vector<const P::FieldInfo*> fields;
-    fields.reserve(positions.size());
-    for (std::size_t position : positions)
-        fields.push_back(&info.aroField[position]);
-    return fields;
-}
-} // namespace
-
 qint64 DatabaseAdapter::InsertRecord(Base& record, std::optional<SavedValues>& saved) {
     const auto info = tableInfoOf(record);
     Database& db = Connection();
     PreparedStatement statement = db.Prepare(info->InsertSQL);
-    SavedValues written = BindValues(statement, record, fieldsAt(*info, info->InsertFields));
+    SavedValues written = BindValues(statement, record, info, info->InsertFields);
     statement.SQLExecute();
     raiseOnError(db, info->InsertSQL);
     const qint64 key = GetLastInsertID();
-    written.Insert(checked(info->piPrimaryKey, "primary key")->Name(), QVariant(key));
+    checked(info->piPrimaryKey, "primary key");
+    written.Set(info->KeyField, QVariant(key));
     saved = std::move(written);
     return key;
 }
@@ -53,7 +43,7 @@ void DatabaseAdapter::UpdateRecord(Base& record, std::optional<SavedValues>& sav
     PreparedStatement statement = db.Prepare(info->UpdateSQL);
     if (!info->HasKeyField)
         throw NilObjectException(QStringLiteral("Nil primary key"));
-    SavedValues written = BindValues(statement, record, fieldsAt(*info, info->UpdateFields));
+    SavedValues written = BindValues(statement, record, info, info->UpdateFields);
     statement.SQLExecute();
     raiseOnError(db, info->UpdateSQL);
     saved = std::move(written);
@@ -101,11 +91,11 @@ void DatabaseAdapter::BindNull(PreparedStatement& statement, int position) {
 }
 
 SavedValues DatabaseAdapter::BindValues(PreparedStatement& statement, const Base& record,
-                                        const std::vector<const P::FieldInfo*>& fields) {
-    SavedValues written;
-    written.Reserve(fields.size());
+                                        const std::shared_ptr<const P::TableInfo>& info,
+                                        const std::vector<std::size_t>& fields) {
+    SavedValues written(info);
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        const P::FieldInfo& field = *fields[i];
+        const P::FieldInfo& field = info->aroField[fields[i]];
         const int position = int(i);
         const PropertyInfo& property = *field.piFieldProperty;
         int bindType = int(field.iDbType);
@@ -140,7 +130,7 @@ SavedValues DatabaseAdapter::BindValues(PreparedStatement& statement, const Base
         } else {
             statement.Bind(position, value);
         }
-        written.Insert(property.Name(), value);
+        written.Set(fields[i], value);
     }
     return written;
 }

@@ -129,8 +129,9 @@ template <> struct PropertyTraits<QDateTime> {
     static QVariant ToVariant(const QDateTime& v) { return v.isValid() ? QVariant(v) : QVariant(); }
     static QDateTime FromVariant(const QVariant& v) { return v.toDateTime(); }
     static QVariant Read(const RecordSet& rs, int column, QDateTime& out) {
-        // A text that is no date reads as no date rather than as some other moment.
-        out = rs.IsNull(column) ? QDateTime() : SqlDateText::Parse(rs.StringValue(column));
+        // A text that is no date (NULL included) reads as no date rather than as some other
+        // moment. The bytes are parsed where SQLite keeps them: no string is made per row.
+        out = SqlDateText::ParseUtf8(rs.Utf8Value(column));
         return ToVariant(out);
     }
 };

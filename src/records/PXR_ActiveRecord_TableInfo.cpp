@@ -56,6 +56,7 @@ void BuildRecordStatements(P::TableInfo& info) {
     if (keyField)
         info.UpdateFields.push_back(*keyField);
     info.HasKeyField = keyField.has_value();
+    info.KeyField = keyField.value_or(0);
     const QString keyCondition = QStringLiteral(" WHERE ") + info.sPrimaryKey + QStringLiteral("=?");
     info.InsertSQL = QStringList{QStringLiteral("INSERT INTO ") + info.sTableName,
                                  QStringLiteral("(") + columns.join(QLatin1Char(',')) + QStringLiteral(")"),

@@ -83,6 +83,7 @@ public:
     std::vector<std::size_t> InsertFields;
     std::vector<std::size_t> UpdateFields; // the key field last, for the WHERE clause
     bool HasKeyField = false;
+    std::size_t KeyField = 0; // its position in aroField, when HasKeyField
 };
 
 } // namespace P

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -49,11 +50,25 @@ public:
         return false;
     }
 
+    // The value of a column of the current row. Every sqlite3_column_ call takes the
+    // connection's lock, so each value is fetched once per row and read through the
+    // sqlite3_value_ calls, which take none: a connection, with its statements, serves
+    // one thread only.
+    sqlite3_value* ValueAt(int column) {
+        sqlite3_value*& value = rowValues[column];
+        if (!value)
+            value = sqlite3_column_value(stmt, column);
+        return value;
+    }
+    // Called after every step; fetched values belong to the row they were fetched on.
+    void NewRow() { std::fill(rowValues.begin(), rowValues.end(), nullptr); }
+
     std::shared_ptr<SQLiteDatabase> db;
     QString sql;
     sqlite3_stmt* stmt;
     int prepareCode;
     QString prepareMessage;
+    std::vector<sqlite3_value*> rowValues;
 };
 
 } // namespace DatabaseDetail
@@ -386,12 +401,16 @@ RecordSet PreparedStatement::SQLSelect() {
 
 namespace {
 
-bool sameAscii(const QString& previous, const unsigned char* text, int bytes) {
-    if (previous.size() != bytes)
-        return false;
-    const QChar* chars = previous.constData();
-    for (int i = 0; i < bytes; ++i)
-        if (chars[i].unicode() != text[i])
+bool isAscii(const unsigned char* text, int bytes) {
+    int i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+        quint64 word;
+        std::memcpy(&word, text + i, sizeof word);
+        if (word & 0x8080808080808080ULL)
+            return false;
+    }
+    for (; i < bytes; ++i)
+        if (text[i] >= 0x80)
             return false;
     return true;
 }
@@ -404,14 +423,14 @@ bool sameAscii(const QString& previous, const unsigned char* text, int bytes) {
 QString RecordSet::TextOf(int column, const unsigned char* text, int bytes) const {
     if (!text)
         return QString("");
-    for (int i = 0; i < bytes; ++i)
-        if (text[i] >= 0x80)
-            return QString::fromUtf8(reinterpret_cast<const char*>(text), bytes);
+    if (!isAscii(text, bytes))
+        return QString::fromUtf8(reinterpret_cast<const char*>(text), bytes);
     if (std::size_t(column) >= mLastTexts.size())
         mLastTexts.resize(column + 1);
     QString& last = mLastTexts[column];
-    if (!sameAscii(last, text, bytes))
-        last = QString::fromLatin1(reinterpret_cast<const char*>(text), bytes);
+    const QLatin1StringView latin1(reinterpret_cast<const char*>(text), bytes);
+    if (last != latin1)
+        last = QString(latin1);
     return last;
 }
 
@@ -419,6 +438,8 @@ RecordSet::RecordSet() = default;
 RecordSet::RecordSet(std::unique_ptr<Statement> statement, bool afterLastRow)
     : mStatement(std::move(statement)), mAfterLastRow(afterLastRow),
       mFieldCount(mStatement ? sqlite3_column_count(mStatement->stmt) : 0) {
+    if (mStatement)
+        mStatement->rowValues.assign(std::size_t(mFieldCount), nullptr);
 }
 RecordSet::RecordSet(RecordSet&&) noexcept = default;
 RecordSet& RecordSet::operator=(RecordSet&&) noexcept = default;
@@ -432,8 +453,10 @@ void RecordSet::MoveNext() {
     if (mAfterLastRow || !mStatement)
         return;
     const int rc = sqlite3_step(mStatement->stmt);
-    if (rc == SQLITE_ROW)
+    if (rc == SQLITE_ROW) {
+        mStatement->NewRow();
         return;
+    }
     mStatement->db->RecordResult(rc);
     mAfterLastRow = true;
     if (rc != SQLITE_DONE) {
@@ -486,30 +509,30 @@ const std::vector<int>& RecordSet::FieldIndexes(const QStringList& names) const 
 
 RecordSet::Kind RecordSet::ColumnKind(int index) const {
     checkIndex(index, FieldCount());
-    return Kind(sqlite3_column_type(mStatement->stmt, index - 1));
+    return Kind(sqlite3_value_type(mStatement->ValueAt(index - 1)));
 }
 
 bool RecordSet::IsNull(int index) const {
     checkIndex(index, FieldCount());
-    return sqlite3_column_type(mStatement->stmt, index - 1) == SQLITE_NULL;
+    return sqlite3_value_type(mStatement->ValueAt(index - 1)) == SQLITE_NULL;
 }
 
 QVariant RecordSet::Value(int index) const {
     checkIndex(index, FieldCount());
-    sqlite3_stmt* stmt = mStatement->stmt;
     const int column = index - 1;
-    switch (sqlite3_column_type(stmt, column)) {
+    sqlite3_value* value = mStatement->ValueAt(column);
+    switch (sqlite3_value_type(value)) {
     case SQLITE_INTEGER:
-        return QVariant(qint64(sqlite3_column_int64(stmt, column)));
+        return QVariant(qint64(sqlite3_value_int64(value)));
     case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(stmt, column));
+        return QVariant(sqlite3_value_double(value));
     case SQLITE_TEXT: {
-        const unsigned char* text = sqlite3_column_text(stmt, column);
-        return QVariant(TextOf(column, text, sqlite3_column_bytes(stmt, column)));
+        const unsigned char* text = sqlite3_value_text(value);
+        return QVariant(TextOf(column, text, sqlite3_value_bytes(value)));
     }
     case SQLITE_BLOB: {
-        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, column));
-        return QVariant(QByteArray(bytes, sqlite3_column_bytes(stmt, column)));
+        const auto* bytes = static_cast<const char*>(sqlite3_value_blob(value));
+        return QVariant(QByteArray(bytes, sqlite3_value_bytes(value)));
     }
     default:
         return QVariant();
@@ -518,27 +541,35 @@ QVariant RecordSet::Value(int index) const {
 
 QString RecordSet::StringValue(int index) const {
     checkIndex(index, FieldCount());
-    sqlite3_stmt* stmt = mStatement->stmt;
-    const unsigned char* text = sqlite3_column_text(stmt, index - 1);
-    return TextOf(index - 1, text, sqlite3_column_bytes(stmt, index - 1));
+    sqlite3_value* value = mStatement->ValueAt(index - 1);
+    // The text before its length: converting a number to text changes the length.
+    const unsigned char* text = sqlite3_value_text(value);
+    return TextOf(index - 1, text, sqlite3_value_bytes(value));
+}
+
+QByteArrayView RecordSet::Utf8Value(int index) const {
+    checkIndex(index, FieldCount());
+    sqlite3_value* value = mStatement->ValueAt(index - 1);
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    return text ? QByteArrayView(text, sqlite3_value_bytes(value)) : QByteArrayView();
 }
 
 qint64 RecordSet::IntegerValue(int index) const {
     checkIndex(index, FieldCount());
-    return sqlite3_column_int64(mStatement->stmt, index - 1);
+    return sqlite3_value_int64(mStatement->ValueAt(index - 1));
 }
 
 double RecordSet::DoubleValue(int index) const {
     checkIndex(index, FieldCount());
-    return sqlite3_column_double(mStatement->stmt, index - 1);
+    return sqlite3_value_double(mStatement->ValueAt(index - 1));
 }
 
 bool RecordSet::BooleanValue(int index) const {
     checkIndex(index, FieldCount());
-    sqlite3_stmt* stmt = mStatement->stmt;
-    if (sqlite3_column_type(stmt, index - 1) == SQLITE_TEXT) {
+    sqlite3_value* value = mStatement->ValueAt(index - 1);
+    if (sqlite3_value_type(value) == SQLITE_TEXT) {
         const QString text = StringValue(index).trimmed();
         return text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || text.toLongLong() != 0;
     }
-    return sqlite3_column_int64(stmt, index - 1) != 0;
+    return sqlite3_value_int64(value) != 0;
 }

@@ -3,49 +3,68 @@
 #include <QString>
 #include <QVariant>
 
-#include <utility>
-#include <vector>
+#include <cstddef>
+#include <memory>
+#include <new>
 
 namespace PXR_ActiveRecord {
 
-// The values of a record's properties as last read from or written to its row, keyed
-// by property name. Entries come in the order of the table's fields, so a lookup by the
-// field's position almost always hits at once.
+namespace P {
+class TableInfo;
+}
+
+// The values of a record's properties as last read from or written to its row. Every
+// record of a class is bound to the same table information, so a value is kept at its
+// field's position there and the binding is shared instead of a name being stored with
+// each value. A place may be empty: a column the record set lacked keeps nothing.
 class SavedValues {
 public:
-    void Reserve(std::size_t count) { mEntries.reserve(count); }
-    // Adds the value, or replaces the one stored under that name.
-    void Insert(const QString& name, const QVariant& value) {
-        if (auto* found = FindMutable(name, -1))
-            *found = value;
-        else
-            mEntries.emplace_back(name, value);
+    // Every place starts empty.
+    explicit SavedValues(std::shared_ptr<const P::TableInfo> table);
+    SavedValues(const SavedValues& other);
+    SavedValues& operator=(const SavedValues& other);
+    SavedValues(SavedValues&& other) noexcept;
+    SavedValues& operator=(SavedValues&& other) noexcept;
+    ~SavedValues();
+
+    // The binding the positions refer to. It outlives a later registration of the class,
+    // so values saved under an older binding are still found by name.
+    const P::TableInfo* Table() const { return mTable.get(); }
+
+    void Set(std::size_t field, QVariant&& value) {
+        if (Kept()[field]) {
+            mValues[field] = std::move(value);
+        } else {
+            new (mValues + field) QVariant(std::move(value));
+            Kept()[field] = true;
+        }
     }
-    // Adds without looking for an earlier entry; Find returns the first of equal names.
-    void Append(const QString& name, QVariant value) { mEntries.emplace_back(name, std::move(value)); }
-    // The value under the name, or null when there is none; `hint` is the likely position.
-    const QVariant* Find(const QString& name, int hint = -1) const {
-        return const_cast<SavedValues*>(this)->FindMutable(name, hint);
-    }
+    void Set(std::size_t field, const QVariant& value) { Set(field, QVariant(value)); }
+    // The value at the field's position; null when that place is empty.
+    const QVariant* At(std::size_t field) const { return Kept()[field] ? mValues + field : nullptr; }
+
+    // By property name, for callers that do not know the binding: the value of the first
+    // field whose property has that name; null when there is none.
+    const QVariant* Find(const QString& name) const;
     QVariant Value(const QString& name) const {
         const QVariant* found = Find(name);
         return found ? *found : QVariant();
     }
     bool Contains(const QString& name) const { return Find(name) != nullptr; }
-    int Count() const { return int(mEntries.size()); }
-    const std::vector<std::pair<QString, QVariant>>& Entries() const { return mEntries; }
+    // The places that hold a value.
+    int Count() const;
 
 private:
-    QVariant* FindMutable(const QString& name, int hint) {
-        if (hint >= 0 && std::size_t(hint) < mEntries.size() && mEntries[hint].first == name)
-            return &mEntries[hint].second;
-        for (auto& entry : mEntries)
-            if (entry.first == name)
-                return &entry.second;
-        return nullptr;
-    }
+    std::size_t Size() const;
+    bool* Kept() const { return reinterpret_cast<bool*>(mValues + Size()); }
+    void Allocate();
+    void Release() noexcept;
 
-    std::vector<std::pair<QString, QVariant>> mEntries;
+    std::shared_ptr<const P::TableInfo> mTable;
+    // One block per record, as small as it can be: a place per field, then a flag per
+    // field telling whether its place holds a value. Only places that hold one hold a
+    // constructed variant (an invalid variant is a value: "no date").
+    QVariant* mValues = nullptr;
 };
 
 } // namespace PXR_ActiveRecord

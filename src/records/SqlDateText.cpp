@@ -32,15 +32,42 @@ QString format(const QDateTime& moment, bool withTime) {
     return text;
 }
 
-bool number(QStringView text, qsizetype from, qsizetype digits, int& value) {
+// Characters are compared as code units, so this serves UTF-16 units and single bytes alike.
+template <class Char> bool number(const Char* text, int digits, int& value) {
     value = 0;
-    for (qsizetype i = from; i < from + digits; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9')
+    for (int i = 0; i < digits; ++i) {
+        const Char c = text[i];
+        if (c < Char('0') || c > Char('9'))
             return false;
-        value = value * 10 + (c - u'0');
+        value = value * 10 + int(c - Char('0'));
     }
     return true;
+}
+
+// `text` is already trimmed; its length alone tells the two forms apart.
+template <class Char> QDateTime parseTrimmed(const Char* text, qsizetype size) {
+    if (size != 10 && size != 19)
+        return QDateTime();
+    int year, month, day, hour = 0, minute = 0, second = 0;
+    if (!number(text, 4, year) || text[4] != Char('-') || !number(text + 5, 2, month) ||
+        text[7] != Char('-') || !number(text + 8, 2, day))
+        return QDateTime();
+    if (size == 19) {
+        if ((text[10] != Char(' ') && text[10] != Char('T')) || !number(text + 11, 2, hour) ||
+            text[13] != Char(':') || !number(text + 14, 2, minute) || text[16] != Char(':') ||
+            !number(text + 17, 2, second))
+            return QDateTime();
+    }
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second);
+    if (!date.isValid() || !time.isValid())
+        return QDateTime();
+    return QDateTime(date, time);
+}
+
+// The blanks QChar::isSpace() finds among ASCII characters.
+bool isAsciiBlank(unsigned char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
 } // namespace
@@ -57,22 +84,22 @@ QString DateTimeText(const QDateTime& moment) {
 
 QDateTime Parse(QStringView text) {
     text = text.trimmed();
-    if (text.size() != 10 && text.size() != 19)
-        return QDateTime();
-    int year, month, day, hour = 0, minute = 0, second = 0;
-    if (!number(text, 0, 4, year) || text[4] != u'-' || !number(text, 5, 2, month) || text[7] != u'-' ||
-        !number(text, 8, 2, day))
-        return QDateTime();
-    if (text.size() == 19) {
-        if ((text[10] != u' ' && text[10] != u'T') || !number(text, 11, 2, hour) || text[13] != u':' ||
-            !number(text, 14, 2, minute) || text[16] != u':' || !number(text, 17, 2, second))
-            return QDateTime();
-    }
-    const QDate date(year, month, day);
-    const QTime time(hour, minute, second);
-    if (!date.isValid() || !time.isValid())
-        return QDateTime();
-    return QDateTime(date, time);
+    return parseTrimmed(reinterpret_cast<const char16_t*>(text.utf16()), text.size());
+}
+
+QDateTime ParseUtf8(QByteArrayView text) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && isAsciiBlank(bytes[begin]))
+        ++begin;
+    while (end > begin && isAsciiBlank(bytes[end - 1]))
+        --end;
+    // A byte beyond ASCII inside the text fails the digit and separator tests, as its
+    // character would; only at either end could it be a blank that Parse trims, so those
+    // texts are decoded and left to Parse.
+    if (begin < end && (bytes[begin] >= 0x80 || bytes[end - 1] >= 0x80))
+        return Parse(QString::fromUtf8(text));
+    return parseTrimmed(bytes + begin, end - begin);
 }
 
 } // namespace SqlDateText

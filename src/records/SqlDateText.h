@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
 #include <QStringView>
@@ -11,4 +12,6 @@ QString DateText(const QDateTime& moment);
 QString DateTimeText(const QDateTime& moment);
 // Both forms (a date alone is midnight); anything else gives an invalid date-time.
 QDateTime Parse(QStringView text);
+// The same, read from the UTF-8 bytes a column holds, without decoding them first.
+QDateTime ParseUtf8(QByteArrayView text);
 } // namespace SqlDateText

@@ -75,6 +75,39 @@ TEST_F(BaseTest, RecordSetLackingAColumnKeepsThatProperty) {
     EXPECT_EQ(record.SavedPropertyValues()->Count(), 7);
 }
 
+TEST_F(BaseTest, CopiedRecordKeepsItsSavedValuesAndEmptyPlaces) {
+    const qint64 key = insertRaw("INSERT INTO t_sample (name, count) VALUES ('n', 3)");
+    clsT_Sample record;
+    AssertLog log;
+    RecordSet rs = db->SQLSelect("SELECT sample_id, name, count, day, stamp, flag, extra FROM t_sample WHERE "
+                                 "sample_id=?",
+                                 {key});
+    record.ReadRecord(rs);
+    clsT_Sample copy = record;
+    ASSERT_NE(copy.SavedPropertyValues(), nullptr);
+    EXPECT_NE(copy.SavedPropertyValues(), record.SavedPropertyValues());
+    EXPECT_EQ(copy.SavedPropertyValues()->Count(), 7);
+    EXPECT_FALSE(copy.SavedPropertyValues()->Contains("damount"));
+    EXPECT_TRUE(copy.SavedPropertyValues()->Contains("dtmstamp")) << "no date is a value";
+    EXPECT_EQ(copy.SavedPropertyValues()->Value("sname").toString(), "n");
+    EXPECT_EQ(copy.SavedPropertyValues()->Value("icount").toLongLong(), 3);
+    copy = clsT_Sample();
+    EXPECT_EQ(copy.SavedPropertyValues(), nullptr);
+    EXPECT_EQ(record.SavedPropertyValues()->Count(), 7) << "the original is untouched";
+}
+
+TEST_F(BaseTest, ValuesSavedUnderAnEarlierRegistrationStillTellChanges) {
+    clsT_Sample record = stored("Name");
+    PXR_ActiveRecord::Table(*db, "t_sample", clsT_Sample::StaticType());
+    ASSERT_NE(record.SavedPropertyValues()->Table(), GetTableInfo(clsT_Sample::StaticType()).get());
+    EXPECT_FALSE(record.IsModified());
+    record.dAmount = 3.5;
+    EXPECT_TRUE(record.IsModified());
+    record.Save();
+    EXPECT_EQ(record.SavedPropertyValues()->Table(), GetTableInfo(clsT_Sample::StaticType()).get());
+    EXPECT_FALSE(record.IsModified());
+}
+
 TEST_F(BaseTest, ModifiedTracksTextCaseAndChangesBack) {
     clsT_Sample record = stored("Name");
     EXPECT_FALSE(record.IsModified());

@@ -4,6 +4,8 @@
 #include "records/PXR_ActiveRecord_Exceptions.h"
 #include "records/PXR_ActiveRecord_TableInfo.h"
 
+#include <thread>
+
 using namespace PXR_ActiveRecord;
 
 namespace {
@@ -80,6 +82,20 @@ TEST_F(RegistrationTest, UnregisteredClassIsRegisteredOnTheFlyByItsName) {
     EXPECT_EQ(foo->sPrimaryKey, "foo_id");
     EXPECT_EQ(GetTableInfo(clsT_Foo::StaticType()), foo) << "registered once, then kept";
     EXPECT_EQ(GetTableInfo(Widget::StaticType())->sTableName, "tblWidget");
+}
+
+TEST_F(RegistrationTest, RegisteringAgainReplacesTheTableInformationEverywhere) {
+    const auto first = GetTableInfo(clsT_Log::StaticType());
+    EXPECT_EQ(GetTableInfo(clsT_Log::StaticType()), first);
+    Table(*db, "t_Log", clsT_Log::StaticType());
+    const auto second = GetTableInfo(clsT_Log::StaticType());
+    EXPECT_NE(second, first);
+    EXPECT_EQ(GetTableInfo(clsT_Log::StaticType()), second);
+    // A registration on another thread is seen here too.
+    std::thread([this] { Table(*db, "t_Log", clsT_Log::StaticType()); }).join();
+    const auto third = GetTableInfo(clsT_Log::StaticType());
+    EXPECT_NE(third, second);
+    EXPECT_EQ(third, GetContext().TableInfo_Get(&clsT_Log::StaticType()));
 }
 
 TEST_F(RegistrationTest, ClassWithoutTableRaisesWithItsFullName) {

@@ -57,6 +57,40 @@ TEST_F(SQLiteDatabaseTest, RecordSetValuesAndNames) {
     EXPECT_TRUE(rs.AfterLastRow());
 }
 
+TEST_F(SQLiteDatabaseTest, RecordSetReadsEachRowsOwnValues) {
+    db->SQLExecute("CREATE TABLE t (n INTEGER, s TEXT)");
+    db->SQLExecute("INSERT INTO t VALUES (1, 'one'), (22, NULL), (333, 'caf\u00e9')");
+    RecordSet rs = db->SQLSelect("SELECT n, s FROM t ORDER BY n");
+    EXPECT_EQ(rs.IntegerValue(1), 1);
+    EXPECT_EQ(rs.StringValue(1), "1") << "a number read as text";
+    EXPECT_EQ(rs.ColumnKind(1), RecordSet::Kind::Integer) << "and still a number";
+    EXPECT_EQ(rs.IntegerValue(1), 1);
+    EXPECT_EQ(rs.Utf8Value(2), "one");
+    EXPECT_EQ(rs.StringValue(2), "one");
+    rs.MoveNext();
+    EXPECT_EQ(rs.Utf8Value(1), "22");
+    EXPECT_EQ(rs.Value(1).toLongLong(), 22);
+    EXPECT_TRUE(rs.IsNull(2));
+    EXPECT_TRUE(rs.Utf8Value(2).isNull());
+    EXPECT_EQ(rs.StringValue(2), "");
+    rs.MoveNext();
+    EXPECT_EQ(rs.DoubleValue(1), 333);
+    EXPECT_EQ(rs.Utf8Value(2), QByteArray("caf\xc3\xa9"));
+    EXPECT_EQ(rs.StringValue(2), QString::fromUtf8("caf\xc3\xa9"));
+    EXPECT_THROW(rs.Utf8Value(3), OutOfBoundsException);
+    rs.MoveNext();
+    EXPECT_TRUE(rs.AfterLastRow());
+}
+
+TEST_F(SQLiteDatabaseTest, RepeatedTextsAreReadAsTheyStand) {
+    db->SQLExecute("CREATE TABLE t (s TEXT)");
+    db->SQLExecute("INSERT INTO t VALUES ('mast'), ('mast'), ('Mast'), (''), ('mast'), ('mast\u00e9')");
+    QStringList texts;
+    for (RecordSet rs = db->SQLSelect("SELECT s FROM t ORDER BY rowid"); !rs.AfterLastRow(); rs.MoveNext())
+        texts << rs.StringValue(1);
+    EXPECT_EQ(texts, QStringList({"mast", "mast", "Mast", "", "mast", QString::fromUtf8("mast\xc3\xa9")}));
+}
+
 TEST_F(SQLiteDatabaseTest, SameStatementOpenTwiceAtOnce) {
     db->SQLExecute("CREATE TABLE t (a INTEGER)");
     for (int i = 1; i <= 3; ++i)
