@@ -94,6 +94,9 @@ void SQLiteDatabaseAdapter::BeginTransaction() {
         } catch (const RuntimeException& error) {
             PXR_Debug::Assert(false,
                               QStringLiteral("Commit before BEGIN TRANSACTION failed: ") + error.Message());
+        } catch (const std::exception& error) {
+            PXR_Debug::Assert(false, QStringLiteral("Commit before BEGIN TRANSACTION failed: ") +
+                                         QString::fromLocal8Bit(error.what()));
         }
         SQLExecute(kBeginTransaction);
     } else {

@@ -42,12 +42,25 @@ public:
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
-    // Records a failed preparation on the connection; true when the statement is usable.
+    // Records a failed preparation, or the first failed binding, on the connection; true
+    // when the statement may run. A statement run after a refused value would report
+    // success for work it did not do as asked.
     bool Usable() {
-        if (stmt)
-            return true;
-        db->SetError(prepareCode, prepareMessage);
-        return false;
+        if (!stmt) {
+            db->SetError(prepareCode, prepareMessage);
+            return false;
+        }
+        if (bindCode != SQLITE_OK) {
+            db->SetError(bindCode, bindMessage);
+            return false;
+        }
+        return true;
+    }
+    void BindFailed() {
+        if (bindCode != SQLITE_OK)
+            return;
+        bindCode = int(db->ErrorCode());
+        bindMessage = db->ErrorMessage();
     }
 
     // The value of a column of the current row. Every sqlite3_column_ call takes the
@@ -68,6 +81,8 @@ public:
     sqlite3_stmt* stmt;
     int prepareCode;
     QString prepareMessage;
+    int bindCode = SQLITE_OK;
+    QString bindMessage;
     std::vector<sqlite3_value*> rowValues;
 };
 
@@ -372,6 +387,8 @@ void PreparedStatement::Bind(int position, const QVariant& value) {
         }
     }
     mStatement->db->RecordResult(rc);
+    if (rc != SQLITE_OK)
+        mStatement->BindFailed();
 }
 
 void PreparedStatement::SQLExecute() {

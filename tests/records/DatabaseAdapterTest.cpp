@@ -17,8 +17,15 @@ public:
             SetError(5, QStringLiteral("database is locked"));
             return;
         }
+        if (raiseOnCommit == Raise::Database)
+            throw PXR_ActiveRecord::DatabaseException(QStringLiteral("disk I/O error"),
+                                                      QStringLiteral("Commit"));
+        if (raiseOnCommit == Raise::Other)
+            throw std::runtime_error("commit refused");
         SQLiteDatabase::Commit();
     }
+    enum class Raise { No, Database, Other };
+    Raise raiseOnCommit = Raise::No;
     void SQLExecute(const QString& sql, const QVariantList& values = {}) override {
         if (sql == failSql) {
             SetError(1, QStringLiteral("refused"));
@@ -152,15 +159,36 @@ TEST_F(DatabaseAdapterTest, FailedCommitRollsBackAndRaisesWithCommitOnItsOwnLine
 }
 
 TEST_F(DatabaseAdapterTest, FailedPreliminaryCommitStillBegins) {
-    auto failing = std::make_shared<FailingDatabase>(path);
-    connect(failing);
-    failing->failCommit = true;
-    adapter().BeginTransaction();
-    EXPECT_EQ(failing->TransactionLevel(), 1);
-    EXPECT_EQ(failing->commits, 1);
-    failing->failCommit = false;
-    adapter().CommitTransaction();
-    EXPECT_EQ(failing->TransactionLevel(), 0);
+    // The commit before the outermost BEGIN may report its failure or raise it.
+    const struct {
+        const char* name;
+        bool reports;
+        FailingDatabase::Raise raises;
+    } cases[] = {
+        {"reports", true, FailingDatabase::Raise::No},
+        {"raises database error", false, FailingDatabase::Raise::Database},
+        {"raises other error", false, FailingDatabase::Raise::Other},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto failing = std::make_shared<FailingDatabase>(path);
+        connect(failing);
+        failing->failCommit = c.reports;
+        failing->raiseOnCommit = c.raises;
+        SqlTrace trace(*failing);
+        AssertLog log;
+        EXPECT_NO_THROW(adapter().BeginTransaction());
+        EXPECT_EQ(failing->TransactionLevel(), 1);
+        EXPECT_EQ(failing->commits, 1);
+        EXPECT_EQ(trace.statements(), QStringList{"BEGIN TRANSACTION"});
+        adapter().SQLExecute("INSERT INTO t_sample (name) VALUES (?)", {QString::fromLatin1(c.name)});
+        failing->failCommit = false;
+        failing->raiseOnCommit = FailingDatabase::Raise::No;
+        adapter().CommitTransaction();
+        EXPECT_EQ(failing->TransactionLevel(), 0);
+    }
+    EXPECT_EQ(names(), "raises database error,raises other error,reports");
+    connect(db);
 }
 
 TEST_F(DatabaseAdapterTest, RefusedBeginRaisesAndOpensNoLevel) {

@@ -129,6 +129,19 @@ TEST_F(LifecycleTest, FailedDeleteKeepsTheRow) {
     }
 }
 
+TEST_F(LifecycleTest, FailedDeleteInsideAnOuterLevelUndoesOnlyItself) {
+    clsT_Sample kept = storedSample("kept");
+    clsT_Sample gone = storedSample("gone");
+    BeginTransaction();
+    kept.failIn = "AfterDelete";
+    EXPECT_THROW(kept.Delete(), HandlerFailure);
+    gone.Delete();
+    CommitTransaction();
+    EXPECT_EQ(db->TransactionLevel(), 0);
+    EXPECT_EQ(nameInFile(kept.ID()), "kept") << "the outer commit must not carry the failed delete";
+    EXPECT_EQ(rowCount("t_sample"), 1);
+}
+
 TEST_F(LifecycleTest, LoadReadsTheRowOrLeavesTheRecordAlone) {
     clsT_Sample record = storedSample("loaded");
     clsT_Sample other;

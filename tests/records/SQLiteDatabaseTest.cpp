@@ -115,6 +115,20 @@ TEST_F(SQLiteDatabaseTest, FailedPreparationIsReportedOnExecution) {
     EXPECT_EQ(db->ErrorMessage(), "no such table: nowhere");
 }
 
+TEST_F(SQLiteDatabaseTest, RefusedValueStopsTheStatement) {
+    db->SQLExecute("CREATE TABLE t (a TEXT)");
+    db->SQLExecute("INSERT INTO t VALUES (?)", {"one", "two"});
+    EXPECT_TRUE(db->Error()) << "a value with no placeholder must not pass unnoticed";
+    EXPECT_EQ(db->ErrorCode(), 25);
+    EXPECT_EQ(db->SQLSelect("SELECT COUNT(*) FROM t").IntegerValue(1), 0);
+    RecordSet rs = db->SQLSelect("SELECT ? FROM t", {1, 2});
+    EXPECT_TRUE(db->Error());
+    EXPECT_TRUE(rs.AfterLastRow());
+    db->SQLExecute("INSERT INTO t VALUES (?)", {"one"});
+    EXPECT_FALSE(db->Error()) << "the refusal belongs to that one use of the statement";
+    EXPECT_EQ(db->SQLSelect("SELECT a FROM t").StringValue(1), "one");
+}
+
 TEST_F(SQLiteDatabaseTest, FieldSchemaReportsCodesAndKeys) {
     db->SQLExecute("CREATE TABLE t (id INTEGER PRIMARY KEY, at DATETIME, ok BOOLEAN)");
     QStringList rows;
