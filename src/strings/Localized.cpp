@@ -1,15 +1,16 @@
 #include "strings/Localized.h"
 
 #include <QHash>
+#include <QReadWriteLock>
 
 #include <atomic>
-#include <mutex>
-#include <shared_mutex>
 
 namespace {
 
 struct TranslationStore {
-    std::shared_mutex lock;
+    // Qt's lock makes new readers wait behind a waiting writer; glibc's reader-preferring
+    // rwlock let a stream of lookups starve a thread that stores a translation.
+    QReadWriteLock lock;
     QString currentLanguage;
     QHash<QString, QHash<QString, QString>> textsByLanguage; // language -> key -> text
 };
@@ -35,7 +36,7 @@ QString SystemGetLocalizedString(const QString& key, const QString& englishDefau
         return englishDefault;
 
     TranslationStore& s = store();
-    std::shared_lock locker(s.lock);
+    QReadLocker locker(&s.lock);
     const QString& wanted = language.isEmpty() ? s.currentLanguage : language;
     if (wanted.isEmpty())
         return englishDefault;
@@ -52,28 +53,28 @@ void setTranslation(const QString& language, const QString& key, const QString& 
     if (language.isEmpty())
         return;
     TranslationStore& s = store();
-    std::unique_lock locker(s.lock);
+    QWriteLocker locker(&s.lock);
     s.textsByLanguage[language].insert(key, text);
     updateInUse(s);
 }
 
 void clearTranslations() {
     TranslationStore& s = store();
-    std::unique_lock locker(s.lock);
+    QWriteLocker locker(&s.lock);
     s.textsByLanguage.clear();
     updateInUse(s);
 }
 
 void setCurrentLanguage(const QString& language) {
     TranslationStore& s = store();
-    std::unique_lock locker(s.lock);
+    QWriteLocker locker(&s.lock);
     s.currentLanguage = language;
     updateInUse(s);
 }
 
 QString currentLanguage() {
     TranslationStore& s = store();
-    std::shared_lock locker(s.lock);
+    QReadLocker locker(&s.lock);
     return s.currentLanguage;
 }
 
