@@ -6,16 +6,15 @@
 #include "records/PXR_ActiveRecord_Exceptions.h"
 #include "records/PXR_ActiveRecord_TableInfo.h"
 
-#include <mutex>
 
 namespace PXR_ActiveRecord {
 
 namespace P {
 
-ScopedLock::ScopedLock(std::shared_mutex* section) : m_cs(section) {
+ScopedLock::ScopedLock(QReadWriteLock* section) : m_cs(section) {
     if (!m_cs)
         throw ActiveRecordException(QStringLiteral("Lock is set to Nil"));
-    m_cs->lock();
+    m_cs->lockForWrite();
 }
 
 ScopedLock::~ScopedLock() {
@@ -30,12 +29,12 @@ void Context::CheckRecordType(const RecordType* recordType) const {
 }
 
 qint64 Context::ConnectionAdapter_Count() const {
-    std::shared_lock lock(m_cs);
+    QReadLocker lock(&m_cs);
     return m_dictTypeDb.size();
 }
 
 std::shared_ptr<DatabaseAdapter> Context::ConnectionAdapter_Get(const RecordType* recordType) const {
-    std::shared_lock lock(m_cs);
+    QReadLocker lock(&m_cs);
     for (const RecordType* type = recordType; type; type = type->BaseType()) {
         auto it = m_dictTypeDb.constFind(type->FullName());
         if (it != m_dictTypeDb.cend())
@@ -60,13 +59,13 @@ void Context::ConnectionAdapter_Set(const RecordType* recordType, std::shared_pt
 
 std::shared_ptr<const TableInfo> Context::TableInfo_Get(const RecordType* recordType) const {
     checked(recordType, "record type");
-    std::shared_lock lock(m_cs);
+    QReadLocker lock(&m_cs);
     auto it = m_dictTypeTableInfo.constFind(recordType->FullName());
     return it != m_dictTypeTableInfo.cend() ? *it : nullptr;
 }
 
 std::vector<std::shared_ptr<const TableInfo>> Context::TableInfo_List() const {
-    std::shared_lock lock(m_cs);
+    QReadLocker lock(&m_cs);
     std::vector<std::shared_ptr<const TableInfo>> list;
     list.reserve(m_dictTypeTableInfo.size());
     for (const auto& info : m_dictTypeTableInfo)

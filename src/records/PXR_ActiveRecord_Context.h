@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QHash>
+#include <QReadWriteLock>
 #include <QString>
 
 #include <atomic>
 #include <memory>
-#include <shared_mutex>
 #include <vector>
 
 namespace PXR_ActiveRecord {
@@ -21,18 +21,19 @@ class TableInfo;
 class ScopedLock {
 public:
     // Raises ActiveRecordException "Lock is set to Nil" for no section.
-    explicit ScopedLock(std::shared_mutex* section);
+    explicit ScopedLock(QReadWriteLock* section);
     ~ScopedLock();
     ScopedLock(const ScopedLock&) = delete;
     ScopedLock& operator=(const ScopedLock&) = delete;
 
 private:
-    std::shared_mutex* m_cs;
+    QReadWriteLock* m_cs;
 };
 
 // The process-wide registry: the adapter that serves each record class and the table
 // information of each. Any thread may read it while another registers, so every access
-// takes the section (shared for reading).
+// takes the section (shared for reading). Qt's lock lets a waiting registration go before
+// new readers, so a stream of lookups cannot starve it.
 class Context {
 public:
     qint64 ConnectionAdapter_Count() const;
@@ -51,7 +52,7 @@ public:
 private:
     void CheckRecordType(const RecordType* recordType) const;
 
-    mutable std::shared_mutex m_cs;
+    mutable QReadWriteLock m_cs;
     QHash<QString, std::shared_ptr<DatabaseAdapter>> m_dictTypeDb;
     QHash<QString, std::shared_ptr<const TableInfo>> m_dictTypeTableInfo;
     std::atomic<quint64> m_tableInfoGeneration = 0;
