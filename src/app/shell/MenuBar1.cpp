@@ -219,10 +219,11 @@ void MenuBar1::buildItems() {
         auto* action = new QAction(this);
         action->setObjectName(row.name);
         mAutoEnable.insert(row.name, row.autoEnable);
-        action->setText(row.caption);
         action->setVisible(true);
         switch (row.kind) {
         case Kind::Separator:
+            // The "-" caption only marks the row as a separator; some styles would print a
+            // separator's text beside its line.
             action->setSeparator(true);
             break;
         case Kind::QuitItem:
@@ -240,6 +241,7 @@ void MenuBar1::buildItems() {
             break;
         }
         if (row.kind != Kind::Separator) {
+            action->setText(row.caption);
             action->setShortcut(QKeySequence(row.shortcut, QKeySequence::PortableText));
             const QString name = row.name;
             connect(action, &QAction::triggered, this, [this, name] { onTriggered(name); });

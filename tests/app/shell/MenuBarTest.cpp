@@ -104,6 +104,7 @@ TEST_F(MenuBarTest, EveryWindowShowsTheSameMenusItemsCaptionsAndShortcuts) {
             EXPECT_TRUE(action->isVisible());
             if (QByteArray(entries[i].caption) == "-") {
                 EXPECT_TRUE(action->isSeparator());
+                EXPECT_TRUE(action->text().isEmpty()) << "a separator shows no text";
                 continue;
             }
             EXPECT_FALSE(action->isSeparator());
