@@ -17,9 +17,13 @@ const Clock& Clock::instance() {
     return c ? *c : gSystemClock;
 }
 
-void Clock::install(const Clock* clock) { gInstalled.store(clock, std::memory_order_release); }
+void Clock::install(const Clock* clock) {
+    gInstalled.store(clock, std::memory_order_release);
+}
 
-double Clock::totalSecondsNow() { return TotalSeconds::fromDateTime(instance().now()); }
+double Clock::totalSecondsNow() {
+    return TotalSeconds::fromDateTime(instance().now());
+}
 
 double TotalSeconds::fromDateTime(const QDateTime& moment) {
     return static_cast<double>(moment.toMSecsSinceEpoch()) / 1000.0 + static_cast<double>(kEpochOffset);

@@ -24,9 +24,13 @@ QString DataPaths::dataHome() {
     return QDir::cleanPath(base);
 }
 
-QString DataPaths::makerFolder() { return dataHome() + QStringLiteral("/ombrel7"); }
+QString DataPaths::makerFolder() {
+    return dataHome() + QStringLiteral("/ombrel7");
+}
 
-QString DataPaths::dataFolder() { return makerFolder() + QStringLiteral("/fulgara simulator"); }
+QString DataPaths::dataFolder() {
+    return makerFolder() + QStringLiteral("/fulgara simulator");
+}
 
 QString DataPaths::errorLogFolder() {
     QString base = envPath("FULGARA_DATA_HOME");

@@ -19,7 +19,9 @@ bool DesktopServices::openUrl(const QUrl& url) {
     return QDesktopServices::openUrl(url);
 }
 
-bool DesktopServices::openLocalPath(const QString& path) { return openUrl(QUrl::fromLocalFile(path)); }
+bool DesktopServices::openLocalPath(const QString& path) {
+    return openUrl(QUrl::fromLocalFile(path));
+}
 
 void DesktopServices::installOpener(Opener opener) {
     QMutexLocker lock(&gMutex);

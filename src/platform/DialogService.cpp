@@ -28,4 +28,6 @@ DialogService& DialogService::instance() {
     return s ? *s : gFallback;
 }
 
-void DialogService::install(DialogService* service) { gInstalled.store(service, std::memory_order_release); }
+void DialogService::install(DialogService* service) {
+    gInstalled.store(service, std::memory_order_release);
+}

@@ -6,7 +6,6 @@
 #include "records/PXR_ActiveRecord_Exceptions.h"
 #include "records/PXR_ActiveRecord_TableInfo.h"
 
-
 namespace PXR_ActiveRecord {
 
 namespace P {

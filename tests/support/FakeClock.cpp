@@ -6,4 +6,6 @@ FakeClock::FakeClock(const QDateTime& start) {
     Clock::install(this);
 }
 
-FakeClock::~FakeClock() { Clock::install(nullptr); }
+FakeClock::~FakeClock() {
+    Clock::install(nullptr);
+}

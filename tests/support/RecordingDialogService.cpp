@@ -1,8 +1,12 @@
 #include "support/RecordingDialogService.h"
 
-RecordingDialogService::RecordingDialogService() { DialogService::install(this); }
+RecordingDialogService::RecordingDialogService() {
+    DialogService::install(this);
+}
 
-RecordingDialogService::~RecordingDialogService() { DialogService::install(nullptr); }
+RecordingDialogService::~RecordingDialogService() {
+    DialogService::install(nullptr);
+}
 
 int RecordingDialogService::ask(const Message& message) {
     asked.append(message);
@@ -17,7 +21,9 @@ void RecordingDialogService::showSelfClosing(const QString& header, const QStrin
     selfClosing.append({header, message, seconds});
 }
 
-void RecordingDialogService::showPlain(const QString& text) { plain.append(text); }
+void RecordingDialogService::showPlain(const QString& text) {
+    plain.append(text);
+}
 
 QString RecordingDialogService::openFileName(QObject*, const QString& caption, const QString&) {
     fileDialogCaptions.append(caption);

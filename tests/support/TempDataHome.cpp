@@ -15,4 +15,6 @@ TempDataHome::~TempDataHome() {
         qunsetenv("FULGARA_DATA_HOME");
 }
 
-QString TempDataHome::dataFolder() const { return DataPaths::dataFolder(); }
+QString TempDataHome::dataFolder() const {
+    return DataPaths::dataFolder();
+}

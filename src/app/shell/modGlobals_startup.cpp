@@ -5,7 +5,6 @@
 #include "app/shell/App.h"
 #include "strings/mStrings.h"
 
-
 bool modGlobals::StandardInitialize(bool) {
     App& app = *checked(App::instance(), "App");
     app.LoadPreferences();
