@@ -12,11 +12,14 @@ QString envPath(const char* name) {
     return v.isEmpty() ? QString() : QString::fromLocal8Bit(v);
 }
 
-const QString kFulgaraHomeVar = QStringLiteral("FULGARA_DATA_HOME");
+// When set, every place of the program's own lies under it (tests, side-by-side installs).
+QString fulgaraHome() {
+    return envPath("FULGARA_DATA_HOME");
+}
 } // namespace
 
 QString DataPaths::dataHome() {
-    QString base = envPath("FULGARA_DATA_HOME");
+    QString base = fulgaraHome();
     if (base.isEmpty())
         base = envPath("XDG_DATA_HOME");
     if (base.isEmpty())
@@ -33,7 +36,7 @@ QString DataPaths::dataFolder() {
 }
 
 QString DataPaths::errorLogFolder() {
-    QString base = envPath("FULGARA_DATA_HOME");
+    QString base = fulgaraHome();
     if (base.isEmpty())
         base = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (base.isEmpty())
@@ -42,7 +45,7 @@ QString DataPaths::errorLogFolder() {
 }
 
 QString DataPaths::configFolder() {
-    QString base = envPath("FULGARA_DATA_HOME");
+    QString base = fulgaraHome();
     if (!base.isEmpty())
         return QDir::cleanPath(base) + QStringLiteral("/config/ombrel7");
     base = envPath("XDG_CONFIG_HOME");
@@ -53,7 +56,7 @@ QString DataPaths::configFolder() {
 
 QString DataPaths::runtimeFolder() {
     const QString rt = envPath("XDG_RUNTIME_DIR");
-    if (!rt.isEmpty() && envPath("FULGARA_DATA_HOME").isEmpty() && QFileInfo(rt).isDir())
+    if (!rt.isEmpty() && fulgaraHome().isEmpty() && QFileInfo(rt).isDir())
         return QDir::cleanPath(rt);
     return dataFolder();
 }

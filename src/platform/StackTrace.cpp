@@ -1,6 +1,7 @@
 #include "platform/StackTrace.h"
 
-#include <cxxabi.h>
+#include "platform/TypeNames.h"
+
 #include <execinfo.h>
 
 #include <cstdlib>
@@ -12,15 +13,8 @@ QString frameName(const char* symbol) {
     const QByteArray text(symbol);
     const int open = text.indexOf('(');
     const int plus = text.indexOf('+', open);
-    if (open >= 0 && plus > open + 1) {
-        const QByteArray mangled = text.mid(open + 1, plus - open - 1);
-        int status = 0;
-        std::unique_ptr<char, void (*)(void*)> demangled(
-            abi::__cxa_demangle(mangled.constData(), nullptr, nullptr, &status), std::free);
-        if (status == 0 && demangled)
-            return QString::fromUtf8(demangled.get());
-        return QString::fromUtf8(mangled);
-    }
+    if (open >= 0 && plus > open + 1)
+        return TypeNames::demangled(text.mid(open + 1, plus - open - 1).constData());
     return QString::fromUtf8(text);
 }
 } // namespace

@@ -61,8 +61,8 @@ private:
     CNumbersOnly* mField;
 };
 
-CNumbersOnly::CNumbersOnly(QWidget* parent) : QLineEdit(parent), mValidator(new CNumbersOnlyValidator(this)) {
-    setValidator(mValidator);
+CNumbersOnly::CNumbersOnly(QWidget* parent) : QLineEdit(parent) {
+    setValidator(new CNumbersOnlyValidator(this));
     connect(this, &QLineEdit::textChanged, this, [this](const QString& text) { mLastText = text; });
 }
 

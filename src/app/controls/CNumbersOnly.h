@@ -34,7 +34,6 @@ private:
     friend class CNumbersOnlyValidator;
     bool isEnabledSeparator(QChar c) const;
 
-    CNumbersOnlyValidator* mValidator;
     QString mLastText; // the text before the change being validated
     bool mAssigning = false;
 };

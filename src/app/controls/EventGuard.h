@@ -1,27 +1,17 @@
 #pragma once
 
-#include <exception>
-#include <functional>
+#include "app/core/UnhandledExceptions.h"
 
 // The boundary of the controls' event entry points: host code they call (paint, open,
-// click handlers) may throw, and no exception may cross the Qt event loop.
+// click handlers) may throw, and no exception may cross the Qt event loop. What escapes the
+// work goes to the application's unhandled-exception handling, like that of any other entry
+// point, so there is one handler to install and one fallback.
 namespace EventGuard {
-// Receives an exception that reached a control's entry point; nullptr for one that is
-// not a std::exception. The application installs its unhandled-exception handling here;
-// until then the exception is written to the debug log.
-using Handler = std::function<void(const std::exception* error)>;
-void setUnhandledExceptionHandler(Handler handler);
-
-// Hands an exception to the installed handler; never throws.
-void report(const std::exception* error) noexcept;
-
 template <typename Work> void run(Work&& work) noexcept {
     try {
         work();
-    } catch (const std::exception& error) {
-        report(&error);
     } catch (...) {
-        report(nullptr);
+        UnhandledExceptions::handleCurrent();
     }
 }
 } // namespace EventGuard

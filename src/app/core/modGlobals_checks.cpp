@@ -27,6 +27,19 @@ QString modGlobals::GetTCPIPAddress() {
     return ChooseTCPIPAddress(QNetworkInterface::allAddresses());
 }
 
+QString modGlobals::FindSerialPort(const QString& portName) {
+    if (portName.isEmpty())
+        return {};
+    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo& info : ports) {
+        if (info.portName().compare(portName, Qt::CaseInsensitive) == 0 || info.systemLocation() == portName)
+            return info.systemLocation();
+    }
+    // A pseudo-terminal or a symbolic link to a port is not among the listed ports.
+    const QFileInfo path(portName);
+    return path.isAbsolute() && path.exists() ? portName : QString();
+}
+
 namespace {
 void applySensorLineSettings(QSerialPort& port) {
     port.setBaudRate(QSerialPort::Baud2400);
@@ -36,34 +49,14 @@ void applySensorLineSettings(QSerialPort& port) {
     // XON/XOFF on; with it hardware (CTS) flow control is off.
     port.setFlowControl(QSerialPort::SoftwareControl);
 }
-
-// Finds the port by its name among the system's ports, or takes the name as a device path
-// (a pseudo-terminal or a symbolic link to a port is not among the listed ports).
-bool selectPort(QSerialPort& port, const QString& portName) {
-    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
-    for (const QSerialPortInfo& info : ports) {
-        if (info.portName().compare(portName, Qt::CaseInsensitive) == 0 ||
-            info.systemLocation() == portName) {
-            port.setPort(info);
-            return true;
-        }
-    }
-    const QFileInfo path(portName);
-    if (path.isAbsolute() && path.exists()) {
-        port.setPortName(portName);
-        return true;
-    }
-    return false;
-}
 } // namespace
 
 bool modGlobals::IsSerialPortAvailable(const QString& portName) {
-    if (portName.isEmpty())
+    const QString device = FindSerialPort(portName);
+    if (device.isEmpty())
         return false;
-    QSerialPort port;
+    QSerialPort port(device);
     applySensorLineSettings(port);
-    if (!selectPort(port, portName))
-        return false;
     if (!port.open(QIODevice::ReadWrite))
         return false;
     // A pseudo-terminal refuses DTR; the port did open, which is what is asked.

@@ -1,6 +1,5 @@
 #include "app/shell/App.h"
 
-#include "app/controls/EventGuard.h"
 #include "app/core/RuntimeException.h"
 #include "app/core/UnhandledExceptions.h"
 #include "app/core/modGlobals.h"
@@ -52,18 +51,13 @@ QString App::SingleInstanceIdentifier() {
 
 App::App(AppServices& services, QObject* parent) : QObject(parent), mServices(services) {
     gInstance = this;
-    const auto handler = [this](const std::exception* error) {
-        Event_UnhandledException(error);
-    };
-    UnhandledExceptions::setHandler(handler);
-    EventGuard::setUnhandledExceptionHandler(handler);
+    UnhandledExceptions::setHandler([this](const std::exception* error) { Event_UnhandledException(error); });
 }
 
 App::~App() {
     if (gInstance != this)
         return;
     UnhandledExceptions::setHandler({});
-    EventGuard::setUnhandledExceptionHandler({});
     gInstance = nullptr;
 }
 
@@ -147,8 +141,10 @@ bool App::AppInit_InDemo() {
 }
 
 IMainWindow* App::findMainWindow() const {
-    for (int i = 0; i < openWindows().size(); ++i) {
-        if (IMainWindow* main = asMainWindow(openWindows().at(i)))
+    // Nothing here shows or closes a window, so one reading of the list serves.
+    const QList<WindowMenuWindow*> windows = openWindows();
+    for (WindowMenuWindow* window : windows) {
+        if (IMainWindow* main = asMainWindow(window))
             return main;
     }
     return nullptr;

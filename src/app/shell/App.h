@@ -31,7 +31,7 @@ public:
     // Name of the lock that marks the running instance; not the preferences identifier.
     static QString SingleInstanceIdentifier();
 
-    // Becomes the handler of UnhandledExceptions and EventGuard for its lifetime.
+    // Becomes the handler of UnhandledExceptions for its lifetime.
     explicit App(AppServices& services, QObject* parent = nullptr);
     ~App() override;
 

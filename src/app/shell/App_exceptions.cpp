@@ -2,21 +2,22 @@
 
 #include "app/core/RuntimeException.h"
 #include "app/core/UnhandledExceptions.h"
+#include "app/core/modGlobals_text.h"
 #include "app/shell/PXR_clsBugReporter.h"
 #include "strings/SupportAddress.h"
 #include "strings/mStrings.h"
 
 #include <cstdio>
-#include <typeinfo>
 
 namespace {
 QByteArray describe(const std::exception* error) {
     if (!error)
         return QByteArrayLiteral("unknown exception");
     const auto* rt = dynamic_cast<const RuntimeException*>(error);
-    QByteArray text = (rt ? rt->className() : PXR_clsBugReporter::TypeOfException(error)).toUtf8();
-    if (text.isEmpty())
-        text = typeid(*error).name();
+    QString kind = rt ? rt->className() : PXR_clsBugReporter::TypeOfException(error);
+    if (kind.isEmpty())
+        kind = modGlobals::TypeOfException(error);
+    QByteArray text = kind.toUtf8();
     const char* what = error->what();
     if (what && *what)
         text += QByteArrayLiteral(": ") + what;

@@ -10,6 +10,7 @@
 #include "platform/DataPaths.h"
 #include "platform/DesktopServices.h"
 #include "platform/DialogService.h"
+#include "platform/gui/PlatformWindow.h"
 #include "prefs/Preferences.h"
 #include "strings/Localized.h"
 #include "strings/mStrings.h"
@@ -18,7 +19,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPrinter>
-#include <QSerialPortInfo>
 #include <QUrl>
 
 namespace {
@@ -45,29 +45,6 @@ QString decodeBase64(const QString& text) {
     return QString::fromUtf8(QByteArray::fromBase64(text.toLatin1()));
 }
 
-// The set-up names a port the same ways the port check takes one: a listed port by its name
-// in any letter case or by its device path, or a device that is not listed (a
-// pseudo-terminal); otherwise a port that exists would count as missing here yet as
-// available there.
-bool serialPortExists(const QString& portName) {
-    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
-    for (const QSerialPortInfo& port : ports) {
-        if (port.portName().compare(portName, Qt::CaseInsensitive) == 0 || port.systemLocation() == portName)
-            return true;
-    }
-    const QFileInfo path(portName);
-    return path.isAbsolute() && path.exists();
-}
-
-void bringToFront(QWidget* window) {
-    // Showing a minimized window leaves it minimized; in front means restored.
-    if (window->isMinimized())
-        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
-    window->show();
-    window->raise();
-    window->activateWindow();
-}
-
 QString copyrightCaption() {
     return QStringLiteral("Copyright \u00A9 %1 %2. All rights reserved.")
         .arg(App::BuildDate().date().year())
@@ -81,7 +58,7 @@ void showAboutBox(const QString& productLine) {
     box->Information->setText(productLine + QLatin1Char('\n') + QStringLiteral("Build: ") +
                               QString::number(App::NonReleaseVersion));
     box->Copyright->setText(copyrightCaption());
-    bringToFront(box);
+    PlatformWindow::bringToFront(box);
 }
 } // namespace
 
@@ -168,7 +145,7 @@ void App::PreferencesShow() {
     const QList<WindowMenuWindow*> windows = WindowMenuWindow::openWindows();
     for (WindowMenuWindow* window : windows) {
         if (window->sName() == u"winPrefs") {
-            bringToFront(window);
+            PlatformWindow::bringToFront(window);
             return;
         }
     }
@@ -204,7 +181,7 @@ bool App::IsSetupValid() {
                !Preferences::StringValue(QStringLiteral("TunnelAddress"), QString()).isEmpty();
     }
     const QString portName = Preferences::StringValue(QStringLiteral("SerialPortName"), QString());
-    if (portName.isEmpty() || !serialPortExists(portName))
+    if (modGlobals::FindSerialPort(portName).isEmpty())
         return false;
     if (!modGlobals::IsSerialPortAvailable(portName)) {
         mServices.dbLog_Insert(QStringLiteral("The Serial Port '") + portName +

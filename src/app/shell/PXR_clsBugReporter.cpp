@@ -146,7 +146,7 @@ void PXR_clsBugReporter::LogEntry(const std::exception* error, const QString& lo
     const QString folder = DataPaths::errorLogFolder();
     if (!QDir().mkpath(folder))
         throw RuntimeException(QStringLiteral("Cannot create the error-log folder \"%1\"").arg(folder));
-    QFile file(folder + QLatin1Char('/') + kLogFileName);
+    QFile file(LogFilePath());
 
     const QString now = Clock::currentDateTime().toString(kTimeFormat);
     const bool isNew = !file.exists();

@@ -1,6 +1,7 @@
 #include "app/shell/WindowMenuItem.h"
 
 #include "app/shell/WindowMenuWindow.h"
+#include "platform/gui/PlatformWindow.h"
 
 namespace {
 // A title is shown as it stands: "&" would otherwise mark a mnemonic and vanish.
@@ -29,11 +30,5 @@ bool WindowMenuItem::EnableMenu() {
 }
 
 void WindowMenuItem::Action() {
-    if (!mWindow)
-        return;
-    if (mWindow->isMinimized())
-        mWindow->setWindowState(mWindow->windowState() & ~Qt::WindowMinimized);
-    mWindow->show();
-    mWindow->raise();
-    mWindow->activateWindow();
+    PlatformWindow::bringToFront(mWindow);
 }

@@ -43,8 +43,11 @@ int FlowLayout::heightForWidth(int width) const {
 
 QSize FlowLayout::minimumSize() const {
     QSize size;
-    for (const QLayoutItem* item : mItems)
-        size = size.expandedTo(QSize(itemWidth(item), item->minimumSize().height()));
+    for (const QLayoutItem* item : mItems) {
+        // As in arrange(): a hidden item takes no place, however wide it would choose to be.
+        if (!item->isEmpty())
+            size = size.expandedTo(QSize(itemWidth(item), item->minimumSize().height()));
+    }
     const QMargins m = contentsMargins();
     return size + QSize(m.left() + m.right(), m.top() + m.bottom());
 }

@@ -1,5 +1,5 @@
 #include "app/controls/BufferedCanvas.h"
-#include "app/controls/EventGuard.h"
+#include "app/core/UnhandledExceptions.h"
 
 #include <QPainter>
 #include <QTest>
@@ -193,12 +193,12 @@ TEST_F(BufferedCanvasTest, FallsBackToDrawingOnTheControlWhenNoPictureCanBeMade)
 
 TEST_F(BufferedCanvasTest, AnExceptionInPaintGoesToTheHandlerNotThroughTheEventLoop) {
     std::vector<std::string> reported;
-    EventGuard::setUnhandledExceptionHandler(
+    UnhandledExceptions::setHandler(
         [&](const std::exception* e) { reported.push_back(e ? e->what() : "?"); });
     canvas.throwInPaint = true;
     showAndSettle();
     canvas.Refresh(false);
-    EventGuard::setUnhandledExceptionHandler(nullptr);
+    UnhandledExceptions::setHandler({});
     ASSERT_FALSE(reported.empty());
     EXPECT_EQ(reported.front(), "chart data missing");
 }

@@ -1,5 +1,5 @@
 #include "app/controls/SimpleButton.h"
-#include "app/controls/EventGuard.h"
+#include "app/core/UnhandledExceptions.h"
 
 #include <QEnterEvent>
 #include <QScreen>
@@ -87,12 +87,12 @@ TEST_F(SimpleButtonTest, MissingPictureDrawsNothing) {
 
 TEST_F(SimpleButtonTest, AnExceptionFromTheActionHandlerIsReportedAndTheButtonRests) {
     int reported = 0;
-    EventGuard::setUnhandledExceptionHandler([&](const std::exception*) { ++reported; });
+    UnhandledExceptions::setHandler([&](const std::exception*) { ++reported; });
     QObject::connect(&button, &SimpleButton::Action, [] { throw std::runtime_error("host failed"); });
     showAndSettle();
     QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(5, 5));
     QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(5, 5));
-    EventGuard::setUnhandledExceptionHandler(nullptr);
+    UnhandledExceptions::setHandler({});
     EXPECT_EQ(reported, 1);
     EXPECT_EQ(shown(), QColor(Qt::gray));
 }

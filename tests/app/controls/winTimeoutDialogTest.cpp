@@ -47,7 +47,9 @@ TEST(winTimeoutDialog, OkClosesAndDeletesIt) {
 }
 
 TEST(winTimeoutDialog, ClosesItselfWhenTheTimeRunsOut) {
-    QPointer<winTimeoutDialog> box = new winTimeoutDialog("h", "m", 1);
+    QPointer<winTimeoutDialog> box = new winTimeoutDialog("h", "m", 60);
+    // The interval is checked above; here the timer runs out at once instead of in a minute.
+    box->Timer1()->start(0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return box.isNull(); }, 3000));
 }
 

@@ -241,14 +241,20 @@ TEST(PXR_Thread, KillWhenNotRunningDoesNothing) {
 
 TEST(PXR_Thread, ClosedOwnerReceivesNothing) {
     PXR_Thread thread;
-    auto owner = std::make_unique<Owner>(thread);
-    QStringList* log = &owner->log;
+    auto closing = std::make_unique<QObject>();
+    int reachedClosed = 0;
+    QObject::connect(&thread, &PXR_Thread::HandleEvent, closing.get(),
+                     [&](const QString&) { ++reachedClosed; });
+    QObject::connect(&thread, &PXR_Thread::UIUpdate, closing.get(),
+                     [&](const QVariantMap&) { ++reachedClosed; });
+    // A window that stays open shows that the deliveries do take place.
+    Owner open(thread);
     thread.setRunHandler([](PXR_Thread& self) { self.UpdateUI(update(1)); });
     runToEnd(thread);
-    EXPECT_TRUE(log->isEmpty());
-    owner.reset(); // the window closed while its events waited
-    QCoreApplication::processEvents();
-    SUCCEED();
+    EXPECT_TRUE(open.log.isEmpty());
+    closing.reset(); // the window closed while its events waited
+    ASSERT_TRUE(waitFor([&] { return open.log.size() == 3; }));
+    EXPECT_EQ(reachedClosed, 0);
 }
 
 TEST(PXR_Thread, DeletedThreadDropsWhatIsQueued) {

@@ -126,6 +126,27 @@ TEST(IsSerialPortAvailable, MissingOrUnfitPortIsNotAvailable) {
     EXPECT_FALSE(modGlobals::IsSerialPortAvailable(plainFile));
 }
 
+TEST(FindSerialPort, GivesTheDeviceOfAListedPortInAnyLetterCaseAndAnUnlistedDeviceAsItStands) {
+    QTemporaryDir dir;
+    EXPECT_EQ(modGlobals::FindSerialPort(QString()), QString());
+    EXPECT_EQ(modGlobals::FindSerialPort(QStringLiteral("NoSuchPort")), QString());
+    EXPECT_EQ(modGlobals::FindSerialPort(dir.filePath(QStringLiteral("missing"))), QString());
+    // A relative name is a port's name, never a path.
+    EXPECT_EQ(modGlobals::FindSerialPort(QStringLiteral(".")), QString());
+
+    SocatPair pair;
+    if (pair.ready()) {
+        EXPECT_EQ(modGlobals::FindSerialPort(pair.endA()), pair.endA());
+    }
+
+    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+    if (ports.isEmpty())
+        GTEST_SKIP() << "this computer lists no serial port";
+    const QSerialPortInfo& listed = ports.first();
+    EXPECT_EQ(modGlobals::FindSerialPort(listed.portName().toUpper()), listed.systemLocation());
+    EXPECT_EQ(modGlobals::FindSerialPort(listed.systemLocation()), listed.systemLocation());
+}
+
 TEST(IsSerialPortAvailable, PortNamesMatchInAnyLetterCase) {
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
         if (!modGlobals::IsSerialPortAvailable(info.portName()))

@@ -1,5 +1,6 @@
 #include "StartupDoubles.h"
 
+#include "app/controls/EventGuard.h"
 #include "app/core/PXR_Debug.h"
 #include "app/core/RuntimeException.h"
 #include "app/core/UnhandledExceptions.h"
@@ -122,12 +123,16 @@ TEST_F(BugReporterTest, OnlyTheFirstExceptionOfARunIsReportedTheRestGoToStderr) 
     testing::internal::CaptureStderr();
     EXPECT_TRUE(app.Event_UnhandledException(&second));
     EXPECT_TRUE(app.Event_UnhandledException(nullptr));
+    const std::runtime_error third("disk full");
+    EXPECT_TRUE(app.Event_UnhandledException(&third));
     const std::string err = testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(dialogs.asked.size(), 1);
     EXPECT_EQ(logBytes(), logAfterFirst);
     EXPECT_NE(err.find("OutOfBoundsException: index 7"), std::string::npos) << err;
     EXPECT_NE(err.find("unknown exception"), std::string::npos) << err;
+    // A class of its own is named readably, not by the compiler's internal name.
+    EXPECT_NE(err.find("std.runtime_error: disk full"), std::string::npos) << err;
 }
 
 TEST_F(BugReporterTest, ExceptionsAtEventBoundariesReachTheApplicationsHandler) {
@@ -138,6 +143,14 @@ TEST_F(BugReporterTest, ExceptionsAtEventBoundariesReachTheApplicationsHandler) 
     } catch (...) {
         UnhandledExceptions::handleCurrent();
     }
+    ASSERT_EQ(dialogs.asked.size(), 1);
+    EXPECT_EQ(dialogs.asked[0].explanation, "KeyNotFoundException occurred in UnhandledException");
+}
+
+TEST_F(BugReporterTest, ExceptionsAtAControlsEntryPointReachTheApplicationsHandler) {
+    StartupServices services;
+    App app(services);
+    EventGuard::run([] { throw KeyNotFoundException(); });
     ASSERT_EQ(dialogs.asked.size(), 1);
     EXPECT_EQ(dialogs.asked[0].explanation, "KeyNotFoundException occurred in UnhandledException");
 }

@@ -298,6 +298,10 @@ TEST_F(MenuBarTest, AnExceptionFromAHandlerStopsAtTheMenu) {
     dialogs.queueAnswer(DialogService::kCancel);
     EXPECT_NO_THROW(EXPECT_TRUE(chooseItem(QStringLiteral("UtilityClearLogFile"))));
     EXPECT_EQ(app.services.clearLogCalls, 1);
+    // Stopped there, and reported: the question, then the error report, and the log shown.
+    ASSERT_EQ(dialogs.asked.size(), 2);
+    EXPECT_EQ(dialogs.asked[1].message, "An Unknown Error Occurred");
+    EXPECT_EQ(opener.opened.size(), 1);
 }
 
 TEST_F(MenuBarTest, QuitItemEndsTheEventLoopAndClosesTheWindows) {

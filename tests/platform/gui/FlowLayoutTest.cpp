@@ -96,4 +96,10 @@ TEST_F(FlowLayoutTest, HiddenItemsTakeNoPlace) {
     layout->setGeometry(QRect(0, 0, 100, 100));
     EXPECT_EQ(b->geometry().topLeft(), QPoint(0, 0));
 }
+TEST_F(FlowLayoutTest, HiddenItemsDoNotWidenTheMinimumSize) {
+    add(new PlainBox(40, 10));
+    auto* hidden = add(new Box(25, 30, true, 300));
+    hidden->hide();
+    EXPECT_EQ(layout->minimumSize().width(), 40);
+}
 } // namespace

@@ -28,4 +28,18 @@ TEST(PlatformWindow, MinimizedTestAsksTheTopLevelWindow) {
     EXPECT_TRUE(PlatformWindow::isMinimized(&window));
     EXPECT_FALSE(PlatformWindow::isMinimized(nullptr));
 }
+TEST(PlatformWindow, BringToFrontShowsAHiddenWindowAndRestoresAMinimizedOne) {
+    QWidget hidden;
+    PlatformWindow::bringToFront(&hidden);
+    EXPECT_TRUE(hidden.isVisible());
+
+    QWidget window;
+    window.showMinimized();
+    ASSERT_TRUE(window.isMinimized());
+    PlatformWindow::bringToFront(&window);
+    EXPECT_FALSE(window.isMinimized());
+    EXPECT_TRUE(window.isVisible());
+
+    PlatformWindow::bringToFront(nullptr);
+}
 } // namespace
