@@ -37,9 +37,9 @@ namespace {
 
 // This thread's last lookup. Loading asks for the same class's table information once per
 // row, and the registry's lock and name hashing cost more than reading the row's numbers.
-// Record types are statics that live as long as the program, so their addresses identify them.
+// Record types are statics that live as long as the program, so their addresses identify them;
+// there is one registry, so the generation alone tells whether the lookup still holds.
 struct LastTableInfo {
-    const P::Context* context = nullptr;
     const RecordType* type = nullptr;
     quint64 generation = 0;
     std::shared_ptr<const P::TableInfo> info;
@@ -53,10 +53,10 @@ std::shared_ptr<const P::TableInfo> GetTableInfo(const RecordType& recordType) {
     // Read before the lookup, so that a registration made meanwhile makes the result stale.
     const quint64 generation = context.TableInfo_Generation();
     LastTableInfo& last = lastTableInfo;
-    if (last.type == &recordType && last.context == &context && last.generation == generation)
+    if (last.type == &recordType && last.generation == generation)
         return last.info;
     if (auto info = context.TableInfo_Get(&recordType)) {
-        last = LastTableInfo{&context, &recordType, generation, info};
+        last = LastTableInfo{&recordType, generation, info};
         return info;
     }
     if (auto adapter = context.ConnectionAdapter_Get(&recordType)) {

@@ -40,18 +40,21 @@ bool DatabaseAdapter::IsSQLite() const {
     return dynamic_cast<SQLiteDatabase*>(Db()) != nullptr;
 }
 
+void DatabaseAdapter::RaiseOnError(Database& db, const QString& sql) {
+    if (db.Error())
+        throw DatabaseException(db, sql);
+}
+
 void DatabaseAdapter::SQLExecute(const QString& sql, const QVariantList& values) {
     Database& db = Connection();
     db.SQLExecute(sql, values);
-    if (db.Error())
-        throw DatabaseException(db, sql);
+    RaiseOnError(db, sql);
 }
 
 RecordSet DatabaseAdapter::SQLSelect(const QString& sql, const QVariantList& values) {
     Database& db = Connection();
     RecordSet rs = db.SQLSelect(sql, values);
-    if (db.Error())
-        throw DatabaseException(db, sql);
+    RaiseOnError(db, sql);
     return rs;
 }
 

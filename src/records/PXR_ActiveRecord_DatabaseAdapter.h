@@ -47,6 +47,8 @@ protected:
 
 private:
     Database& Connection() const;
+    // Values are bound, never spliced in, so a failure names the statement with its placeholders.
+    static void RaiseOnError(Database& db, const QString& sql);
     void BindId(PreparedStatement& statement, int position, qint64 key);
     void BindNull(PreparedStatement& statement, int position);
     SavedValues BindValues(PreparedStatement& statement, const Base& record,

@@ -15,12 +15,6 @@ std::shared_ptr<const P::TableInfo> tableInfoOf(const Base& record) {
     return GetTableInfo(record.Type());
 }
 
-// Values are bound, never spliced in; a failure names the statement with its placeholders.
-void raiseOnError(Database& db, const QString& sql) {
-    if (db.Error())
-        throw DatabaseException(db, sql);
-}
-
 } // namespace
 
 qint64 DatabaseAdapter::InsertRecord(Base& record, std::optional<SavedValues>& saved) {
@@ -29,7 +23,7 @@ qint64 DatabaseAdapter::InsertRecord(Base& record, std::optional<SavedValues>& s
     PreparedStatement statement = db.Prepare(info->InsertSQL);
     SavedValues written = BindValues(statement, record, info, info->InsertFields);
     statement.SQLExecute();
-    raiseOnError(db, info->InsertSQL);
+    RaiseOnError(db, info->InsertSQL);
     const qint64 key = GetLastInsertID();
     checked(info->piPrimaryKey, "primary key");
     written.Set(info->KeyField, QVariant(key));
@@ -45,7 +39,7 @@ void DatabaseAdapter::UpdateRecord(Base& record, std::optional<SavedValues>& sav
         throw NilObjectException(QStringLiteral("Nil primary key"));
     SavedValues written = BindValues(statement, record, info, info->UpdateFields);
     statement.SQLExecute();
-    raiseOnError(db, info->UpdateSQL);
+    RaiseOnError(db, info->UpdateSQL);
     saved = std::move(written);
 }
 
@@ -55,7 +49,7 @@ void DatabaseAdapter::DeleteRecord(Base& record) {
     PreparedStatement statement = db.Prepare(info->DeleteSQL);
     BindId(statement, 0, record.ID());
     statement.SQLExecute();
-    raiseOnError(db, info->DeleteSQL);
+    RaiseOnError(db, info->DeleteSQL);
 }
 
 RecordSet DatabaseAdapter::SelectRecord(const Base& record, qint64 key) {
@@ -64,7 +58,7 @@ RecordSet DatabaseAdapter::SelectRecord(const Base& record, qint64 key) {
     PreparedStatement statement = db.Prepare(info->SelectSQL);
     BindId(statement, 0, key);
     RecordSet rs = statement.SQLSelect();
-    raiseOnError(db, info->SelectSQL);
+    RaiseOnError(db, info->SelectSQL);
     return rs;
 }
 

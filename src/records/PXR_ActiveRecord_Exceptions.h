@@ -1,20 +1,14 @@
 #pragma once
 
-#include "app/core/RuntimeException.h"
-
-class Database;
+#include "records/PXR_Database.h"
 
 namespace PXR_ActiveRecord {
 
 // The record layer's twin of PXR_Database.DatabaseException; neither derives from the
 // other, so a handler for one does not catch the other.
-class DatabaseException : public RuntimeException {
+class DatabaseException : public DatabaseExceptionBase {
 public:
-    DatabaseException(const Database& connection, const QString& sql);
-    DatabaseException(const QString& message, const QString& sql);
-
-    qint64 ErrorCode = 0;
-    QString ErrorMessage;
+    using DatabaseExceptionBase::DatabaseExceptionBase;
 
     QString className() const override { return QStringLiteral("PXR_ActiveRecord.DatabaseException"); }
 };

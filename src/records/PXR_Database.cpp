@@ -2,43 +2,25 @@
 
 #include "records/Database.h"
 
-namespace DatabaseErrorText {
-
-Parts FromConnection(const Database& connection, const QString& sql) {
-    Parts parts;
+DatabaseExceptionBase::DatabaseExceptionBase(const Database& connection, const QString& sql) {
+    QString message;
     if (connection.Error()) {
-        parts.errorCode = connection.ErrorCode();
-        parts.errorMessage = connection.ErrorMessage();
-        parts.message = QString::number(parts.errorCode) + QStringLiteral(": ") + parts.errorMessage;
+        ErrorCode = connection.ErrorCode();
+        ErrorMessage = connection.ErrorMessage();
+        message = QString::number(ErrorCode) + QStringLiteral(": ") + ErrorMessage;
     } else {
-        parts.errorMessage = QStringLiteral("Unknown error");
+        ErrorMessage = QStringLiteral("Unknown error");
     }
     if (!sql.isEmpty())
-        parts.message += QStringLiteral("\r\n   ") + sql;
-    return parts;
+        message += QStringLiteral("\r\n   ") + sql;
+    setMessage(message);
 }
 
-QString FromMessage(const QString& message, const QString& sql) {
-    QString text = message;
-    if (!sql.isEmpty())
-        text += QStringLiteral("\r\n      ") + sql;
-    return text;
+DatabaseExceptionBase::DatabaseExceptionBase(const QString& message, const QString& sql)
+    : RuntimeException(sql.isEmpty() ? message : message + QStringLiteral("\r\n      ") + sql) {
 }
-
-} // namespace DatabaseErrorText
 
 namespace PXR_Database {
-
-DatabaseException::DatabaseException(const Database& connection, const QString& sql) {
-    auto parts = DatabaseErrorText::FromConnection(connection, sql);
-    ErrorCode = parts.errorCode;
-    ErrorMessage = parts.errorMessage;
-    setMessage(parts.message);
-}
-
-DatabaseException::DatabaseException(const QString& message, const QString& sql)
-    : RuntimeException(DatabaseErrorText::FromMessage(message, sql)) {
-}
 
 RecordSet SQLSelectRaiseOnError(Database& connection, const QString& sql, const QVariantList& values) {
     RecordSet rs = connection.SQLSelect(sql, values);

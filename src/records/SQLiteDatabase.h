@@ -5,7 +5,6 @@
 #include <QHash>
 
 #include <memory>
-#include <thread>
 #include <vector>
 
 struct sqlite3;
