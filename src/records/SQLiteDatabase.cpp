@@ -161,6 +161,17 @@ void SQLiteDatabase::Release(const QString& sql, sqlite3_stmt* statement) {
         sqlite3_finalize(statement);
 }
 
+bool SQLiteDatabase::HasFurtherStatement(const char* tail, const char* end) const {
+    if (!tail || tail >= end)
+        return false;
+    // Blanks, semicolons and comments prepare to no statement at all.
+    sqlite3_stmt* next = nullptr;
+    const int rc = sqlite3_prepare_v2(mDb, tail, int(end - tail), &next, nullptr);
+    const bool further = rc != SQLITE_OK || next != nullptr;
+    sqlite3_finalize(next);
+    return further;
+}
+
 PreparedStatement SQLiteDatabase::Prepare(const QString& sql) {
     sqlite3_stmt* stmt = nullptr;
     auto it = mIdleStatements.find(sql);
@@ -172,10 +183,16 @@ PreparedStatement SQLiteDatabase::Prepare(const QString& sql) {
             std::make_unique<Statement>(shared_from_this(), sql, stmt, SQLITE_OK, QString()));
     }
     const QByteArray text = sql.toUtf8();
-    const int rc = sqlite3_prepare_v3(mDb, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
-                                      &stmt, nullptr);
+    const char* tail = nullptr;
+    const int rc =
+        sqlite3_prepare_v3(mDb, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
     RecordResult(rc);
-    if (rc != SQLITE_OK) {
+    if (rc == SQLITE_OK && HasFurtherStatement(tail, text.constData() + text.size())) {
+        // Only the first statement of a text would run; the rest would be dropped while the
+        // call reported success.
+        SetError(SQLITE_MISUSE, QStringLiteral("only one SQL statement may be run at a time"));
+    }
+    if (Error()) {
         sqlite3_finalize(stmt);
         stmt = nullptr;
     }

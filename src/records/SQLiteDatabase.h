@@ -55,6 +55,9 @@ protected:
     SQLiteDatabase(const QString& path, Mode mode, int busyTimeoutMs);
 
 private:
+    // True when text after the first statement holds another statement.
+    bool HasFurtherStatement(const char* tail, const char* end) const;
+
     friend class DatabaseDetail::Statement;
     friend class PreparedStatement;
     friend class RecordSet;

@@ -129,6 +129,18 @@ TEST_F(SQLiteDatabaseTest, RefusedValueStopsTheStatement) {
     EXPECT_EQ(db->SQLSelect("SELECT a FROM t").StringValue(1), "one");
 }
 
+TEST_F(SQLiteDatabaseTest, ASecondStatementInOneTextIsRefusedNotDropped) {
+    db->SQLExecute("CREATE TABLE t (a TEXT)");
+    db->SQLExecute("INSERT INTO t VALUES ('x'); DELETE FROM t");
+    EXPECT_TRUE(db->Error()) << "the DELETE would have been dropped while the call passed";
+    EXPECT_EQ(db->ErrorCode(), 21);
+    EXPECT_EQ(db->SQLSelect("SELECT COUNT(*) FROM t").IntegerValue(1), 0) << "nothing of the text ran";
+    // A trailing semicolon, blanks or a comment are not a second statement.
+    db->SQLExecute("INSERT INTO t VALUES ('y');  -- one row\n ;");
+    EXPECT_FALSE(db->Error());
+    EXPECT_EQ(db->SQLSelect("SELECT COUNT(*) FROM t").IntegerValue(1), 1);
+}
+
 TEST_F(SQLiteDatabaseTest, FieldSchemaReportsCodesAndKeys) {
     db->SQLExecute("CREATE TABLE t (id INTEGER PRIMARY KEY, at DATETIME, ok BOOLEAN)");
     QStringList rows;
