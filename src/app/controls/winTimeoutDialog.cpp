@@ -8,6 +8,9 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+#include <climits>
+
 namespace {
 QLabel* plainLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(parent);
@@ -38,7 +41,9 @@ winTimeoutDialog::winTimeoutDialog(const QString& header, const QString& message
 
     connect(mOK, &QPushButton::clicked, this, &QWidget::close);
     mTimer->setSingleShot(true);
-    mTimer->setInterval(seconds * kMillisecondsPerSecond);
+    // A timer takes an int of milliseconds: a count past about 24 days must not wrap round.
+    const qint64 milliseconds = std::clamp<qint64>(qint64(seconds) * kMillisecondsPerSecond, 0, INT_MAX);
+    mTimer->setInterval(int(milliseconds));
     connect(mTimer, &QTimer::timeout, mOK, &QPushButton::click);
     mTimer->start();
     show();

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 int openTimeoutDialogs() {
     int count = 0;
@@ -35,6 +37,13 @@ TEST(winTimeoutDialog, OpensNonModalWithItsTextsAndTitle) {
     EXPECT_EQ(box->lblMessage()->textFormat(), Qt::PlainText);
     EXPECT_EQ(box->Timer1()->interval(), 60000);
     EXPECT_TRUE(box->Timer1()->isSingleShot());
+    EXPECT_TRUE(box->Timer1()->isActive());
+    closeAll();
+}
+
+TEST(winTimeoutDialog, AVeryLongTimeDoesNotWrapRound) {
+    QPointer<winTimeoutDialog> box = new winTimeoutDialog("h", "m", 3000000);
+    EXPECT_EQ(box->Timer1()->interval(), INT_MAX) << "35 days in milliseconds do not fit an int";
     EXPECT_TRUE(box->Timer1()->isActive());
     closeAll();
 }
