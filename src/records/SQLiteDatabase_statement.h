@@ -1,0 +1,75 @@
+#pragma once
+
+// Internal to the SQLite connection's sources: the statement that a prepared statement
+// and a record set hold.
+
+#include "records/SQLiteDatabase.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace DatabaseDetail {
+
+// One prepared statement checked out of its connection's cache; goes back to the
+// cache, reset and with its bindings cleared, when released.
+class Statement {
+public:
+    Statement(std::shared_ptr<SQLiteDatabase> db, QString sql, sqlite3_stmt* stmt, int prepareCode,
+              QString prepareMessage)
+        : db(std::move(db)), sql(std::move(sql)), stmt(stmt), prepareCode(prepareCode),
+          prepareMessage(std::move(prepareMessage)) {}
+    ~Statement() {
+        if (stmt)
+            db->Release(sql, stmt);
+    }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // Records a failed preparation, or the first failed binding, on the connection; true
+    // when the statement may run. A statement run after a refused value would report
+    // success for work it did not do as asked.
+    bool Usable() {
+        if (!stmt) {
+            db->SetError(prepareCode, prepareMessage);
+            return false;
+        }
+        if (bindCode != SQLITE_OK) {
+            db->SetError(bindCode, bindMessage);
+            return false;
+        }
+        return true;
+    }
+    void BindFailed() {
+        if (bindCode != SQLITE_OK)
+            return;
+        bindCode = int(db->ErrorCode());
+        bindMessage = db->ErrorMessage();
+    }
+
+    // The value of a column of the current row. Every sqlite3_column_ call takes the
+    // connection's lock, so each value is fetched once per row and read through the
+    // sqlite3_value_ calls, which take none: a connection, with its statements, serves
+    // one thread only.
+    sqlite3_value* ValueAt(int column) {
+        sqlite3_value*& value = rowValues[column];
+        if (!value)
+            value = sqlite3_column_value(stmt, column);
+        return value;
+    }
+    // Called after every step; fetched values belong to the row they were fetched on.
+    void NewRow() { std::fill(rowValues.begin(), rowValues.end(), nullptr); }
+
+    std::shared_ptr<SQLiteDatabase> db;
+    QString sql;
+    sqlite3_stmt* stmt;
+    int prepareCode;
+    QString prepareMessage;
+    int bindCode = SQLITE_OK;
+    QString bindMessage;
+    std::vector<sqlite3_value*> rowValues;
+};
+
+} // namespace DatabaseDetail
