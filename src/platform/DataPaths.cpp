@@ -6,6 +6,11 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 QString envPath(const char* name) {
     const QByteArray v = qgetenv(name);
@@ -15,6 +20,54 @@ QString envPath(const char* name) {
 // When set, every place of the program's own lies under it (tests, side-by-side installs).
 QString fulgaraHome() {
     return envPath("FULGARA_DATA_HOME");
+}
+
+constexpr mode_t kGroupAndOthers = S_IRWXG | S_IRWXO;
+
+// Closes a descriptor when the scope ends, whichever way it ends.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : mFd(fd) {}
+    ~FileDescriptor() {
+        if (mFd >= 0)
+            ::close(mFd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return mFd; }
+
+private:
+    int mFd;
+};
+
+// Tightens the plain files directly in the open folder. True when none stays open.
+bool makeFilesPrivate(int folderFd) {
+    // fdopendir takes the descriptor over; a copy keeps `folderFd` usable for the caller.
+    const int copy = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0)
+        return false;
+    DIR* dir = ::fdopendir(copy);
+    if (!dir) {
+        ::close(copy);
+        return false;
+    }
+    bool allPrivate = true;
+    while (const dirent* entry = ::readdir(dir)) {
+        struct stat info {};
+        if (::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue; // gone meanwhile
+        if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
+            continue;
+        constexpr mode_t kTooMuch = kGroupAndOthers | S_IXUSR | S_ISUID | S_ISGID | S_ISVTX;
+        if ((info.st_mode & kTooMuch) == 0)
+            continue;
+        // The folder is private by now, so nobody else can swap the entry for a link between
+        // the look and the change.
+        if (::fchmodat(folderFd, entry->d_name, info.st_mode & (S_IRUSR | S_IWUSR), 0) != 0)
+            allPrivate = false;
+    }
+    ::closedir(dir);
+    return allPrivate;
 }
 } // namespace
 
@@ -92,4 +145,18 @@ bool DataPaths::ensurePrivateFolder(const QString& path) {
 
 bool DataPaths::makeFilePrivate(const QString& path) {
     return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+bool DataPaths::makeFolderPrivate(const QString& path) {
+    const FileDescriptor folder(
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (folder.get() < 0)
+        return false;
+    struct stat info {};
+    if (::fstat(folder.get(), &info) != 0 || info.st_uid != ::geteuid())
+        return false;
+    if ((info.st_mode & (kGroupAndOthers | S_ISUID | S_ISGID | S_ISVTX)) != 0 &&
+        ::fchmod(folder.get(), info.st_mode & S_IRWXU) != 0)
+        return false;
+    return makeFilesPrivate(folder.get());
 }

@@ -23,6 +23,13 @@ QString resourcesFolder();
 // Creates the folder and its missing parents; the folders made here get mode 0700.
 // True when the folder exists afterwards.
 bool ensurePrivateFolder(const QString& path);
+// Takes from an existing folder of this user's every right of group and others (0755 and
+// 0777 become 0700), and from each plain file directly in it the same and the execute
+// right (0644 becomes 0600): what an older version, a copy or a loose umask left open is
+// private again. A link, in the folder or as the folder itself, is not followed, and
+// nothing of another user's is changed. True when the folder and its files are private
+// afterwards.
+bool makeFolderPrivate(const QString& path);
 // Gives an existing file mode 0600.
 bool makeFilePrivate(const QString& path);
 } // namespace DataPaths

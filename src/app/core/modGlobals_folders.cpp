@@ -4,5 +4,9 @@
 
 QString modGlobals::GetDataFolder() {
     const QString folder = DataPaths::dataFolder();
-    return DataPaths::ensurePrivateFolder(folder) ? folder : QString();
+    if (!DataPaths::ensurePrivateFolder(folder))
+        return {};
+    // A folder made by an older version, or copied in, may still be open to others.
+    DataPaths::makeFolderPrivate(folder);
+    return folder;
 }
