@@ -49,14 +49,18 @@ QString WindowValue(const QString& key, const WindowGeometry* window);
 // Stores the window's geometry text, unless the window is minimized.
 void setWindowValue(const QString& key, const WindowGeometry& window);
 
-// Replaces the store with the preferences file's, or the backup's when the preferences
-// file is missing or unreadable. When files exist but none can be read, the load-error
-// message is shown and the store is kept; pLastError() tells kCannotOpen only when a file
-// could not be opened, and is left alone when the files merely hold no readable document.
-// Files are never deleted.
+// Replaces the store with the preferences file's. When that file is missing, the
+// temporary file is taken if it holds complete preferences (a save was killed between its
+// renames), else the backup; the backup also stands in for a preferences file that cannot
+// be read. When files exist but none can be read, the load-error message is shown and the
+// store is kept; pLastError() tells kCannotOpen only when a file could not be opened, and
+// is left alone when the files merely hold no readable document. A byte that is not UTF-8
+// damages only the text that holds it. Files are never deleted.
 void Load();
 // Writes the store to the temporary file, then makes the preferences file the backup and
-// the temporary file the preferences file. Never throws; see pLastError().
+// the temporary file the preferences file. A preferences file that holds no readable
+// preferences never replaces the backup; when there is no good backup afterwards, the new
+// file is copied to it. Never throws; see pLastError().
 void Save();
 // Outcome of the last Load or Save that set it (LastError).
 int pLastError();

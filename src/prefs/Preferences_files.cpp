@@ -22,11 +22,29 @@
 #include <system_error>
 
 namespace {
+using Preferences::detail::FileStep;
+
 // A preferences file is a few kilobytes; anything far larger is not one, and reading it
 // whole could exhaust memory.
 constexpr qint64 kMaxFileSize = 16 * 1024 * 1024;
 
 enum class ReadOutcome { Loaded, CannotOpen, CannotDecode };
+
+struct ReadResult {
+    ReadOutcome outcome = ReadOutcome::CannotDecode;
+    std::shared_ptr<TransportableDictionary> dict;
+    QString why; // what went wrong, for the log
+};
+
+Preferences::detail::FileStepHook& StepHook() {
+    static Preferences::detail::FileStepHook hook;
+    return hook;
+}
+
+bool StepAllowed(FileStep step, const QString& path) {
+    const auto& hook = StepHook();
+    return !hook || hook(step, path);
+}
 
 QString FileInDataFolder(const char* suffix) {
     const QString folder = modGlobals::GetDataFolder();
@@ -39,53 +57,55 @@ void LogLoadProblem(const QString& path, const QString& why) {
     qWarning().noquote() << "Preferences: cannot load" << path << "-" << why;
 }
 
-ReadOutcome ReadStoreFile(const QString& path, std::shared_ptr<TransportableDictionary>* out) {
+ReadResult CannotOpen(const QString& why) {
+    return {ReadOutcome::CannotOpen, nullptr, why};
+}
+
+ReadResult CannotDecode(const QString& why) {
+    return {ReadOutcome::CannotDecode, nullptr, why};
+}
+
+ReadResult ReadStoreFile(const QString& path) {
     // A directory or a device in the file's place counts as a file that cannot be opened;
     // opening a FIFO would block start-up.
-    if (!QFileInfo(path).isFile()) {
-        LogLoadProblem(path, QStringLiteral("not a regular file"));
-        return ReadOutcome::CannotOpen;
-    }
+    if (!QFileInfo(path).isFile())
+        return CannotOpen(QStringLiteral("not a regular file"));
+    if (!StepAllowed(FileStep::Read, path))
+        return CannotOpen(QStringLiteral("refused"));
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        LogLoadProblem(path, file.errorString());
-        return ReadOutcome::CannotOpen;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return CannotOpen(file.errorString());
     const QByteArray bytes = file.read(kMaxFileSize + 1);
     file.close();
-    if (bytes.size() > kMaxFileSize) {
-        LogLoadProblem(path, QStringLiteral("file too large"));
-        return ReadOutcome::CannotDecode;
-    }
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder(bytes);
-    if (decoder.hasError()) {
-        LogLoadProblem(path, QStringLiteral("not UTF-8 text"));
-        return ReadOutcome::CannotDecode;
+    if (bytes.size() > kMaxFileSize)
+        return CannotDecode(QStringLiteral("file too large"));
+    bool damaged = false;
+    const QString text = PrefsXmlReader::DecodeUtf8(bytes, &damaged);
+    if (damaged) {
+        qWarning().noquote() << "Preferences:" << path
+                             << "holds bytes that are not UTF-8; the texts holding them are damaged";
     }
     QString why;
     const QDomDocument doc = PrefsXmlReader::Parse(text, &why);
-    if (doc.isNull()) {
-        LogLoadProblem(path, why);
-        return ReadOutcome::CannotDecode;
-    }
+    if (doc.isNull())
+        return CannotDecode(why);
     TransportableItemPtr item;
     try {
         item = TransportManager::DecodeTransportableItem(doc);
     } catch (const RuntimeException& e) {
-        LogLoadProblem(path, e.Message());
-        return ReadOutcome::CannotDecode;
+        return CannotDecode(e.Message());
     } catch (const std::exception& e) {
         // Start-up must go on whatever a damaged file makes the decoder do.
-        LogLoadProblem(path, QString::fromLocal8Bit(e.what()));
-        return ReadOutcome::CannotDecode;
+        return CannotDecode(QString::fromLocal8Bit(e.what()));
     }
-    if (!item || item->Type() != TransportableItem::kDictionary) {
-        LogLoadProblem(path, QStringLiteral("no preferences dictionary"));
-        return ReadOutcome::CannotDecode;
-    }
-    *out = std::static_pointer_cast<TransportableDictionary>(item);
-    return ReadOutcome::Loaded;
+    if (!item || item->Type() != TransportableItem::kDictionary)
+        return CannotDecode(QStringLiteral("no preferences dictionary"));
+    return {ReadOutcome::Loaded, std::static_pointer_cast<TransportableDictionary>(item), {}};
+}
+
+// Whether the file holds preferences that a Load could use.
+bool HoldsPreferences(const QString& path) {
+    return QFileInfo::exists(path) && ReadStoreFile(path).outcome == ReadOutcome::Loaded;
 }
 
 void ShowLoadError() {
@@ -98,7 +118,9 @@ std::filesystem::path NativePath(const QString& path) {
 
 // Renames `from` to `to`, replacing `to` in one step: at every moment `to` is either the
 // old file or the new one.
-bool ReplaceFile(const QString& from, const QString& to) {
+bool ReplaceFile(FileStep step, const QString& from, const QString& to) {
+    if (!StepAllowed(step, from))
+        return false;
     std::error_code error;
     std::filesystem::rename(NativePath(from), NativePath(to), error);
     if (error) {
@@ -111,18 +133,21 @@ bool ReplaceFile(const QString& from, const QString& to) {
 
 // A copy that appears under its name complete or not at all.
 void CopyInOneStep(const QString& from, const QString& scratch, const QString& to) {
+    if (!StepAllowed(FileStep::CopyToBackup, from))
+        return;
     QFile::remove(scratch);
     if (!QFile::copy(from, scratch)) {
         qWarning().noquote() << "Preferences: cannot copy" << from << "to" << scratch;
         return;
     }
-    if (!ReplaceFile(scratch, to))
+    if (!ReplaceFile(FileStep::CopyToBackup, scratch, to))
         QFile::remove(scratch);
 }
 
 bool WriteTemporaryFile(const QString& path, const QString& text, int* error) {
     QFile temp(path);
-    const bool created = temp.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    const bool created =
+        StepAllowed(FileStep::WriteTemporary, path) && temp.open(QIODevice::WriteOnly | QIODevice::Truncate);
     PXR_Debug::Assert(created, QStringLiteral("Preferences.Save-cannot create text output stream"));
     if (!created) {
         *error = Preferences::kNoFile;
@@ -141,6 +166,10 @@ bool WriteTemporaryFile(const QString& path, const QString& text, int* error) {
 }
 } // namespace
 
+void Preferences::detail::SetFileStepHook(FileStepHook hook) {
+    StepHook() = std::move(hook);
+}
+
 QString Preferences::GetPreferenceFile() {
     return FileInDataFolder(".xml");
 }
@@ -152,34 +181,48 @@ QString Preferences::GetTempPreferenceFile() {
 }
 
 void Preferences::Load() {
-    const QString candidates[] = {GetPreferenceFile(), GetBackupFile()};
-    bool anyFile = false;
-    bool cannotOpen = false;
-    for (const QString& path : candidates) {
-        if (path.isEmpty() || !QFileInfo::exists(path))
-            continue;
-        anyFile = true;
-        std::shared_ptr<TransportableDictionary> dict;
-        switch (ReadStoreFile(path, &dict)) {
-        case ReadOutcome::Loaded: {
+    const QString prefsPath = GetPreferenceFile();
+    if (prefsPath.isEmpty()) {
+        detail::SetLastError(kNoFile);
+        return;
+    }
+    const QString tempPath = GetTempPreferenceFile();
+    const QString backupPath = GetBackupFile();
+    // A save killed between its two renames leaves no preferences file, the previous
+    // preferences as the backup and the complete new ones in the temporary file. A
+    // temporary file beside a preferences file is an unfinished write and never counts.
+    if (!QFileInfo::exists(prefsPath) && QFileInfo::exists(tempPath)) {
+        ReadResult recovered = ReadStoreFile(tempPath);
+        if (recovered.outcome == ReadOutcome::Loaded) {
             QWriteLocker write(&detail::Lock());
-            detail::Store() = std::move(dict);
+            detail::Store() = std::move(recovered.dict);
             return;
         }
-        case ReadOutcome::CannotOpen:
-            cannotOpen = true;
-            break;
-        case ReadOutcome::CannotDecode:
-            break;
+        LogLoadProblem(tempPath, recovered.why);
+    }
+
+    bool anyFile = false;
+    bool cannotOpen = false;
+    for (const QString& path : {prefsPath, backupPath}) {
+        if (!QFileInfo::exists(path))
+            continue;
+        anyFile = true;
+        ReadResult read = ReadStoreFile(path);
+        if (read.outcome == ReadOutcome::Loaded) {
+            QWriteLocker write(&detail::Lock());
+            detail::Store() = std::move(read.dict);
+            return;
         }
+        LogLoadProblem(path, read.why);
+        if (read.outcome == ReadOutcome::CannotOpen)
+            cannotOpen = true;
     }
     if (!anyFile) {
         detail::SetLastError(kNoFile);
         return;
     }
     // The store stays as it was (at start-up: empty, so every getter gives its default).
-    // The files are left alone for the user to recover; the next Save keeps the first
-    // of them as the backup.
+    // The files are left alone for the user to recover.
     if (cannotOpen)
         detail::SetLastError(kCannotOpen);
     ShowLoadError();
@@ -204,21 +247,30 @@ void Preferences::Save() {
         return;
     }
 
+    // After a save killed between its renames, the temporary file holds the only copy of
+    // the preferences Load found; put it in place before the new text overwrites it.
+    if (!QFileInfo::exists(prefsPath) && HoldsPreferences(tempPath))
+        ReplaceFile(FileStep::MoveIntoPlace, tempPath, prefsPath);
+
     int error = kNoError;
     if (!WriteTemporaryFile(tempPath, text, &error)) {
         detail::SetLastError(error);
         return;
     }
     // Until the last rename, the preferences file (or, between the two renames, the
-    // backup) holds the previous complete text, so an interrupted save loses nothing.
+    // temporary file beside the backup) holds a complete text, so an interrupted save
+    // loses nothing. A preferences file that Load could not use (and fell back to the
+    // backup for) must not become the backup: the backup is then the last good copy.
     const bool hadPrefs = QFileInfo::exists(prefsPath);
-    if (hadPrefs)
-        ReplaceFile(prefsPath, backupPath);
-    if (!ReplaceFile(tempPath, prefsPath)) {
+    const bool movedToBackup =
+        hadPrefs && HoldsPreferences(prefsPath) && ReplaceFile(FileStep::MoveToBackup, prefsPath, backupPath);
+    if (!ReplaceFile(FileStep::MoveIntoPlace, tempPath, prefsPath)) {
         detail::SetLastError(kWriteFailed);
         return;
     }
-    if (!hadPrefs)
+    // From the first save on a backup exists, and it is never a damaged file; a good backup
+    // that stood in for a damaged preferences file stays, as the last good copy.
+    if (!movedToBackup && (!hadPrefs || !HoldsPreferences(backupPath)))
         CopyInOneStep(prefsPath, tempPath, backupPath);
     detail::SetLastError(kNoError);
 }

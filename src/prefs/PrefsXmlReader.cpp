@@ -1,6 +1,7 @@
 #include "prefs/PrefsXmlReader.h"
 
 #include <QDomDocument>
+#include <QStringDecoder>
 #include <QXmlStreamReader>
 
 namespace {
@@ -47,6 +48,43 @@ void DropLayoutText(QDomNode& element) {
     }
 }
 } // namespace
+
+QString PrefsXmlReader::DecodeUtf8(const QByteArray& bytes, bool* damaged) {
+    // Each invalid byte becomes U+FFFD; so does a sequence cut short at the end.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder(bytes);
+    if (damaged)
+        *damaged = decoder.hasError();
+    if (!decoder.hasError())
+        return text;
+    // Where XML allows a replacement character, it stands for the damaged bytes; in markup
+    // and outside the root element it would make the whole file malformed, so it goes.
+    // "<" and ">" are never part of a multi-byte sequence, so they are found as they were.
+    QString out;
+    out.reserve(text.size());
+    bool markup = false;
+    int depth = 0;
+    qsizetype tagStart = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!markup && c == u'<') {
+            markup = true;
+            tagStart = out.size();
+        }
+        if (c == QChar::ReplacementCharacter && (markup || depth == 0))
+            continue;
+        out += c;
+        if (markup && c == u'>') {
+            markup = false;
+            const QStringView tag = QStringView(out).sliced(tagStart);
+            if (tag.startsWith(u"</"))
+                --depth;
+            else if (!tag.startsWith(u"<?") && !tag.startsWith(u"<!") && !tag.endsWith(u"/>"))
+                ++depth;
+        }
+    }
+    return out;
+}
 
 QDomDocument PrefsXmlReader::Parse(const QString& text, QString* error) {
     QXmlStreamReader reader(text);

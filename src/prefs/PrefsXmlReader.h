@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 class QDomDocument;
@@ -16,6 +17,13 @@ class QDomDocument;
 namespace PrefsXmlReader {
 // Deeper nesting than this is rejected instead of being decoded recursively.
 constexpr int kMaxDepth = 256;
+
+// The text of a preferences file's bytes, read as UTF-8. A byte that is not UTF-8 costs
+// no more than the text it stands in: within the text of a value it becomes U+FFFD, and
+// within markup (between "<" and ">") or outside the root element it is dropped, so that
+// a stray byte in a tag name does not make the whole file malformed. `damaged` tells whether any byte was invalid.
+// A byte order mark at the start is skipped.
+QString DecodeUtf8(const QByteArray& bytes, bool* damaged = nullptr);
 
 // The document, or a null document when the text is not well-formed XML (the reason
 // in `error` when given).

@@ -1,6 +1,7 @@
 #include "PrefsFixture.h"
 
 #include "prefs/PreferenceKeys.h"
+#include "prefs/Preferences_internal.h"
 #include "prefs/TransportManager.h"
 #include "prefs/TransportableArray.h"
 #include "prefs/TransportableColor.h"
@@ -14,14 +15,22 @@
 #include <QFileInfo>
 
 #include <csignal>
+#include <ostream>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 const QByteArray kMessage = "Error Opening Preferences File";
 const QByteArray kExplanation =
     "There was an error opening the preferences file.  All preferences and settings are "
     "reset to the factory default.";
+
+// The permission bits of a file or folder.
+mode_t Mode(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : mode_t(-1);
+}
 
 // A complete preferences file holding one string under "who".
 QByteArray FileSaying(const char* who) {
@@ -34,10 +43,18 @@ class PreferencesFilesTest : public PrefsFixture {
 protected:
     void SetUp() override {
         PrefsFixture::SetUp();
+        Preferences::detail::SetFileStepHook({});
         prefs = Preferences::GetPreferenceFile(); // makes the data folder
         backup = Preferences::GetBackupFile();
         temp = Preferences::GetTempPreferenceFile();
         ASSERT_FALSE(prefs.isEmpty());
+    }
+
+    // Makes every open of `path` for reading fail, as the system refusing it would.
+    static void RefuseToRead(const QString& path) {
+        Preferences::detail::SetFileStepHook([path](Preferences::detail::FileStep step, const QString& file) {
+            return !(step == Preferences::detail::FileStep::Read && file == path);
+        });
     }
 
     static QString Who() {
@@ -49,6 +66,11 @@ protected:
         EXPECT_EQ(dialogs.asked.first().message.toUtf8(), kMessage);
         EXPECT_EQ(dialogs.asked.first().explanation.toUtf8(), kExplanation);
         EXPECT_EQ(dialogs.asked.first().parent, nullptr);
+    }
+
+    void TearDown() override {
+        Preferences::detail::SetFileStepHook({});
+        PrefsFixture::TearDown();
     }
 
     QString prefs, backup, temp;
@@ -265,6 +287,10 @@ struct BadFile {
     QByteArray bytes;
 };
 
+void PrintTo(const BadFile& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class BadFileTest : public PreferencesFilesTest, public testing::WithParamInterface<BadFile> {};
 
 TEST_P(BadFileTest, FallsBackToTheBackupSilently) {
@@ -275,13 +301,16 @@ TEST_P(BadFileTest, FallsBackToTheBackupSilently) {
     EXPECT_TRUE(dialogs.asked.isEmpty());
     EXPECT_EQ(ReadBytes(prefs), GetParam().bytes);
 
-    // The next save keeps the bad file as the backup and writes a good one.
+    // The next save writes a good file and keeps the good backup: the bad file never
+    // takes the place of the last good copy.
+    Preferences::setStringValue(QStringLiteral("who"), QStringLiteral("saved"));
     Preferences::Save();
     EXPECT_EQ(Preferences::pLastError(), Preferences::kNoError);
-    EXPECT_EQ(ReadBytes(backup), GetParam().bytes);
+    EXPECT_EQ(ReadBytes(backup), FileSaying("backup"));
+    EXPECT_FALSE(Exists(temp));
     Preferences::Reset();
     Preferences::Load();
-    EXPECT_EQ(Who(), QStringLiteral("backup"));
+    EXPECT_EQ(Who(), QStringLiteral("saved"));
 }
 
 TEST_P(BadFileTest, WithABadBackupToo_DefaultsAndTheMessage) {
@@ -302,24 +331,38 @@ TEST_P(BadFileTest, WithoutBackup_DefaultsAndTheMessage) {
     ExpectLoadErrorShown();
     EXPECT_EQ(Who(), QStringLiteral("default"));
     EXPECT_TRUE(Exists(prefs));
+
+    // The bad file is not kept as the backup: the new file is copied there instead.
+    Preferences::setStringValue(QStringLiteral("who"), QStringLiteral("saved"));
+    Preferences::Save();
+    EXPECT_EQ(Preferences::pLastError(), Preferences::kNoError);
+    EXPECT_EQ(ReadBytes(backup), ReadBytes(prefs));
+    EXPECT_TRUE(ReadBytes(prefs).contains("saved"));
+}
+
+TEST_P(BadFileTest, AsTheBackupIsReplacedByTheNextSave) {
+    WriteBytes(prefs, FileSaying("main"));
+    WriteBytes(backup, GetParam().bytes);
+    Preferences::Load();
+    EXPECT_EQ(Who(), QStringLiteral("main"));
+    Preferences::Save();
+    EXPECT_EQ(ReadBytes(backup), FileSaying("main"));
 }
 
 const QByteArray kGood = FileSaying("main");
 
 INSTANTIATE_TEST_SUITE_P(
     Files, BadFileTest,
-    testing::Values(
-        BadFile{"Empty", QByteArray()}, BadFile{"NotXml", "this is not xml"},
-        BadFile{"Truncated", kGood.left(kGood.size() / 2)},
-        BadFile{"NotUtf8", QByteArray("<TransportableItem><dictionary><item><key>who</key><string>"
-                                      "caf\xe9</string></item></dictionary></TransportableItem>")},
-        BadFile{"Binary", QByteArray("\x00\x01\x02\xff\xfe", 5)},
-        BadFile{"NotADictionary", "<TransportableItem><string>x</string></TransportableItem>"},
-        BadFile{"UnknownRoot", "<settings><who>x</who></settings>"},
-        BadFile{"EmptyRoot", "<TransportableItem/>"},
-        BadFile{"EntryWithoutKey", "<dictionary><item><string>x</string></item></dictionary>"},
-        BadFile{"ShortColour", "<dictionary><item><key>c</key><color>1,2</color></item></dictionary>"},
-        BadFile{"DeepNesting", QByteArray("<array>").repeated(5000)}),
+    testing::Values(BadFile{"Empty", QByteArray()}, BadFile{"NotXml", "this is not xml"},
+                    BadFile{"Truncated", kGood.left(kGood.size() / 2)},
+                    BadFile{"Binary", QByteArray("\x00\x01\x02\xff\xfe", 5)},
+                    BadFile{"NotADictionary", "<TransportableItem><string>x</string></TransportableItem>"},
+                    BadFile{"UnknownRoot", "<settings><who>x</who></settings>"},
+                    BadFile{"EmptyRoot", "<TransportableItem/>"},
+                    BadFile{"EntryWithoutKey", "<dictionary><item><string>x</string></item></dictionary>"},
+                    BadFile{"ShortColour",
+                            "<dictionary><item><key>c</key><color>1,2</color></item></dictionary>"},
+                    BadFile{"DeepNesting", QByteArray("<array>").repeated(5000)}),
     [](const testing::TestParamInfo<BadFile>& param) { return std::string(param.param.name); });
 
 TEST_F(PreferencesFilesTest, HugeFileIsRefusedWithoutReadingIt) {
@@ -387,20 +430,34 @@ TEST_F(PreferencesFilesTest, UnopenableFileWithoutBackup_DefaultsAndTheMessage) 
     EXPECT_TRUE(QFileInfo(prefs).isDir());
 }
 
+// The system refuses to open the file. File modes cannot make that happen for root, who
+// runs the tests in CI, so the refusal is injected at the open.
 TEST_F(PreferencesFilesTest, UnreadableFileIsNeverDeleted) {
     WriteBytes(prefs, FileSaying("main"));
-    ASSERT_TRUE(QFile::setPermissions(prefs, QFile::Permissions()));
-    {
-        QFile probe(prefs);
-        if (probe.open(QIODevice::ReadOnly))
-            GTEST_SKIP() << "file modes do not stop this user (root)";
-    }
+    RefuseToRead(prefs);
     Preferences::Load();
     ExpectLoadErrorShown();
     EXPECT_EQ(Preferences::pLastError(), Preferences::kCannotOpen);
+    EXPECT_EQ(Who(), QStringLiteral("default"));
     EXPECT_TRUE(Exists(prefs));
-    QFile::setPermissions(prefs, QFile::ReadOwner | QFile::WriteOwner);
+    Preferences::detail::SetFileStepHook({});
     EXPECT_EQ(ReadBytes(prefs), FileSaying("main"));
+}
+
+TEST_F(PreferencesFilesTest, UnreadableFileWithAGoodBackupNeverReplacesIt) {
+    WriteBytes(prefs, FileSaying("main"));
+    WriteBytes(backup, FileSaying("backup"));
+    RefuseToRead(prefs);
+    Preferences::Load();
+    EXPECT_EQ(Who(), QStringLiteral("backup"));
+    EXPECT_TRUE(dialogs.asked.isEmpty());
+    EXPECT_EQ(ReadBytes(prefs), FileSaying("main"));
+
+    Preferences::setStringValue(QStringLiteral("who"), QStringLiteral("saved"));
+    Preferences::Save();
+    EXPECT_EQ(Preferences::pLastError(), Preferences::kNoError);
+    EXPECT_EQ(ReadBytes(backup), FileSaying("backup"));
+    EXPECT_TRUE(ReadBytes(prefs).contains("saved"));
 }
 
 TEST_F(PreferencesFilesTest, LeftoverTemporaryFileFromACrashIsIgnored) {
@@ -416,13 +473,54 @@ TEST_F(PreferencesFilesTest, LeftoverTemporaryFileFromACrashIsIgnored) {
     EXPECT_EQ(ReadBytes(backup), FileSaying("main"));
 }
 
-TEST_F(PreferencesFilesTest, CrashBetweenTheRenamesKeepsThePreviousPreferences) {
-    // The preferences file has just become the backup; the new text waits in the temporary file.
-    WriteBytes(backup, FileSaying("previous"));
+// The preferences file has just become the backup; the new text waits in the temporary
+// file, complete or (when the write itself was cut) not.
+struct Leftover {
+    const char* name;
+    QByteArray temp;
+    const char* who;         // after Load
+    const char* backupHolds; // after the next save
+};
+
+TEST_F(PreferencesFilesTest, CrashBetweenTheRenamesLosesNeitherSave) {
+    const QByteArray newFile = FileSaying("new");
+    const Leftover cases[] = {
+        {"complete", newFile, "new", "new"},
+        {"cut short", newFile.left(newFile.size() - 10), "previous", "previous"},
+        {"empty", QByteArray(), "previous", "previous"},
+        {"not a dictionary", "<TransportableItem><string>x</string></TransportableItem>", "previous",
+         "previous"},
+    };
+    for (const Leftover& c : cases) {
+        SCOPED_TRACE(c.name);
+        Preferences::Reset();
+        QFile::remove(prefs);
+        WriteBytes(backup, FileSaying("previous"));
+        WriteBytes(temp, c.temp);
+        Preferences::Load();
+        EXPECT_EQ(Who(), QString::fromLatin1(c.who));
+        EXPECT_TRUE(dialogs.asked.isEmpty());
+
+        // The next save first completes what the killed one began, then saves as usual.
+        Preferences::Save();
+        EXPECT_EQ(Preferences::pLastError(), Preferences::kNoError);
+        EXPECT_TRUE(ReadBytes(backup).contains(QByteArray("<string>") + c.backupHolds + "</string>"));
+        EXPECT_FALSE(Exists(temp));
+        Preferences::Reset();
+        Preferences::Load();
+        EXPECT_EQ(Who(), QString::fromLatin1(c.who));
+    }
+}
+
+TEST_F(PreferencesFilesTest, LeftoverWithoutAnyOtherFileIsUsedOnlyWhenComplete) {
+    WriteBytes(temp, FileSaying("new").left(30));
+    Preferences::Load();
+    EXPECT_EQ(Preferences::pLastError(), Preferences::kNoFile);
+    EXPECT_TRUE(dialogs.asked.isEmpty());
+
     WriteBytes(temp, FileSaying("new"));
     Preferences::Load();
-    EXPECT_EQ(Who(), QStringLiteral("previous"));
-    EXPECT_TRUE(dialogs.asked.isEmpty());
+    EXPECT_EQ(Who(), QStringLiteral("new"));
 }
 
 TEST_F(PreferencesFilesTest, TemporaryFileThatCannotBeCreatedTouchesNothing) {
@@ -477,5 +575,75 @@ TEST_F(PreferencesFilesTest, MissingDataFolderIsReportedNotFatal) {
     Preferences::Save();
     EXPECT_EQ(Preferences::pLastError(), Preferences::kNoFile);
     EXPECT_TRUE(Preferences::BooleanValue(QStringLiteral("b"), false));
+}
+// A file of three values with one byte that is not UTF-8 somewhere: only the value whose
+// text holds the byte may suffer.
+struct StrayByte {
+    const char* place;
+    QByteArray bytes;
+    const char16_t* who; // nullptr: the key itself was damaged, so "who" reads its default
+    qint64 count;
+};
+
+QByteArray ThreeValues(const char* who, const char* whoKey = "who", const char* count = "7",
+                       const char* openString = "<string>", const char* closeString = "</string>",
+                       const char* item = "<item>") {
+    return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><TransportableItem><dictionary>") + item +
+           "<key>" + whoKey + "</key>" + openString + who + closeString +
+           "</item><item><key>count</key><integer>" + count +
+           "</integer></item><item><key>other</key><string>kept</string></item></dictionary>"
+           "</TransportableItem>";
+}
+
+void PrintTo(const StrayByte& c, std::ostream* out) {
+    *out << c.place;
+}
+
+class StrayByteTest : public PreferencesFilesTest, public testing::WithParamInterface<StrayByte> {};
+
+TEST_P(StrayByteTest, SpoilsAtMostTheValueHoldingIt) {
+    WriteBytes(prefs, GetParam().bytes);
+    WriteBytes(backup, FileSaying("backup"));
+    Preferences::Load();
+    EXPECT_TRUE(dialogs.asked.isEmpty());
+    EXPECT_EQ(Who(), GetParam().who ? QString::fromUtf16(GetParam().who) : QStringLiteral("default"));
+    EXPECT_EQ(Preferences::IntegerValue(QStringLiteral("count"), 0), GetParam().count);
+    EXPECT_EQ(Preferences::StringValue(QStringLiteral("other"), QString()), QStringLiteral("kept"));
+
+    // The file counts as good: the next save makes it the backup.
+    Preferences::Save();
+    EXPECT_EQ(ReadBytes(backup), GetParam().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, StrayByteTest,
+    testing::Values(
+        StrayByte{"InAString", ThreeValues("ma\xffin"), u"ma\uFFFDin", 7},
+        StrayByte{"Latin1Letter", ThreeValues("caf\xe9"), u"caf\uFFFD", 7},
+        StrayByte{"CutSequence", ThreeValues("caf\xc3"), u"caf\uFFFD", 7},
+        StrayByte{"InAKey", ThreeValues("main", "w\xffho"), nullptr, 7},
+        StrayByte{"InANumber", ThreeValues("main", "who", "7\xff"), u"main", 7},
+        StrayByte{"InAStartTag", ThreeValues("main", "who", "7", "<str\xffing>"), u"main", 7},
+        StrayByte{"InAnEndTag", ThreeValues("main", "who", "7", "<string>", "</string\xfe>"), u"main", 7},
+        StrayByte{"InAContainerTag", ThreeValues("main", "who", "7", "<string>", "</string>", "<item\x80>"),
+                  u"main", 7},
+        StrayByte{"BeforeTheDocument", "\xff" + ThreeValues("main"), u"main", 7},
+        StrayByte{"AfterTheDocument", ThreeValues("main") + "\n\xff\n", u"main", 7}),
+    [](const testing::TestParamInfo<StrayByte>& param) { return std::string(param.param.place); });
+
+// Start-up loads the preferences first; by then the data folder and its files are private,
+// however an older version or a copy left them.
+TEST_F(PreferencesFilesTest, LoadFindsTheDataFolderAndItsFilesPrivate) {
+    const QString folder = home.dataFolder();
+    WriteBytes(prefs, FileSaying("main"));
+    WriteBytes(backup, FileSaying("older"));
+    ASSERT_EQ(::chmod(QFile::encodeName(prefs).constData(), 0644), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(backup).constData(), 0666), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+    Preferences::Load();
+    EXPECT_EQ(Who(), QStringLiteral("main"));
+    EXPECT_EQ(Mode(folder), 0700);
+    EXPECT_EQ(Mode(prefs), 0600);
+    EXPECT_EQ(Mode(backup), 0600);
 }
 } // namespace
