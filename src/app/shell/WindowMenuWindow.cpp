@@ -101,11 +101,11 @@ bool WindowMenuWindow::event(QEvent* event) {
 
 WindowGeometry WindowMenuWindow::geometryOf(const QWidget& window) {
     WindowGeometry g;
-    const QRect r = window.geometry();
-    g.left = r.left();
-    g.top = r.top();
-    g.width = r.width();
-    g.height = r.height();
+    const PlatformWindow::WindowPlace place = PlatformWindow::placeOf(window);
+    g.left = place.left;
+    g.top = place.top;
+    g.width = place.width;
+    g.height = place.height;
     g.minimized = PlatformWindow::isMinimized(&window);
     return g;
 }
@@ -124,7 +124,9 @@ void WindowMenuWindow::LoadWindowPrefs() {
     // Never above the usable area of the first screen, where the title bar could not be reached.
     if (const QList<QScreen*> screens = QGuiApplication::screens(); !screens.isEmpty())
         top = std::max(top, screens.first()->availableGeometry().top());
-    setGeometry(field(1), top, field(4), field(3));
+    // A stored place far off every screen or larger than one would hide the window, or
+    // overflow its edges and ask for a window of many gigabytes.
+    PlatformWindow::placeOnScreen(this, {field(1), top, field(4), field(3)});
 }
 
 void WindowMenuWindow::SetWindowFilePXR(const QString& file) {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QList>
+#include <QRect>
+#include <QSize>
+
 class QWidget;
 
 // Window states the program asks the window system for.
@@ -12,4 +16,28 @@ void zoom(QWidget* widget);
 void bringToFront(QWidget* window);
 // True when the top-level window that holds `widget` is minimized; false for null.
 bool isMinimized(const QWidget* widget);
+
+// A window's place as stored: any four ints, however far off the screens. Never put into a
+// QRect as it is: the right or bottom edge of a far-off place overflows.
+struct WindowPlace {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// Where a window that asks for `wanted` goes: on the area it overlaps most (the first area
+// when it overlaps none), no larger than that area and wholly inside it. A width or height
+// below 1 takes that of `fallback`, or the area's when `fallback` has none. `areas` are
+// the available areas of the screens, the primary first; without any, the window keeps to
+// a `fallback`-sized area at the origin.
+QRect fitOnScreens(const WindowPlace& wanted, const QList<QRect>& areas, QSize fallback);
+// Gives the window the place it asks for, brought onto the screens first (fitOnScreens
+// with the screens' available areas and the window's current size as the fallback), so a
+// stored place can neither hide the window nor make it larger than a screen. The frame is
+// counted once the window has one (after it was first shown). A null window is ignored.
+void placeOnScreen(QWidget* window, const WindowPlace& wanted);
+// The window's geometry (without its frame), read without the overflow of
+// QRect::width() for a window whose right edge lies beyond the largest int.
+WindowPlace placeOf(const QWidget& window);
 } // namespace PlatformWindow

@@ -1,6 +1,10 @@
 #include "platform/gui/PlatformWindow.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
+
+#include <climits>
 
 #include <gtest/gtest.h>
 
@@ -41,5 +45,92 @@ TEST(PlatformWindow, BringToFrontShowsAHiddenWindowAndRestoresAMinimizedOne) {
     EXPECT_TRUE(window.isVisible());
 
     PlatformWindow::bringToFront(nullptr);
+}
+// A stored place brought onto the screens: `areas` are their available areas.
+struct Fit {
+    const char* name;
+    QList<QRect> areas;
+    PlatformWindow::WindowPlace wanted;
+    QSize fallback;
+    QRect expected;
+};
+
+const QRect kDesk(0, 0, 1920, 1040);
+const QRect kRight(1920, -200, 1280, 1024);
+
+TEST(PlatformWindow, FitOnScreensKeepsEveryPlaceOnAScreenAndNoLargerThanIt) {
+    const Fit cases[] = {
+        {"inside", {kDesk}, {10, 20, 300, 200}, {800, 600}, {10, 20, 300, 200}},
+        {"the place that overflowed", {kDesk}, {INT_MAX, 0, INT_MAX, INT_MAX}, {800, 600}, kDesk},
+        {"largest ints", {kDesk}, {INT_MAX, INT_MAX, 1, 1}, {800, 600}, {1919, 1039, 1, 1}},
+        {"smallest ints", {kDesk}, {INT_MIN, INT_MIN, INT_MIN, INT_MIN}, {800, 600}, {0, 0, 800, 600}},
+        {"far left and above", {kDesk}, {INT_MIN, INT_MIN, 300, 200}, {800, 600}, {0, 0, 300, 200}},
+        {"partly off the left", {kDesk}, {-50, 100, 300, 200}, {800, 600}, {0, 100, 300, 200}},
+        {"partly off the corner", {kDesk}, {1800, 900, 300, 200}, {800, 600}, {1620, 840, 300, 200}},
+        {"wider than the screen", {kDesk}, {0, 0, 5000, 300}, {800, 600}, {0, 0, 1920, 300}},
+        {"zero size", {kDesk}, {100, 100, 0, 0}, {800, 600}, {100, 100, 800, 600}},
+        {"negative size", {kDesk}, {100, 100, -5, -7}, {800, 600}, {100, 100, 800, 600}},
+        {"zero size, no fallback", {kDesk}, {100, 100, 0, 0}, {0, 0}, kDesk},
+        {"on the second screen", {kDesk, kRight}, {2000, 0, 400, 300}, {800, 600}, {2000, 0, 400, 300}},
+        {"off the second screen",
+         {kDesk, kRight},
+         {3000, -500, 800, 600},
+         {800, 600},
+         {2400, -200, 800, 600}},
+        {"mostly on the second", {kDesk, kRight}, {1800, 0, 400, 300}, {800, 600}, {1920, 0, 400, 300}},
+        {"on none: the first", {kDesk, kRight}, {5000, 5000, 100, 100}, {800, 600}, {1820, 940, 100, 100}},
+        {"across both, mostly the first", {kDesk, kRight}, {0, 0, 2500, 2000}, {800, 600}, kDesk},
+        {"no screen", {}, {10, 10, 300, 200}, {800, 600}, {10, 10, 300, 200}},
+        {"no screen, far off", {}, {INT_MAX, INT_MIN, INT_MAX, INT_MAX}, {800, 600}, {0, 0, 800, 600}},
+    };
+    for (const Fit& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PlatformWindow::fitOnScreens(c.wanted, c.areas, c.fallback), c.expected);
+    }
+}
+
+TEST(PlatformWindow, PlaceOnScreenGivesAFarOffWindowARealScreenPlace) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const PlatformWindow::WindowPlace places[] = {{INT_MAX, 0, INT_MAX, INT_MAX},
+                                                  {INT_MIN, INT_MIN, INT_MIN, INT_MIN},
+                                                  {INT_MAX, INT_MAX, 0, 0},
+                                                  {-40, -30, 20, 10}};
+    for (const PlatformWindow::WindowPlace& place : places) {
+        SCOPED_TRACE(testing::Message()
+                     << place.left << ';' << place.top << ';' << place.height << ';' << place.width);
+        QWidget window;
+        window.resize(320, 240);
+        PlatformWindow::placeOnScreen(&window, place);
+        EXPECT_TRUE(screen.contains(window.geometry()))
+            << window.geometry().x() << ',' << window.geometry().y() << ' ' << window.width() << 'x'
+            << window.height();
+        EXPECT_GE(window.width(), 1);
+        EXPECT_GE(window.height(), 1);
+
+        // Shown, the window has its frame; placed again, frame and all stay on the screen.
+        window.show();
+        PlatformWindow::placeOnScreen(&window, place);
+        EXPECT_TRUE(screen.contains(window.frameGeometry()))
+            << window.frameGeometry().x() << ',' << window.frameGeometry().y() << ' '
+            << window.frameGeometry().width() << 'x' << window.frameGeometry().height();
+    }
+    PlatformWindow::placeOnScreen(nullptr, {});
+}
+
+TEST(PlatformWindow, PlaceOfReadsTheGeometryUpToTheLargestRightEdge) {
+    QWidget window;
+    window.setGeometry(10, 20, 300, 200);
+    PlatformWindow::WindowPlace place = PlatformWindow::placeOf(window);
+    EXPECT_EQ(place.left, 10);
+    EXPECT_EQ(place.top, 20);
+    EXPECT_EQ(place.width, 300);
+    EXPECT_EQ(place.height, 200);
+
+    window.setGeometry(INT_MAX - 299, INT_MIN, 300, 200);
+    place = PlatformWindow::placeOf(window);
+    EXPECT_EQ(place.left, INT_MAX - 299);
+    EXPECT_EQ(place.top, INT_MIN);
+    EXPECT_EQ(place.width, 300);
+    EXPECT_EQ(place.height, 200);
 }
 } // namespace
