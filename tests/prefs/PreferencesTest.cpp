@@ -53,6 +53,10 @@ TEST_F(PreferencesTest, WindowGeometryText) {
     const WindowGeometry window{10, 20, 300, 200, false};
     EXPECT_EQ(Preferences::GeometryText(window), QStringLiteral("10;20;200;300"));
     EXPECT_EQ(Preferences::GeometryText(WindowGeometry{-8, -30, 5, 6, false}), QStringLiteral("-8;-30;6;5"));
+    // The extremes an int holds are written whole, never wrapped or cut.
+    EXPECT_EQ(Preferences::GeometryText(WindowGeometry{INT_MIN, INT_MAX, INT_MIN, INT_MAX, false}),
+              QStringLiteral("-2147483648;2147483647;2147483647;-2147483648"));
+    EXPECT_EQ(Preferences::GeometryText(WindowGeometry{0, 0, 0, 0, false}), QStringLiteral("0;0;0;0"));
 
     // Unset: the default is the window's current geometry, or "" without a window.
     EXPECT_EQ(Preferences::WindowValue(QStringLiteral("winMain"), &window), QStringLiteral("10;20;200;300"));
