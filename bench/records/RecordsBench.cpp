@@ -239,8 +239,9 @@ int bindUtf8(sqlite3_stmt* stmt, int index, const QString& text) {
     return sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }
 
-// Seconds taken by raw prepared inserts of the values a record would hold, in one transaction.
-double insertRaw() {
+// Seconds taken by raw prepared inserts of the values a record would hold, in one transaction;
+// with `savepoints`, each insert inside a savepoint of its own, as each record's Save nests.
+double insertRaw(bool savepoints = false) {
     clearInsertTable();
     sqlite3* h = files().db->Handle();
     const auto start = Clock::now();
@@ -249,7 +250,15 @@ double insertRaw() {
     sqlite3_prepare_v2(h,
                        "INSERT INTO t_insert (logdate,logmessage,location,isTest,value)  VALUES  (?,?,?,?,?)",
                        -1, &stmt, nullptr);
+    sqlite3_stmt* savepoint = nullptr;
+    sqlite3_stmt* release = nullptr;
+    sqlite3_prepare_v2(h, "SAVEPOINT level1", -1, &savepoint, nullptr);
+    sqlite3_prepare_v2(h, "RELEASE SAVEPOINT level1", -1, &release, nullptr);
     for (int i = 0; i < kInsertRows; ++i) {
+        if (savepoints) {
+            sqlite3_step(savepoint);
+            sqlite3_reset(savepoint);
+        }
         RawRow row;
         row.logDate = kWhen;
         row.logMessage = QStringLiteral("Lightning detected");
@@ -265,7 +274,13 @@ double insertRaw() {
         sqlite3_reset(stmt);
         row.id = sqlite3_last_insert_rowid(h);
         benchmark::DoNotOptimize(row.id);
+        if (savepoints) {
+            sqlite3_step(release);
+            sqlite3_reset(release);
+        }
     }
+    sqlite3_finalize(savepoint);
+    sqlite3_finalize(release);
     sqlite3_finalize(stmt);
     sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -310,6 +325,20 @@ BENCHMARK(BM_SaveRecordsVsRaw)
     ->Iterations(5)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+
+// Breakdown of the save: what the savepoint of each record's own level costs by itself.
+void BM_InsertRawWithSavepoints(benchmark::State& state) {
+    double raw = 0, nested = 0;
+    for (auto _ : state) {
+        const double r = insertRaw();
+        const double n = insertRaw(true);
+        raw += r;
+        nested += n;
+        state.SetIterationTime(n);
+    }
+    state.counters["savepoint_ratio"] = benchmark::Counter(nested / raw);
+}
+BENCHMARK(BM_InsertRawWithSavepoints)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 } // namespace
 
