@@ -126,6 +126,21 @@ TEST_P(StoredDates, ChangedDateIsWrittenAsItsOwnText) {
 INSTANTIATE_TEST_SUITE_P(Texts, StoredDates, ::testing::ValuesIn(kStoredDates),
                          [](const ::testing::TestParamInfo<StoredDateCase>& c) { return c.param.name; });
 
+TEST_F(ValueRoundTripTest, GapDateIsKeptAcrossARegistrationMadeMeanwhile) {
+    expectZoneKnown("Europe/Berlin");
+    LocalZone zone("Europe/Berlin");
+    const qint64 key = storedText("stamp", "2024-03-31 02:30:00");
+    clsT_Sample record;
+    ASSERT_TRUE(record.Load(key));
+    PXR_ActiveRecord::Table(*db, "t_sample", clsT_Sample::StaticType());
+    ASSERT_NE(record.SavedPropertyValues()->Table(), GetTableInfo(clsT_Sample::StaticType()).get());
+    EXPECT_FALSE(record.IsModified());
+    record.iCount = 4;
+    record.Save();
+    EXPECT_EQ(columnOf("stamp", key).toString(), "2024-03-31 02:30:00");
+    EXPECT_FALSE(record.IsModified());
+}
+
 TEST_F(ValueRoundTripTest, TextsThatNameNoDateReadAsNoDateAndStayAsTheyAre) {
     for (const char* text : {"0000-01-01 00:00:00", "2023-02-29", "soon"}) {
         SCOPED_TRACE(text);
