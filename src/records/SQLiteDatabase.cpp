@@ -251,8 +251,14 @@ QString PreparedStatement::SQL() const {
 void PreparedStatement::BindType(int position, int code) {
     if (position < 0)
         return;
-    if (std::size_t(position) >= mTypes.size())
+    if (std::size_t(position) >= mTypes.size()) {
+        // Room for every placeholder at once: a record's statement binds them one by one,
+        // and growing step by step would allocate several times per statement.
+        if (mTypes.empty() && mStatement && mStatement->stmt)
+            mTypes.reserve(
+                std::size_t(std::max(position + 1, sqlite3_bind_parameter_count(mStatement->stmt))));
         mTypes.resize(position + 1, 0);
+    }
     mTypes[position] = code;
 }
 
