@@ -1,12 +1,18 @@
-// Goal: loading rows through the record layer takes at most 3x the time of stepping the
-// same SELECT through the C API. Inserts inside one outer transaction are reported as
-// records per second next to raw prepared inserts.
+// Goals, each reported as a ratio counter measured side by side in one run (median of
+// five repetitions, the process's default allocator and settings):
+//   load_ratio: loading 100,000 rows into records takes at most 2x the time of stepping
+//     the same SELECT through the C API into the same typed values (QString, QDateTime,
+//     bool, double, 64-bit key) kept in a plain struct per row;
+//   save_ratio: saving 10,000 new records inside one outer transaction takes at most
+//     1.5x the time of raw prepared inserts binding the same typed values.
+// The other benchmarks break the load down.
 
 #include "platform/ProcessEnvironment.h"
 #include "records/PXR_ActiveRecord.h"
 #include "records/PXR_ActiveRecord_Base.h"
 #include "records/PXR_ActiveRecord_DatabaseAdapter.h"
 #include "records/SQLiteDatabase.h"
+#include "records/SqlDateText.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -14,6 +20,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <vector>
 
 namespace {
@@ -88,7 +95,88 @@ Files& files() {
     return f;
 }
 
-void BM_LoadRaw(benchmark::State& state) {
+// What a hand-written reader builds per row: the values a record holds.
+struct RawRow {
+    qint64 id = 0;
+    QDateTime logDate;
+    QString logMessage;
+    QString location;
+    bool isTest = false;
+    double value = 0;
+};
+
+QString rawText(sqlite3_stmt* stmt, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    return QString::fromUtf8(text, sqlite3_column_bytes(stmt, column));
+}
+
+std::vector<RawRow> loadRaw() {
+    sqlite3* h = files().db->Handle();
+    std::vector<RawRow> rows;
+    rows.reserve(kLoadRows);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(h, kSelect, -1, &stmt, nullptr);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        RawRow& row = rows.emplace_back();
+        row.id = sqlite3_column_int64(stmt, 0);
+        const auto* date = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
+        row.logDate = SqlDateText::ParseUtf8(QByteArrayView(date, sqlite3_column_bytes(stmt, 1)));
+        row.logMessage = rawText(stmt, 2);
+        row.location = rawText(stmt, 3);
+        row.isTest = sqlite3_column_int64(stmt, 4) != 0;
+        row.value = sqlite3_column_type(stmt, 5) == SQLITE_NULL ? 1.7e308 : sqlite3_column_double(stmt, 5);
+    }
+    sqlite3_finalize(stmt);
+    return rows;
+}
+
+std::vector<clsT_Log> loadRecords() {
+    auto adapter = PXR_ActiveRecord::GetContext().ConnectionAdapter_Get(&clsT_Log::StaticType());
+    std::vector<clsT_Log> records;
+    records.reserve(kLoadRows);
+    for (RecordSet rs = adapter->SelectList("t_log"); !rs.AfterLastRow(); rs.MoveNext())
+        records.emplace_back().Read(rs);
+    return records;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Seconds taken by `work`, the destruction of what it returns included.
+template <class Work> double timed(Work work) {
+    const auto start = Clock::now();
+    {
+        auto result = work();
+        benchmark::DoNotOptimize(result.data());
+    }
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Both loads in every iteration, in turn, so that a busy machine slows both alike.
+void BM_LoadRecordsVsRaw(benchmark::State& state) {
+    files();
+    double raw = 0, records = 0;
+    for (auto _ : state) {
+        const double r = timed(loadRaw);
+        const double a = timed(loadRecords);
+        raw += r;
+        records += a;
+        state.SetIterationTime(a);
+    }
+    state.counters["raw_ms"] = benchmark::Counter(raw * 1000 / double(state.iterations()));
+    state.counters["records_ms"] = benchmark::Counter(records * 1000 / double(state.iterations()));
+    state.counters["load_ratio"] = benchmark::Counter(records / raw);
+}
+BENCHMARK(BM_LoadRecordsVsRaw)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// Breakdown of the load: the rows stepped through the C API without building values,
+// the rows read into one record (no records kept), and the rows stepped through the
+// record set reading only the key.
+void BM_StepRawNoValues(benchmark::State& state) {
     sqlite3* h = files().db->Handle();
     for (auto _ : state) {
         sqlite3_stmt* stmt = nullptr;
@@ -107,24 +195,8 @@ void BM_LoadRaw(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kLoadRows);
 }
-BENCHMARK(BM_LoadRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StepRawNoValues)->Unit(benchmark::kMillisecond);
 
-void BM_LoadRecords(benchmark::State& state) {
-    files();
-    auto adapter = PXR_ActiveRecord::GetContext().ConnectionAdapter_Get(&clsT_Log::StaticType());
-    for (auto _ : state) {
-        std::vector<clsT_Log> records;
-        records.reserve(kLoadRows);
-        for (RecordSet rs = adapter->SelectList("t_log"); !rs.AfterLastRow(); rs.MoveNext())
-            records.emplace_back().Read(rs);
-        benchmark::DoNotOptimize(records.data());
-    }
-    state.SetItemsProcessed(state.iterations() * kLoadRows);
-}
-BENCHMARK(BM_LoadRecords)->Unit(benchmark::kMillisecond);
-
-// Breakdown of the load: the rows read into one record (no records kept), and the rows
-// stepped through the record set reading only the key.
 void BM_LoadOneRecordReused(benchmark::State& state) {
     files();
     auto adapter = PXR_ActiveRecord::GetContext().ConnectionAdapter_Get(&clsT_Log::StaticType());
@@ -160,55 +232,113 @@ public:
     static void DeclareFields(PXR_ActiveRecord::FieldDeclarations<clsT_Insert>&) {}
 };
 
-void BM_InsertRaw(benchmark::State& state) {
-    sqlite3* h = files().db->Handle();
-    for (auto _ : state) {
-        state.PauseTiming();
-        clearInsertTable();
-        state.ResumeTiming();
-        sqlite3_exec(h, "BEGIN TRANSACTION", nullptr, nullptr, nullptr);
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(
-            h, "INSERT INTO t_insert (logdate,logmessage,location,isTest,value)  VALUES  (?,?,?,?,?)", -1,
-            &stmt, nullptr);
-        for (int i = 0; i < kInsertRows; ++i) {
-            sqlite3_bind_text(stmt, 1, "2024-03-01 10:20:30", -1, SQLITE_STATIC);
-            sqlite3_bind_text(stmt, 2, "Lightning detected", -1, SQLITE_STATIC);
-            sqlite3_bind_text(stmt, 3, "Station mast", -1, SQLITE_STATIC);
-            sqlite3_bind_int(stmt, 4, i % 2);
-            sqlite3_bind_double(stmt, 5, i * 0.25);
-            sqlite3_step(stmt);
-            sqlite3_reset(stmt);
-        }
-        sqlite3_finalize(stmt);
-        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
-    }
-    state.SetItemsProcessed(state.iterations() * kInsertRows);
-}
-BENCHMARK(BM_InsertRaw)->Unit(benchmark::kMillisecond);
+const QDateTime kWhen(QDate(2024, 3, 1), QTime(10, 20, 30));
 
-void BM_InsertRecords(benchmark::State& state) {
-    PXR_ActiveRecord::Table(*files().db, "t_insert", clsT_Insert::StaticType());
-    const QDateTime when(QDate(2024, 3, 1), QTime(10, 20, 30));
-    for (auto _ : state) {
-        state.PauseTiming();
-        clearInsertTable();
-        state.ResumeTiming();
-        PXR_ActiveRecord::BeginTransaction();
-        for (int i = 0; i < kInsertRows; ++i) {
-            clsT_Insert record;
-            record.dtmLogDate = when;
-            record.sLogMessage = QStringLiteral("Lightning detected");
-            record.sLocation = QStringLiteral("Station mast");
-            record.bIsTest = i % 2;
-            record.dValue = i * 0.25;
-            record.Save();
+int bindUtf8(sqlite3_stmt* stmt, int index, const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    return sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+// Seconds taken by raw prepared inserts of the values a record would hold, in one transaction;
+// with `savepoints`, each insert inside a savepoint of its own, as each record's Save nests.
+double insertRaw(bool savepoints = false) {
+    clearInsertTable();
+    sqlite3* h = files().db->Handle();
+    const auto start = Clock::now();
+    sqlite3_exec(h, "BEGIN TRANSACTION", nullptr, nullptr, nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(h,
+                       "INSERT INTO t_insert (logdate,logmessage,location,isTest,value)  VALUES  (?,?,?,?,?)",
+                       -1, &stmt, nullptr);
+    sqlite3_stmt* savepoint = nullptr;
+    sqlite3_stmt* release = nullptr;
+    sqlite3_prepare_v2(h, "SAVEPOINT level1", -1, &savepoint, nullptr);
+    sqlite3_prepare_v2(h, "RELEASE SAVEPOINT level1", -1, &release, nullptr);
+    for (int i = 0; i < kInsertRows; ++i) {
+        if (savepoints) {
+            sqlite3_step(savepoint);
+            sqlite3_reset(savepoint);
         }
-        PXR_ActiveRecord::CommitTransaction();
+        RawRow row;
+        row.logDate = kWhen;
+        row.logMessage = QStringLiteral("Lightning detected");
+        row.location = QStringLiteral("Station mast");
+        row.isTest = i % 2;
+        row.value = i * 0.25;
+        bindUtf8(stmt, 1, SqlDateText::DateTimeText(row.logDate));
+        bindUtf8(stmt, 2, row.logMessage);
+        bindUtf8(stmt, 3, row.location);
+        sqlite3_bind_int(stmt, 4, row.isTest ? 1 : 0);
+        sqlite3_bind_double(stmt, 5, row.value);
+        sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+        row.id = sqlite3_last_insert_rowid(h);
+        benchmark::DoNotOptimize(row.id);
+        if (savepoints) {
+            sqlite3_step(release);
+            sqlite3_reset(release);
+        }
     }
+    sqlite3_finalize(savepoint);
+    sqlite3_finalize(release);
+    sqlite3_finalize(stmt);
+    sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Seconds taken by saving new records, each its own level inside one outer transaction.
+double insertRecords() {
+    clearInsertTable();
+    const auto start = Clock::now();
+    PXR_ActiveRecord::BeginTransaction();
+    for (int i = 0; i < kInsertRows; ++i) {
+        clsT_Insert record;
+        record.dtmLogDate = kWhen;
+        record.sLogMessage = QStringLiteral("Lightning detected");
+        record.sLocation = QStringLiteral("Station mast");
+        record.bIsTest = i % 2;
+        record.dValue = i * 0.25;
+        record.Save();
+    }
+    PXR_ActiveRecord::CommitTransaction();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void BM_SaveRecordsVsRaw(benchmark::State& state) {
+    PXR_ActiveRecord::Table(*files().db, "t_insert", clsT_Insert::StaticType());
+    double raw = 0, records = 0;
+    for (auto _ : state) {
+        const double r = insertRaw();
+        const double a = insertRecords();
+        raw += r;
+        records += a;
+        state.SetIterationTime(a);
+    }
+    state.counters["raw_ms"] = benchmark::Counter(raw * 1000 / double(state.iterations()));
+    state.counters["records_ms"] = benchmark::Counter(records * 1000 / double(state.iterations()));
+    state.counters["save_ratio"] = benchmark::Counter(records / raw);
     state.SetItemsProcessed(state.iterations() * kInsertRows);
 }
-BENCHMARK(BM_InsertRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveRecordsVsRaw)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// Breakdown of the save: what the savepoint of each record's own level costs by itself.
+void BM_InsertRawWithSavepoints(benchmark::State& state) {
+    double raw = 0, nested = 0;
+    for (auto _ : state) {
+        const double r = insertRaw();
+        const double n = insertRaw(true);
+        raw += r;
+        nested += n;
+        state.SetIterationTime(n);
+    }
+    state.counters["savepoint_ratio"] = benchmark::Counter(nested / raw);
+}
+BENCHMARK(BM_InsertRawWithSavepoints)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 } // namespace
 

@@ -73,36 +73,15 @@ void Base::ReadRecordInto(const RecordSet& recordSet, std::shared_ptr<const P::T
                                   field.sFieldName);
             continue;
         }
-        const PropertyInfo& property = *field.piFieldProperty;
-        values.Set(i, property.ReadColumn(*this, recordSet, column));
+        const bool dateColumn = field.enFieldType() == DbType::Date;
+        values.Put(i, [&](void* slot) {
+            field.piFieldProperty->ReadColumn(*this, recordSet, column, dateColumn, slot);
+        });
     }
     saved = std::move(values);
 }
 
 // ---- change tracking ----
-
-namespace {
-
-bool differs(const QVariant& current, const QVariant& saved) {
-    switch (current.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-        return current.toLongLong() != saved.toLongLong();
-    case QMetaType::Float:
-        return current.toFloat() != saved.toFloat();
-    case QMetaType::Double:
-        return current.toDouble() != saved.toDouble();
-    case QMetaType::QString:
-        // Letter case counts: a text is modified when any of its characters changed.
-        return current.toString() != saved.toString();
-    case QMetaType::Bool:
-        return current.toBool() != saved.toBool();
-    default:
-        return !(current == saved);
-    }
-}
-
-} // namespace
 
 bool Base::IsRecordModified() const {
     const auto info = TableInfo();
@@ -111,11 +90,21 @@ bool Base::IsRecordModified() const {
     const bool samePositions = values && values->Table() == info.get();
     for (std::size_t i = 0; i < info->aroField.size(); ++i) {
         const PropertyInfo& property = *info->aroField[i].piFieldProperty;
-        const QVariant current = property.Value(*this);
-        const QVariant* saved = !values         ? nullptr
-                                : samePositions ? values->At(i)
-                                                : values->Find(property.Name());
-        if (differs(current, saved ? *saved : QVariant()))
+        std::optional<std::size_t> saved;
+        if (samePositions) {
+            if (values->Has(i))
+                saved = i;
+        } else if (values) {
+            saved = values->Find(property.Name());
+        }
+        bool modified;
+        if (!saved)
+            modified = VariantDiffers(property.Value(*this), QVariant());
+        else if (values->Table()->aroField[*saved].piFieldProperty == &property)
+            modified = property.DiffersFrom(*this, values->Slot(*saved));
+        else
+            modified = VariantDiffers(property.Value(*this), values->ValueAt(*saved));
+        if (modified)
             return true;
     }
     return false;

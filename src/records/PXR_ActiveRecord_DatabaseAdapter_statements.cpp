@@ -23,10 +23,12 @@ qint64 DatabaseAdapter::InsertRecord(Base& record, std::optional<SavedValues>& s
     PreparedStatement statement = db.Prepare(info->InsertSQL);
     SavedValues written = BindValues(statement, record, info, info->InsertFields);
     statement.SQLExecute();
-    RaiseOnError(db, info->InsertSQL);
+    RaiseOnError(db, QString());
     const qint64 key = GetLastInsertID();
     checked(info->piPrimaryKey, "primary key");
-    written.Set(info->KeyField, QVariant(key));
+    written.Put(info->KeyField, [&](void* slot) {
+        info->aroField[info->KeyField].piFieldProperty->SaveVariant(slot, QVariant(key));
+    });
     saved = std::move(written);
     return key;
 }
@@ -39,7 +41,7 @@ void DatabaseAdapter::UpdateRecord(Base& record, std::optional<SavedValues>& sav
         throw NilObjectException(QStringLiteral("Nil primary key"));
     SavedValues written = BindValues(statement, record, info, info->UpdateFields);
     statement.SQLExecute();
-    RaiseOnError(db, info->UpdateSQL);
+    RaiseOnError(db, QString());
     saved = std::move(written);
 }
 
@@ -49,7 +51,7 @@ void DatabaseAdapter::DeleteRecord(Base& record) {
     PreparedStatement statement = db.Prepare(info->DeleteSQL);
     BindId(statement, 0, record.ID());
     statement.SQLExecute();
-    RaiseOnError(db, info->DeleteSQL);
+    RaiseOnError(db, QString());
 }
 
 RecordSet DatabaseAdapter::SelectRecord(const Base& record, qint64 key) {
@@ -58,7 +60,7 @@ RecordSet DatabaseAdapter::SelectRecord(const Base& record, qint64 key) {
     PreparedStatement statement = db.Prepare(info->SelectSQL);
     BindId(statement, 0, key);
     RecordSet rs = statement.SQLSelect();
-    RaiseOnError(db, info->SelectSQL);
+    RaiseOnError(db, QString());
     return rs;
 }
 
@@ -84,6 +86,27 @@ void DatabaseAdapter::BindNull(PreparedStatement& statement, int position) {
         statement.BindType(position, BindType::Null);
 }
 
+namespace {
+
+// The text an unchanged date was read from, when writing the date would give another one;
+// null otherwise. Saved values of an earlier binding are found by the property's name.
+QString keptDateText(const Base& record, const P::TableInfo& info, std::size_t field) {
+    const SavedValues* before = record.SavedPropertyValues();
+    if (!before)
+        return QString();
+    const PropertyInfo& property = *info.aroField[field].piFieldProperty;
+    std::optional<std::size_t> place;
+    if (before->Table() == &info)
+        place = before->Has(field) ? std::optional<std::size_t>(field) : std::nullopt;
+    else
+        place = before->Find(property.Name());
+    if (!place || before->Table()->aroField[*place].piFieldProperty != &property)
+        return QString();
+    return property.KeptText(record, before->Slot(*place));
+}
+
+} // namespace
+
 SavedValues DatabaseAdapter::BindValues(PreparedStatement& statement, const Base& record,
                                         const std::shared_ptr<const P::TableInfo>& info,
                                         const std::vector<std::size_t>& fields) {
@@ -105,6 +128,7 @@ SavedValues DatabaseAdapter::BindValues(PreparedStatement& statement, const Base
         const bool isDate =
             property.Kind() == PropertyKind::Date ||
             (property.Kind() == PropertyKind::Variant && value.typeId() == QMetaType::QDateTime);
+        QString keptText;
         if (field.IsKey() && value.toLongLong() <= 0) {
             bindNull();
         } else if (isDate) {
@@ -112,19 +136,30 @@ SavedValues DatabaseAdapter::BindValues(PreparedStatement& statement, const Base
             if (!date.isValid()) {
                 bindNull();
             } else {
+                if (property.Kind() == PropertyKind::Date)
+                    keptText = keptDateText(record, *info, fields[i]);
+                QString text = !keptText.isNull()                    ? keptText
+                               : field.enFieldType() == DbType::Date ? SqlDateText::DateText(date)
+                                                                     : SqlDateText::DateTimeText(date);
+                // Four digits hold no other year; written anyway, the text would name another
+                // date or none that reads back.
+                if (text.isNull())
+                    throw DatabaseException(QStringLiteral("The date of column ") + field.sFieldName +
+                                                QStringLiteral(" lies outside the years 1 to 9999 and "
+                                                               "cannot be stored."),
+                                            QString());
                 // The date goes in as text whatever the column's bind type says.
                 statement.BindType(position, BindType::Text);
-                if (field.enFieldType() == DbType::Date)
-                    statement.Bind(position, SqlDateText::DateText(date));
-                else
-                    statement.Bind(position, SqlDateText::DateTimeText(date));
+                statement.Bind(position, text);
             }
-        } else if (property.Kind() == PropertyKind::Double && value.toDouble() == kNoValueDouble) {
+        } else if (property.Kind() == PropertyKind::Double &&
+                   (value.toDouble() == kNoValueDouble || qIsNaN(value.toDouble()))) {
+            // NaN is no number to store; SQLite would turn it into NULL unasked.
             bindNull();
         } else {
             statement.Bind(position, value);
         }
-        written.Set(fields[i], value);
+        written.Put(fields[i], [&](void* slot) { property.SaveCurrent(record, slot, keptText); });
     }
     return written;
 }

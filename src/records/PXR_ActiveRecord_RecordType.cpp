@@ -28,6 +28,28 @@ QString PropertyInfo::TypeName() const {
     return QString();
 }
 
+QString PropertyInfo::KeptText(const Base&, const void*) const {
+    return QString();
+}
+
+bool VariantDiffers(const QVariant& current, const QVariant& saved) {
+    switch (current.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return current.toLongLong() != saved.toLongLong();
+    case QMetaType::Float:
+        return !SameDouble(current.toFloat(), saved.toFloat());
+    case QMetaType::Double:
+        return !SameDouble(current.toDouble(), saved.toDouble());
+    case QMetaType::QString:
+        return current.toString() != saved.toString();
+    case QMetaType::Bool:
+        return current.toBool() != saved.toBool();
+    default:
+        return !(current == saved);
+    }
+}
+
 RecordType::RecordType(QString fullName, const RecordType* baseType,
                        std::vector<std::unique_ptr<PropertyInfo>> ownProperties, Factory factory)
     : mFullName(std::move(fullName)), mBaseType(baseType), mOwnProperties(std::move(ownProperties)),

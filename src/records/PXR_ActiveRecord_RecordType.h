@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <new>
 #include <type_traits>
 #include <vector>
 
@@ -21,6 +22,10 @@ enum class PropertyKind { Integer, Int64, Single, Double, String, Boolean, Date,
 // One declared property of a record class: its name (type prefix + column name) and
 // how to read and write it on a record as a variant. A date property holding no date
 // reads as an empty variant.
+//
+// A record keeps the values last read from or written to its row in slots of its saved
+// values, one per mapped property, each holding the property's own type (see SavedValues).
+// Only the property knows that type, so it makes, compares, copies and ends its slots.
 class PropertyInfo {
 public:
     PropertyInfo(QString name, PropertyKind kind) : mName(std::move(name)), mKind(kind) {}
@@ -33,10 +38,29 @@ public:
 
     virtual QVariant Value(const Base& record) const = 0;
     virtual void SetValue(Base& record, const QVariant& value) const = 0;
-    // Fills the property from a column of the record set's current row and returns the
-    // value read, to be kept as the saved value. Rules by kind: a NULL double reads as the
-    // no-value double, a NULL text as the empty text, a NULL or empty date as no date.
-    virtual QVariant ReadColumn(Base& record, const RecordSet& rs, int column) const = 0;
+
+    virtual std::size_t SlotSize() const = 0;
+    // Fills the property from a column of the record set's current row and makes `slot`
+    // hold the value read. Rules by kind: a NULL double reads as the no-value double, a
+    // NULL text as the empty text, a NULL or empty date as no date. `dateColumn` tells
+    // how the date would be written back (date alone, or date and time).
+    virtual void ReadColumn(Base& record, const RecordSet& rs, int column, bool dateColumn,
+                            void* slot) const = 0;
+    // Makes `slot` hold the property's current value, as it was just written. `keptText` is
+    // the text a date was written as when it was not its own text (see KeptText).
+    virtual void SaveCurrent(const Base& record, void* slot, const QString& keptText) const = 0;
+    // Makes `slot` hold the value as the property would hold it once given `value`.
+    virtual void SaveVariant(void* slot, const QVariant& value) const = 0;
+    // Whether the property's current value differs from the one in the slot.
+    virtual bool DiffersFrom(const Base& record, const void* slot) const = 0;
+    virtual QVariant SlotValue(const void* slot) const = 0;
+    virtual void CopySlot(void* to, const void* from) const = 0;
+    virtual void DestroySlot(void* slot) const noexcept = 0;
+    // The text a date column held, when the property still holds the date read from it and
+    // writing that date would give another text (a wall time in a daylight-saving gap, a
+    // date alone in a date-and-time column). Writing the text back leaves the row as it was.
+    // A null text otherwise.
+    virtual QString KeptText(const Base& record, const void* slot) const;
 
 private:
     QString mName;
@@ -47,127 +71,217 @@ private:
 // holding it is written as NULL.
 inline constexpr double kNoValueDouble = 1.7e308;
 
-// Reading a column "as the record set gives it": the property converts the value.
-template <class Traits, class M> QVariant ReadAsGiven(const RecordSet& rs, int column, M& out) {
-    QVariant value = rs.Value(column);
-    out = Traits::FromVariant(value);
-    return value;
+// Equal doubles, and two NaNs: a NaN written (as NULL) and kept is not a change.
+inline bool SameDouble(double a, double b) {
+    return a == b || (a != a && b != b);
 }
+// The variant comparison of change tracking: the saved value converted to the kind of the
+// current one (nil to that kind's zero); texts compared unit by unit, so letter case counts.
+bool VariantDiffers(const QVariant& current, const QVariant& saved);
 
+// The saved copy of a date: the moment, and the text it was read from when writing the
+// moment would not give that text back.
+struct SavedDate {
+    QDateTime moment;
+    QString text;
+};
+
+// What each kind of member keeps as its saved value, and how it reads a column. A column
+// of another storage class than the member's is read "as the record set gives it" and
+// converted as a variant would be.
 template <class M> struct PropertyTraits;
 template <> struct PropertyTraits<qint64> {
     static constexpr PropertyKind kind = PropertyKind::Int64;
+    using Saved = qint64;
     static QVariant ToVariant(qint64 v) { return QVariant(v); }
     static qint64 FromVariant(const QVariant& v) { return v.toLongLong(); }
-    static QVariant Read(const RecordSet& rs, int column, qint64& out) {
-        if (rs.ColumnKind(column) != RecordSet::Kind::Integer)
-            return ReadAsGiven<PropertyTraits>(rs, column, out);
-        out = rs.IntegerValue(column);
-        return QVariant(out);
+    static void Read(const RecordSet& rs, int column, bool, qint64& out, void* slot) {
+        out = rs.ColumnKind(column) == RecordSet::Kind::Integer ? rs.IntegerValue(column)
+                                                                : rs.Value(column).toLongLong();
+        new (slot) Saved(out);
     }
+    static Saved Save(qint64 v) { return v; }
+    static bool Differs(qint64 v, const Saved& saved) { return v != saved; }
+    static QVariant SavedValue(const Saved& saved) { return QVariant(saved); }
 };
 template <> struct PropertyTraits<int> {
     static constexpr PropertyKind kind = PropertyKind::Integer;
+    // The value as read, before the member cuts it to 32 bits, so such a cut counts as a change.
+    using Saved = qint64;
     static QVariant ToVariant(int v) { return QVariant(v); }
     static int FromVariant(const QVariant& v) { return int(v.toLongLong()); }
-    static QVariant Read(const RecordSet& rs, int column, int& out) {
-        if (rs.ColumnKind(column) != RecordSet::Kind::Integer)
-            return ReadAsGiven<PropertyTraits>(rs, column, out);
-        const qint64 value = rs.IntegerValue(column);
+    static void Read(const RecordSet& rs, int column, bool, int& out, void* slot) {
+        const qint64 value = rs.ColumnKind(column) == RecordSet::Kind::Integer
+                                 ? rs.IntegerValue(column)
+                                 : rs.Value(column).toLongLong();
         out = int(value);
-        return QVariant(value);
+        new (slot) Saved(value);
     }
+    static Saved Save(int v) { return v; }
+    static bool Differs(int v, const Saved& saved) { return qint64(v) != saved; }
+    static QVariant SavedValue(const Saved& saved) { return QVariant(saved); }
 };
 template <> struct PropertyTraits<double> {
     static constexpr PropertyKind kind = PropertyKind::Double;
+    using Saved = double;
     static QVariant ToVariant(double v) { return QVariant(v); }
     static double FromVariant(const QVariant& v) { return v.toDouble(); }
-    static QVariant Read(const RecordSet& rs, int column, double& out) {
+    static void Read(const RecordSet& rs, int column, bool, double& out, void* slot) {
         switch (rs.ColumnKind(column)) {
         case RecordSet::Kind::Null:
             out = kNoValueDouble;
-            return QVariant(out);
+            break;
         case RecordSet::Kind::Float:
             out = rs.DoubleValue(column);
-            return QVariant(out);
+            break;
         default:
-            return ReadAsGiven<PropertyTraits>(rs, column, out);
+            out = rs.Value(column).toDouble();
+            break;
         }
+        new (slot) Saved(out);
     }
+    static Saved Save(double v) { return v; }
+    static bool Differs(double v, const Saved& saved) { return !SameDouble(v, saved); }
+    static QVariant SavedValue(const Saved& saved) { return QVariant(saved); }
 };
 template <> struct PropertyTraits<float> {
     static constexpr PropertyKind kind = PropertyKind::Single;
+    using Saved = float;
     static QVariant ToVariant(float v) { return QVariant(v); }
     static float FromVariant(const QVariant& v) { return v.toFloat(); }
-    static QVariant Read(const RecordSet& rs, int column, float& out) {
-        return ReadAsGiven<PropertyTraits>(rs, column, out);
+    static void Read(const RecordSet& rs, int column, bool, float& out, void* slot) {
+        out = rs.Value(column).toFloat();
+        new (slot) Saved(out);
     }
+    static Saved Save(float v) { return v; }
+    static bool Differs(float v, const Saved& saved) { return !SameDouble(v, saved); }
+    static QVariant SavedValue(const Saved& saved) { return QVariant(saved); }
 };
 template <> struct PropertyTraits<QString> {
     static constexpr PropertyKind kind = PropertyKind::String;
+    using Saved = QString;
     static QVariant ToVariant(const QString& v) { return QVariant(v); }
     static QString FromVariant(const QVariant& v) { return v.toString(); }
-    static QVariant Read(const RecordSet& rs, int column, QString& out) {
+    static void Read(const RecordSet& rs, int column, bool, QString& out, void* slot) {
         out = rs.StringValue(column);
-        return QVariant(out);
+        new (slot) Saved(out);
     }
+    static Saved Save(const QString& v) { return v; }
+    // Letter case counts: a text is modified when any of its characters changed.
+    static bool Differs(const QString& v, const Saved& saved) { return v != saved; }
+    static QVariant SavedValue(const Saved& saved) { return QVariant(saved); }
 };
 template <> struct PropertyTraits<bool> {
     static constexpr PropertyKind kind = PropertyKind::Boolean;
+    using Saved = bool;
     static QVariant ToVariant(bool v) { return QVariant(v); }
     static bool FromVariant(const QVariant& v) { return v.toBool(); }
-    static QVariant Read(const RecordSet& rs, int column, bool& out) {
-        if (rs.ColumnKind(column) != RecordSet::Kind::Integer)
-            return ReadAsGiven<PropertyTraits>(rs, column, out);
-        const qint64 value = rs.IntegerValue(column);
-        out = value != 0;
-        return QVariant(value);
+    static void Read(const RecordSet& rs, int column, bool, bool& out, void* slot) {
+        out = rs.ColumnKind(column) == RecordSet::Kind::Integer ? rs.IntegerValue(column) != 0
+                                                                : rs.Value(column).toBool();
+        new (slot) Saved(out);
     }
+    static Saved Save(bool v) { return v; }
+    static bool Differs(bool v, const Saved& saved) { return v != saved; }
+    static QVariant SavedValue(const Saved& saved) { return QVariant(saved); }
 };
 template <> struct PropertyTraits<QDateTime> {
     static constexpr PropertyKind kind = PropertyKind::Date;
+    using Saved = SavedDate;
     static QVariant ToVariant(const QDateTime& v) { return v.isValid() ? QVariant(v) : QVariant(); }
     static QDateTime FromVariant(const QVariant& v) { return v.toDateTime(); }
-    static QVariant Read(const RecordSet& rs, int column, QDateTime& out) {
+    static void Read(const RecordSet& rs, int column, bool dateColumn, QDateTime& out, void* slot) {
         // A text that is no date (NULL included) reads as no date rather than as some other
-        // moment. The bytes are parsed where SQLite keeps them: no string is made per row.
-        out = SqlDateText::ParseUtf8(rs.Utf8Value(column));
-        return ToVariant(out);
+        // moment. The bytes are parsed where SQLite keeps them: no string is made per row,
+        // but for the rare text that writing the date back would change.
+        const QByteArrayView bytes = rs.Utf8Value(column);
+        SqlDateText::Reading reading = SqlDateText::ReadUtf8(bytes);
+        const bool same = dateColumn ? reading.sameAsDateText : reading.sameAsDateTimeText;
+        out = reading.moment;
+        new (slot)
+            Saved{std::move(reading.moment), out.isValid() && !same ? QString::fromUtf8(bytes) : QString()};
     }
+    static Saved Save(const QDateTime& v) { return Saved{v, QString()}; }
+    static bool Differs(const QDateTime& v, const Saved& saved) {
+        if (!v.isValid() || !saved.moment.isValid())
+            return v.isValid() != saved.moment.isValid();
+        return v != saved.moment;
+    }
+    static QVariant SavedValue(const Saved& saved) { return ToVariant(saved.moment); }
 };
 template <> struct PropertyTraits<QVariant> {
     static constexpr PropertyKind kind = PropertyKind::Variant;
+    using Saved = QVariant;
     static QVariant ToVariant(const QVariant& v) { return v; }
     static QVariant FromVariant(const QVariant& v) { return v; }
-    static QVariant Read(const RecordSet& rs, int column, QVariant& out) {
+    static void Read(const RecordSet& rs, int column, bool, QVariant& out, void* slot) {
         out = rs.Value(column);
-        return out;
+        new (slot) Saved(out);
     }
+    static Saved Save(const QVariant& v) { return v; }
+    static bool Differs(const QVariant& v, const Saved& saved) { return VariantDiffers(v, saved); }
+    static QVariant SavedValue(const Saved& saved) { return saved; }
 };
 template <> struct PropertyTraits<QByteArray> {
     static constexpr PropertyKind kind = PropertyKind::MemoryBlock;
+    using Saved = QByteArray;
     static QVariant ToVariant(const QByteArray& v) { return QVariant(v); }
     static QByteArray FromVariant(const QVariant& v) { return v.toByteArray(); }
-    static QVariant Read(const RecordSet& rs, int column, QByteArray& out) {
-        return ReadAsGiven<PropertyTraits>(rs, column, out);
+    static void Read(const RecordSet& rs, int column, bool, QByteArray& out, void* slot) {
+        out = rs.Value(column).toByteArray();
+        new (slot) Saved(out);
     }
+    static Saved Save(const QByteArray& v) { return v; }
+    static bool Differs(const QByteArray& v, const Saved& saved) { return v != saved; }
+    static QVariant SavedValue(const Saved& saved) { return QVariant(saved); }
 };
 
 template <class T, class M> class MemberProperty final : public PropertyInfo {
+    using Traits = PropertyTraits<M>;
+    using Saved = typename Traits::Saved;
+
 public:
     MemberProperty(QString name, M T::*member)
-        : PropertyInfo(std::move(name), PropertyTraits<M>::kind), mMember(member) {}
-    QVariant Value(const Base& record) const override {
-        return PropertyTraits<M>::ToVariant(static_cast<const T&>(record).*mMember);
-    }
+        : PropertyInfo(std::move(name), Traits::kind), mMember(member) {}
+    QVariant Value(const Base& record) const override { return Traits::ToVariant(get(record)); }
     void SetValue(Base& record, const QVariant& value) const override {
-        static_cast<T&>(record).*mMember = PropertyTraits<M>::FromVariant(value);
+        static_cast<T&>(record).*mMember = Traits::FromVariant(value);
     }
-    QVariant ReadColumn(Base& record, const RecordSet& rs, int column) const override {
-        return PropertyTraits<M>::Read(rs, column, static_cast<T&>(record).*mMember);
+    std::size_t SlotSize() const override { return sizeof(Saved); }
+    void ReadColumn(Base& record, const RecordSet& rs, int column, bool dateColumn,
+                    void* slot) const override {
+        Traits::Read(rs, column, dateColumn, static_cast<T&>(record).*mMember, slot);
+    }
+    void SaveCurrent(const Base& record, void* slot, const QString& keptText) const override {
+        Saved* saved = new (slot) Saved(Traits::Save(get(record)));
+        if constexpr (std::is_same_v<Saved, SavedDate>)
+            saved->text = keptText;
+    }
+    void SaveVariant(void* slot, const QVariant& value) const override {
+        new (slot) Saved(Traits::Save(Traits::FromVariant(value)));
+    }
+    bool DiffersFrom(const Base& record, const void* slot) const override {
+        return Traits::Differs(get(record), *static_cast<const Saved*>(slot));
+    }
+    QVariant SlotValue(const void* slot) const override {
+        return Traits::SavedValue(*static_cast<const Saved*>(slot));
+    }
+    void CopySlot(void* to, const void* from) const override {
+        new (to) Saved(*static_cast<const Saved*>(from));
+    }
+    void DestroySlot(void* slot) const noexcept override { static_cast<Saved*>(slot)->~Saved(); }
+    QString KeptText(const Base& record, const void* slot) const override {
+        if constexpr (std::is_same_v<Saved, SavedDate>) {
+            const SavedDate& saved = *static_cast<const SavedDate*>(slot);
+            if (!saved.text.isNull() && !Traits::Differs(get(record), saved))
+                return saved.text;
+        }
+        return QString();
     }
 
 private:
+    const M& get(const Base& record) const { return static_cast<const T&>(record).*mMember; }
+
     M T::*mMember;
 };
 

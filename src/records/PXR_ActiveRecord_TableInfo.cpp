@@ -70,6 +70,16 @@ void BuildRecordStatements(P::TableInfo& info) {
     info.SelectSQL = QStringLiteral("SELECT * FROM ") + info.sTableName + keyCondition;
 }
 
+// Each slot starts on an 8-byte boundary, which every saved type accepts.
+void LayOutSavedValues(P::TableInfo& info) {
+    std::size_t offset = 0;
+    for (const P::FieldInfo& field : info.aroField) {
+        info.SavedOffsets.push_back(offset);
+        offset += (field.piFieldProperty->SlotSize() + 7) & ~std::size_t(7);
+    }
+    info.SavedBytes = offset;
+}
+
 } // namespace
 
 DbType DbTypeFromSchemaCode(qint64 code) {
@@ -219,6 +229,7 @@ std::shared_ptr<P::TableInfo> MapTableInfo(Database& connection, const QString& 
                           QStringLiteral("The table needs to have a primary key"));
     info->sTableName = tableName;
     BuildRecordStatements(*info);
+    LayOutSavedValues(*info);
     return info;
 }
 

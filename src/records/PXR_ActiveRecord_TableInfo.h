@@ -73,6 +73,10 @@ public:
     const RecordType* tyClass = nullptr;
     // The column names of aroField in order; record sets resolve their positions once.
     QStringList ColumnNames;
+    // Where each field's saved value lies in a record's block of saved values, and the
+    // size of the slots together (see SavedValues).
+    std::vector<std::size_t> SavedOffsets;
+    std::size_t SavedBytes = 0;
 
     // The record statements, made once at registration (see DatabaseAdapter), and the
     // positions in aroField of the fields each binds, in placeholder order.

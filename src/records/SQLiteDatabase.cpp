@@ -3,6 +3,7 @@
 #include "records/PXR_Database.h"
 #include "records/SQLiteDatabase_statement.h"
 
+#include <QStringEncoder>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -250,8 +251,14 @@ QString PreparedStatement::SQL() const {
 void PreparedStatement::BindType(int position, int code) {
     if (position < 0)
         return;
-    if (std::size_t(position) >= mTypes.size())
+    if (std::size_t(position) >= mTypes.size()) {
+        // Room for every placeholder at once: a record's statement binds them one by one,
+        // and growing step by step would allocate several times per statement.
+        if (mTypes.empty() && mStatement && mStatement->stmt)
+            mTypes.reserve(
+                std::size_t(std::max(position + 1, sqlite3_bind_parameter_count(mStatement->stmt))));
         mTypes.resize(position + 1, 0);
+    }
     mTypes[position] = code;
 }
 
@@ -262,9 +269,15 @@ int PreparedStatement::TypeAt(int position) const {
 namespace {
 
 int bindText(sqlite3_stmt* stmt, int index, const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    return sqlite3_bind_text64(stmt, index, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT,
-                               SQLITE_UTF8);
+    // The UTF-8 bytes are written straight into memory that SQLite takes over (and frees,
+    // even when the binding fails): one copy of the text instead of two.
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    auto* buffer =
+        static_cast<char*>(sqlite3_malloc64(sqlite3_uint64(encoder.requiredSpace(text.size())) + 1));
+    if (!buffer)
+        return SQLITE_NOMEM;
+    const char* end = encoder.appendToBuffer(buffer, text);
+    return sqlite3_bind_text64(stmt, index, buffer, sqlite3_uint64(end - buffer), sqlite3_free, SQLITE_UTF8);
 }
 
 int bindByKind(sqlite3_stmt* stmt, int index, const QVariant& value) {

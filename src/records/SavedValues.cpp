@@ -17,8 +17,9 @@ SavedValues::SavedValues(const SavedValues& other) : mTable(other.mTable) {
     Allocate();
     try {
         for (std::size_t i = 0; i < Size(); ++i)
-            if (const QVariant* value = other.At(i))
-                Set(i, *value);
+            if (other.Has(i))
+                Put(i,
+                    [&](void* slot) { mTable->aroField[i].piFieldProperty->CopySlot(slot, other.Slot(i)); });
     } catch (...) {
         Release();
         throw;
@@ -32,14 +33,14 @@ SavedValues& SavedValues::operator=(const SavedValues& other) {
 }
 
 SavedValues::SavedValues(SavedValues&& other) noexcept
-    : mTable(std::move(other.mTable)), mValues(std::exchange(other.mValues, nullptr)) {
+    : mTable(std::move(other.mTable)), mBlock(std::exchange(other.mBlock, nullptr)) {
 }
 
 SavedValues& SavedValues::operator=(SavedValues&& other) noexcept {
     if (this != &other) {
         Release();
         mTable = std::move(other.mTable);
-        mValues = std::exchange(other.mValues, nullptr);
+        mBlock = std::exchange(other.mBlock, nullptr);
     }
     return *this;
 }
@@ -52,28 +53,57 @@ std::size_t SavedValues::Size() const {
     return mTable ? mTable->aroField.size() : 0;
 }
 
+const void* SavedValues::Slot(std::size_t field) const {
+    return SlotMemory(field);
+}
+
+void* SavedValues::SlotMemory(std::size_t field) const {
+    return mBlock + mTable->SavedOffsets[field];
+}
+
+bool* SavedValues::Kept() const {
+    return reinterpret_cast<bool*>(mBlock + (mTable ? mTable->SavedBytes : 0));
+}
+
+void SavedValues::Clear(std::size_t field) noexcept {
+    if (!Kept()[field])
+        return;
+    Kept()[field] = false;
+    mTable->aroField[field].piFieldProperty->DestroySlot(SlotMemory(field));
+}
+
 void SavedValues::Allocate() {
     const std::size_t count = Size();
-    const std::size_t bytes = count * sizeof(QVariant) + count * sizeof(bool);
-    mValues = static_cast<QVariant*>(::operator new(bytes));
+    const std::size_t bytes = (mTable ? mTable->SavedBytes : 0) + count * sizeof(bool);
+    mBlock = static_cast<unsigned char*>(::operator new(bytes));
     std::fill_n(Kept(), count, false);
 }
 
 void SavedValues::Release() noexcept {
-    if (!mValues)
+    if (!mBlock)
         return;
     for (std::size_t i = 0; i < Size(); ++i)
-        if (Kept()[i])
-            mValues[i].~QVariant();
-    ::operator delete(mValues);
-    mValues = nullptr;
+        Clear(i);
+    ::operator delete(mBlock);
+    mBlock = nullptr;
 }
 
-const QVariant* SavedValues::Find(const QString& name) const {
+std::optional<std::size_t> SavedValues::Find(const QString& name) const {
     for (std::size_t i = 0; i < Size(); ++i)
         if (Kept()[i] && mTable->aroField[i].piFieldProperty->Name() == name)
-            return mValues + i;
-    return nullptr;
+            return i;
+    return std::nullopt;
+}
+
+QVariant SavedValues::ValueAt(std::size_t field) const {
+    if (!Has(field))
+        return QVariant();
+    return mTable->aroField[field].piFieldProperty->SlotValue(Slot(field));
+}
+
+QVariant SavedValues::Value(const QString& name) const {
+    const std::optional<std::size_t> field = Find(name);
+    return field ? ValueAt(*field) : QVariant();
 }
 
 int SavedValues::Count() const {

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 #include <memory>
-#include <new>
+#include <optional>
 
 namespace PXR_ActiveRecord {
 
@@ -16,7 +16,9 @@ class TableInfo;
 // The values of a record's properties as last read from or written to its row. Every
 // record of a class is bound to the same table information, so a value is kept at its
 // field's position there and the binding is shared instead of a name being stored with
-// each value. A place may be empty: a column the record set lacked keeps nothing.
+// each value. Each value keeps its property's own type (a text as a text, a date as a
+// date) in one block per record; no variant or map is made per value. A place may be
+// empty: a column the record set lacked keeps nothing.
 class SavedValues {
 public:
     // Every place starts empty.
@@ -31,40 +33,40 @@ public:
     // so values saved under an older binding are still found by name.
     const P::TableInfo* Table() const { return mTable.get(); }
 
-    void Set(std::size_t field, QVariant&& value) {
-        if (Kept()[field]) {
-            mValues[field] = std::move(value);
-        } else {
-            new (mValues + field) QVariant(std::move(value));
-            Kept()[field] = true;
-        }
+    bool Has(std::size_t field) const { return Kept()[field]; }
+    // The slot of the field's value, laid out and typed by the field's property.
+    const void* Slot(std::size_t field) const;
+    // Empties the field's place and fills it by `make` (slot) -> void, which constructs
+    // the value in the slot; the place stays empty when `make` throws.
+    template <class Make> void Put(std::size_t field, Make&& make) {
+        Clear(field);
+        make(SlotMemory(field));
+        Kept()[field] = true;
     }
-    void Set(std::size_t field, const QVariant& value) { Set(field, QVariant(value)); }
-    // The value at the field's position; null when that place is empty.
-    const QVariant* At(std::size_t field) const { return Kept()[field] ? mValues + field : nullptr; }
 
-    // By property name, for callers that do not know the binding: the value of the first
-    // field whose property has that name; null when there is none.
-    const QVariant* Find(const QString& name) const;
-    QVariant Value(const QString& name) const {
-        const QVariant* found = Find(name);
-        return found ? *found : QVariant();
-    }
-    bool Contains(const QString& name) const { return Find(name) != nullptr; }
+    // By property name, for callers that do not know the binding: the position of the first
+    // field whose property has that name and whose place holds a value.
+    std::optional<std::size_t> Find(const QString& name) const;
+    // The value as a variant (a date holding no date as an empty variant); an empty
+    // variant when there is none.
+    QVariant Value(const QString& name) const;
+    QVariant ValueAt(std::size_t field) const;
+    bool Contains(const QString& name) const { return Find(name).has_value(); }
     // The places that hold a value.
     int Count() const;
 
 private:
     std::size_t Size() const;
-    bool* Kept() const { return reinterpret_cast<bool*>(mValues + Size()); }
+    void* SlotMemory(std::size_t field) const;
+    bool* Kept() const;
+    void Clear(std::size_t field) noexcept;
     void Allocate();
     void Release() noexcept;
 
     std::shared_ptr<const P::TableInfo> mTable;
-    // One block per record, as small as it can be: a place per field, then a flag per
-    // field telling whether its place holds a value. Only places that hold one hold a
-    // constructed variant (an invalid variant is a value: "no date").
-    QVariant* mValues = nullptr;
+    // The slots at the offsets the table information gives, then a flag per field telling
+    // whether its slot holds a constructed value.
+    unsigned char* mBlock = nullptr;
 };
 
 } // namespace PXR_ActiveRecord

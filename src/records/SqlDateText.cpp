@@ -13,6 +13,8 @@ void put(char16_t*& out, int value, int digits) {
 QString format(const QDateTime& moment, bool withTime) {
     const QDateTime local = moment.timeSpec() == Qt::LocalTime ? moment : moment.toLocalTime();
     const QDate date = local.date();
+    if (date.year() < 1 || date.year() > 9999)
+        return QString();
     QString text(withTime ? 19 : 10, Qt::Uninitialized);
     auto* out = reinterpret_cast<char16_t*>(text.data());
     put(out, date.year(), 4);
@@ -44,25 +46,46 @@ template <class Char> bool number(const Char* text, int digits, int& value) {
     return true;
 }
 
+// The local moment of a wall time. Where the zone skips that wall time, the offset in
+// force the day before applies, so the text still names a moment instead of none. `shifted`
+// tells that the moment's wall time is not the one given.
+QDateTime localMoment(QDate date, QTime time, bool& shifted) {
+    QDateTime moment(date, time);
+    shifted = false;
+    if (moment.isValid())
+        return moment;
+    const qint64 wall = QDateTime(date, time, Qt::UTC).toSecsSinceEpoch();
+    const int offsetBefore = QDateTime::fromSecsSinceEpoch(wall - 86400, Qt::LocalTime).offsetFromUtc();
+    shifted = true;
+    return QDateTime::fromSecsSinceEpoch(wall - offsetBefore, Qt::LocalTime);
+}
+
 // `text` is already trimmed; its length alone tells the two forms apart.
-template <class Char> QDateTime parseTrimmed(const Char* text, qsizetype size) {
+template <class Char> SqlDateText::Reading parseTrimmed(const Char* text, qsizetype size, bool trimmed) {
+    SqlDateText::Reading reading;
     if (size != 10 && size != 19)
-        return QDateTime();
+        return reading;
     int year, month, day, hour = 0, minute = 0, second = 0;
     if (!number(text, 4, year) || text[4] != Char('-') || !number(text + 5, 2, month) ||
         text[7] != Char('-') || !number(text + 8, 2, day))
-        return QDateTime();
+        return reading;
     if (size == 19) {
         if ((text[10] != Char(' ') && text[10] != Char('T')) || !number(text + 11, 2, hour) ||
             text[13] != Char(':') || !number(text + 14, 2, minute) || text[16] != Char(':') ||
             !number(text + 17, 2, second))
-            return QDateTime();
+            return reading;
     }
     const QDate date(year, month, day);
     const QTime time(hour, minute, second);
     if (!date.isValid() || !time.isValid())
-        return QDateTime();
-    return QDateTime(date, time);
+        return reading;
+    bool shifted = false;
+    reading.moment = localMoment(date, time, shifted);
+    if (!reading.moment.isValid())
+        return reading;
+    reading.sameAsDateTimeText = !trimmed && !shifted && size == 19 && text[10] == Char(' ');
+    reading.sameAsDateText = !trimmed && size == 10 && (!shifted || reading.moment.date() == date);
+    return reading;
 }
 
 // The blanks QChar::isSpace() finds among ASCII characters.
@@ -83,11 +106,17 @@ QString DateTimeText(const QDateTime& moment) {
 }
 
 QDateTime Parse(QStringView text) {
-    text = text.trimmed();
-    return parseTrimmed(reinterpret_cast<const char16_t*>(text.utf16()), text.size());
+    const QStringView trimmed = text.trimmed();
+    return parseTrimmed(reinterpret_cast<const char16_t*>(trimmed.utf16()), trimmed.size(),
+                        trimmed.size() != text.size())
+        .moment;
 }
 
 QDateTime ParseUtf8(QByteArrayView text) {
+    return ReadUtf8(text).moment;
+}
+
+Reading ReadUtf8(QByteArrayView text) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     qsizetype begin = 0, end = text.size();
     while (begin < end && isAsciiBlank(bytes[begin]))
@@ -96,10 +125,13 @@ QDateTime ParseUtf8(QByteArrayView text) {
         --end;
     // A byte beyond ASCII inside the text fails the digit and separator tests, as its
     // character would; only at either end could it be a blank that Parse trims, so those
-    // texts are decoded and left to Parse.
-    if (begin < end && (bytes[begin] >= 0x80 || bytes[end - 1] >= 0x80))
-        return Parse(QString::fromUtf8(text));
-    return parseTrimmed(bytes + begin, end - begin);
+    // texts are decoded and trimmed as Parse does.
+    if (begin < end && (bytes[begin] >= 0x80 || bytes[end - 1] >= 0x80)) {
+        const QString decoded = QString::fromUtf8(text);
+        const QStringView trimmed = QStringView(decoded).trimmed();
+        return parseTrimmed(reinterpret_cast<const char16_t*>(trimmed.utf16()), trimmed.size(), true);
+    }
+    return parseTrimmed(bytes + begin, end - begin, begin != 0 || end != text.size());
 }
 
 } // namespace SqlDateText

@@ -1,3 +1,5 @@
+#include "LocalZone.h"
+
 #include "records/SqlDateText.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +74,80 @@ TEST(SqlDateText, TextsRoundTrip) {
     EXPECT_EQ(SqlDateText::DateTimeText(moment), "2024-03-01 10:20:30");
     EXPECT_EQ(SqlDateText::DateText(moment), "2024-03-01");
     EXPECT_EQ(SqlDateText::ParseUtf8(SqlDateText::DateTimeText(moment).toUtf8()), moment);
+}
+
+struct ReadingCase {
+    const char* name;
+    const char* zone;
+    const char* utf8;
+    const char* momentUtc; // the moment the text names
+    bool sameAsDateTimeText;
+    bool sameAsDateText;
+};
+
+const ReadingCase kReadings[] = {
+    // Clocks go from 02:00 to 03:00: the offset before the gap applies.
+    {"BerlinGap", "Europe/Berlin", "2024-03-31 02:30:00", "2024-03-31T01:30:00", false, false},
+    {"BerlinAfterGap", "Europe/Berlin", "2024-03-31 03:30:00", "2024-03-31T01:30:00", true, false},
+    {"NewYorkGap", "America/New_York", "2024-03-10 02:15:00", "2024-03-10T07:15:00", false, false},
+    // Midnight does not exist: the day is still the day.
+    {"SaoPauloMidnight", "America/Sao_Paulo", "2018-11-04", "2018-11-04T03:00:00", false, true},
+    {"SaoPauloMidnightWithTime", "America/Sao_Paulo", "2018-11-04 00:00:00", "2018-11-04T03:00:00", false,
+     false},
+    {"Ordinary", "Europe/Berlin", "2024-03-01 10:20:30", "2024-03-01T09:20:30", true, false},
+    {"DateAlone", "Europe/Berlin", "2024-03-01", "2024-02-29T23:00:00", false, true},
+    {"TSeparator", "Europe/Berlin", "2024-03-01T10:20:30", "2024-03-01T09:20:30", false, false},
+    {"BlankBefore", "Europe/Berlin", " 2024-03-01", "2024-02-29T23:00:00", false, false},
+    {"BlankAfter", "Europe/Berlin", "2024-03-01 10:20:30\n", "2024-03-01T09:20:30", false, false},
+    {"NoBreakSpaceAround", "Europe/Berlin", "\u00a02024-03-01", "2024-02-29T23:00:00", false, false},
+};
+
+class SqlDateTextReading : public ::testing::TestWithParam<ReadingCase> {};
+
+TEST_P(SqlDateTextReading, MomentAndWhetherWritingItBackGivesTheText) {
+    const ReadingCase& c = GetParam();
+    LocalZone zone(c.zone);
+    const SqlDateText::Reading reading = SqlDateText::ReadUtf8(QByteArray(c.utf8));
+    ASSERT_TRUE(reading.moment.isValid());
+    EXPECT_EQ(reading.moment.timeSpec(), Qt::LocalTime);
+    QDateTime expected = QDateTime::fromString(QLatin1String(c.momentUtc), Qt::ISODate);
+    expected.setTimeSpec(Qt::UTC);
+    EXPECT_EQ(reading.moment.toUTC(), expected);
+    EXPECT_EQ(reading.sameAsDateTimeText, c.sameAsDateTimeText);
+    EXPECT_EQ(reading.sameAsDateText, c.sameAsDateText);
+    // The flags tell the truth about the texts written.
+    const QString text = QString::fromUtf8(c.utf8);
+    EXPECT_EQ(SqlDateText::DateTimeText(reading.moment) == text, c.sameAsDateTimeText);
+    EXPECT_EQ(SqlDateText::DateText(reading.moment) == text, c.sameAsDateText);
+    EXPECT_EQ(SqlDateText::Parse(text), reading.moment);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, SqlDateTextReading, ::testing::ValuesIn(kReadings),
+                         [](const ::testing::TestParamInfo<ReadingCase>& c) { return c.param.name; });
+
+TEST(SqlDateText, OnlyFourDigitYearsHaveTexts) {
+    struct Case {
+        QDate date;
+        const char* dateText; // nullptr: none
+    };
+    const Case cases[] = {
+        {QDate(-1, 12, 31), nullptr},
+        {QDate(1, 1, 1), "0001-01-01"},
+        {QDate(9999, 12, 31), "9999-12-31"},
+        {QDate(10000, 1, 1), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.date.year());
+        const QDateTime moment(c.date, QTime(12, 0));
+        if (c.dateText) {
+            EXPECT_EQ(SqlDateText::DateText(moment), c.dateText);
+            EXPECT_EQ(SqlDateText::DateTimeText(moment), QString::fromLatin1(c.dateText) + " 12:00:00");
+        } else {
+            EXPECT_TRUE(SqlDateText::DateText(moment).isNull());
+            EXPECT_TRUE(SqlDateText::DateTimeText(moment).isNull());
+        }
+    }
+    EXPECT_FALSE(SqlDateText::ParseUtf8("0000-01-01").isValid()) << "there is no year 0";
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "records/PXR_ActiveRecord_DatabaseAdapter.h"
 #include "records/PXR_ActiveRecord_Exceptions.h"
 
+#include <functional>
+
 using namespace PXR_ActiveRecord;
 
 namespace {
@@ -236,8 +238,7 @@ TEST_F(StatementsTest, ConstraintViolationRaisesWithoutTheValueAndStoresNothing)
         FAIL() << "no exception";
     } catch (const PXR_ActiveRecord::DatabaseException& e) {
         EXPECT_EQ(e.ErrorCode, 19);
-        EXPECT_EQ(e.Message(), "19: UNIQUE constraint failed: t_sample.name\r\n   INSERT INTO t_sample "
-                               "(name,amount,count,day,stamp,flag,extra)  VALUES  (?,?,?,?,?,?,?)");
+        EXPECT_EQ(e.Message(), "19: UNIQUE constraint failed: t_sample.name");
         EXPECT_FALSE(e.Message().contains("secret"));
     }
     EXPECT_TRUE(second.IsNew());
@@ -275,8 +276,7 @@ TEST_F(StatementsTest, MissingColumnAndMissingTable) {
         record.Save();
         FAIL() << "no exception";
     } catch (const PXR_ActiveRecord::DatabaseException& e) {
-        EXPECT_EQ(e.Message(), "1: table t_Log has no column named location\r\n   "
-                               "INSERT INTO t_Log (logdate,logmessage,location,isTest)  VALUES  (?,?,?,?)");
+        EXPECT_EQ(e.Message(), "1: table t_Log has no column named location");
     }
     db->SQLExecute("INSERT INTO t_log (logmessage) VALUES ('old')");
     clsT_Log reread;
@@ -292,6 +292,61 @@ TEST_F(StatementsTest, MissingColumnAndMissingTable) {
     clsT_Sample sample;
     EXPECT_THROW(sample.Save(), PXR_ActiveRecord::DatabaseException);
     EXPECT_EQ(db->TransactionLevel(), 0);
+}
+
+// The record statements report the database's error alone; only the free-form list
+// query adds its statement (see SelectListTextsAndBoundCondition).
+TEST_F(StatementsTest, RecordStatementErrorsCarryTheDatabaseErrorWithoutTheStatement) {
+    clsT_Sample first;
+    first.sName = "a";
+    first.Save();
+    clsT_Sample second;
+    second.sName = "b";
+    second.Save();
+    db->SQLExecute(
+        "CREATE TRIGGER t_keep BEFORE DELETE ON t_sample BEGIN SELECT RAISE(ABORT, 'rows are kept'); END");
+    ASSERT_FALSE(db->Error()) << db->ErrorMessage().toStdString();
+
+    struct Case {
+        const char* statement;
+        std::function<void()> run;
+        qint64 code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"insert",
+         [] {
+             clsT_Sample record;
+             record.sName = "a";
+             record.Save();
+         },
+         19, "19: UNIQUE constraint failed: t_sample.name"},
+        {"update",
+         [&] {
+             second.sName = "a";
+             second.Save();
+         },
+         19, "19: UNIQUE constraint failed: t_sample.name"},
+        {"delete", [&] { first.Delete(); }, 19, "19: rows are kept"},
+        {"select by key",
+         [&] {
+             db->SQLExecute("DROP TABLE t_sample");
+             clsT_Sample record;
+             record.Load(first.ID());
+         },
+         1, "1: no such table: t_sample"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statement);
+        try {
+            c.run();
+            ADD_FAILURE() << "no exception";
+        } catch (const PXR_ActiveRecord::DatabaseException& e) {
+            EXPECT_EQ(e.ErrorCode, c.code);
+            EXPECT_EQ(e.Message(), c.message);
+        }
+        EXPECT_EQ(db->TransactionLevel(), 0);
+    }
 }
 
 } // namespace
