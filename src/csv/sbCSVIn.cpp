@@ -1,12 +1,15 @@
 #include "csv/sbCSVIn.h"
 
 #include "app/core/RuntimeException.h"
+#include "csv/CSVFileText.h"
+#include "csv/CSVRecordScanner.h"
 #include "csv/CSVSyntax.h"
 #include "csv/sbMassageText.h"
 #include "platform/Clock.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <limits>
 
@@ -77,6 +80,28 @@ void sbCSVIn::Reset() {
 }
 
 void sbCSVIn::ProcessFile() {
+    if (!CSVRecordScanner::handles(mDelimiter)) {
+        ProcessFileByLines();
+        return;
+    }
+    if (mInFile.isEmpty())
+        throw NilObjectException(QStringLiteral("Nil file"));
+    if (!QFileInfo::exists(mInFile))
+        return;
+    const QString text = CSVFileText::read(mInFile);
+    if (CSVSyntax::isBlank(text))
+        return;
+    // Nothing of the reader changes before the whole file has been read without error.
+    CSVRecordScanner::Records records = CSVRecordScanner::scan(text, mDelimiter, mHasHeading);
+    mDelimiter = std::move(records.delimiter);
+    mHeader = std::move(records.header);
+    mCsvLines = std::move(records.rows);
+    mMaxColumnCount = records.maxColumnCount;
+}
+
+// The reading step by step, for a delimiter of several characters or one that the walk
+// over the whole text does not handle.
+void sbCSVIn::ProcessFileByLines() {
     sbMassageText prePass;
     prePass.setInputFile(mInFile);
     const QStringList& lines = prePass.CorrectedLines();
@@ -115,25 +140,7 @@ void sbCSVIn::ProcessHeading(const QString& line) {
 }
 
 void sbCSVIn::GetDelimiter(const QString& line) {
-    struct Candidate {
-        QLatin1String name;
-        QChar character;
-    };
-    // Equal field counts go to the name that sorts last: tab, then semicolon, pipe, comma.
-    static const std::array<Candidate, 4> kCandidates{{{QLatin1String("Comma"), u','},
-                                                       {QLatin1String("Tab"), u'\t'},
-                                                       {QLatin1String("Semi"), u';'},
-                                                       {QLatin1String("Pipe"), u'|'}}};
-    const Candidate* best = nullptr;
-    qsizetype bestFields = 0;
-    for (const Candidate& candidate : kCandidates) {
-        const qsizetype fields = line.count(candidate.character) + 1;
-        if (!best || fields > bestFields || (fields == bestFields && candidate.name > best->name)) {
-            best = &candidate;
-            bestFields = fields;
-        }
-    }
-    mDelimiter = QString(best->character);
+    mDelimiter = QString(CSVSyntax::chooseDelimiter(line));
 }
 
 bool sbCSVIn::RowColOK(qint64 row, qint64 column) const {

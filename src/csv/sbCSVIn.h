@@ -56,6 +56,7 @@ public:
 private:
     bool RowColOK(qint64 row, qint64 column) const;
     void ProcessFile();
+    void ProcessFileByLines();
     void ProcessHeading(const QString& line);
     void GetDelimiter(const QString& line);
 
