@@ -55,25 +55,27 @@ QString decodeUtf8(const QByteArray& bytes, const QString& path) {
     throw CSVIOException(QStringLiteral("The file \"%1\" cannot be read: %2").arg(path, why), code);
 }
 
-QString limitText() {
-    return QStringLiteral("%1 MB").arg(kMaxFileBytes / (1024 * 1024));
+QString limitText(qint64 maxBytes) {
+    if (maxBytes % (1024 * 1024) == 0)
+        return QStringLiteral("%1 MB").arg(maxBytes / (1024 * 1024));
+    return QStringLiteral("%1 bytes").arg(maxBytes);
 }
 
 // Judged from the path alone, before anything is opened.
-void refuseWhatIsNoPlainFile(const QString& path) {
+void refuseWhatIsNoPlainFile(const QString& path, qint64 maxBytes) {
     const QFileInfo info(path);
     if (info.isDir())
         refuse(path, QStringLiteral("it is a folder, not a file."), EISDIR);
     if (!info.isFile())
         refuse(path, QStringLiteral("it is not a regular file (a device, a pipe or a socket)."), EINVAL);
-    if (info.size() > kMaxFileBytes)
-        refuse(path, QStringLiteral("it is larger than %1.").arg(limitText()), EFBIG);
+    if (info.size() > maxBytes)
+        refuse(path, QStringLiteral("it is larger than %1.").arg(limitText(maxBytes)), EFBIG);
 }
 
 } // namespace
 
-QString read(const QString& path) {
-    refuseWhatIsNoPlainFile(path);
+QString read(const QString& path, qint64 maxBytes) {
+    refuseWhatIsNoPlainFile(path, maxBytes);
     QFile file(path);
     errno = 0;
     if (!file.open(QIODevice::ReadOnly)) {
@@ -83,18 +85,18 @@ QString read(const QString& path) {
     }
     errno = 0;
     // Asking for the limit itself would allocate it whatever the file's size.
-    QByteArray bytes = file.read(std::min(file.size(), kMaxFileBytes));
+    QByteArray bytes = file.read(std::min(file.size(), maxBytes));
     if (file.error() == QFileDevice::NoError && !file.atEnd()) {
         // The file grew since it was measured: one byte above the limit is enough to tell.
-        bytes += file.read(kMaxFileBytes + 1 - bytes.size());
+        bytes += file.read(maxBytes + 1 - bytes.size());
     }
     if (file.error() != QFileDevice::NoError) {
         const int code = errno;
         throw CSVIOException(
             QStringLiteral("The file \"%1\" cannot be read: %2").arg(path, file.errorString()), code);
     }
-    if (bytes.size() > kMaxFileBytes)
-        refuse(path, QStringLiteral("it is larger than %1.").arg(limitText()), EFBIG);
+    if (bytes.size() > maxBytes)
+        refuse(path, QStringLiteral("it is larger than %1.").arg(limitText(maxBytes)), EFBIG);
     return decodeUtf8(bytes, path);
 }
 
