@@ -65,6 +65,29 @@ qint64 truncateToInteger(double value) {
     return static_cast<qint64>(std::trunc(value));
 }
 
+// A local time that a daylight-saving change skips (02:30 on the night the clocks go from
+// 02:00 to 03:00) names no moment, and this Qt gives it no date at all. It is read with the
+// offset in effect before the change, as later Qt versions resolve it: 02:30 becomes 03:30.
+QDateTime resolveSkippedLocalTime(QDate day, QTime time) {
+    const qint64 asIfUtc = QDateTime(day, time, Qt::UTC).toSecsSinceEpoch();
+    // No zone changes its offset twice within a day, so a day earlier the old offset holds.
+    const int offsetBefore = QDateTime::fromSecsSinceEpoch(asIfUtc - 24 * 3600).offsetFromUtc();
+    return QDateTime::fromSecsSinceEpoch(asIfUtc - offsetBefore);
+}
+
+// The cell as a date and a time apart, when each is well-formed but together they fall
+// into a gap of the local zone; an invalid QDateTime otherwise.
+QDateTime skippedLocalTime(const QString& cell) {
+    const qsizetype blank = cell.indexOf(u' ');
+    if (blank < 0)
+        return {};
+    const QDate day = QDate::fromString(cell.first(blank), QStringLiteral("yyyy-MM-dd"));
+    const QTime time = QTime::fromString(cell.sliced(blank + 1), QStringLiteral("HH:mm:ss"));
+    if (!day.isValid() || !time.isValid() || QDateTime(day, time).isValid())
+        return {};
+    return resolveSkippedLocalTime(day, time);
+}
+
 } // namespace
 
 void sbCSVIn::setInFile(const QString& path) {
@@ -163,6 +186,10 @@ QDateTime sbCSVIn::CellAsDate(qint64 row, qint64 column) const {
     QDateTime moment = QDateTime::fromString(cell, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (moment.isValid())
         return moment;
+    moment = skippedLocalTime(cell);
+    if (moment.isValid())
+        return moment;
+    // At a change at midnight the day begins with the first moment that exists.
     const QDate day = QDate::fromString(cell, QStringLiteral("yyyy-MM-dd"));
     if (day.isValid())
         return day.startOfDay();

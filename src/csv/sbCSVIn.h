@@ -35,7 +35,9 @@ public:
     // True for "TRUE", "T" or "1" in any letter case.
     bool CellAsBoolean(qint64 row, qint64 column) const;
     // The cell as a local date from "yyyy-MM-dd HH:mm:ss" or "yyyy-MM-dd"; outside the data
-    // the moment at total seconds 0. Throws UnsupportedFormatException for any other text.
+    // the moment at total seconds 0. A time that a daylight-saving change skips is read with
+    // the offset before the change (02:30 as 03:30), a day whose midnight is skipped begins
+    // at its first moment. Throws UnsupportedFormatException for any other text.
     QDateTime CellAsDate(qint64 row, qint64 column) const;
     // The number at the start of the cell's text, 0 when it does not begin with one.
     double CellAsDouble(qint64 row, qint64 column) const;
