@@ -4,6 +4,7 @@
 #include "csv/CSVSyntax.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace CSVRecordScanner {
 
@@ -28,7 +29,7 @@ public:
         if (length > kLongest)
             return QString(text, length);
         QString& slot = mSlots[hash(text, length) & (kSlots - 1)];
-        if (slot.size() != length || QStringView(slot) != QStringView(text, length))
+        if (slot.size() != length || std::memcmp(slot.constData(), text, length * sizeof(QChar)) != 0)
             slot = QString(text, length);
         return slot;
     }

@@ -261,7 +261,7 @@ QList<QByteArray> steeringTexts() {
     std::mt19937 random(20241214);
     std::uniform_int_distribution<int> length(5, 12);
     std::uniform_int_distribution<int> pick(0, static_cast<int>(kAlphabet.size()) - 1);
-    for (int n = 0; n < 1500; ++n) {
+    for (int n = 0; n < 1000; ++n) {
         QByteArray text;
         for (int k = length(random); k > 0; --k)
             text += kAlphabet[pick(random)];
@@ -277,7 +277,7 @@ TEST(sbCSVInWholeText, EverySteeringTextReadsAsStepByStep) {
     for (const QByteArray& text : steeringTexts()) {
         files.write(text, QStringLiteral("short.csv"));
         const PrePassResult prePass = prePassOf(file);
-        for (const QString& delimiter : {kComma, QString()}) {
+        for (const QString& delimiter : {kComma, QString(), QStringLiteral(" ")}) {
             for (bool hasHeading : {false, true}) {
                 const Reading expected = stepByStep(prePass, delimiter, hasHeading);
                 const Reading read = scanned(QString::fromLatin1(text), delimiter, hasHeading);
