@@ -28,8 +28,10 @@ public:
 
     const QString& InFile() const { return mInFile; }
     // Resets the reader and reads the file at once. A missing file gives no heading and no
-    // row. Errors (see sbMassageText::setInputFile) pass to the caller with the reader
-    // already reset, so no part of a bad file is ever offered.
+    // row. A folder, device, FIFO or socket, or a file above CSVFileText::kMaxFileBytes, is
+    // refused before anything is read. Errors (see sbMassageText::setInputFile) pass to the
+    // caller with the reader already reset and Delimiter unchanged, so no part of a bad
+    // file is ever offered.
     void setInFile(const QString& path);
 
     // True for "TRUE", "T" or "1" in any letter case.

@@ -213,6 +213,15 @@ INSTANTIATE_TEST_SUITE_P(
         WholeTextCase{"unclosed_after_a_doubled_quote", "\"a\n\"\"b\n", false, kComma, {}, {}}),
     CaseName());
 
+TEST(sbCSVInWholeText, DelimiterOfSeveralCharactersIsReadStepByStep) {
+    CSVFiles files;
+    const QString file = files.write("A::B\r\n\"x::y\":: 2\r\n\r\n3::\"a\r\nb\"\r\n");
+    const Reading read = byReader(file, QStringLiteral("::"), true);
+    EXPECT_EQ(read, stepByStep(prePassOf(file), QStringLiteral("::"), true));
+    EXPECT_EQ(read.header, (QStringList{"A", "B"}));
+    EXPECT_EQ(read.rows, (QList<QStringList>{{"x::y", "2"}, {"3", "a<crlf>b"}}));
+}
+
 TEST(sbCSVInWholeText, UnclosedQuoteNamesTheLineWhereItOpened) {
     CSVFiles files;
     const Reading read = byReader(files.write("a\r\nb\n\"c\r\"\"d\r\n"), kComma, false);
