@@ -317,6 +317,26 @@ TEST_F(sbCSVInTest, SortWithoutTheColumnInRowZeroChangesNothing) {
     EXPECT_EQ(empty.NumberLines(), 0);
 }
 
+// Equal short cells share their text: many different ones, some of the same length and
+// some repeated, must each still read as their own.
+TEST_F(sbCSVInTest, ManyDifferentShortCellsKeepTheirOwnText) {
+    QByteArray bytes;
+    QList<QStringList> expected;
+    for (int row = 0; row < 2000; ++row) {
+        QStringList cells;
+        for (int column = 0; column < 12; ++column) {
+            const int n = (row * 12 + column) % 15000;
+            cells << (column % 4 == 0 ? QStringLiteral("True") : QStringLiteral("v%1").arg(n));
+        }
+        bytes += cells.join(u',').toUtf8() + "\r\n";
+        expected << cells;
+    }
+    const sbCSVIn reader = read(bytes, false);
+    ASSERT_EQ(reader.NumberLines(), expected.size());
+    for (int row = 0; row < expected.size(); ++row)
+        ASSERT_EQ(reader.LineAsArray(row), expected[row]) << "row " << row;
+}
+
 TEST_F(sbCSVInTest, LongLinesAndFields) {
     const QByteArray longField(2 * 1024 * 1024, 'x');
     QByteArray row;
