@@ -242,7 +242,7 @@ void Walk::scanQuoted(qsizetype& i, QString& built) {
 
 // The names are neither trimmed nor unquoted beyond what the splitter does.
 void Walk::readHeading(QStringView line) {
-    const QString heading = CSVSyntax::trimLine(CSVSyntax::protectQuotedLineEnds(line), mRecords.delimiter);
+    const QString heading = CSVSyntax::trimLine(CSVSyntax::quotedLineEndsAsTokens(line), mRecords.delimiter);
     if (heading.isEmpty())
         return;
     if (mRecords.delimiter.isEmpty())

@@ -106,7 +106,7 @@ QString neverClosedMessage(int line) {
     return QStringLiteral("The double quote opened on line %1 is never closed.").arg(line);
 }
 
-QString protectQuotedLineEnds(QStringView line, QChar quote) {
+QString quotedLineEndsAsTokens(QStringView line, QChar quote) {
     QString out;
     out.reserve(line.size());
     bool quoted = false;

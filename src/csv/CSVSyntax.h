@@ -36,8 +36,8 @@ QChar chooseDelimiter(QStringView line);
 // The error text for a double quote, opened on physical line `line`, that no quote closes.
 QString neverClosedMessage(int line);
 
-// The line-end tokens put in place of each CR LF, lone CR and lone LF that stands between
-// quotes. `line` must begin outside quotes.
-QString protectQuotedLineEnds(QStringView line, QChar quote = kQuote);
+// `line` with the line-end token in place of each CR LF, lone CR and lone LF that stands
+// between quotes. `line` must begin outside quotes.
+QString quotedLineEndsAsTokens(QStringView line, QChar quote = kQuote);
 
 } // namespace CSVSyntax
