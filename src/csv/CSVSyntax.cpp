@@ -1,5 +1,7 @@
 #include "csv/CSVSyntax.h"
 
+#include <array>
+
 namespace CSVSyntax {
 
 QStringList split(QStringView line, QStringView delimiter, QChar quote) {
@@ -77,6 +79,52 @@ bool isBlank(QStringView line) {
             return false;
     }
     return true;
+}
+
+QChar chooseDelimiter(QStringView line) {
+    struct Candidate {
+        QLatin1String name;
+        QChar character;
+    };
+    static const std::array<Candidate, 4> kCandidates{{{QLatin1String("Comma"), u','},
+                                                       {QLatin1String("Tab"), u'\t'},
+                                                       {QLatin1String("Semi"), u';'},
+                                                       {QLatin1String("Pipe"), u'|'}}};
+    const Candidate* best = nullptr;
+    qsizetype bestFields = 0;
+    for (const Candidate& candidate : kCandidates) {
+        const qsizetype fields = line.count(candidate.character) + 1;
+        if (!best || fields > bestFields || (fields == bestFields && candidate.name > best->name)) {
+            best = &candidate;
+            bestFields = fields;
+        }
+    }
+    return best->character;
+}
+
+QString neverClosedMessage(int line) {
+    return QStringLiteral("The double quote opened on line %1 is never closed.").arg(line);
+}
+
+QString quotedLineEndsAsTokens(QStringView line, QChar quote) {
+    QString out;
+    out.reserve(line.size());
+    bool quoted = false;
+    const qsizetype n = line.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = line[i];
+        if (c == quote)
+            quoted = !quoted;
+        if (!quoted || (c != u'\r' && c != u'\n')) {
+            out += c;
+        } else if (c == u'\r' && i + 1 < n && line[i + 1] == u'\n') {
+            out += kTokenCRLF;
+            ++i;
+        } else {
+            out += c == u'\r' ? kTokenCR : kTokenLF;
+        }
+    }
+    return out;
 }
 
 } // namespace CSVSyntax

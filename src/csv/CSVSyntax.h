@@ -28,4 +28,16 @@ QString trimLine(const QString& line, QStringView delimiter);
 // True when the line holds nothing but white space (tabs included).
 bool isBlank(QStringView line);
 
+// The delimiter that cuts `line` into the most fields, among comma, tab, semicolon and
+// pipe; quotes are not considered. A tie goes to the name that sorts last ("Comma",
+// "Pipe", "Semi", "Tab"): tab, then semicolon, then pipe, then comma.
+QChar chooseDelimiter(QStringView line);
+
+// The error text for a double quote, opened on physical line `line`, that no quote closes.
+QString neverClosedMessage(int line);
+
+// `line` with the line-end token in place of each CR LF, lone CR and lone LF that stands
+// between quotes. `line` must begin outside quotes.
+QString quotedLineEndsAsTokens(QStringView line, QChar quote = kQuote);
+
 } // namespace CSVSyntax

@@ -1,12 +1,15 @@
 #include "csv/sbCSVIn.h"
 
 #include "app/core/RuntimeException.h"
+#include "csv/CSVFileText.h"
+#include "csv/CSVRecordScanner.h"
 #include "csv/CSVSyntax.h"
 #include "csv/sbMassageText.h"
 #include "platform/Clock.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <limits>
 
@@ -62,6 +65,29 @@ qint64 truncateToInteger(double value) {
     return static_cast<qint64>(std::trunc(value));
 }
 
+// A local time that a daylight-saving change skips (02:30 on the night the clocks go from
+// 02:00 to 03:00) names no moment, and this Qt gives it no date at all. It is read with the
+// offset in effect before the change, as later Qt versions resolve it: 02:30 becomes 03:30.
+QDateTime resolveSkippedLocalTime(QDate day, QTime time) {
+    const qint64 asIfUtc = QDateTime(day, time, Qt::UTC).toSecsSinceEpoch();
+    // No zone changes its offset twice within a day, so a day earlier the old offset holds.
+    const int offsetBefore = QDateTime::fromSecsSinceEpoch(asIfUtc - 24 * 3600).offsetFromUtc();
+    return QDateTime::fromSecsSinceEpoch(asIfUtc - offsetBefore);
+}
+
+// The cell as a date and a time apart, when each is well-formed but together they fall
+// into a gap of the local zone; an invalid QDateTime otherwise.
+QDateTime skippedLocalTime(const QString& cell) {
+    const qsizetype blank = cell.indexOf(u' ');
+    if (blank < 0)
+        return {};
+    const QDate day = QDate::fromString(cell.first(blank), QStringLiteral("yyyy-MM-dd"));
+    const QTime time = QTime::fromString(cell.sliced(blank + 1), QStringLiteral("HH:mm:ss"));
+    if (!day.isValid() || !time.isValid() || QDateTime(day, time).isValid())
+        return {};
+    return resolveSkippedLocalTime(day, time);
+}
+
 } // namespace
 
 void sbCSVIn::setInFile(const QString& path) {
@@ -77,6 +103,28 @@ void sbCSVIn::Reset() {
 }
 
 void sbCSVIn::ProcessFile() {
+    if (!CSVRecordScanner::handles(mDelimiter)) {
+        ProcessFileByLines();
+        return;
+    }
+    if (mInFile.isEmpty())
+        throw NilObjectException(QStringLiteral("Nil file"));
+    if (!QFileInfo::exists(mInFile))
+        return;
+    const QString text = CSVFileText::read(mInFile);
+    if (CSVSyntax::isBlank(text))
+        return;
+    // Nothing of the reader changes before the whole file has been read without error.
+    CSVRecordScanner::Records records = CSVRecordScanner::scan(text, mDelimiter, mHasHeading);
+    mDelimiter = std::move(records.delimiter);
+    mHeader = std::move(records.header);
+    mCsvLines = std::move(records.rows);
+    mMaxColumnCount = records.maxColumnCount;
+}
+
+// The reading step by step, for a delimiter of several characters or one that the walk
+// over the whole text does not handle.
+void sbCSVIn::ProcessFileByLines() {
     sbMassageText prePass;
     prePass.setInputFile(mInFile);
     const QStringList& lines = prePass.CorrectedLines();
@@ -115,25 +163,7 @@ void sbCSVIn::ProcessHeading(const QString& line) {
 }
 
 void sbCSVIn::GetDelimiter(const QString& line) {
-    struct Candidate {
-        QLatin1String name;
-        QChar character;
-    };
-    // Equal field counts go to the name that sorts last: tab, then semicolon, pipe, comma.
-    static const std::array<Candidate, 4> kCandidates{{{QLatin1String("Comma"), u','},
-                                                       {QLatin1String("Tab"), u'\t'},
-                                                       {QLatin1String("Semi"), u';'},
-                                                       {QLatin1String("Pipe"), u'|'}}};
-    const Candidate* best = nullptr;
-    qsizetype bestFields = 0;
-    for (const Candidate& candidate : kCandidates) {
-        const qsizetype fields = line.count(candidate.character) + 1;
-        if (!best || fields > bestFields || (fields == bestFields && candidate.name > best->name)) {
-            best = &candidate;
-            bestFields = fields;
-        }
-    }
-    mDelimiter = QString(best->character);
+    mDelimiter = QString(CSVSyntax::chooseDelimiter(line));
 }
 
 bool sbCSVIn::RowColOK(qint64 row, qint64 column) const {
@@ -156,6 +186,10 @@ QDateTime sbCSVIn::CellAsDate(qint64 row, qint64 column) const {
     QDateTime moment = QDateTime::fromString(cell, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (moment.isValid())
         return moment;
+    moment = skippedLocalTime(cell);
+    if (moment.isValid())
+        return moment;
+    // At a change at midnight the day begins with the first moment that exists.
     const QDate day = QDate::fromString(cell, QStringLiteral("yyyy-MM-dd"));
     if (day.isValid())
         return day.startOfDay();

@@ -28,14 +28,18 @@ public:
 
     const QString& InFile() const { return mInFile; }
     // Resets the reader and reads the file at once. A missing file gives no heading and no
-    // row. Errors (see sbMassageText::setInputFile) pass to the caller with the reader
-    // already reset, so no part of a bad file is ever offered.
+    // row. A folder, device, FIFO or socket, or a file above CSVFileText::kMaxFileBytes, is
+    // refused before anything is read. Errors (see sbMassageText::setInputFile) pass to the
+    // caller with the reader already reset and Delimiter unchanged, so no part of a bad
+    // file is ever offered.
     void setInFile(const QString& path);
 
     // True for "TRUE", "T" or "1" in any letter case.
     bool CellAsBoolean(qint64 row, qint64 column) const;
     // The cell as a local date from "yyyy-MM-dd HH:mm:ss" or "yyyy-MM-dd"; outside the data
-    // the moment at total seconds 0. Throws UnsupportedFormatException for any other text.
+    // the moment at total seconds 0. A time that a daylight-saving change skips is read with
+    // the offset before the change (02:30 as 03:30), a day whose midnight is skipped begins
+    // at its first moment. Throws UnsupportedFormatException for any other text.
     QDateTime CellAsDate(qint64 row, qint64 column) const;
     // The number at the start of the cell's text, 0 when it does not begin with one.
     double CellAsDouble(qint64 row, qint64 column) const;
@@ -56,6 +60,7 @@ public:
 private:
     bool RowColOK(qint64 row, qint64 column) const;
     void ProcessFile();
+    void ProcessFileByLines();
     void ProcessHeading(const QString& line);
     void GetDelimiter(const QString& line);
 

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 // One row of delimited text: assigning LineIn splits a line into fields, CSVText joins the
 // fields back into a line. The owner sets Delimiter before it assigns LineIn.
 class sbCSVLine {
@@ -12,6 +14,7 @@ public:
 
     const QStringList& Field() const { return mField; }
     void setField(const QStringList& fields) { mField = fields; }
+    void setField(QStringList&& fields) { mField = std::move(fields); }
 
     // The line last assigned, trimmed.
     const QString& LineIn() const { return mLineIn; }

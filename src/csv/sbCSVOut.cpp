@@ -92,7 +92,12 @@ void sbCSVOut::Reset() {
 }
 
 QString sbCSVOut::Header() const {
-    return mFields.join(mDelimiter);
+    // Quoted like a cell: a name holding the delimiter, a quote or a line end would
+    // otherwise cut the heading apart, or end it, when the file is read back.
+    sbCSVLine heading;
+    heading.setDelimiter(mDelimiter);
+    heading.setField(mFields);
+    return heading.CSVText();
 }
 
 void sbCSVOut::SaveToFile(const QString& path) const {

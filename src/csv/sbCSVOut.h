@@ -40,7 +40,8 @@ public:
     // Empties rows, fields and values; Delimiter stays.
     void Reset();
     // Writes the heading and every posted row to a new file (replacing one that exists),
-    // each line ending in CR LF, in UTF-8 without a byte-order mark. Throws
+    // each line ending in CR LF; a name holding the delimiter, a double quote, CR or LF is
+    // quoted like a value, its quotes doubled, in UTF-8 without a byte-order mark. Throws
     // NilObjectException for an empty path, OutOfBoundsException when there is no field
     // (before any file is created), CSVIOException when the file cannot be written.
     // Fields and rows stay after saving.

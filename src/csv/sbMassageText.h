@@ -10,8 +10,9 @@ class sbMassageText {
 public:
     // Reads the file and processes it at once. A missing file changes nothing at all.
     // Throws NilObjectException for an empty path, CSVIOException when the file cannot be
-    // read, UnsupportedFormatException for text that is not UTF-8 or a quote that is never
-    // closed; in those cases the previous result is already gone and nothing partial is left.
+    // read or is refused (see CSVFileText::read), UnsupportedFormatException for text that is not UTF-8 or a
+    // quote that is never closed; in those cases the previous result is already gone and nothing partial is
+    // left.
     void setInputFile(const QString& path);
 
     // The non-blank lines of the last read, in file order, untrimmed.

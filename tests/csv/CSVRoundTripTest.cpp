@@ -93,4 +93,69 @@ INSTANTIATE_TEST_SUITE_P(Values, CSVRoundTripValue,
                                            QStringLiteral("__txt__00000"), QStringLiteral("a;b|c\td"),
                                            QString::fromUtf8("Zoë – ✓ 😀"), QString()));
 
+struct HeadingCase {
+    const char* name;
+    QString delimiter;
+    QStringList fields;
+    QByteArray headingLine;
+    QStringList readBack;
+};
+
+void PrintTo(const HeadingCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class CSVRoundTripHeading : public ::testing::TestWithParam<HeadingCase> {};
+
+TEST_P(CSVRoundTripHeading, IsQuotedLikeACellAndReadBack) {
+    const HeadingCase& c = GetParam();
+    RecordingDialogService dialogs;
+    CSVFiles files;
+    sbCSVOut writer;
+    writer.setDelimiter(c.delimiter);
+    for (const QString& field : c.fields)
+        writer.AddField(field);
+    for (int column = 0; column < c.fields.size(); ++column)
+        writer.setFieldValue(column, QStringLiteral("v%1").arg(column));
+    writer.PostRow();
+    const QString file = files.path(QStringLiteral("heading.csv"));
+    writer.SaveToFile(file);
+
+    const QByteArray bytes = CSVFiles::read(file);
+    EXPECT_EQ(bytes.first(bytes.indexOf("\r\nv0")), c.headingLine);
+
+    sbCSVIn reader;
+    reader.setHasHeading(true);
+    reader.setDelimiter(c.delimiter);
+    reader.setInFile(file);
+    EXPECT_EQ(reader.Header(), c.readBack);
+    ASSERT_EQ(reader.NumberLines(), 1);
+    EXPECT_EQ(reader.LineAsArray(0).size(), c.fields.size());
+    EXPECT_EQ(reader.CellAsString(0, 0), "v0");
+}
+
+const QString kComma = QStringLiteral(",");
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CSVRoundTripHeading,
+    ::testing::Values(
+        HeadingCase{"plain_names_stay_plain", kComma, {"Email", "Note"}, "Email,Note", {"Email", "Note"}},
+        HeadingCase{
+            "delimiter", kComma, {"Last, first", "Note"}, "\"Last, first\",Note", {"Last, first", "Note"}},
+        HeadingCase{"double_quotes",
+                    kComma,
+                    {"say \"hi\"", "\""},
+                    "\"say \"\"hi\"\"\",\"\"\"\"",
+                    {"say \"hi\"", "\""}},
+        HeadingCase{"crlf", kComma, {"A", "two\r\nlines"}, "A,\"two\r\nlines\"", {"A", "two<crlf>lines"}},
+        HeadingCase{"lone_cr", kComma, {"a\rb", "C"}, "\"a\rb\",C", {"a<cr>b", "C"}},
+        HeadingCase{"lone_lf", kComma, {"a\nb", "C"}, "\"a\nb\",C", {"a<lf>b", "C"}},
+        HeadingCase{"other_delimiter_only_quotes_its_own",
+                    QStringLiteral(";"),
+                    {"a;b", "c,d"},
+                    "\"a;b\";c,d",
+                    {"a;b", "c,d"}},
+        HeadingCase{"tab", QStringLiteral("\t"), {"a\tb", "c d"}, "\"a\tb\"\tc d", {"a\tb", "c d"}}),
+    CaseName());
+
 } // namespace

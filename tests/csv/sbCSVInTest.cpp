@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 namespace {
 
 class sbCSVInTest : public ::testing::Test {
@@ -209,6 +211,89 @@ TEST_F(sbCSVInTest, DatesInBothForms) {
     EXPECT_THROW(reader.CellAsDate(0, 2), UnsupportedFormatException);
 }
 
+// Sets the local zone for one test and gives the previous one back afterwards.
+class LocalZone {
+public:
+    explicit LocalZone(const char* zone)
+        : mHadZone(qEnvironmentVariableIsSet("TZ")), mOldZone(qgetenv("TZ")) {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~LocalZone() {
+        if (mHadZone)
+            qputenv("TZ", mOldZone);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    LocalZone(const LocalZone&) = delete;
+    LocalZone& operator=(const LocalZone&) = delete;
+
+private:
+    bool mHadZone;
+    QByteArray mOldZone;
+};
+
+struct ZoneDateCase {
+    const char* name;
+    const char* zone;
+    const char* cell;
+    const char* utc;   // the moment read, as UTC "yyyy-MM-dd HH:mm:ss"
+    const char* local; // the same moment on the local clock
+};
+
+class sbCSVInZoneDates : public ::testing::TestWithParam<ZoneDateCase> {};
+
+TEST_P(sbCSVInZoneDates, AreReadAsTheMomentTheyName) {
+    const ZoneDateCase& c = GetParam();
+    const LocalZone zone(c.zone);
+    CSVFiles files;
+    sbCSVIn reader;
+    reader.setInFile(files.write(QByteArray(c.cell) + "\r\n"));
+    const QDateTime moment = reader.CellAsDate(0, 0);
+    ASSERT_TRUE(moment.isValid());
+    const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    EXPECT_EQ(moment.toUTC().toString(format), QLatin1String(c.utc));
+    EXPECT_EQ(moment.toLocalTime().toString(format), QLatin1String(c.local));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, sbCSVInZoneDates,
+    ::testing::Values(ZoneDateCase{"berlin_in_the_spring_gap", "Europe/Berlin", "2024-03-31 02:30:00",
+                                   "2024-03-31 01:30:00", "2024-03-31 03:30:00"},
+                      ZoneDateCase{"berlin_gap_begins", "Europe/Berlin", "2024-03-31 02:00:00",
+                                   "2024-03-31 01:00:00", "2024-03-31 03:00:00"},
+                      ZoneDateCase{"berlin_gap_last_second", "Europe/Berlin", "2024-03-31 02:59:59",
+                                   "2024-03-31 01:59:59", "2024-03-31 03:59:59"},
+                      ZoneDateCase{"berlin_before_the_gap", "Europe/Berlin", "2024-03-31 01:59:59",
+                                   "2024-03-31 00:59:59", "2024-03-31 01:59:59"},
+                      ZoneDateCase{"berlin_after_the_gap", "Europe/Berlin", "2024-03-31 03:00:00",
+                                   "2024-03-31 01:00:00", "2024-03-31 03:00:00"},
+                      ZoneDateCase{"berlin_summer", "Europe/Berlin", "2024-07-01 12:00:00",
+                                   "2024-07-01 10:00:00", "2024-07-01 12:00:00"},
+                      ZoneDateCase{"sao_paulo_day_without_midnight", "America/Sao_Paulo", "2018-11-04",
+                                   "2018-11-04 03:00:00", "2018-11-04 01:00:00"},
+                      ZoneDateCase{"sao_paulo_skipped_midnight_with_time", "America/Sao_Paulo",
+                                   "2018-11-04 00:00:00", "2018-11-04 03:00:00", "2018-11-04 01:00:00"},
+                      ZoneDateCase{"sao_paulo_in_the_gap", "America/Sao_Paulo", "2018-11-04 00:30:00",
+                                   "2018-11-04 03:30:00", "2018-11-04 01:30:00"},
+                      ZoneDateCase{"sao_paulo_next_day", "America/Sao_Paulo", "2018-11-05",
+                                   "2018-11-05 02:00:00", "2018-11-05 00:00:00"}),
+    CaseName());
+
+TEST(sbCSVInZoneDate, RepeatedHourAndNoDateAtAll) {
+    const LocalZone zone("Europe/Berlin");
+    CSVFiles files;
+    sbCSVIn reader;
+    reader.setInFile(files.write("2024-10-27 02:30:00,2024-02-30 10:00:00,2024-03-31 24:30:00\r\n"));
+    // The hour that the autumn change repeats names two moments; either is right.
+    const QDateTime repeated = reader.CellAsDate(0, 0);
+    ASSERT_TRUE(repeated.isValid());
+    EXPECT_EQ(repeated.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), "2024-10-27 02:30:00");
+    EXPECT_THROW(reader.CellAsDate(0, 1), UnsupportedFormatException);
+    EXPECT_THROW(reader.CellAsDate(0, 2), UnsupportedFormatException);
+}
+
 TEST_F(sbCSVInTest, SortOrdersByOneColumnIgnoringCase) {
     sbCSVIn reader = read("k,c\r\nb,1\r\nA,2\r\na,3\r\nshort\r\n", false);
     reader.Sort(0);
@@ -230,6 +315,26 @@ TEST_F(sbCSVInTest, SortWithoutTheColumnInRowZeroChangesNothing) {
     sbCSVIn empty;
     empty.Sort(0);
     EXPECT_EQ(empty.NumberLines(), 0);
+}
+
+// Equal short cells share their text: many different ones, some of the same length and
+// some repeated, must each still read as their own.
+TEST_F(sbCSVInTest, ManyDifferentShortCellsKeepTheirOwnText) {
+    QByteArray bytes;
+    QList<QStringList> expected;
+    for (int row = 0; row < 2000; ++row) {
+        QStringList cells;
+        for (int column = 0; column < 12; ++column) {
+            const int n = (row * 12 + column) % 15000;
+            cells << (column % 4 == 0 ? QStringLiteral("True") : QStringLiteral("v%1").arg(n));
+        }
+        bytes += cells.join(u',').toUtf8() + "\r\n";
+        expected << cells;
+    }
+    const sbCSVIn reader = read(bytes, false);
+    ASSERT_EQ(reader.NumberLines(), expected.size());
+    for (int row = 0; row < expected.size(); ++row)
+        ASSERT_EQ(reader.LineAsArray(row), expected[row]) << "row " << row;
 }
 
 TEST_F(sbCSVInTest, LongLinesAndFields) {
