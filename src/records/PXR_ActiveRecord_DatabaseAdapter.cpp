@@ -62,7 +62,12 @@ RecordSet DatabaseAdapter::SQLSelect(const QString& sql, const QVariantList& val
 }
 
 bool DatabaseAdapter::HasTable(const QString& tableName) {
-    for (RecordSet rs = Connection().TableSchema(); !rs.AfterLastRow(); rs.MoveNext())
+    Database& db = Connection();
+    RecordSet rs = db.TableSchema();
+    // A schema that could not be read is no answer: taken for "no such table" it would send
+    // the caller looking elsewhere, or registering nothing, with the failure lost.
+    RaiseOnError(db, QString());
+    for (; !rs.AfterLastRow(); rs.MoveNext())
         if (rs.StringValue(1).compare(tableName, Qt::CaseInsensitive) == 0)
             return true;
     return false;

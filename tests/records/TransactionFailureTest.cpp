@@ -244,6 +244,10 @@ TEST_F(BrokenLevelTest, EveryStatementIsRefusedUntilTheLevelsAreClosed) {
          [] {
              BeginTransaction();
          }},
+        {"HasTable",
+         [&] {
+             adapter->HasTable("t_log");
+         }},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.name);
