@@ -4,6 +4,7 @@
 
 #include <QHash>
 
+#include <atomic>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -45,7 +46,8 @@ public:
     void SetBusyTimeout(int milliseconds);
     const QString& Path() const { return mPath; }
     Mode OpenMode() const { return mMode; }
-    int BusyTimeout() const { return mBusyTimeoutMs; }
+    // Read by other threads when they open their own connection to the file.
+    int BusyTimeout() const { return mBusyTimeoutMs.load(std::memory_order_relaxed); }
 
     // The connection of the calling thread to the same file: `home` itself on the thread that
     // opened it; on any other thread one opened there on its first use, with the same mode
@@ -96,7 +98,7 @@ private:
     sqlite3* mDb = nullptr;
     QString mPath;
     Mode mMode;
-    int mBusyTimeoutMs;
+    std::atomic<int> mBusyTimeoutMs;
     std::thread::id mOwner;
     qint64 mTransactionLevel = 0;
     bool mTransactionBroken = false;

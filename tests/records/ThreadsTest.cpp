@@ -205,6 +205,51 @@ TEST_F(ThreadsTest, EachThreadHasItsOwnConnectionAndLevelsClosedWithTheThread) {
     EXPECT_EQ(rowCount("t_log"), 1);
 }
 
+TEST_F(ThreadsTest, AThreadsConnectionHasTheFileAndSettingsOfTheFirst) {
+    const struct {
+        const char* name;
+        SQLiteDatabase::Mode mode;
+        int busyTimeoutMs;
+    } cases[] = {
+        {"writing", SQLiteDatabase::Mode::ReadWrite, 1234},
+        {"reading", SQLiteDatabase::Mode::ReadOnly, 4321},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto first = SQLiteDatabase::Open(path, c.mode, c.busyTimeoutMs);
+        Connect(first);
+        QString file;
+        SQLiteDatabase::Mode mode = SQLiteDatabase::Mode::ReadWrite;
+        int busyTimeoutMs = 0;
+        qint64 synchronous = -1;
+        QString journal;
+        bool insertRefused = false;
+        std::thread([&] {
+            auto own = adapter()->ThreadConnection();
+            file = own->Path();
+            mode = own->OpenMode();
+            busyTimeoutMs = own->BusyTimeout();
+            synchronous = adapter()->SQLSelect("PRAGMA synchronous").IntegerValue(1);
+            journal = adapter()->SQLSelect("PRAGMA journal_mode").StringValue(1);
+            try {
+                adapter()->SQLExecute("INSERT INTO t_log (logmessage) VALUES (?)", {"x"});
+            } catch (const PXR_ActiveRecord::DatabaseException&) {
+                insertRefused = true;
+            }
+        }).join();
+        EXPECT_EQ(file, path);
+        EXPECT_EQ(mode, c.mode);
+        EXPECT_EQ(busyTimeoutMs, c.busyTimeoutMs);
+        EXPECT_EQ(journal, "wal");
+        if (c.mode == SQLiteDatabase::Mode::ReadWrite) {
+            EXPECT_EQ(synchronous, 2);
+        }
+        EXPECT_EQ(insertRefused, c.mode == SQLiteDatabase::Mode::ReadOnly);
+    }
+    connect(db);
+    EXPECT_EQ(rowCount("t_log"), 1);
+}
+
 TEST_F(ThreadsTest, ALevelLeftOpenByAThreadIsRolledBackWhenItEnds) {
     std::thread([] {
         BeginTransaction();
