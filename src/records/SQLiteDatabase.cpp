@@ -107,7 +107,7 @@ void SQLiteDatabase::RecordResult(int resultCode) {
 
 void SQLiteDatabase::RaiseForeignThread() const {
     throw PXR_Database::DatabaseException(
-        QStringLiteral("The database connection was used from a thread other than its own"), mPath);
+        QStringLiteral("The database connection was used from a thread other than its own"), QString());
 }
 
 void SQLiteDatabase::SetTransactionLevel(qint64 level) {
