@@ -141,6 +141,9 @@ void SQLiteDatabaseAdapter::CommitTransaction() {
         db.ReportBrokenTransaction();
         DatabaseException error(db, kCommit);
         db.SetTransactionLevel(level - 1);
+        // Whatever a failed rollback left open must not be committed by the next begin.
+        if (level == 1 && db.InTransaction())
+            db.Rollback();
         throw error;
     }
     db.SetTransactionLevel(level - 1);

@@ -27,14 +27,14 @@ public:
     enum class Raise { No, Database, Other };
     Raise raiseOnCommit = Raise::No;
     void SQLExecute(const QString& sql, const QVariantList& values = {}) override {
-        if (sql == failSql) {
+        if (failSql.contains(sql)) {
             SetError(1, QStringLiteral("refused"));
             return;
         }
         SQLiteDatabase::SQLExecute(sql, values);
     }
     bool failCommit = false;
-    QString failSql;
+    QStringList failSql;
     int commits = 0;
 };
 
@@ -194,7 +194,7 @@ TEST_F(DatabaseAdapterTest, FailedPreliminaryCommitStillBegins) {
 TEST_F(DatabaseAdapterTest, RefusedBeginRaisesAndOpensNoLevel) {
     auto failing = std::make_shared<FailingDatabase>(path);
     connect(failing);
-    failing->failSql = "BEGIN IMMEDIATE TRANSACTION";
+    failing->failSql = {"BEGIN IMMEDIATE TRANSACTION"};
     try {
         adapter().BeginTransaction();
         FAIL() << "no exception";
@@ -209,12 +209,15 @@ TEST_F(DatabaseAdapterTest, RefusedBeginRaisesAndOpensNoLevel) {
 TEST_F(DatabaseAdapterTest, InnerLevelThatCannotBeClosedEndsEveryLevel) {
     const struct {
         const char* name;
-        const char* failSql;
+        QStringList failSql;
         bool commitInner;
     } cases[] = {
-        {"rollback to", "ROLLBACK TO SAVEPOINT fulgara_level_1", false},
-        {"release after rollback to", "RELEASE SAVEPOINT fulgara_level_1", false},
-        {"release on commit", "RELEASE SAVEPOINT fulgara_level_1", true},
+        {"rollback to", {"ROLLBACK TO SAVEPOINT fulgara_level_1"}, false},
+        {"release after rollback to", {"RELEASE SAVEPOINT fulgara_level_1"}, false},
+        {"release on commit", {"RELEASE SAVEPOINT fulgara_level_1"}, true},
+        {"rollback to, then the rollback of all",
+         {"ROLLBACK TO SAVEPOINT fulgara_level_1", "ROLLBACK"},
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -224,7 +227,7 @@ TEST_F(DatabaseAdapterTest, InnerLevelThatCannotBeClosedEndsEveryLevel) {
         insert("outer");
         adapter().BeginTransaction();
         insert("inner");
-        failing->failSql = QString::fromLatin1(c.failSql);
+        failing->failSql = c.failSql;
         AssertLog log;
         if (c.commitInner) {
             EXPECT_THROW(adapter().CommitTransaction(), PXR_ActiveRecord::DatabaseException);
@@ -235,14 +238,19 @@ TEST_F(DatabaseAdapterTest, InnerLevelThatCannotBeClosedEndsEveryLevel) {
         failing->failSql.clear();
         EXPECT_EQ(failing->TransactionLevel(), 1);
         EXPECT_TRUE(failing->TransactionBroken());
-        EXPECT_FALSE(failing->InTransaction());
         EXPECT_THROW(insert("after"), PXR_ActiveRecord::DatabaseException);
         EXPECT_THROW(adapter().BeginTransaction(), PXR_ActiveRecord::DatabaseException);
         EXPECT_EQ(failing->TransactionLevel(), 1);
         EXPECT_THROW(adapter().CommitTransaction(), PXR_ActiveRecord::DatabaseException);
         EXPECT_EQ(failing->TransactionLevel(), 0);
         EXPECT_FALSE(failing->TransactionBroken());
-        EXPECT_EQ(names(), "");
+        EXPECT_FALSE(failing->InTransaction());
+        // The next transaction starts clean: nothing of the ended levels goes in with it.
+        adapter().BeginTransaction();
+        insert("next");
+        adapter().CommitTransaction();
+        EXPECT_EQ(names(), "next");
+        adapter().SQLExecute("DELETE FROM t_sample");
     }
     connect(db);
 }
