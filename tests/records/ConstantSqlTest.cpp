@@ -28,7 +28,7 @@ static_assert(!MakesConstantSql<std::string>);
 static_assert(!MakesConstantSql<std::string_view>);
 static_assert(!MakesConstantSql<QByteArray>);
 
-TEST(ConstantSql, KeepsTheLiteralAndJoinsPieces) {
+TEST(ConstantSql, KeepsTheLiteralAndJoinsConstants) {
     EXPECT_TRUE(ConstantSql().IsEmpty());
     EXPECT_TRUE(ConstantSql("").IsEmpty());
     EXPECT_EQ(ConstantSql("a=?").ToString(), "a=?");
