@@ -15,7 +15,18 @@ namespace PXR_ActiveRecord {
 class ConstantSql {
 public:
     constexpr ConstantSql() = default;
-    template <std::size_t N> consteval ConstantSql(const char (&text)[N]) : mView(text, N - 1) {}
+    // The text is read here, while compiling: that fails for an array that can change at run
+    // time even when it is passed as const, and for a text cut short by a NUL.
+    template <std::size_t N> consteval ConstantSql(const char (&text)[N]) : mView(text, N - 1) {
+        if (text[N - 1] != '\0')
+            throw "an SQL constant is a string literal";
+        for (std::size_t i = 0; i + 1 < N; ++i)
+            if (text[i] == '\0')
+                throw "an SQL constant may not hold a NUL character";
+    }
+    // A mutable array could be filled with stored or typed text.
+    template <std::size_t N> ConstantSql(char (&text)[N]) = delete;
+    template <std::size_t N> ConstantSql(char (&&text)[N]) = delete;
 
     bool IsEmpty() const { return mView.empty(); }
     QString ToString() const { return QString::fromUtf8(mView.data(), qsizetype(mView.size())); }

@@ -8,7 +8,10 @@ namespace PXR_ActiveRecord {
 
 namespace {
 
-const QString kBeginTransaction = QStringLiteral("BEGIN TRANSACTION");
+// IMMEDIATE takes the write lock at once, waiting out the busy timeout: a transaction that
+// read first could not take it later while another thread's connection writes, and would
+// fail instead of waiting.
+const QString kBeginTransaction = QStringLiteral("BEGIN IMMEDIATE TRANSACTION");
 const QString kCommit = QStringLiteral("Commit");
 
 // Savepoints are named by the level they open, so nesting needs no bookkeeping of names.
@@ -59,7 +62,12 @@ RecordSet DatabaseAdapter::SQLSelect(const QString& sql, const QVariantList& val
 }
 
 bool DatabaseAdapter::HasTable(const QString& tableName) {
-    for (RecordSet rs = Connection().TableSchema(); !rs.AfterLastRow(); rs.MoveNext())
+    Database& db = Connection();
+    RecordSet rs = db.TableSchema();
+    // A schema that could not be read is no answer: taken for "no such table" it would send
+    // the caller looking elsewhere, or registering nothing, with the failure lost.
+    RaiseOnError(db, QString());
+    for (; !rs.AfterLastRow(); rs.MoveNext())
         if (rs.StringValue(1).compare(tableName, Qt::CaseInsensitive) == 0)
             return true;
     return false;
@@ -75,25 +83,37 @@ SQLiteDatabaseAdapter::SQLiteDatabaseAdapter(std::shared_ptr<Database> connectio
         throw IllegalCastException(QStringLiteral("Not an SQLite connection: ") + connection->className());
 }
 
+SQLiteDatabase& SQLiteDatabaseAdapter::Current() const {
+    if (m_db->OwnedByCurrentThread())
+        return *m_db;
+    // The thread's own storage keeps the connection open for as long as the thread runs.
+    return *SQLiteDatabase::ForCurrentThread(m_db);
+}
+
 Database* SQLiteDatabaseAdapter::Db() const {
-    return m_db.get();
+    return &Current();
+}
+
+std::shared_ptr<SQLiteDatabase> SQLiteDatabaseAdapter::ThreadConnection() const {
+    return SQLiteDatabase::ForCurrentThread(m_db);
 }
 
 qint64 SQLiteDatabaseAdapter::GetLastInsertID() {
-    return m_db->LastRowID();
+    return Current().LastRowID();
 }
 
 qint64 SQLiteDatabaseAdapter::m_iTransactionCt() const {
-    return m_db->TransactionLevel();
+    return Current().TransactionLevel();
 }
 
 void SQLiteDatabaseAdapter::BeginTransaction() {
-    const qint64 level = m_db->TransactionLevel();
+    SQLiteDatabase& db = Current();
+    const qint64 level = db.TransactionLevel();
     if (level == 0) {
         // Work left uncommitted on the connection goes in before the new transaction;
         // whether that succeeds must not keep the caller from starting its own.
         try {
-            m_db->Commit();
+            db.Commit();
         } catch (const RuntimeException& error) {
             PXR_Debug::Assert(false,
                               QStringLiteral("Commit before BEGIN TRANSACTION failed: ") + error.Message());
@@ -103,49 +123,126 @@ void SQLiteDatabaseAdapter::BeginTransaction() {
         }
         SQLExecute(kBeginTransaction);
     } else {
+        // Refused while the levels are broken: the savepoint would open a transaction of its own.
         SQLExecute(QStringLiteral("SAVEPOINT ") + savepointName(level));
     }
-    m_db->SetTransactionLevel(level + 1);
+    db.SetTransactionLevel(level + 1);
 }
 
 void SQLiteDatabaseAdapter::CommitTransaction() {
-    const qint64 level = m_db->TransactionLevel();
+    SQLiteDatabase& db = Current();
+    const qint64 level = db.TransactionLevel();
     if (level <= 0) {
         PXR_Debug::Assert(false, QStringLiteral("CommitTransaction without an open transaction"));
         return;
     }
-    m_db->SetTransactionLevel(level - 1);
+    if (db.TransactionBroken()) {
+        // The work of this level is gone with the transaction: the commit must not pass.
+        db.ReportBrokenTransaction();
+        DatabaseException error(db, kCommit);
+        db.SetTransactionLevel(level - 1);
+        // Whatever a failed rollback left open must not be committed by the next begin.
+        if (level == 1 && db.InTransaction())
+            db.Rollback();
+        throw error;
+    }
+    db.SetTransactionLevel(level - 1);
     if (level == 1) {
-        m_db->Commit();
-        if (m_db->Error()) {
+        db.Commit();
+        if (db.Error()) {
             // Made before the rollback, so it carries the commit's own error.
-            DatabaseException error(*m_db, kCommit);
-            m_db->Rollback();
+            DatabaseException error(db, kCommit);
+            db.Rollback();
             throw error;
         }
     } else {
-        SQLExecute(QStringLiteral("RELEASE SAVEPOINT ") + savepointName(level - 1));
+        CloseInnerLevel(db, QStringLiteral("RELEASE SAVEPOINT ") + savepointName(level - 1), true);
     }
 }
 
 void SQLiteDatabaseAdapter::RollbackTransaction() {
-    const qint64 level = m_db->TransactionLevel();
+    SQLiteDatabase& db = Current();
+    const qint64 level = db.TransactionLevel();
     if (level <= 0) {
         PXR_Debug::Assert(false, QStringLiteral("RollbackTransaction without an open transaction"));
         return;
     }
-    m_db->SetTransactionLevel(level - 1);
+    db.SetTransactionLevel(level - 1);
     if (level == 1) {
-        m_db->Rollback();
+        // Back at 0 the levels are whole again; a transaction SQLite already ended leaves
+        // nothing to roll back, which is no failure of the caller's.
+        db.Rollback();
         return;
     }
+    if (db.TransactionBroken())
+        return; // the savepoints went with the transaction
     // ROLLBACK TO keeps the savepoint open; RELEASE closes the level.
     const QString name = savepointName(level - 1);
-    m_db->SQLExecute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name);
-    PXR_Debug::Assert(!m_db->Error(),
-                      QStringLiteral("ROLLBACK TO SAVEPOINT failed: ") + m_db->ErrorMessage());
-    m_db->SQLExecute(QStringLiteral("RELEASE SAVEPOINT ") + name);
-    PXR_Debug::Assert(!m_db->Error(), QStringLiteral("RELEASE SAVEPOINT failed: ") + m_db->ErrorMessage());
+    CloseInnerLevel(db, QStringLiteral("ROLLBACK TO SAVEPOINT ") + name, false);
+    if (!db.TransactionBroken())
+        CloseInnerLevel(db, QStringLiteral("RELEASE SAVEPOINT ") + name, false);
+}
+
+void SQLiteDatabaseAdapter::CloseInnerLevel(SQLiteDatabase& db, const QString& sql, bool raise) {
+    db.SQLExecute(sql);
+    if (!db.Error())
+        return;
+    DatabaseException error(db, sql);
+    if (!db.TransactionBroken()) {
+        // A level that cannot be closed leaves the work of every level around it in doubt:
+        // end them all, so that the outermost commit cannot keep half of it.
+        const qint64 code = db.ErrorCode();
+        const QString cause = db.ErrorMessage();
+        if (db.InTransaction())
+            db.Rollback();
+        db.BreakTransaction(code, cause);
+    }
+    if (raise)
+        throw error;
+    PXR_Debug::Assert(false, error.Message());
+}
+
+// ---- TransactionGuard ----
+
+TransactionGuard::TransactionGuard(DatabaseAdapter& adapter) : mAdapter(adapter) {
+    mAdapter.BeginTransaction();
+}
+
+TransactionGuard::~TransactionGuard() {
+    if (!mOpen)
+        return;
+    try {
+        mAdapter.RollbackTransaction();
+    } catch (const std::exception& error) {
+        // A destructor cannot pass it on, and it may run while another exception unwinds.
+        PXR_Debug::Assert(false, QStringLiteral("Rollback of a transaction level failed: ") +
+                                     QString::fromLocal8Bit(error.what()));
+    }
+}
+
+void TransactionGuard::Commit() {
+    if (!mOpen)
+        return;
+    mOpen = false;
+    mAdapter.CommitTransaction();
+}
+
+// ---- Table names ----
+
+void CheckTableName(const QString& tableName) {
+    const auto isLetter = [](QChar c) {
+        return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+               (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || c == QLatin1Char('_');
+    };
+    const auto isDigit = [](QChar c) {
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    };
+    bool valid = !tableName.isEmpty() && isLetter(tableName.front());
+    for (qsizetype i = 1; valid && i < tableName.size(); ++i)
+        valid = isLetter(tableName[i]) || isDigit(tableName[i]);
+    // The name itself stays out of the message: it did not come from the program.
+    if (!valid)
+        throw DatabaseException(QStringLiteral("Invalid table name"), QString());
 }
 
 } // namespace PXR_ActiveRecord

@@ -57,9 +57,13 @@ private:
     bool IsSQLite() const;
 };
 
-// Adapter of an SQLite connection. Transaction levels nest: the outermost is a database
-// transaction, each inner one a savepoint, so an inner rollback undoes only its own work
-// and the outermost commit keeps what survived. The level count lives on the connection.
+// Adapter of an SQLite file. Each thread works on a connection of its own to the file: the
+// one given to the constructor on the thread that opened it, a connection opened on first
+// use on any other thread. Transaction levels nest on the calling thread's connection: the
+// outermost is a database transaction, each inner one a savepoint, so an inner rollback
+// undoes only its own work and the outermost commit keeps what survived. When SQLite ends
+// the transaction by itself, the levels still open are broken: statements and saves in them
+// raise, the outermost commit raises, and the rollbacks close them quietly.
 class SQLiteDatabaseAdapter : public DatabaseAdapter {
 public:
     // Raises RuntimeException for no connection, IllegalCastException for one that is not SQLite.
@@ -67,16 +71,45 @@ public:
 
     void BeginTransaction() override;
     void CommitTransaction() override;
+    // The calling thread's connection.
     Database* Db() const override;
     void RollbackTransaction() override;
 
+    // The open levels on the calling thread's connection.
     qint64 m_iTransactionCt() const;
+    // The calling thread's connection, for a caller that keeps it.
+    std::shared_ptr<SQLiteDatabase> ThreadConnection() const;
 
 protected:
     qint64 GetLastInsertID() override;
 
 private:
+    SQLiteDatabase& Current() const;
+    void CloseInnerLevel(SQLiteDatabase& db, const QString& sql, bool raise);
+
     std::shared_ptr<SQLiteDatabase> m_db;
 };
+
+// One transaction level held for a scope: opened by the constructor, rolled back by the
+// destructor unless committed, so neither an exception nor an early return leaves it open.
+class TransactionGuard {
+public:
+    explicit TransactionGuard(DatabaseAdapter& adapter);
+    ~TransactionGuard();
+    TransactionGuard(const TransactionGuard&) = delete;
+    TransactionGuard& operator=(const TransactionGuard&) = delete;
+
+    // Closes the level by committing it; the level is closed even when this raises.
+    void Commit();
+
+private:
+    DatabaseAdapter& mAdapter;
+    bool mOpen = true;
+};
+
+// Raises DatabaseException unless the name is a plain SQL identifier (a letter or "_", then
+// letters, digits and "_"): a table name goes into the SQL text itself, so it cannot be a
+// placeholder's value.
+void CheckTableName(const QString& tableName);
 
 } // namespace PXR_ActiveRecord

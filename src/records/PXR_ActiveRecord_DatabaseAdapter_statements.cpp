@@ -66,6 +66,7 @@ RecordSet DatabaseAdapter::SelectRecord(const Base& record, qint64 key) {
 
 RecordSet DatabaseAdapter::SelectList(const QString& tableName, const ConstantSql& condition,
                                       const QVariantList& values, const ConstantSql& order) {
+    CheckTableName(tableName);
     QString sql = QStringLiteral("SELECT * FROM ") + tableName + QStringLiteral(" ");
     if (!condition.IsEmpty())
         sql += QStringLiteral("WHERE ") + condition.ToString();

@@ -25,6 +25,10 @@ const QString kFieldSchemaSQL =
                    "FROM pragma_table_info(?) ORDER BY cid");
 const QString kTableSchemaSQL = QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'");
 
+// SQLite reads a text only up to its first NUL: the rest would be dropped while the call
+// reported success.
+const QString kNulInText = QStringLiteral("an SQL text may not hold a NUL character");
+
 } // namespace
 
 using DatabaseDetail::Statement;
@@ -49,7 +53,11 @@ std::shared_ptr<SQLiteDatabase> SQLiteDatabase::Open(const QString& path, Mode m
     return std::shared_ptr<SQLiteDatabase>(new SQLiteDatabase(path, mode, busyTimeoutMs));
 }
 
-SQLiteDatabase::SQLiteDatabase(const QString& path, Mode mode, int busyTimeoutMs) : mPath(path) {
+SQLiteDatabase::SQLiteDatabase(const QString& path, Mode mode, int busyTimeoutMs)
+    : mPath(path), mMode(mode), mBusyTimeoutMs(busyTimeoutMs), mOwner(std::this_thread::get_id()) {
+    if (path.contains(QChar(0)))
+        throw PXR_Database::DatabaseException(QStringLiteral("a file name may not hold a NUL character"),
+                                              QString());
     const int flags =
         mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &mDb, flags, nullptr);
@@ -84,13 +92,55 @@ SQLiteDatabase::~SQLiteDatabase() {
 }
 
 void SQLiteDatabase::RecordResult(int resultCode) {
-    if (resultCode == SQLITE_OK || resultCode == SQLITE_DONE || resultCode == SQLITE_ROW)
+    CheckThread();
+    if (resultCode == SQLITE_OK || resultCode == SQLITE_DONE || resultCode == SQLITE_ROW) {
         ClearError();
-    else
-        SetError(resultCode & 0xff, QString::fromUtf8(sqlite3_errmsg(mDb)));
+        return;
+    }
+    const qint64 code = resultCode & 0xff;
+    const QString message = QString::fromUtf8(sqlite3_errmsg(mDb));
+    SetError(code, message);
+    // On a full disk, an I/O error, a lack of memory or an interrupt SQLite may roll the
+    // whole transaction back by itself; the levels counted on it are then empty shells.
+    if (mTransactionLevel > 0 && sqlite3_get_autocommit(mDb))
+        BreakTransaction(code, message);
+}
+
+void SQLiteDatabase::RaiseForeignThread() const {
+    throw PXR_Database::DatabaseException(
+        QStringLiteral("The database connection was used from a thread other than its own"), QString());
+}
+
+void SQLiteDatabase::SetTransactionLevel(qint64 level) {
+    CheckThread();
+    mTransactionLevel = level;
+    if (level == 0) {
+        mTransactionBroken = false;
+        mBrokenCode = 0;
+        mBrokenCause.clear();
+    }
+}
+
+void SQLiteDatabase::BreakTransaction(qint64 code, const QString& cause) {
+    CheckThread();
+    if (mTransactionBroken || mTransactionLevel == 0)
+        return;
+    mTransactionBroken = true;
+    mBrokenCode = code != 0 ? code : SQLITE_ABORT;
+    mBrokenCause = cause;
+}
+
+void SQLiteDatabase::ReportBrokenTransaction() {
+    SetError(mBrokenCode,
+             QStringLiteral("the transaction was ended before its levels were closed: ") + mBrokenCause);
 }
 
 void SQLiteDatabase::Release(const QString& sql, sqlite3_stmt* statement) {
+    if (!OwnedByCurrentThread()) {
+        // Only the cache is the owner's; a statement may always be finalized.
+        sqlite3_finalize(statement);
+        return;
+    }
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
     auto& idle = mIdleStatements[sql];
@@ -112,7 +162,13 @@ bool SQLiteDatabase::HasFurtherStatement(const char* tail, const char* end) cons
 }
 
 PreparedStatement SQLiteDatabase::Prepare(const QString& sql) {
+    CheckThread();
     sqlite3_stmt* stmt = nullptr;
+    if (sql.contains(QChar(0))) {
+        SetError(SQLITE_MISUSE, kNulInText);
+        return PreparedStatement(
+            std::make_unique<Statement>(shared_from_this(), sql, nullptr, SQLITE_MISUSE, kNulInText));
+    }
     auto it = mIdleStatements.find(sql);
     if (it != mIdleStatements.end() && !it->empty()) {
         stmt = it->back();
@@ -162,14 +218,14 @@ void SQLiteDatabase::Commit() {
     if (InTransaction())
         SQLExecute(QStringLiteral("COMMIT"));
     else
-        ClearError();
+        SetError(SQLITE_ERROR, QStringLiteral("cannot commit - no transaction is active"));
 }
 
 void SQLiteDatabase::Rollback() {
     if (InTransaction())
         SQLExecute(QStringLiteral("ROLLBACK"));
     else
-        ClearError();
+        SetError(SQLITE_ERROR, QStringLiteral("cannot rollback - no transaction is active"));
 }
 
 RecordSet SQLiteDatabase::FieldSchema(const QString& tableName) {
@@ -181,14 +237,18 @@ RecordSet SQLiteDatabase::TableSchema() {
 }
 
 qint64 SQLiteDatabase::LastRowID() const {
+    CheckThread();
     return sqlite3_last_insert_rowid(mDb);
 }
 
 bool SQLiteDatabase::InTransaction() const {
+    CheckThread();
     return sqlite3_get_autocommit(mDb) == 0;
 }
 
 void SQLiteDatabase::SetBusyTimeout(int milliseconds) {
+    CheckThread();
+    mBusyTimeoutMs = milliseconds;
     sqlite3_busy_timeout(mDb, milliseconds);
 }
 

@@ -4,16 +4,19 @@
 
 #include <QHash>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
 
-// A connection to one SQLite file. A connection belongs to the thread that opened it
-// (the main thread writes; each worker opens its own read-only one), and so does the
-// transaction level that the record layer counts on it. Prepared statements are kept
-// per SQL text and reused.
+// A connection to one SQLite file. A connection belongs to the thread that opened it, and
+// so do its prepared statements, its record sets and the transaction levels that the
+// record layer counts on it: any use from another thread raises PXR_Database.DatabaseException
+// instead of racing the owner. Another thread gets a connection of its own to the same
+// file through ForCurrentThread. Prepared statements are kept per SQL text and reused.
 class SQLiteDatabase : public Database, public std::enable_shared_from_this<SQLiteDatabase> {
 public:
     enum class Mode { ReadWrite, ReadOnly };
@@ -28,6 +31,8 @@ public:
 
     QString className() const override { return QStringLiteral("SQLiteDatabase"); }
 
+    // COMMIT or ROLLBACK of the open transaction; with none open, the connection reports
+    // SQLite's own error for it, so that a transaction SQLite ended by itself is noticed.
     void Commit() override;
     void Rollback() override;
     void SQLExecute(const QString& sql, const QVariantList& values = {}) override;
@@ -40,10 +45,34 @@ public:
     bool InTransaction() const;
     void SetBusyTimeout(int milliseconds);
     const QString& Path() const { return mPath; }
+    Mode OpenMode() const { return mMode; }
+    // Read by other threads when they open their own connection to the file.
+    int BusyTimeout() const { return mBusyTimeoutMs.load(std::memory_order_relaxed); }
 
-    // Open transaction levels of the record layer on this connection.
+    // The connection of the calling thread to the same file: `home` itself on the thread that
+    // opened it; on any other thread one opened there on its first use, with the same mode
+    // and busy timeout, and closed when that thread ends.
+    static std::shared_ptr<SQLiteDatabase> ForCurrentThread(const std::shared_ptr<SQLiteDatabase>& home);
+    bool OwnedByCurrentThread() const { return std::this_thread::get_id() == mOwner; }
+    // Raises PXR_Database.DatabaseException when called from a thread that does not own it.
+    void CheckThread() const {
+        if (!OwnedByCurrentThread())
+            RaiseForeignThread();
+    }
+
+    // Open transaction levels of the record layer on this connection. Back at 0, the
+    // levels are no longer broken.
     qint64 TransactionLevel() const { return mTransactionLevel; }
-    void SetTransactionLevel(qint64 level) { mTransactionLevel = level; }
+    void SetTransactionLevel(qint64 level);
+    // True when SQLite ended the transaction under open levels (a full disk, an I/O error,
+    // an interrupt) or a level could not be closed: until the levels are back at 0 every
+    // statement is refused, so that nothing runs outside the transaction its caller opened
+    // and nothing reports success for work that is gone.
+    bool TransactionBroken() const { return mTransactionBroken; }
+    // Marks the open levels broken for the given cause; a later cause does not replace the first.
+    void BreakTransaction(qint64 code, const QString& cause);
+    // Puts the broken levels' cause on the connection's error state.
+    void ReportBrokenTransaction();
 
     // The raw handle, for tracing and for measuring against the bare C API.
     sqlite3* Handle() const { return mDb; }
@@ -55,6 +84,7 @@ protected:
     SQLiteDatabase(const QString& path, Mode mode, int busyTimeoutMs);
 
 private:
+    [[noreturn]] void RaiseForeignThread() const;
     // True when text after the first statement holds another statement.
     bool HasFurtherStatement(const char* tail, const char* end) const;
 
@@ -67,6 +97,12 @@ private:
 
     sqlite3* mDb = nullptr;
     QString mPath;
+    Mode mMode;
+    std::atomic<int> mBusyTimeoutMs;
+    std::thread::id mOwner;
     qint64 mTransactionLevel = 0;
+    bool mTransactionBroken = false;
+    qint64 mBrokenCode = 0;
+    QString mBrokenCause;
     QHash<QString, std::vector<sqlite3_stmt*>> mIdleStatements;
 };

@@ -64,6 +64,7 @@ QString RecordSet::SQL() const {
 void RecordSet::MoveNext() {
     if (mAfterLastRow || !mStatement)
         return;
+    mStatement->db->CheckThread();
     const int rc = sqlite3_step(mStatement->stmt);
     if (rc == SQLITE_ROW) {
         mStatement->NewRow();

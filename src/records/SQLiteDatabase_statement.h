@@ -14,7 +14,8 @@
 namespace DatabaseDetail {
 
 // One prepared statement checked out of its connection's cache; goes back to the
-// cache, reset and with its bindings cleared, when released.
+// cache, reset and with its bindings cleared, when released (on its connection's thread;
+// released elsewhere, it is finalized, since the cache is the owner thread's alone).
 class Statement {
 public:
     Statement(std::shared_ptr<SQLiteDatabase> db, QString sql, sqlite3_stmt* stmt, int prepareCode,
@@ -30,8 +31,14 @@ public:
 
     // Records a failed preparation, or the first failed binding, on the connection; true
     // when the statement may run. A statement run after a refused value would report
-    // success for work it did not do as asked.
+    // success for work it did not do as asked, and one run after SQLite ended the
+    // transaction under the caller's levels would escape the caller's rollback.
     bool Usable() {
+        db->CheckThread();
+        if (db->TransactionBroken()) {
+            db->ReportBrokenTransaction();
+            return false;
+        }
         if (!stmt) {
             db->SetError(prepareCode, prepareMessage);
             return false;
@@ -54,6 +61,7 @@ public:
     // sqlite3_value_ calls, which take none: a connection, with its statements, serves
     // one thread only.
     sqlite3_value* ValueAt(int column) {
+        db->CheckThread();
         sqlite3_value*& value = rowValues[column];
         if (!value)
             value = sqlite3_column_value(stmt, column);

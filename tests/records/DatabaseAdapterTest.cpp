@@ -27,14 +27,14 @@ public:
     enum class Raise { No, Database, Other };
     Raise raiseOnCommit = Raise::No;
     void SQLExecute(const QString& sql, const QVariantList& values = {}) override {
-        if (sql == failSql) {
+        if (failSql.contains(sql)) {
             SetError(1, QStringLiteral("refused"));
             return;
         }
         SQLiteDatabase::SQLExecute(sql, values);
     }
     bool failCommit = false;
-    QString failSql;
+    QStringList failSql;
     int commits = 0;
 };
 
@@ -66,7 +66,7 @@ TEST_F(DatabaseAdapterTest, TwoLevelsCommitOnceAtTheOutermost) {
     adapter().CommitTransaction();
     EXPECT_EQ(level(), 0);
     EXPECT_EQ(names(), "a");
-    EXPECT_EQ(trace.count("BEGIN TRANSACTION"), 1);
+    EXPECT_EQ(trace.count("BEGIN IMMEDIATE TRANSACTION"), 1);
     EXPECT_EQ(trace.count("COMMIT"), 1);
     EXPECT_EQ(trace.count("ROLLBACK"), 0);
 }
@@ -180,7 +180,7 @@ TEST_F(DatabaseAdapterTest, FailedPreliminaryCommitStillBegins) {
         EXPECT_NO_THROW(adapter().BeginTransaction());
         EXPECT_EQ(failing->TransactionLevel(), 1);
         EXPECT_EQ(failing->commits, 1);
-        EXPECT_EQ(trace.statements(), QStringList{"BEGIN TRANSACTION"});
+        EXPECT_EQ(trace.statements(), QStringList{"BEGIN IMMEDIATE TRANSACTION"});
         adapter().SQLExecute("INSERT INTO t_sample (name) VALUES (?)", {QString::fromLatin1(c.name)});
         failing->failCommit = false;
         failing->raiseOnCommit = FailingDatabase::Raise::No;
@@ -194,14 +194,106 @@ TEST_F(DatabaseAdapterTest, FailedPreliminaryCommitStillBegins) {
 TEST_F(DatabaseAdapterTest, RefusedBeginRaisesAndOpensNoLevel) {
     auto failing = std::make_shared<FailingDatabase>(path);
     connect(failing);
-    failing->failSql = "BEGIN TRANSACTION";
+    failing->failSql = {"BEGIN IMMEDIATE TRANSACTION"};
     try {
         adapter().BeginTransaction();
         FAIL() << "no exception";
     } catch (const PXR_ActiveRecord::DatabaseException& e) {
-        EXPECT_TRUE(e.Message().endsWith("\r\n   BEGIN TRANSACTION")) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().endsWith("\r\n   BEGIN IMMEDIATE TRANSACTION")) << e.Message().toStdString();
     }
     EXPECT_EQ(failing->TransactionLevel(), 0);
+}
+
+// An inner level that cannot be closed leaves the work around it in doubt: every level is
+// ended, nothing of it is stored, and nothing after it runs outside the caller's transaction.
+TEST_F(DatabaseAdapterTest, InnerLevelThatCannotBeClosedEndsEveryLevel) {
+    const struct {
+        const char* name;
+        QStringList failSql;
+        bool commitInner;
+    } cases[] = {
+        {"rollback to", {"ROLLBACK TO SAVEPOINT fulgara_level_1"}, false},
+        {"release after rollback to", {"RELEASE SAVEPOINT fulgara_level_1"}, false},
+        {"release on commit", {"RELEASE SAVEPOINT fulgara_level_1"}, true},
+        {"rollback to, then the rollback of all",
+         {"ROLLBACK TO SAVEPOINT fulgara_level_1", "ROLLBACK"},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto failing = std::make_shared<FailingDatabase>(path);
+        connect(failing);
+        adapter().BeginTransaction();
+        insert("outer");
+        adapter().BeginTransaction();
+        insert("inner");
+        failing->failSql = c.failSql;
+        AssertLog log;
+        if (c.commitInner) {
+            EXPECT_THROW(adapter().CommitTransaction(), PXR_ActiveRecord::DatabaseException);
+        } else {
+            EXPECT_NO_THROW(adapter().RollbackTransaction());
+            EXPECT_EQ(log.messages().size(), 1);
+        }
+        failing->failSql.clear();
+        EXPECT_EQ(failing->TransactionLevel(), 1);
+        EXPECT_TRUE(failing->TransactionBroken());
+        EXPECT_THROW(insert("after"), PXR_ActiveRecord::DatabaseException);
+        EXPECT_THROW(adapter().BeginTransaction(), PXR_ActiveRecord::DatabaseException);
+        EXPECT_EQ(failing->TransactionLevel(), 1);
+        EXPECT_THROW(adapter().CommitTransaction(), PXR_ActiveRecord::DatabaseException);
+        EXPECT_EQ(failing->TransactionLevel(), 0);
+        EXPECT_FALSE(failing->TransactionBroken());
+        EXPECT_FALSE(failing->InTransaction());
+        // The next transaction starts clean: nothing of the ended levels goes in with it.
+        adapter().BeginTransaction();
+        insert("next");
+        adapter().CommitTransaction();
+        EXPECT_EQ(names(), "next");
+        adapter().SQLExecute("DELETE FROM t_sample");
+    }
+    connect(db);
+}
+
+TEST_F(DatabaseAdapterTest, OutermostCommitRaisesWhenTheTransactionWasEndedBehindItsBack) {
+    adapter().BeginTransaction();
+    insert("a");
+    db->SQLExecute("COMMIT");
+    ASSERT_FALSE(db->InTransaction());
+    try {
+        adapter().CommitTransaction();
+        FAIL() << "no exception";
+    } catch (const PXR_ActiveRecord::DatabaseException& e) {
+        EXPECT_EQ(e.Message(), "1: cannot commit - no transaction is active\r\n   Commit");
+    }
+    EXPECT_EQ(level(), 0);
+    adapter().BeginTransaction();
+    insert("b");
+    adapter().CommitTransaction();
+    EXPECT_EQ(names(), "a,b");
+}
+
+TEST_F(DatabaseAdapterTest, GuardRollsBackUnlessCommitted) {
+    {
+        TransactionGuard outer(adapter());
+        insert("kept");
+        try {
+            TransactionGuard inner(adapter());
+            insert("undone");
+            throw HandlerFailure();
+        } catch (const HandlerFailure&) {
+        }
+        EXPECT_EQ(level(), 1);
+        outer.Commit();
+        EXPECT_EQ(level(), 0);
+        outer.Commit(); // closed once only
+    }
+    {
+        TransactionGuard left(adapter());
+        insert("left open");
+    }
+    EXPECT_EQ(level(), 0);
+    EXPECT_EQ(names(), "kept");
 }
 
 TEST_F(DatabaseAdapterTest, LevelCountBelongsToTheConnection) {
@@ -225,6 +317,58 @@ TEST_F(DatabaseAdapterTest, FailedStatementsRaiseWithTheirSqlAndNoValue) {
                                "INSERT INTO t_sample (name) VALUES (?)");
     }
     EXPECT_THROW(adapter().SQLSelect("SELECT nothing FROM t_sample"), PXR_ActiveRecord::DatabaseException);
+}
+
+TEST_F(DatabaseAdapterTest, SelectListTakesOnlyAnIdentifierForTheTable) {
+    insert("a");
+    for (const char* name : {"t_sample", "T_SAMPLE", "_t_sample"}) {
+        SCOPED_TRACE(name);
+        try {
+            RecordSet rs = adapter().SelectList(QString::fromLatin1(name));
+            EXPECT_EQ(rs.StringValue(2), "a");
+        } catch (const PXR_ActiveRecord::DatabaseException& e) {
+            EXPECT_TRUE(e.Message().startsWith("1: no such table: _t_sample")) << e.Message().toStdString();
+        }
+    }
+    const QString refused[] = {
+        "",
+        "t_sample; DELETE FROM t_sample",
+        "t_sample WHERE 0 --",
+        "t_sample UNION SELECT * FROM t_sample",
+        "1t",
+        "t-sample",
+        "t sample",
+        "\"t_sample\"",
+        "[t_sample]",
+        "t_sample" + QString(QChar(0)),
+        QString::fromUtf8("t_s\xc3\xa4mple"),
+    };
+    SqlTrace trace(*db);
+    for (const QString& name : refused) {
+        SCOPED_TRACE(name.toStdString());
+        try {
+            adapter().SelectList(name);
+            ADD_FAILURE() << "no exception";
+        } catch (const PXR_ActiveRecord::DatabaseException& e) {
+            EXPECT_EQ(e.Message(), "Invalid table name");
+        }
+    }
+    EXPECT_TRUE(trace.statements().isEmpty());
+    EXPECT_EQ(names(), "a");
+}
+
+TEST_F(DatabaseAdapterTest, SqlHoldingANulRaises) {
+    insert("a");
+    const QString sql = "DELETE FROM t_sample" + QString(QChar(0)) + " WHERE 0";
+    try {
+        adapter().SQLExecute(sql);
+        FAIL() << "no exception";
+    } catch (const PXR_ActiveRecord::DatabaseException& e) {
+        EXPECT_EQ(e.ErrorCode, 21);
+    }
+    EXPECT_THROW(adapter().SQLSelect("SELECT * FROM t_sample" + QString(QChar(0))),
+                 PXR_ActiveRecord::DatabaseException);
+    EXPECT_EQ(names(), "a");
 }
 
 TEST_F(DatabaseAdapterTest, HasTableIgnoresLetterCase) {

@@ -35,7 +35,7 @@ TEST_F(LifecycleTest, SavingAnUnmodifiedRecordRunsNoStatementButRaisesEvents) {
     SqlTrace trace(*db);
     record.Save();
     EXPECT_EQ(record.events, QStringList({"BeforeSave", "BeforeUpdate", "AfterSave", "AfterUpdate"}));
-    EXPECT_EQ(trace.statements(), QStringList({"BEGIN TRANSACTION", "COMMIT"}));
+    EXPECT_EQ(trace.statements(), QStringList({"BEGIN IMMEDIATE TRANSACTION", "COMMIT"}));
     record.sName = "changed";
     trace.clear();
     record.Save();

@@ -2,6 +2,8 @@
 
 #include "records/PXR_ActiveRecord_ValidationErrors.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QtGlobal>
 
 #include <sqlite3.h>
@@ -72,6 +74,12 @@ void clsT_Sample::ValidateEvent(PXR_ActiveRecord::ValidationErrors* errors) {
     raise("Validate");
     for (const QString& problem : problems)
         errors->Append(problem);
+}
+
+QString dataFileTempTemplate() {
+    const QFileInfo shm(QStringLiteral("/dev/shm"));
+    const QString root = shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
+    return root + QStringLiteral("/fulgara-records-XXXXXX");
 }
 
 void RecordsTest::SetUp() {

@@ -113,6 +113,10 @@ public:
     HandlerFailure() : std::runtime_error("handler failed") {}
 };
 
+// A temporary folder for data files: in memory-backed /dev/shm when there is one, since
+// every commit of a data file waits for its sync to reach the disk.
+QString dataFileTempTemplate();
+
 // A fresh SQLite file in a temporary folder with the log and sample tables, the record
 // layer connected to it and both classes registered.
 class RecordsTest : public ::testing::Test {
@@ -126,7 +130,7 @@ protected:
     qint64 rowCount(const QString& table) const;
     QVariant cell(const QString& sql, const QVariantList& values = {}) const;
 
-    QTemporaryDir dir;
+    QTemporaryDir dir{dataFileTempTemplate()};
     QString path;
     std::shared_ptr<SQLiteDatabase> db;
 };

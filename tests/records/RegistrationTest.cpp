@@ -91,8 +91,11 @@ TEST_F(RegistrationTest, RegisteringAgainReplacesTheTableInformationEverywhere) 
     const auto second = GetTableInfo(clsT_Log::StaticType());
     EXPECT_NE(second, first);
     EXPECT_EQ(GetTableInfo(clsT_Log::StaticType()), second);
-    // A registration on another thread is seen here too.
-    std::thread([this] { Table(*db, "t_Log", clsT_Log::StaticType()); }).join();
+    // A registration on another thread, through that thread's own connection, is seen here too.
+    std::thread([] {
+        clsT_Log record;
+        Table(*record.Db(), "t_Log", clsT_Log::StaticType());
+    }).join();
     const auto third = GetTableInfo(clsT_Log::StaticType());
     EXPECT_NE(third, second);
     EXPECT_EQ(third, GetContext().TableInfo_Get(&clsT_Log::StaticType()));

@@ -2,6 +2,7 @@
 #include "app/core/RuntimeException.h"
 #include "records/PXR_Database.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -139,6 +140,59 @@ TEST_F(SQLiteDatabaseTest, ASecondStatementInOneTextIsRefusedNotDropped) {
     db->SQLExecute("INSERT INTO t VALUES ('y');  -- one row\n ;");
     EXPECT_FALSE(db->Error());
     EXPECT_EQ(db->SQLSelect("SELECT COUNT(*) FROM t").IntegerValue(1), 1);
+}
+
+TEST_F(SQLiteDatabaseTest, CommitOrRollbackWithoutTransactionIsReported) {
+    db->Commit();
+    EXPECT_TRUE(db->Error()) << "a transaction that SQLite ended by itself would pass as committed";
+    EXPECT_EQ(db->ErrorMessage(), "cannot commit - no transaction is active");
+    db->Rollback();
+    EXPECT_TRUE(db->Error());
+    EXPECT_EQ(db->ErrorMessage(), "cannot rollback - no transaction is active");
+    db->SQLExecute("CREATE TABLE t (a TEXT)");
+    db->SQLExecute("BEGIN");
+    db->SQLExecute("INSERT INTO t VALUES ('x')");
+    db->Commit();
+    EXPECT_FALSE(db->Error());
+    EXPECT_FALSE(db->InTransaction());
+}
+
+TEST_F(SQLiteDatabaseTest, TextHoldingANulIsRefusedNotCutShort) {
+    db->SQLExecute("CREATE TABLE t (a TEXT)");
+    db->SQLExecute("INSERT INTO t VALUES ('kept')");
+    const QString nul(QChar(0));
+    const QString texts[] = {
+        "DELETE FROM t" + nul,
+        "DELETE FROM t WHERE a = 'x'" + nul + " OR 1",
+        "SELECT a FROM t" + nul + "; DELETE FROM t",
+        nul + "DELETE FROM t",
+    };
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        db->SQLExecute(text);
+        EXPECT_TRUE(db->Error());
+        EXPECT_EQ(db->ErrorCode(), 21);
+        EXPECT_EQ(db->ErrorMessage(), "an SQL text may not hold a NUL character");
+        RecordSet rs = db->SQLSelect(text);
+        EXPECT_TRUE(db->Error());
+        EXPECT_TRUE(rs.AfterLastRow());
+        PreparedStatement statement = db->Prepare(text);
+        EXPECT_TRUE(db->Error());
+        statement.SQLExecute();
+        EXPECT_TRUE(db->Error());
+    }
+    EXPECT_EQ(db->SQLSelect("SELECT COUNT(*) FROM t").IntegerValue(1), 1);
+    // A NUL inside a bound value is only data.
+    db->SQLExecute("INSERT INTO t VALUES (?)", {"a" + nul + "b"});
+    EXPECT_FALSE(db->Error());
+    EXPECT_EQ(db->SQLSelect("SELECT length(CAST(a AS BLOB)) FROM t WHERE rowid = 2").IntegerValue(1), 3);
+}
+
+TEST(SQLiteDatabaseOpen, FileNameHoldingANulIsRefused) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.sqlite") + QChar(0) + "b";
+    EXPECT_THROW(SQLiteDatabase::Open(path), PXR_Database::DatabaseException);
+    EXPECT_FALSE(QFile::exists(dir.filePath("a.sqlite"))) << "a file of the cut name was made";
 }
 
 TEST_F(SQLiteDatabaseTest, FieldSchemaReportsCodesAndKeys) {

@@ -47,11 +47,11 @@ TEST_F(StatementsTest, RecordStatementTextsAreExact) {
     ASSERT_TRUE(record.Load(record.ID()));
     record.Delete();
     EXPECT_EQ(recordStatements(trace),
-              QStringList({"BEGIN TRANSACTION",
+              QStringList({"BEGIN IMMEDIATE TRANSACTION",
                            "INSERT INTO t_Log (logdate,logmessage,location,isTest)  VALUES  (?,?,?,?)",
-                           "COMMIT", "BEGIN TRANSACTION",
+                           "COMMIT", "BEGIN IMMEDIATE TRANSACTION",
                            "UPDATE t_Log SET  logdate=?,logmessage=?,location=?,isTest=?  WHERE log_id=?",
-                           "COMMIT", "SELECT * FROM t_Log WHERE log_id=?", "BEGIN TRANSACTION",
+                           "COMMIT", "SELECT * FROM t_Log WHERE log_id=?", "BEGIN IMMEDIATE TRANSACTION",
                            "DELETE FROM t_Log WHERE log_id=?", "COMMIT"}));
 }
 

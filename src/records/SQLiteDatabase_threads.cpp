@@ -1,0 +1,59 @@
+// Each thread's own connections to the files whose first connection another thread opened.
+
+#include "records/SQLiteDatabase.h"
+
+#include <QThreadStorage>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// The connections this thread opened for other threads' connections. Held in Qt's thread
+// storage, so they close when the thread ends, whether it is a std::thread or a QThread: Qt
+// clears it before QThread::wait returns, which a plain thread_local does not promise. A
+// record set still holding a connection keeps it open until it goes.
+class ThreadConnections {
+public:
+    std::shared_ptr<SQLiteDatabase> For(const std::shared_ptr<SQLiteDatabase>& home) {
+        Prune();
+        for (const Entry& entry : mEntries)
+            if (entry.home.lock() == home)
+                return entry.own;
+        auto own = SQLiteDatabase::Open(home->Path(), home->OpenMode(), home->BusyTimeout());
+        mEntries.push_back(Entry{home, own});
+        return own;
+    }
+
+private:
+    struct Entry {
+        std::weak_ptr<SQLiteDatabase> home;
+        std::shared_ptr<SQLiteDatabase> own;
+    };
+
+    // A data file opened again gets a new first connection; the connections made for the
+    // old one go, unless the thread still has a level open on one.
+    void Prune() {
+        std::erase_if(mEntries, [](const Entry& entry) {
+            return entry.home.expired() && entry.own->TransactionLevel() == 0;
+        });
+    }
+
+    std::vector<Entry> mEntries;
+};
+
+ThreadConnections& threadConnections() {
+    static QThreadStorage<ThreadConnections*> storage;
+    if (!storage.hasLocalData())
+        storage.setLocalData(new ThreadConnections);
+    return *storage.localData();
+}
+
+} // namespace
+
+std::shared_ptr<SQLiteDatabase>
+SQLiteDatabase::ForCurrentThread(const std::shared_ptr<SQLiteDatabase>& home) {
+    if (!home || home->OwnedByCurrentThread())
+        return home;
+    return threadConnections().For(home);
+}
