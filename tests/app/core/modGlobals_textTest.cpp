@@ -266,7 +266,7 @@ TEST(ReverseFields_MTC, UndoesItselfForEveryShortTextAndDelimiter) {
 // Longer texts with pairs, lone halves, non-ASCII letters and several delimiters, drawn from
 // a fixed seed so that a failure repeats.
 TEST(ReverseFields_MTC, UndoesItselfForLongerMixedTexts) {
-    const QStringList pieces = {QStringLiteral("a"),    QStringLiteral("b"),          QStringLiteral(","),
+    const QStringList chunks = {QStringLiteral("a"),    QStringLiteral("b"),          QStringLiteral(","),
                                 QStringLiteral("é"),    QStringLiteral("\U0001F600"), QString(QChar(0xD83D)),
                                 QString(QChar(0xDE00)), QStringLiteral("::"),         QStringLiteral("\r\n")};
     const QStringList delimiters = {QString(),
@@ -278,13 +278,13 @@ TEST(ReverseFields_MTC, UndoesItselfForLongerMixedTexts) {
                                     QString(QChar(0xDE00)),
                                     QStringLiteral("\U0001F600")};
     std::mt19937 random(20261214);
-    std::uniform_int_distribution<qsizetype> piece(0, pieces.size() - 1);
+    std::uniform_int_distribution<qsizetype> chunk(0, chunks.size() - 1);
     std::uniform_int_distribution<qsizetype> delimiterIndex(0, delimiters.size() - 1);
     std::uniform_int_distribution<int> length(0, 40);
     for (int round = 0; round < 5000; ++round) {
         QString text;
         for (int n = length(random); n > 0; --n)
-            text += pieces.at(piece(random));
+            text += chunks.at(chunk(random));
         const QString& delimiter = delimiters.at(delimiterIndex(random));
         QString once;
         const QString fault = reversal::reversalFault(text, delimiter, once);
