@@ -17,18 +17,22 @@ bool isSeparator(QChar c) {
 }
 } // namespace
 
-// Filters what the user puts into the field other than by single keys (paste, drop, input
-// methods): only the inserted part is filtered, so text the program assigned earlier stays as
-// it was. Outside an edit by the user everything passes: the program's own calls can take any
-// path, several of them not virtual, so they are told apart by what is not theirs.
+// Filters the change an edit by the user makes (a typed key, a paste, a drop, input-method
+// text): only the inserted part is filtered, so text the program assigned earlier stays as it
+// was. Every other change passes: the program's own calls can take any path, several of them
+// not virtual, so they are told apart by what is not theirs. An edit makes one change; what
+// follows it in the same event (a slot answering textEdited that sets the text) is the
+// program's.
 class CNumbersOnlyValidator final : public QValidator {
 public:
     explicit CNumbersOnlyValidator(CNumbersOnly* field) : QValidator(field), mField(field) {}
 
     State validate(QString& input, int& pos) const override {
-        if (mField->mUserInput == 0)
-            return Acceptable;
         const QString& before = mField->mLastText;
+        // A check of the text as it stands (hasAcceptableInput) is no change.
+        if (!mField->mAwaitingUserChange || input == before)
+            return Acceptable;
+        mField->mAwaitingUserChange = false;
         qsizetype prefix = 0;
         const qsizetype shortest = std::min(before.size(), input.size());
         while (prefix < shortest && before.at(prefix) == input.at(prefix))
@@ -70,10 +74,15 @@ private:
 class CNumbersOnly::UserInput {
 public:
     explicit UserInput(CNumbersOnly& field) : mField(field) {
-        if (mField.mUserInput++ == 0)
+        if (mField.mUserInput++ == 0) {
             mField.mLastText = mField.text();
+            mField.mAwaitingUserChange = true;
+        }
     }
-    ~UserInput() { --mField.mUserInput; }
+    ~UserInput() {
+        if (--mField.mUserInput == 0)
+            mField.mAwaitingUserChange = false;
+    }
     UserInput(const UserInput&) = delete;
     UserInput& operator=(const UserInput&) = delete;
 

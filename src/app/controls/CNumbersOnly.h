@@ -8,7 +8,7 @@ class CNumbersOnlyValidator;
 // is filtered: typed keys, pasted text (by key, by the context menu or by the Edit menu),
 // dropped text and input-method text. Text the program puts in is kept as it is, whichever
 // way it comes: setText or insert called through this class or through QLineEdit, the "text"
-// property, undo and redo.
+// property, a slot answering the user's edit, undo and redo.
 class CNumbersOnly : public QLineEdit {
     Q_OBJECT
 public:
@@ -43,6 +43,7 @@ private:
     class UserInput;
     bool isEnabledSeparator(QChar c) const;
 
-    QString mLastText;  // the text before the change being validated
-    int mUserInput = 0; // > 0 while an edit by the user runs
+    QString mLastText;                // the text before the change being validated
+    int mUserInput = 0;               // > 0 while an edit by the user runs
+    bool mAwaitingUserChange = false; // the edit's change has not been filtered yet
 };

@@ -183,6 +183,14 @@ TEST(CNumbersOnly, TextTheProgramPutsInIsKeptWhicheverWayItComes) {
              f.home(false);
              static_cast<QLineEdit&>(f).insert("port ");
          }},
+        {"by a slot answering the user's typing",
+         [](CNumbersOnly& f) {
+             QObject::connect(&f, &QLineEdit::textEdited, &f, [&f](const QString& typed) {
+                 if (typed == u"25")
+                     f.setText(QStringLiteral("port ") + typed);
+             });
+             type(&f, "2x5");
+         }},
         {"with signals blocked",
          [](CNumbersOnly& f) {
              const QSignalBlocker blocker(f);
