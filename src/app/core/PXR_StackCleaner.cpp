@@ -49,11 +49,15 @@ bool takeMark(QString& name, QChar mark) {
     return true;
 }
 
-// C++ frames that tell the reader nothing: the C runtime and threads library, which have no
-// parameter list because they are C functions, and the exception's construction, which lies
-// above the frame that threw.
+// C++ frames that tell the reader nothing: the C runtime's start-up and the threads library,
+// which have no parameter list because they are C functions; frames that could not be named,
+// which are a module and an address ("./fulgara-simulator(+0x1a2b) [0x55d0c0de1a2b]"); and the
+// exception's construction, which lies above the frame that threw.
 bool isNoiseFrame(const QString& frame) {
     if (!frame.contains(QLatin1Char('(')))
+        return true;
+    static const QRegularExpression unnamed(QStringLiteral(R"(\[0x[0-9a-fA-F]+\]\z)"));
+    if (unnamed.match(frame).hasMatch())
         return true;
     // "NilObjectException::RuntimeException(QString)" is an inherited constructor.
     static const QRegularExpression construction(

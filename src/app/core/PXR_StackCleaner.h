@@ -22,7 +22,7 @@ QString CleanMangledFunction(const QString& frame);
 // The readable form of each type in a run of type codes ("o<RecordSet>&A1s" gives "RecordSet",
 // "byref string()").
 QStringList ParseParams(const QString& codes);
-// A C++ frame as it stands; empty for the frames of the C runtime and of the exception's own
-// construction.
+// A C++ frame as it stands; empty for the frames of the C runtime, for frames without a name
+// (a module and an address) and for those of the exception's own construction.
 QString CleanNativeFrame(const QString& frame);
 } // namespace PXR_StackCleaner

@@ -61,13 +61,31 @@ QStringList characters(const QString& text) {
     }
     return out;
 }
+
+QStringList fieldsOf(const QString& text, const QString& delimiter) {
+    return delimiter.isEmpty() ? characters(text) : text.split(delimiter, Qt::KeepEmptyParts);
+}
+
+// Reversal: fixed by the number of fields alone, and undone by itself.
+QStringList rearranged(QStringList fields) {
+    std::reverse(fields.begin(), fields.end());
+    return fields;
+}
 } // namespace
 
 QString modGlobals::ReverseFields_MTC(const QString& text, const QString& delimiter) {
-    QStringList fields = delimiter.isEmpty() ? characters(text) : text.split(delimiter, Qt::KeepEmptyParts);
+    const QStringList fields = fieldsOf(text, delimiter);
     if (fields.size() < 2)
         return text;
-    // Reversal: fixed by the number of fields alone, and undone by itself.
-    std::reverse(fields.begin(), fields.end());
-    return fields.join(delimiter);
+    const QStringList moved = rearranged(fields);
+    const QString result = moved.join(delimiter);
+    // Joined again, fields can make new delimiters or characters at their seams: "abaab" at
+    // "aba" reverses to "ababa", which splits as "" and "ba"; a lone low and a lone high
+    // surrogate reversed become one pair. Such a result would not read back as the fields it
+    // was built from, so a second call could not undo the first; the text stays as it is then.
+    // When the result does read back, the second call finds exactly the moved fields and
+    // rebuilds the input, so the routine stays its own inverse for every text.
+    if (fieldsOf(result, delimiter) != moved)
+        return text;
+    return result;
 }

@@ -30,5 +30,7 @@ inline QString TypeOfException(const std::exception& error) {
 // Rearranges the fields of `text` between the occurrences of `delimiter` (an empty delimiter:
 // every character, a surrogate pair staying whole). The rearrangement depends only on the
 // number of fields and is its own inverse, so the same call obscures and restores a text.
+// A text whose rearranged fields would not split back into the same fields (a delimiter that
+// overlaps itself across a seam, lone surrogates that would pair up) is returned unchanged.
 QString ReverseFields_MTC(const QString& text, const QString& delimiter);
 } // namespace modGlobals

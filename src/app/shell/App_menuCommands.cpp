@@ -58,6 +58,7 @@ void showAboutBox(const QString& productLine) {
     box->Information->setText(productLine + QLatin1Char('\n') + QStringLiteral("Build: ") +
                               QString::number(App::NonReleaseVersion));
     box->Copyright->setText(copyrightCaption());
+    box->FitTexts();
     PlatformWindow::bringToFront(box);
 }
 } // namespace

@@ -104,7 +104,9 @@ struct FocusedText {
             else if (name == u"EditCopy")
                 line->copy();
             else if (name == u"EditPaste")
-                line->paste();
+                // By name, so that a field with a paste slot of its own (one that filters what
+                // is pasted) gets to run it; QLineEdit::paste is not virtual.
+                QMetaObject::invokeMethod(line, "paste");
             else if (name == u"EditClear")
                 line->del();
             else if (name == u"EditSelectAll")

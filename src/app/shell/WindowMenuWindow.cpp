@@ -2,7 +2,6 @@
 
 #include "app/core/PXR_Debug.h"
 #include "app/shell/MenuBar1.h"
-#include "app/shell/WindowMenuItem.h"
 #include "app/shell/WindowMenuManager.h"
 #include "platform/gui/PlatformWindow.h"
 #include "prefs/Preferences.h"
@@ -17,6 +16,12 @@
 #include <climits>
 
 namespace {
+// The windows made and not destroyed, in the order they were made or last opened again.
+QList<WindowMenuWindow*>& livingWindows() {
+    static QList<WindowMenuWindow*> list;
+    return list;
+}
+
 // A field's number is the decimal number its text starts with, cut toward zero; a field
 // without one counts 0.
 int fieldNumber(const QString& field) {
@@ -25,7 +30,7 @@ int fieldNumber(const QString& field) {
 } // namespace
 
 WindowMenuWindow::WindowMenuWindow(QWidget* parent) : QMainWindow(parent) {
-    WindowMenuManager::Add(this);
+    livingWindows().append(this);
     MenuBar1& bar = MenuBar1::instance();
     bar.addWindowHandler(this, QStringLiteral("FileClose"), [this] { return _FileClose_Action(); });
     bar.addWindowHandler(this, QStringLiteral("WindowMinimize"), [this] { return _WindowMinimize_Action(); });
@@ -37,14 +42,13 @@ WindowMenuWindow::~WindowMenuWindow() {
     // Before the widget part goes: its destruction moves the focus, and the enabling code
     // bound to this window must not run on a half-destroyed window.
     MenuBar1::instance().removeWindow(this);
+    livingWindows().removeAll(this);
 }
 
 QList<WindowMenuWindow*> WindowMenuWindow::openWindows() {
     QList<WindowMenuWindow*> windows;
-    const QList<WindowMenuItem*> entries = WindowMenuManager::Entries();
-    for (WindowMenuItem* entry : entries) {
-        WindowMenuWindow* window = entry->window();
-        if (window && !window->isClosed())
+    for (WindowMenuWindow* window : std::as_const(livingWindows())) {
+        if (!window->isClosed())
             windows.append(window);
     }
     return windows;
@@ -86,13 +90,24 @@ void WindowMenuWindow::Event_EnableMenuItems() {
     EnableMenuItems();
 }
 
-bool WindowMenuWindow::event(QEvent* event) {
-    if (event->type() == QEvent::Show && mClosed) {
-        // Shown again after closing: it counts as a new window, last in the list.
+void WindowMenuWindow::Event_Open() {
+    if (mClosed) {
+        // Shown again after closing: it counts as a new window, last in the lists.
         mClosed = false;
         WindowMenuManager::Remove(this);
-        WindowMenuManager::Add(this);
+        livingWindows().removeAll(this);
+        livingWindows().append(this);
     }
+    WindowMenuManager::Add(this);
+    mHasEntry = true;
+}
+
+bool WindowMenuWindow::event(QEvent* event) {
+    // The entry comes when the window opens, before the subclass's own show handling runs, and
+    // not when the object is made: a window made and never shown has none. Shown again after
+    // being hidden (not closed), it keeps the entry it has.
+    if (event->type() == QEvent::Show && (!mHasEntry || mClosed))
+        Event_Open();
     const bool result = QMainWindow::event(event);
     if (event->type() == QEvent::Close && event->isAccepted())
         mClosed = true;

@@ -7,16 +7,17 @@
 struct WindowGeometry;
 
 // Base class of the program's windows: each gets an entry in the Window menu from the moment
-// it is made until it closes, answers Close, Minimize and Zoom for itself, and can keep its
-// position and size as a preference named after its class.
+// it opens (is first shown) until it closes, answers Close, Minimize and Zoom for itself, and
+// can keep its position and size as a preference named after its class.
 class WindowMenuWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit WindowMenuWindow(QWidget* parent = nullptr);
     ~WindowMenuWindow() override;
 
-    // The windows of this kind that are open, in the order they opened. Qt's own list of
-    // top-level widgets has no defined order, so start-up walks this one.
+    // The windows of this kind that exist and have not been closed, shown yet or not, in the
+    // order they were made (a window shown again after closing counts as made then). Qt's own
+    // list of top-level widgets has no defined order, so start-up walks this one.
     static QList<WindowMenuWindow*> openWindows();
 
     // The class name, the key of the window's geometry preference.
@@ -46,9 +47,12 @@ protected:
 
 private:
     void Event_EnableMenuItems();
+    // The window's opening: its Window-menu entry.
+    void Event_Open();
     QString GetClassName() const;
 
     mutable QString mSname;
     QString xAssociatedFileWin32;
     bool mClosed = false;
+    bool mHasEntry = false;
 };

@@ -32,7 +32,12 @@ public:
 
     qint64 appTextID() const { return mAppTextID; }
 
+    // Gives each caption its size, smaller only where its text would not fit in its label
+    // otherwise. Run when the box shows and whenever its texts change.
+    void FitTexts();
+
 protected:
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -2,11 +2,17 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
+#include <QSignalBlocker>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 // Types each character as a key of its own, non-ASCII ones included.
@@ -138,6 +144,140 @@ TEST(CNumbersOnly, TextTheProgramAssignsIsKeptAndSurvivesLaterTyping) {
     field.end(false);
     type(&field, "x7");
     EXPECT_EQ(field.text(), "port 257");
+}
+
+// QLineEdit::setText and QLineEdit::insert are not virtual: the program's text must pass
+// whichever class the caller holds the field as, and by every other way the program has.
+TEST(CNumbersOnly, TextTheProgramPutsInIsKeptWhicheverWayItComes) {
+    const struct {
+        const char* way;
+        std::function<void(CNumbersOnly&)> put;
+    } cases[] = {
+        {"setText on the field",
+         [](CNumbersOnly& f) {
+             f.setText("port 25");
+         }},
+        {"setText through QLineEdit",
+         [](CNumbersOnly& f) {
+             static_cast<QLineEdit&>(f).setText("port 25");
+         }},
+        {"the text property",
+         [](CNumbersOnly& f) {
+             f.setProperty("text", QStringLiteral("port 25"));
+         }},
+        {"setText by its name",
+         [](CNumbersOnly& f) {
+             QMetaObject::invokeMethod(&f, "setText", Q_ARG(QString, QStringLiteral("port 25")));
+         }},
+        {"insert on the field",
+         [](CNumbersOnly& f) {
+             f.insert("port 25");
+         }},
+        {"insert through QLineEdit",
+         [](CNumbersOnly& f) {
+             static_cast<QLineEdit&>(f).insert("port 25");
+         }},
+        {"insert after typing",
+         [](CNumbersOnly& f) {
+             type(&f, "25");
+             f.home(false);
+             static_cast<QLineEdit&>(f).insert("port ");
+         }},
+        {"by a slot answering the user's typing",
+         [](CNumbersOnly& f) {
+             QObject::connect(&f, &QLineEdit::textEdited, &f, [&f](const QString& typed) {
+                 if (typed == u"25")
+                     f.setText(QStringLiteral("port ") + typed);
+             });
+             type(&f, "2x5");
+         }},
+        {"with signals blocked",
+         [](CNumbersOnly& f) {
+             const QSignalBlocker blocker(f);
+             static_cast<QLineEdit&>(f).setText("port 25");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        CNumbersOnly field;
+        c.put(field);
+        EXPECT_EQ(field.text(), "port 25");
+        // The user's input after it is still filtered, and leaves the program's text alone.
+        field.end(false);
+        type(&field, "x7");
+        EXPECT_EQ(field.text(), "port 257");
+        QGuiApplication::clipboard()->setText("a8 ");
+        QTest::keySequence(&field, QKeySequence::Paste);
+        EXPECT_EQ(field.text(), "port 2578");
+    }
+}
+
+TEST(CNumbersOnly, UndoBringsBackTheProgramsTextUnfiltered) {
+    CNumbersOnly field;
+    static_cast<QLineEdit&>(field).setText("port 25");
+    field.selectAll();
+    QTest::keyClick(&field, Qt::Key_Delete);
+    EXPECT_EQ(field.text(), "");
+    QTest::keySequence(&field, QKeySequence::Undo);
+    EXPECT_EQ(field.text(), "port 25");
+    field.selectAll();
+    QTest::keyClick(&field, Qt::Key_Backspace);
+    field.undo();
+    EXPECT_EQ(field.text(), "port 25");
+}
+
+// The other ways the user has of putting text in: the context menu, the Edit menu (which calls
+// the focused field's paste slot by name) and dropping.
+TEST(CNumbersOnly, PastingAndDroppingByTheUserAreFiltered) {
+    const struct {
+        const char* way;
+        std::function<void(CNumbersOnly&)> put;
+    } cases[] = {
+        {"context menu",
+         [](CNumbersOnly& f) {
+             QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), f.mapToGlobal(QPoint(2, 2)));
+             QApplication::sendEvent(&f, &event);
+             QMenu* menu = nullptr;
+             for (QWidget* w : QApplication::topLevelWidgets()) {
+                 if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible())
+                     menu = m;
+             }
+             ASSERT_NE(menu, nullptr);
+             QAction* paste = nullptr;
+             for (QAction* a : menu->actions()) {
+                 if (a->text().remove('&').startsWith("Paste"))
+                     paste = a;
+             }
+             ASSERT_NE(paste, nullptr);
+             paste->trigger();
+             menu->close();
+         }},
+        {"paste slot by name",
+         [](CNumbersOnly& f) {
+             QMetaObject::invokeMethod(static_cast<QLineEdit*>(&f), "paste");
+         }},
+        {"drop",
+         [](CNumbersOnly& f) {
+             QMimeData data;
+             data.setText("a1b2 ");
+             const QPoint at(f.width() - 2, 2);
+             // A drop is taken only after the drag has entered the field.
+             QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(&f, &enter);
+             QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(&f, &drop);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        CNumbersOnly field;
+        field.resize(200, 24);
+        field.setText("7");
+        field.end(false);
+        QGuiApplication::clipboard()->setText("a1b2 ");
+        c.put(field);
+        EXPECT_EQ(field.text(), "712");
+    }
 }
 
 TEST(CNumbersOnly, ReturnStillReportsTheEntry) {

@@ -1,13 +1,32 @@
 #include "app/core/PXR_StackCleaner.h"
 
 #include "app/core/RuntimeException.h"
+#include "platform/StackTrace.h"
 
 #include <gtest/gtest.h>
 
-// External linkage, so that the frame carries its name.
+// External linkage, so that the frames carry their names; not inlined, so that each has a
+// frame; the work after each call keeps it from becoming a jump without a frame.
 namespace StackCleanerTest {
 [[gnu::noinline]] void throwingFunctionForTheStack() {
     throw KeyNotFoundException(QStringLiteral("k"));
+}
+
+[[gnu::noinline]] int callerOfTheThrowingFunction(int depth) {
+    throwingFunctionForTheStack();
+    return depth + 1;
+}
+
+[[gnu::noinline]] QStringList takeStackHere() {
+    QStringList frames = StackTrace::capture();
+    frames.append(QString());
+    return frames;
+}
+
+[[gnu::noinline]] QStringList callerOfTakeStackHere() {
+    QStringList frames = takeStackHere();
+    frames.removeLast();
+    return frames;
 }
 } // namespace StackCleanerTest
 
@@ -114,6 +133,8 @@ TEST(CleanStack, KeepsReadableFramesInOrder) {
         QStringLiteral("App.Event_UnhandledException%b%o<App>o<RuntimeException>"),
         QStringLiteral("App::Event_Open()"),
         QStringLiteral("./fulgara-simulator(+0x1a2b) [0x55d0c0de1a2b]"),
+        QStringLiteral("/lib/x86_64-linux-gnu/libQt6Core.so.6 [0x7f3a2c0de000]"),
+        QStringLiteral("QCoreApplication::exec()"),
         QStringLiteral("_Main"),
         QStringLiteral("main"),
         QStringLiteral("__libc_start_call_main"),
@@ -124,27 +145,60 @@ TEST(CleanStack, KeepsReadableFramesInOrder) {
         PXR_StackCleaner::CleanStack(frames),
         (QStringList{QStringLiteral("Preferences::Load()"),
                      QStringLiteral("Function App.Event_UnhandledException( RuntimeException ) as boolean"),
-                     QStringLiteral("App::Event_Open()"),
-                     QStringLiteral("./fulgara-simulator(+0x1a2b) [0x55d0c0de1a2b]")}));
+                     QStringLiteral("App::Event_Open()"), QStringLiteral("QCoreApplication::exec()")}));
     EXPECT_EQ(
         PXR_StackCleaner::CleanStack(QStringList{QStringLiteral("_Main"), QStringLiteral("App.__Exit")}),
         QStringList());
     EXPECT_EQ(PXR_StackCleaner::CleanStack(QStringList()), QStringList());
 }
 
+// Instrumentation (a sanitizer) may add frames of its own anywhere in the stack, so the
+// frames that matter are looked for by name and their order checked, not counted.
+qsizetype indexOf(const QStringList& lines, const char* function) {
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines.at(i).contains(QLatin1String(function)))
+            return i;
+    }
+    return -1;
+}
+
 TEST(CleanStack, ReadsTheStackOfARealException) {
     try {
-        StackCleanerTest::throwingFunctionForTheStack();
+        StackCleanerTest::callerOfTheThrowingFunction(0);
         FAIL();
     } catch (const RuntimeException& error) {
         const QStringList lines = PXR_StackCleaner::CleanStack(error);
-        ASSERT_FALSE(lines.isEmpty());
-        EXPECT_TRUE(lines.first().contains(QStringLiteral("throwingFunctionForTheStack")))
-            << lines.join(QLatin1Char('\n')).toStdString();
-        for (const QString& line : lines) {
-            EXPECT_FALSE(line.startsWith(QStringLiteral("RuntimeException::"))) << line.toStdString();
-            EXPECT_FALSE(line.contains(QStringLiteral("__libc_start"))) << line.toStdString();
+        const std::string stack = lines.join(QLatin1Char('\n')).toStdString();
+        const qsizetype thrower = indexOf(lines, "StackCleanerTest::throwingFunctionForTheStack()");
+        const qsizetype caller = indexOf(lines, "StackCleanerTest::callerOfTheThrowingFunction(int)");
+        ASSERT_GE(thrower, 0) << stack;
+        EXPECT_GT(caller, thrower) << "the caller comes after the frame that threw\n" << stack;
+        // Above the frame that threw lie only the exception's construction and the capture,
+        // which are left out, and frames an instrumentation may add.
+        for (qsizetype i = 0; i < thrower; ++i) {
+            EXPECT_FALSE(lines.at(i).contains(QStringLiteral("Exception"))) << stack;
+            EXPECT_FALSE(lines.at(i).contains(QStringLiteral("StackTrace"))) << stack;
         }
+        for (const QString& line : lines) {
+            EXPECT_FALSE(line.contains(QStringLiteral("__libc_start"))) << stack;
+            EXPECT_NE(line, QStringLiteral("_start")) << stack;
+            EXPECT_NE(line, QStringLiteral("main")) << stack;
+            EXPECT_FALSE(line.contains(QStringLiteral("[0x"))) << "a frame without a name\n" << stack;
+        }
+    }
+}
+
+// The stack taken in a function names that function as its first frame and its caller after
+// it; a sanitizer's interceptor of the capture adds no frame in front.
+TEST(StackTraceCapture, NamesTheFunctionThatTakesItFirst) {
+    const QStringList frames = StackCleanerTest::callerOfTakeStackHere();
+    const std::string stack = frames.join(QLatin1Char('\n')).toStdString();
+    ASSERT_FALSE(frames.isEmpty());
+    EXPECT_EQ(frames.first(), QStringLiteral("StackCleanerTest::takeStackHere()")) << stack;
+    EXPECT_GT(indexOf(frames, "StackCleanerTest::callerOfTakeStackHere()"), 0) << stack;
+    for (const QString& frame : frames) {
+        EXPECT_FALSE(frame.isEmpty()) << stack;
+        EXPECT_FALSE(frame.contains(QStringLiteral("[0x"))) << "a frame without a name\n" << stack;
     }
 }
 

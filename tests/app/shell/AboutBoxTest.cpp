@@ -7,9 +7,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPixmap>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +122,82 @@ TEST_F(AboutBoxTest, VersionWordsAreLocalizedButBuildIsNot) {
     mouse(box()->appVer, QEvent::MouseButtonPress);
     EXPECT_EQ(box()->appVer->text(), QStringLiteral("Versión 7.1.7, Build 162, el Sep 22, 2017"));
     EXPECT_TRUE(box()->Information->text().endsWith(QStringLiteral("Build: 162")));
+}
+
+// What a label needs to show its whole text with its own font, as QLabel lays it out.
+QSize neededSize(const QLabel& label) {
+    const QFontMetrics metrics(label.font());
+    const int flags = int(label.alignment()) | (label.wordWrap() ? int(Qt::TextWordWrap) : 0);
+    const int width = label.wordWrap() ? label.contentsRect().width() : QWIDGETSIZE_MAX;
+    return metrics.boundingRect(QRect(0, 0, width, QWIDGETSIZE_MAX), flags, label.text()).size();
+}
+
+// Renders the box as the screen shows it, keeps the picture for a look, and checks that every
+// caption's text fits in its label, the labels lie inside the window and none overlaps another.
+void expectEveryCaptionWhole(qovAboutBox& box, const QString& pictureName) {
+    QApplication::processEvents();
+    const QPixmap picture = box.grab();
+    const QString path = QDir(QString::fromStdString(::testing::TempDir())).filePath(pictureName);
+    EXPECT_TRUE(picture.save(path, "PNG")) << path.toStdString();
+    EXPECT_EQ(picture.size(), QSize(283, 230));
+
+    const QList<QLabel*> labels = {box.Name, box.appVer, box.Information, box.Copyright};
+    for (QLabel* label : labels) {
+        SCOPED_TRACE(label->objectName().toStdString() + ": " + label->text().toStdString());
+        const QSize needed = neededSize(*label);
+        EXPECT_LE(needed.width(), label->contentsRect().width());
+        EXPECT_LE(needed.height(), label->contentsRect().height());
+        EXPECT_TRUE(box.rect().contains(label->geometry()));
+        EXPECT_EQ(QFontInfo(label->font()).family(), QStringLiteral("Liberation Sans")) << "the shipped font";
+        for (QLabel* other : labels) {
+            if (other != label) {
+                EXPECT_FALSE(label->geometry().intersects(other->geometry()))
+                    << other->objectName().toStdString();
+            }
+        }
+    }
+}
+
+// At 96 DPI with the shipped fonts, each caption shows its whole text at the size the layout
+// gives it: the bold name, the two forms of the version caption, the build lines and the
+// copyright.
+TEST_F(AboutBoxTest, EveryCaptionShowsItsWholeTextAtItsOwnSize) {
+    app->_HelpAboutFulgara_Action();
+    ASSERT_EQ(box()->logicalDpiY(), 96) << "the test measures at 96 DPI";
+    expectEveryCaptionWhole(*box(), QStringLiteral("about-box-short.png"));
+    mouse(box()->appVer, QEvent::MouseButtonPress);
+    ASSERT_EQ(box()->appVer->text(), kLong);
+    expectEveryCaptionWhole(*box(), QStringLiteral("about-box-long.png"));
+
+    const struct {
+        QLabel* label;
+        qreal pointSize;
+        bool bold;
+    } sizes[] = {{box()->Name, 14, true},
+                 {box()->appVer, 10, false},
+                 {box()->Information, 11, false},
+                 {box()->Copyright, 10, false}};
+    for (const auto& s : sizes) {
+        EXPECT_EQ(s.label->font().pointSizeF(), s.pointSize) << s.label->objectName().toStdString();
+        EXPECT_EQ(s.label->font().bold(), s.bold) << s.label->objectName().toStdString();
+    }
+}
+
+// A caption too long for its label at its size (here a longer translation) is made smaller
+// until it fits; the next, shorter text gets the label's own size back.
+TEST_F(AboutBoxTest, ACaptionTooLongForItsLabelIsMadeSmallerUntilItFits) {
+    LocalizedStrings::setTranslation(QStringLiteral("de"), QStringLiteral("qovAboutBox.kVersion"),
+                                     QStringLiteral("Programmversion"));
+    LocalizedStrings::setTranslation(QStringLiteral("de"), QStringLiteral("qovAboutBox.kOn"),
+                                     QStringLiteral("vom"));
+    LocalizedStrings::setCurrentLanguage(QStringLiteral("de"));
+    app->_HelpAboutFulgara_Action();
+    mouse(box()->appVer, QEvent::MouseButtonPress);
+    expectEveryCaptionWhole(*box(), QStringLiteral("about-box-long-translated.png"));
+    EXPECT_LT(box()->appVer->font().pointSizeF(), 10);
+    EXPECT_GE(box()->appVer->font().pointSizeF(), 7);
+    mouse(box()->appVer, QEvent::MouseButtonPress);
+    EXPECT_EQ(box()->appVer->font().pointSizeF(), 10) << box()->appVer->text().toStdString();
 }
 
 TEST(AboutBoxDate, BuildDateIsTheBuildMomentInLocalTime) {

@@ -1,5 +1,6 @@
 #include "MenuDoubles.h"
 
+#include "app/controls/CNumbersOnly.h"
 #include "app/core/RuntimeException.h"
 #include "app/shell/App.h"
 #include "app/shell/MenuBar1.h"
@@ -374,6 +375,24 @@ TYPED_TEST(EditItemsTest, ActOnTheFocusedField) {
     bar.EnableMenuItems(&window);
     EXPECT_FALSE(bar.EditPaste()->isEnabled());
     EXPECT_FALSE(bar.EditCut()->isEnabled());
+}
+
+// The Edit menu pastes through the field's own paste, so a numbers-only field filters it.
+TEST_F(MenuBarTest, EditPasteIntoANumbersOnlyFieldIsFiltered) {
+    FakeBarWindow window;
+    auto* field = new CNumbersOnly(&window);
+    window.setCentralWidget(field);
+    window.show();
+    window.activateWindow();
+    field->setFocus();
+    QApplication::processEvents();
+    if (QApplication::focusWidget() != field)
+        GTEST_SKIP() << "the platform gives no focus";
+    field->setText(QStringLiteral("port "));
+    field->end(false);
+    QApplication::clipboard()->setText(QStringLiteral("x25 "));
+    EXPECT_TRUE(MenuBar1::instance().Invoke(QStringLiteral("EditPaste"), &window));
+    EXPECT_EQ(field->text(), QStringLiteral("port 25"));
 }
 
 TEST_F(MenuBarTest, EditItemsIgnoreAFieldOfAnotherWindow) {

@@ -80,8 +80,62 @@ TEST_F(WindowMenuTest, ListsOpenWindowsInOpeningOrderAndDropsAClosedOneAtTheNext
     EXPECT_EQ(entryTitles(otherMenu), QStringList({"Charlie 2"})) << "titles are read at each opening";
 }
 
+// The entry comes when the window opens, not when the object is made: the order of the
+// entries is the order of opening, and a window never shown has none.
+TEST_F(WindowMenuTest, AnEntryComesWhenTheWindowOpensNotWhenItIsMade) {
+    const qint64 countBefore = WindowMenuManager::mCount();
+    FakeBarWindow a(QStringLiteral("Alpha"));
+    FakeBarWindow b(QStringLiteral("Bravo"));
+    FakeBarWindow never(QStringLiteral("Never shown"));
+    QMenu* menu = windowMenu(a);
+    emit menu->aboutToShow();
+    EXPECT_EQ(entryTitles(menu), QStringList()) << "made, not yet open";
+    EXPECT_EQ(WindowMenuManager::mCount(), countBefore);
+
+    b.setWindowTitle(QStringLiteral("Bravo at opening"));
+    b.show();
+    EXPECT_EQ(WindowMenuManager::mCount(), countBefore + 1);
+    a.show();
+    emit menu->aboutToShow();
+    EXPECT_EQ(entryTitles(menu), QStringList({"Bravo at opening", "Alpha"})) << "in the order of opening";
+
+    // Hidden without closing, and shown again: the same entry, in the same place.
+    b.hide();
+    emit menu->aboutToShow();
+    EXPECT_EQ(entryTitles(menu), QStringList({"Bravo at opening", "Alpha"}));
+    b.show();
+    emit menu->aboutToShow();
+    EXPECT_EQ(entryTitles(menu), QStringList({"Bravo at opening", "Alpha"}));
+    EXPECT_EQ(WindowMenuManager::mCount(), countBefore + 2);
+
+    a.close();
+    EXPECT_EQ(entryTitles(menu), QStringList({"Bravo at opening", "Alpha"})) << "until the next enabling";
+    emit menu->aboutToShow();
+    EXPECT_EQ(entryTitles(menu), QStringList({"Bravo at opening"}));
+}
+
+// A subclass's own opening code runs with the window's entry already in place.
+TEST_F(WindowMenuTest, TheSubclassOpensAfterItsEntryIsThere) {
+    class Opening final : public WindowMenuWindow {
+    public:
+        QStringList entriesAtOpening;
+
+    protected:
+        void showEvent(QShowEvent* event) override {
+            for (WindowMenuItem* entry : WindowMenuManager::Entries())
+                entriesAtOpening << entry->text();
+            WindowMenuWindow::showEvent(event);
+        }
+    } window;
+    window.setWindowTitle(QStringLiteral("Opening"));
+    window.show();
+    EXPECT_TRUE(window.entriesAtOpening.contains(QStringLiteral("Opening")))
+        << window.entriesAtOpening.join(", ").toStdString();
+}
+
 TEST_F(WindowMenuTest, AnAmpersandInATitleIsShownNotTakenAsMnemonic) {
     FakeBarWindow window(QStringLiteral("Wind & Rain"));
+    window.show();
     emit windowMenu(window)->aboutToShow();
     EXPECT_EQ(entryTitles(windowMenu(window)), QStringList({"Wind && Rain"}));
 }
@@ -89,6 +143,8 @@ TEST_F(WindowMenuTest, AnAmpersandInATitleIsShownNotTakenAsMnemonic) {
 TEST_F(WindowMenuTest, EveryCarryingWindowShowsTheSameEntries) {
     FakeBarWindow a(QStringLiteral("Alpha"));
     FakeBarWindow b(QStringLiteral("Bravo"));
+    a.show();
+    b.show();
     emit windowMenu(a)->aboutToShow();
     emit windowMenu(b)->aboutToShow();
     EXPECT_EQ(entryTitles(windowMenu(a)), entryTitles(windowMenu(b)));
