@@ -15,8 +15,34 @@ const QString kBeginTransaction = QStringLiteral("BEGIN IMMEDIATE TRANSACTION");
 const QString kCommit = QStringLiteral("Commit");
 
 // Savepoints are named by the level they open, so nesting needs no bookkeeping of names.
-QString savepointName(qint64 level) {
-    return QStringLiteral("fulgara_level_") + QString::number(level);
+// Every record's Save opens and closes a level, so the texts of the usual depths are made
+// once: building them, and hashing a fresh string in the statement cache, showed in the
+// cost of a save.
+struct LevelTexts {
+    QString savepoint;
+    QString release;
+    QString rollbackTo;
+};
+
+LevelTexts makeLevelTexts(qint64 level) {
+    const QString name = QStringLiteral("fulgara_level_") + QString::number(level);
+    return {QStringLiteral("SAVEPOINT ") + name, QStringLiteral("RELEASE SAVEPOINT ") + name,
+            QStringLiteral("ROLLBACK TO SAVEPOINT ") + name};
+}
+
+constexpr qint64 kKeptLevels = 32;
+
+const LevelTexts& levelTexts(qint64 level, LevelTexts& deeper) {
+    static const std::vector<LevelTexts> kept = [] {
+        std::vector<LevelTexts> texts;
+        for (qint64 l = 0; l < kKeptLevels; ++l)
+            texts.push_back(makeLevelTexts(l));
+        return texts;
+    }();
+    if (level >= 0 && level < kKeptLevels)
+        return kept[std::size_t(level)];
+    deeper = makeLevelTexts(level);
+    return deeper;
 }
 
 } // namespace
@@ -124,7 +150,8 @@ void SQLiteDatabaseAdapter::BeginTransaction() {
         SQLExecute(kBeginTransaction);
     } else {
         // Refused while the levels are broken: the savepoint would open a transaction of its own.
-        SQLExecute(QStringLiteral("SAVEPOINT ") + savepointName(level));
+        LevelTexts deeper;
+        SQLExecute(levelTexts(level, deeper).savepoint);
     }
     db.SetTransactionLevel(level + 1);
 }
@@ -156,7 +183,8 @@ void SQLiteDatabaseAdapter::CommitTransaction() {
             throw error;
         }
     } else {
-        CloseInnerLevel(db, QStringLiteral("RELEASE SAVEPOINT ") + savepointName(level - 1), true);
+        LevelTexts deeper;
+        CloseInnerLevel(db, levelTexts(level - 1, deeper).release, true);
     }
 }
 
@@ -177,10 +205,11 @@ void SQLiteDatabaseAdapter::RollbackTransaction() {
     if (db.TransactionBroken())
         return; // the savepoints went with the transaction
     // ROLLBACK TO keeps the savepoint open; RELEASE closes the level.
-    const QString name = savepointName(level - 1);
-    CloseInnerLevel(db, QStringLiteral("ROLLBACK TO SAVEPOINT ") + name, false);
+    LevelTexts deeper;
+    const LevelTexts& texts = levelTexts(level - 1, deeper);
+    CloseInnerLevel(db, texts.rollbackTo, false);
     if (!db.TransactionBroken())
-        CloseInnerLevel(db, QStringLiteral("RELEASE SAVEPOINT ") + name, false);
+        CloseInnerLevel(db, texts.release, false);
 }
 
 void SQLiteDatabaseAdapter::CloseInnerLevel(SQLiteDatabase& db, const QString& sql, bool raise) {

@@ -50,6 +50,13 @@ void Database::ClearError() {
 // ---- SQLiteDatabase ----
 
 std::shared_ptr<SQLiteDatabase> SQLiteDatabase::Open(const QString& path, Mode mode, int busyTimeoutMs) {
+    // SQLite's memory statistics take a process-wide lock on every allocation, which every
+    // thread's connection would contend for; nothing here reads them. Only possible before
+    // SQLite's first use, and harmless to attempt later.
+    static const bool statisticsOff = [] {
+        return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    }();
+    Q_UNUSED(statisticsOff);
     return std::shared_ptr<SQLiteDatabase>(new SQLiteDatabase(path, mode, busyTimeoutMs));
 }
 
@@ -142,7 +149,7 @@ void SQLiteDatabase::Release(const QString& sql, sqlite3_stmt* statement) {
         return;
     }
     sqlite3_reset(statement);
-    sqlite3_clear_bindings(statement);
+    Statement::ClearUntracked(statement);
     auto& idle = mIdleStatements[sql];
     if (idle.size() < kMaxIdlePerText)
         idle.push_back(statement);
@@ -164,11 +171,7 @@ bool SQLiteDatabase::HasFurtherStatement(const char* tail, const char* end) cons
 PreparedStatement SQLiteDatabase::Prepare(const QString& sql) {
     CheckThread();
     sqlite3_stmt* stmt = nullptr;
-    if (sql.contains(QChar(0))) {
-        SetError(SQLITE_MISUSE, kNulInText);
-        return PreparedStatement(
-            std::make_unique<Statement>(shared_from_this(), sql, nullptr, SQLITE_MISUSE, kNulInText));
-    }
+    // A cached text was prepared whole once, so only a new text needs the NUL check.
     auto it = mIdleStatements.find(sql);
     if (it != mIdleStatements.end() && !it->empty()) {
         stmt = it->back();
@@ -176,6 +179,11 @@ PreparedStatement SQLiteDatabase::Prepare(const QString& sql) {
         ClearError();
         return PreparedStatement(
             std::make_unique<Statement>(shared_from_this(), sql, stmt, SQLITE_OK, QString()));
+    }
+    if (sql.contains(QChar(0))) {
+        SetError(SQLITE_MISUSE, kNulInText);
+        return PreparedStatement(
+            std::make_unique<Statement>(shared_from_this(), sql, nullptr, SQLITE_MISUSE, kNulInText));
     }
     const QByteArray text = sql.toUtf8();
     const char* tail = nullptr;
@@ -195,6 +203,30 @@ PreparedStatement SQLiteDatabase::Prepare(const QString& sql) {
         std::make_unique<Statement>(shared_from_this(), sql, stmt, int(ErrorCode()), ErrorMessage()));
 }
 
+// Every record's save opens and closes a savepoint; running an idle cached statement in
+// place, without checking it out, keeps that from costing as much as the save's own insert.
+// Only a text without placeholders runs so, and nothing run by a step reaches the cache.
+bool SQLiteDatabase::ExecuteIdle(const QString& sql) {
+    CheckThread();
+    auto it = mIdleStatements.find(sql);
+    if (it == mIdleStatements.end() || it->empty())
+        return false;
+    if (mTransactionBroken) {
+        ReportBrokenTransaction();
+        return true;
+    }
+    sqlite3_stmt* stmt = it->back();
+    if (sqlite3_bind_parameter_count(stmt) > 0)
+        return false; // its placeholders must read NULL, not the values of an earlier run
+    int rc;
+    do {
+        rc = sqlite3_step(stmt);
+    } while (rc == SQLITE_ROW);
+    RecordResult(rc);
+    sqlite3_reset(stmt);
+    return true;
+}
+
 namespace {
 void bindAll(PreparedStatement& statement, const QVariantList& values) {
     for (int i = 0; i < values.size(); ++i)
@@ -203,6 +235,8 @@ void bindAll(PreparedStatement& statement, const QVariantList& values) {
 } // namespace
 
 void SQLiteDatabase::SQLExecute(const QString& sql, const QVariantList& values) {
+    if (values.isEmpty() && ExecuteIdle(sql))
+        return;
     PreparedStatement statement = Prepare(sql);
     bindAll(statement, values);
     statement.SQLExecute();
@@ -329,9 +363,18 @@ int PreparedStatement::TypeAt(int position) const {
 namespace {
 
 int bindText(sqlite3_stmt* stmt, int index, const QString& text) {
-    // The UTF-8 bytes are written straight into memory that SQLite takes over (and frees,
-    // even when the binding fails): one copy of the text instead of two.
     QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    // Most texts are short: encoded on the stack, SQLite copies them into the value buffer
+    // that the statement keeps from one run to the next, so no memory is allocated at all.
+    constexpr qsizetype kShortText = 128;
+    if (text.size() <= kShortText) {
+        char shortBuffer[3 * kShortText + 1];
+        const char* shortEnd = encoder.appendToBuffer(shortBuffer, text);
+        return sqlite3_bind_text64(stmt, index, shortBuffer, sqlite3_uint64(shortEnd - shortBuffer),
+                                   SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+    // Longer ones are written straight into memory that SQLite takes over (and frees, even
+    // when the binding fails): one copy of the text instead of two.
     auto* buffer =
         static_cast<char*>(sqlite3_malloc64(sqlite3_uint64(encoder.requiredSpace(text.size())) + 1));
     if (!buffer)
@@ -415,6 +458,7 @@ void PreparedStatement::Bind(int position, const QVariant& value) {
         }
     }
     mStatement->db->RecordResult(rc);
+    mStatement->Bound(position);
     if (rc != SQLITE_OK)
         mStatement->BindFailed();
 }

@@ -85,6 +85,8 @@ protected:
 
 private:
     [[noreturn]] void RaiseForeignThread() const;
+    // Runs the text on an idle cached statement, if there is one; false when there is none.
+    bool ExecuteIdle(const QString& sql);
     // True when text after the first statement holds another statement.
     bool HasFurtherStatement(const char* tail, const char* end) const;
 

@@ -8,13 +8,14 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <bitset>
 #include <memory>
 #include <vector>
 
 namespace DatabaseDetail {
 
 // One prepared statement checked out of its connection's cache; goes back to the
-// cache, reset and with its bindings cleared, when released (on its connection's thread;
+// cache, reset, when released (on its connection's thread;
 // released elsewhere, it is finalized, since the cache is the owner thread's alone).
 class Statement {
 public:
@@ -47,7 +48,26 @@ public:
             db->SetError(bindCode, bindMessage);
             return false;
         }
+        UnbindTheRest();
         return true;
+    }
+    // Idle statements keep their last values, so that the value buffers SQLite keeps are
+    // reused instead of freed and allocated again on every run; a placeholder this checkout
+    // did not bind must still read NULL, not what an earlier caller left.
+    void Bound(int position) {
+        if (position < kTrackedPlaceholders)
+            bound[std::size_t(position)] = true;
+    }
+    void UnbindTheRest() {
+        const int count = std::min(sqlite3_bind_parameter_count(stmt), kTrackedPlaceholders);
+        for (int i = 0; i < count; ++i)
+            if (!bound[std::size_t(i)])
+                sqlite3_bind_null(stmt, i + 1);
+    }
+    // Statements with more placeholders than are tracked start from cleared values.
+    static void ClearUntracked(sqlite3_stmt* idle) {
+        if (sqlite3_bind_parameter_count(idle) > kTrackedPlaceholders)
+            sqlite3_clear_bindings(idle);
     }
     void BindFailed() {
         if (bindCode != SQLITE_OK)
@@ -78,6 +98,8 @@ public:
     int bindCode = SQLITE_OK;
     QString bindMessage;
     std::vector<sqlite3_value*> rowValues;
+    static constexpr int kTrackedPlaceholders = 256;
+    std::bitset<kTrackedPlaceholders> bound;
 };
 
 } // namespace DatabaseDetail

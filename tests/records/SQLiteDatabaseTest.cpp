@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
 namespace {
 
 class SQLiteDatabaseTest : public ::testing::Test {
@@ -104,6 +107,35 @@ TEST_F(SQLiteDatabaseTest, SameStatementOpenTwiceAtOnce) {
              inner.MoveNext())
             pairs << QStringLiteral("%1%2").arg(outer.IntegerValue(1)).arg(inner.IntegerValue(1));
     EXPECT_EQ(pairs.join(','), "11,12,13,22,23,33");
+}
+
+// Cached statements keep their last values between runs; a placeholder that a later run
+// leaves unbound must still read NULL.
+TEST_F(SQLiteDatabaseTest, AReusedStatementNeverCarriesAnEarlierRunsValues) {
+    db->SQLExecute("CREATE TABLE t (a TEXT, b TEXT)");
+    const QString insert = QStringLiteral("INSERT INTO t VALUES (?, ?)");
+    db->SQLExecute(insert, {QStringLiteral("first"), QStringLiteral("kept?")});
+    {
+        PreparedStatement statement = db->Prepare(insert);
+        statement.Bind(0, QStringLiteral("second"));
+        statement.SQLExecute();
+    }
+    db->SQLExecute(insert); // no values at all
+    ASSERT_FALSE(db->Error()) << db->ErrorMessage().toStdString();
+    RecordSet rs = db->SQLSelect("SELECT a IS NULL, b IS NULL, a FROM t ORDER BY rowid");
+    const std::vector<std::tuple<bool, bool, QString>> expected = {{false, false, QStringLiteral("first")},
+                                                                   {false, true, QStringLiteral("second")},
+                                                                   {true, true, QString("")}};
+    for (const auto& [aNull, bNull, a] : expected) {
+        ASSERT_FALSE(rs.AfterLastRow());
+        EXPECT_EQ(rs.BooleanValue(1), aNull);
+        EXPECT_EQ(rs.BooleanValue(2), bNull);
+        if (!aNull) {
+            EXPECT_EQ(rs.StringValue(3), a);
+        }
+        rs.MoveNext();
+    }
+    EXPECT_TRUE(rs.AfterLastRow());
 }
 
 TEST_F(SQLiteDatabaseTest, FailedPreparationIsReportedOnExecution) {
