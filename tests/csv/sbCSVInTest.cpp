@@ -5,6 +5,8 @@
 
 #include "CSVFiles.h"
 
+#include "support/LocalZone.h"
+
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -210,29 +212,6 @@ TEST_F(sbCSVInTest, DatesInBothForms) {
     EXPECT_EQ(reader.CellAsDate(0, 1).timeSpec(), Qt::LocalTime);
     EXPECT_THROW(reader.CellAsDate(0, 2), UnsupportedFormatException);
 }
-
-// Sets the local zone for one test and gives the previous one back afterwards.
-class LocalZone {
-public:
-    explicit LocalZone(const char* zone)
-        : mHadZone(qEnvironmentVariableIsSet("TZ")), mOldZone(qgetenv("TZ")) {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~LocalZone() {
-        if (mHadZone)
-            qputenv("TZ", mOldZone);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-    LocalZone(const LocalZone&) = delete;
-    LocalZone& operator=(const LocalZone&) = delete;
-
-private:
-    bool mHadZone;
-    QByteArray mOldZone;
-};
 
 struct ZoneDateCase {
     const char* name;

@@ -1,4 +1,4 @@
-#include "LocalZone.h"
+#include "support/LocalZone.h"
 
 #include "records/SqlDateText.h"
 

@@ -1,8 +1,8 @@
 // Values that must come back from the data file as they were stored: dates whose wall
 // time the local zone skips, dates outside four-digit years, and doubles that are no number.
 
-#include "LocalZone.h"
 #include "TestRecordTypes.h"
+#include "support/LocalZone.h"
 
 #include "records/PXR_ActiveRecord_Exceptions.h"
 

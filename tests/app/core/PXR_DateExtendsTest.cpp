@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 
+#include "support/LocalZone.h"
+
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -16,24 +18,8 @@ QDateTime local(int y, int m, int d, int h = 0, int min = 0) {
 
 // Runs a test in a time zone with daylight saving, whatever the machine's zone is.
 class DaylightSavingZone : public ::testing::Test {
-protected:
-    void SetUp() override {
-        mHadZone = qEnvironmentVariableIsSet("TZ");
-        mPreviousZone = qgetenv("TZ");
-        qputenv("TZ", "Europe/Berlin");
-        tzset();
-    }
-    void TearDown() override {
-        if (mHadZone)
-            qputenv("TZ", mPreviousZone);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
 private:
-    bool mHadZone = false;
-    QByteArray mPreviousZone;
+    LocalZone mZone{"Europe/Berlin"};
 };
 
 TEST(PXR_DateExtends, StepsOverMonthAndYearEnds) {

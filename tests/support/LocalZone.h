@@ -5,7 +5,8 @@
 
 #include <ctime>
 
-// Makes `zone` the local time zone while it lives, and restores the one before.
+// Makes `zone` the local time zone while it lives, and restores the one before, so that
+// daylight-saving cases run the same whatever zone the machine is set to.
 class LocalZone {
 public:
     explicit LocalZone(const char* zone) : mHad(qEnvironmentVariableIsSet("TZ")), mBefore(qgetenv("TZ")) {
