@@ -21,9 +21,16 @@ banner() {
   printf '\n==== %s ====\n' "$1"
 }
 
+# The build's share of a stage, for the CI log (the tests' share is in ctest's summary).
+timed_build() {
+  local start=$SECONDS
+  "$@"
+  echo "-- built in $((SECONDS - start)) s"
+}
+
 if wants plain; then
   banner "plain build and tests"
-  scripts/build.sh
+  timed_build scripts/build.sh
   (cd build && ctest --output-on-failure -j "$JOBS" "$@")
 fi
 
@@ -31,13 +38,13 @@ fi
 
 if wants fuzz; then
   banner "fuzzing the parsers of outside input"
-  FULGARA_VARIANT=fuzz scripts/build.sh
+  FULGARA_VARIANT=fuzz timed_build scripts/build.sh
   (cd build-fuzz && ctest --output-on-failure -j "$JOBS" -L fuzz)
 fi
 
 # Last, so that the run ends with the summary of the whole suite.
 if wants asan; then
   banner "tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-  FULGARA_VARIANT=asan scripts/build.sh
+  FULGARA_VARIANT=asan timed_build scripts/build.sh
   (cd build-asan && ctest --output-on-failure -j "$JOBS" "$@")
 fi
