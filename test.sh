@@ -1,9 +1,50 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test.
+# Installs what is missing, builds everything and runs every test, in three stages:
+#   plain  the Release build (build/) and every test
+#   fuzz   the libFuzzer programs (build-fuzz/, clang), each fuzzing for a short while
+#   asan   every test again under AddressSanitizer and UndefinedBehaviorSanitizer
+#          (build-asan/); a sanitizer report fails its test
+# Any failing stage stops the run with an error. Arguments go to ctest in the plain and
+# asan stages (./test.sh -R csv). FULGARA_TEST_STAGES picks stages ("plain asan").
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
-scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
-cd build
-ctest --output-on-failure -j "$(nproc)" "$@"
+STAGES=${FULGARA_TEST_STAGES:-plain fuzz asan}
+JOBS=$(nproc)
+
+wants() {
+  [[ " $STAGES " == *" $1 "* ]]
+}
+
+banner() {
+  printf '\n==== %s ====\n' "$1"
+}
+
+# The build's share of a stage, for the CI log (the tests' share is in ctest's summary).
+timed_build() {
+  local start=$SECONDS
+  "$@"
+  echo "-- built in $((SECONDS - start)) s"
+}
+
+if wants plain; then
+  banner "plain build and tests"
+  timed_build scripts/build.sh
+  (cd build && ctest --output-on-failure -j "$JOBS" "$@")
+fi
+
+. tests/sanitizers/env.sh
+
+if wants fuzz; then
+  banner "fuzzing the parsers of outside input"
+  FULGARA_VARIANT=fuzz timed_build scripts/build.sh
+  (cd build-fuzz && ctest --output-on-failure -j "$JOBS" -L fuzz)
+fi
+
+# Last, so that the run ends with the summary of the whole suite.
+if wants asan; then
+  banner "tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+  FULGARA_VARIANT=asan timed_build scripts/build.sh
+  (cd build-asan && ctest --output-on-failure -j "$JOBS" "$@")
+fi

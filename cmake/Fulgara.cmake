@@ -2,8 +2,40 @@
 
 set(FULGARA_SRC_ROOT ${PROJECT_SOURCE_DIR}/src)
 
+# Instrumented builds. Each lives in a build folder of its own (scripts/build.sh picks it),
+# so the objects of the plain build are never mixed with instrumented ones.
+#   FULGARA_SANITIZE: e.g. "address;undefined". Every report ends the process with an error,
+#   so a test that trips one fails instead of printing and passing.
+#   FULGARA_FUZZ: clang only; instruments everything for libFuzzer and adds the fuzz programs.
+set(FULGARA_SANITIZE "" CACHE STRING "Sanitizers to build with (address;undefined)")
+option(FULGARA_FUZZ "Build the libFuzzer programs (clang)" OFF)
+
+if(FULGARA_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "FULGARA_FUZZ needs clang (-DCMAKE_CXX_COMPILER=clang++)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+elseif(FULGARA_SANITIZE)
+  list(JOIN FULGARA_SANITIZE "," _fulgara_sanitizers)
+  add_compile_options(-fsanitize=${_fulgara_sanitizers} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=${_fulgara_sanitizers})
+endif()
+if(FULGARA_FUZZ OR FULGARA_SANITIZE)
+  # Line tables are enough for readable reports (scripts/build.sh keeps ccache from hashing
+  # the build folder for them, so clones still share objects).
+  add_compile_options(-g1)
+endif()
+
 function(fulgara_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow=local -Wno-unused-parameter)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  # clang has no "=local" form; its nearest is the shadowing of locals by locals.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wshadow=local)
+  else()
+    target_compile_options(${target} PRIVATE -Wshadow-uncaptured-local)
+  endif()
   if(FULGARA_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

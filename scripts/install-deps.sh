@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # toolchain
   g++ cmake ninja-build ccache pkg-config
+  # fuzzing: clang with libFuzzer and the sanitizer runtimes; llvm for readable reports
+  clang libclang-rt-14-dev llvm
   # Qt 6 and the libraries the program links
   qt6-base-dev qt6-serialport-dev qt6-multimedia-dev libgl-dev
   libsqlite3-dev libcurl4-openssl-dev libsodium-dev

@@ -1,0 +1,25 @@
+// The libFuzzer entry of one fuzz program; FULGARA_FUZZ_TARGET names its function in
+// FuzzTargets.
+#include "FuzzTargets.h"
+
+#include <QCoreApplication>
+
+#include <memory>
+
+namespace {
+void dropMessage(QtMsgType, const QMessageLogContext&, const QString&) {
+    // Every rejected input logs why; at thousands of inputs a second that would bury the
+    // one report that matters.
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    static std::unique_ptr<QCoreApplication> app = std::make_unique<QCoreApplication>(*argc, *argv);
+    qInstallMessageHandler(dropMessage);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzTargets::FULGARA_FUZZ_TARGET(data, size);
+    return 0;
+}
