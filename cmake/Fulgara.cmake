@@ -29,13 +29,14 @@ if(FULGARA_FUZZ OR FULGARA_SANITIZE)
 endif()
 
 function(fulgara_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
-  # clang has no "=local" form; its nearest is the shadowing of locals by locals.
+  # clang has no "=local" form; its nearest is the shadowing of locals by locals. The gcc
+  # flags keep their order: it is part of every cached object's key.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(${target} PRIVATE -Wshadow=local)
+    set(shadow -Wshadow=local)
   else()
-    target_compile_options(${target} PRIVATE -Wshadow-uncaptured-local)
+    set(shadow -Wshadow-uncaptured-local)
   endif()
+  target_compile_options(${target} PRIVATE -Wall -Wextra ${shadow} -Wno-unused-parameter)
   if(FULGARA_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
