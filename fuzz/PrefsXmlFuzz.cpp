@@ -64,8 +64,11 @@ QString readFile(const QString& path) {
 }
 
 // The store's own load of the file, then its save: a file that holds a dictionary must be
-// saved back as that dictionary's text; any other file leaves the store empty.
-void checkStoreLoadsTheFile(const std::uint8_t* data, std::size_t size, const TransportableItemPtr& item) {
+// saved back as that dictionary's text; any other well-formed text leaves the store empty.
+// The store reads a byte that is not UTF-8 as a replacement character, spoiling only the
+// text that holds it, so such a file may load: it must then save as what it loaded.
+void checkStoreLoadsTheFile(const std::uint8_t* data, std::size_t size, const TransportableItemPtr& item,
+                            bool validUtf8) {
     qputenv("FULGARA_DATA_HOME", QFile::encodeName(FuzzScratchFolder()));
     const QString prefsPath = Preferences::GetPreferenceFile();
     if (prefsPath.isEmpty())
@@ -82,6 +85,16 @@ void checkStoreLoadsTheFile(const std::uint8_t* data, std::size_t size, const Tr
         FUZZ_CHECK(Preferences::pLastError() == Preferences::kNoError);
         if (readFile(prefsPath) != TransportManager::Save(item))
             FuzzFail("a loaded dictionary saves as itself", qPrintable(readFile(prefsPath)));
+    } else if (validUtf8) {
+        FUZZ_CHECK(Preferences::pLastError() == Preferences::kNoFile);
+    } else if (Preferences::pLastError() == Preferences::kNoError) {
+        const QString saved = readFile(prefsPath);
+        Preferences::Reset();
+        Preferences::Load();
+        Preferences::Save();
+        FUZZ_CHECK(Preferences::pLastError() == Preferences::kNoError);
+        if (readFile(prefsPath) != saved)
+            FuzzFail("a file loaded despite a stray byte saves as what it loaded", qPrintable(saved));
     } else {
         FUZZ_CHECK(Preferences::pLastError() == Preferences::kNoFile);
     }
@@ -100,5 +113,5 @@ void FuzzTargets::PrefsXml(const std::uint8_t* data, std::size_t size) {
     // would take most of the fuzzing time. Its steps are the ones above, so a sample of
     // the inputs is enough (the seeds are chosen to be among it).
     if (size % 8 == 0)
-        checkStoreLoadsTheFile(data, size, item);
+        checkStoreLoadsTheFile(data, size, item, !decoder.hasError());
 }

@@ -62,15 +62,14 @@ void checkReverseFields(const QString& text, const QString& delimiter) {
     FUZZ_CHECK(sortedUnits(once) == sortedUnits(text));
     if (!delimiter.isEmpty() && !text.contains(delimiter))
         FUZZ_CHECK(once == text);
-    // A longer delimiter can overlap itself ("aa" in "baaa"), and then the fields of the
-    // result need not be the fields that were reordered; one character never can.
-    if (delimiter.size() <= 1) {
-        const QString twice = modGlobals::ReverseFields_MTC(once, delimiter);
-        if (twice != text)
-            FuzzFail("reordering twice gives the text back", qPrintable(text));
-        if (!delimiter.isEmpty())
-            FUZZ_CHECK(once.count(delimiter) == text.count(delimiter));
-    }
+    // Whatever the delimiter, even one that overlaps itself ("aa" in "baaa"), reordering
+    // twice gives the text back.
+    const QString twice = modGlobals::ReverseFields_MTC(once, delimiter);
+    if (twice != text)
+        FuzzFail("reordering twice gives the text back", qPrintable(text));
+    // Only a delimiter of one character can never be made or unmade at a seam.
+    if (delimiter.size() == 1)
+        FUZZ_CHECK(once.count(delimiter) == text.count(delimiter));
 }
 
 bool isLocalPartCharacter(QChar c) {

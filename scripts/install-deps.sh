@@ -14,6 +14,8 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   socat python3-aiosmtpd poppler-utils sqlite3
+  # the zone data the daylight-saving cases of the tests set
+  tzdata
   # fonts with the usual metrics for Arial, Times New Roman, Courier New
   fonts-liberation2
   # running the program without a display

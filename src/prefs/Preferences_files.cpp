@@ -75,10 +75,15 @@ ReadResult ReadStoreFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return CannotOpen(file.errorString());
-    const QByteArray bytes = file.read(kMaxFileSize + 1);
-    file.close();
-    if (bytes.size() > kMaxFileSize)
+    // Sized by the file, not by the limit: reading up to the limit would allocate the whole
+    // limit on every load. One byte more than the size tells a file that grew meanwhile.
+    const qint64 size = file.size();
+    if (size > kMaxFileSize)
         return CannotDecode(QStringLiteral("file too large"));
+    const QByteArray bytes = file.read(size + 1);
+    file.close();
+    if (bytes.size() > size)
+        return CannotDecode(QStringLiteral("file changed while it was read"));
     bool damaged = false;
     const QString text = PrefsXmlReader::DecodeUtf8(bytes, &damaged);
     if (damaged) {
