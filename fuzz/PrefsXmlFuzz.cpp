@@ -108,10 +108,9 @@ void FuzzTargets::PrefsXml(const std::uint8_t* data, std::size_t size) {
     const TransportableItemPtr item = decoder.hasError() ? nullptr : decode(text);
     if (item)
         checkSavedTextReadsBack(item);
-    // The store's load reads every file through a buffer of the largest size it accepts,
-    // which the address sanitizer fills and poisons on each read: done for every input it
-    // would take most of the fuzzing time. Its steps are the ones above, so a sample of
-    // the inputs is enough (the seeds are chosen to be among it).
+    // The store's save writes, syncs and renames real files: done for every input it would
+    // take most of the fuzzing time. Its steps are the ones above, so a sample of the inputs
+    // is enough (the seeds are chosen to be among it).
     if (size % 8 == 0)
         checkStoreLoadsTheFile(data, size, item, !decoder.hasError());
 }
