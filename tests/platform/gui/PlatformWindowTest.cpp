@@ -126,7 +126,8 @@ TEST(PlatformWindow, PlaceOfReadsTheGeometryUpToTheLargestRightEdge) {
     EXPECT_EQ(place.width, 300);
     EXPECT_EQ(place.height, 200);
 
-    window.setGeometry(INT_MAX - 299, INT_MIN, 300, 200);
+    // Given by its corners: the form by size would itself overflow computing that edge.
+    window.setGeometry(QRect(QPoint(INT_MAX - 299, INT_MIN), QPoint(INT_MAX, INT_MIN + 199)));
     place = PlatformWindow::placeOf(window);
     EXPECT_EQ(place.left, INT_MAX - 299);
     EXPECT_EQ(place.top, INT_MIN);
