@@ -151,20 +151,29 @@ template <class Work> double timed(Work work) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Both loads in every iteration, in turn, so that a busy machine slows both alike.
+// Runs both works in every iteration, in turn, so that a busy machine slows both alike.
+// The iteration's time is the second work's; the counters give each one's mean and the
+// ratio of the second to the first.
+template <class Raw, class Ours>
+void sideBySide(benchmark::State& state, Raw raw, Ours ours, const char* oursName, const char* ratioName) {
+    double rawTotal = 0, oursTotal = 0;
+    for (auto _ : state) {
+        const double r = raw();
+        const double o = ours();
+        rawTotal += r;
+        oursTotal += o;
+        state.SetIterationTime(o);
+    }
+    const double iterations = double(state.iterations());
+    state.counters["raw_ms"] = benchmark::Counter(rawTotal * 1000 / iterations);
+    state.counters[oursName] = benchmark::Counter(oursTotal * 1000 / iterations);
+    state.counters[ratioName] = benchmark::Counter(oursTotal / rawTotal);
+}
+
 void BM_LoadRecordsVsRaw(benchmark::State& state) {
     files();
-    double raw = 0, records = 0;
-    for (auto _ : state) {
-        const double r = timed(loadRaw);
-        const double a = timed(loadRecords);
-        raw += r;
-        records += a;
-        state.SetIterationTime(a);
-    }
-    state.counters["raw_ms"] = benchmark::Counter(raw * 1000 / double(state.iterations()));
-    state.counters["records_ms"] = benchmark::Counter(records * 1000 / double(state.iterations()));
-    state.counters["load_ratio"] = benchmark::Counter(records / raw);
+    sideBySide(
+        state, [] { return timed(loadRaw); }, [] { return timed(loadRecords); }, "records_ms", "load_ratio");
 }
 BENCHMARK(BM_LoadRecordsVsRaw)
     ->Unit(benchmark::kMillisecond)
@@ -306,17 +315,8 @@ double insertRecords() {
 
 void BM_SaveRecordsVsRaw(benchmark::State& state) {
     PXR_ActiveRecord::Table(*files().db, "t_insert", clsT_Insert::StaticType());
-    double raw = 0, records = 0;
-    for (auto _ : state) {
-        const double r = insertRaw();
-        const double a = insertRecords();
-        raw += r;
-        records += a;
-        state.SetIterationTime(a);
-    }
-    state.counters["raw_ms"] = benchmark::Counter(raw * 1000 / double(state.iterations()));
-    state.counters["records_ms"] = benchmark::Counter(records * 1000 / double(state.iterations()));
-    state.counters["save_ratio"] = benchmark::Counter(records / raw);
+    sideBySide(
+        state, [] { return insertRaw(); }, insertRecords, "records_ms", "save_ratio");
     state.SetItemsProcessed(state.iterations() * kInsertRows);
 }
 BENCHMARK(BM_SaveRecordsVsRaw)
@@ -328,15 +328,9 @@ BENCHMARK(BM_SaveRecordsVsRaw)
 
 // Breakdown of the save: what the savepoint of each record's own level costs by itself.
 void BM_InsertRawWithSavepoints(benchmark::State& state) {
-    double raw = 0, nested = 0;
-    for (auto _ : state) {
-        const double r = insertRaw();
-        const double n = insertRaw(true);
-        raw += r;
-        nested += n;
-        state.SetIterationTime(n);
-    }
-    state.counters["savepoint_ratio"] = benchmark::Counter(nested / raw);
+    sideBySide(
+        state, [] { return insertRaw(); }, [] { return insertRaw(true); }, "savepoints_ms",
+        "savepoint_ratio");
 }
 BENCHMARK(BM_InsertRawWithSavepoints)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
