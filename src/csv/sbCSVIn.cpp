@@ -1,5 +1,6 @@
 #include "csv/sbCSVIn.h"
 
+#include "app/core/LocalTime.h"
 #include "app/core/RuntimeException.h"
 #include "csv/CSVFileText.h"
 #include "csv/CSVRecordScanner.h"
@@ -65,16 +66,6 @@ qint64 truncateToInteger(double value) {
     return static_cast<qint64>(std::trunc(value));
 }
 
-// A local time that a daylight-saving change skips (02:30 on the night the clocks go from
-// 02:00 to 03:00) names no moment, and this Qt gives it no date at all. It is read with the
-// offset in effect before the change, as later Qt versions resolve it: 02:30 becomes 03:30.
-QDateTime resolveSkippedLocalTime(QDate day, QTime time) {
-    const qint64 asIfUtc = QDateTime(day, time, Qt::UTC).toSecsSinceEpoch();
-    // No zone changes its offset twice within a day, so a day earlier the old offset holds.
-    const int offsetBefore = QDateTime::fromSecsSinceEpoch(asIfUtc - 24 * 3600).offsetFromUtc();
-    return QDateTime::fromSecsSinceEpoch(asIfUtc - offsetBefore);
-}
-
 // The cell as a date and a time apart, when each is well-formed but together they fall
 // into a gap of the local zone; an invalid QDateTime otherwise.
 QDateTime skippedLocalTime(const QString& cell) {
@@ -85,7 +76,7 @@ QDateTime skippedLocalTime(const QString& cell) {
     const QTime time = QTime::fromString(cell.sliced(blank + 1), QStringLiteral("HH:mm:ss"));
     if (!day.isValid() || !time.isValid() || QDateTime(day, time).isValid())
         return {};
-    return resolveSkippedLocalTime(day, time);
+    return LocalTime::SkippedMoment(day, time);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "records/SqlDateText.h"
 
+#include "app/core/LocalTime.h"
+
 namespace {
 
 void put(char16_t*& out, int value, int digits) {
@@ -54,10 +56,8 @@ QDateTime localMoment(QDate date, QTime time, bool& shifted) {
     shifted = false;
     if (moment.isValid())
         return moment;
-    const qint64 wall = QDateTime(date, time, Qt::UTC).toSecsSinceEpoch();
-    const int offsetBefore = QDateTime::fromSecsSinceEpoch(wall - 86400, Qt::LocalTime).offsetFromUtc();
     shifted = true;
-    return QDateTime::fromSecsSinceEpoch(wall - offsetBefore, Qt::LocalTime);
+    return LocalTime::SkippedMoment(date, time);
 }
 
 // `text` is already trimmed; its length alone tells the two forms apart.
