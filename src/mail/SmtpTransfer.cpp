@@ -213,6 +213,8 @@ CURLcode configure(CURL* easy, const SmtpSettings& settings, const std::string& 
     SET_OPTION(CURLOPT_NOSIGNAL, 1L);
     SET_OPTION(CURLOPT_PROTOCOLS_STR, "smtp,smtps");
     SET_OPTION(CURLOPT_URL, url.c_str());
+    // Straight to the configured server, whatever proxy the environment names for other uses.
+    SET_OPTION(CURLOPT_PROXY, "");
     SET_OPTION(CURLOPT_USE_SSL,
                settings.secure ? static_cast<long>(CURLUSESSL_ALL) : static_cast<long>(CURLUSESSL_TRY));
     SET_OPTION(CURLOPT_SSLVERSION, minimumTlsVersion(settings.secureConnectionType));

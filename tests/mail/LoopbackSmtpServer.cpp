@@ -55,6 +55,8 @@ bool LoopbackSmtpServer::start(const Options& options) {
         arguments << QStringLiteral("--refuse-data");
     if (options.stallData)
         arguments << QStringLiteral("--stall-data");
+    if (options.dropData)
+        arguments << QStringLiteral("--drop-data");
 
     mProcess.start(kPython, arguments);
     QElapsedTimer elapsed;
@@ -117,15 +119,16 @@ QList<QJsonObject> LoopbackSmtpServer::messages() const {
 bool LoopbackSmtpServer::waitForEvent(const QString& name, int timeoutMs) const {
     QElapsedTimer elapsed;
     elapsed.start();
-    while (elapsed.elapsed() < timeoutMs) {
+    for (;;) {
         for (const QJsonObject& event : events()) {
             if (event.value(QStringLiteral("event")).toString() == name)
                 return true;
         }
+        if (elapsed.elapsed() >= timeoutMs)
+            return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(20);
     }
-    return false;
 }
 
 int LoopbackSmtpServer::unusedPort() {

@@ -21,6 +21,8 @@ public:
         QStringList refuseRecipients;
         bool refuseData = false;
         bool stallData = false;
+        // Hangs up once the message has been sent, without answering it.
+        bool dropData = false;
     };
 
     explicit LoopbackSmtpServer(const QString& folder);

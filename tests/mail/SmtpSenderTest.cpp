@@ -9,6 +9,8 @@
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -200,6 +202,19 @@ TEST_F(SmtpSenderTest, PlainMessageArrivesWithEnvelopeHeadersAndBody) {
               QStringLiteral("Kestrow Alarm\nLocation: field 7\n.\nEMail ID: 42"));
     EXPECT_EQ(m.value("parts").toArray().at(1).toObject().value("encoding").toString(),
               QStringLiteral("quoted-printable"));
+}
+
+TEST_F(SmtpSenderTest, ProxyNamedByTheEnvironmentIsNotUsed) {
+    startServer({});
+    const QByteArray names[] = {"ALL_PROXY", "all_proxy", "SMTP_PROXY", "smtp_proxy"};
+    const QByteArray unused = "http://127.0.0.1:" + QByteArray::number(LoopbackSmtpServer::unusedPort());
+    for (const QByteArray& name : names)
+        qputenv(name.constData(), unused);
+    const Report report = sendAndWait(message(), settings());
+    for (const QByteArray& name : names)
+        qunsetenv(name.constData());
+    EXPECT_EQ(report.kind, Report::Kind::Sent) << report.text.toStdString();
+    EXPECT_EQ(mServer->messages().size(), 1);
 }
 
 TEST_F(SmtpSenderTest, HtmlBodyTravelsAsAlternativeToThePlainOne) {
@@ -413,6 +428,53 @@ TEST_F(SmtpSenderTest, StalledServerEndsWithATimeout) {
     EXPECT_LT(elapsed.elapsed(), 6000);
     EXPECT_EQ(report.kind, Report::Kind::SocketError);
     EXPECT_EQ(report.text, QStringLiteral("Unknown Error"));
+}
+
+TEST_F(SmtpSenderTest, HangUpAfterTheMessageIsALostConnection) {
+    LoopbackSmtpServer::Options options;
+    options.dropData = true;
+    startServer(options);
+    const Report report = sendAndWait(message(), settings());
+    EXPECT_EQ(report.kind, Report::Kind::SocketError);
+    EXPECT_EQ(report.code, SmtpErrorCodes::kLostConnection);
+    EXPECT_EQ(report.text, QStringLiteral("Lost Connection"));
+    EXPECT_TRUE(mServer->waitForEvent(QStringLiteral("dropped"), 0));
+}
+
+// Whatever answers on the port, the sender ends with one report; only a well-formed refusal
+// counts as the server's.
+TEST_F(SmtpSenderTest, MalformedGreetingsEndInOneReport) {
+    const struct {
+        QByteArray greeting;
+        Report::Kind kind;
+        int code;
+        const char* text;
+    } cases[] = {
+        {"hello there\r\n", Report::Kind::SocketError, 0, "Unknown Error"},
+        {"999 what\r\n", Report::Kind::SocketError, 0, "Unknown Error"},
+        {QByteArray(70000, 'x'), Report::Kind::SocketError, 0, "Unknown Error"},
+        {QByteArray("554-") + QByteArray(100, '\0') + "\r\n", Report::Kind::SocketError, 0, "Unknown Error"},
+        {"554-first\r\n554 second\x01line\r\n", Report::Kind::ServerError, 554, "first second line"},
+        {"550 go away\r\n", Report::Kind::ServerError, 550, "go away"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.greeting.left(20).toStdString());
+        QTcpServer server;
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+        const QByteArray greeting = c.greeting;
+        QObject::connect(&server, &QTcpServer::newConnection, &server,
+                         [&server, greeting] { server.nextPendingConnection()->write(greeting); });
+        SmtpSettings s = settings();
+        s.port = server.serverPort();
+        s.transferTimeoutMs = 1000;
+        const Report report = sendAndWait(message(), s);
+        EXPECT_EQ(report.count, 1);
+        EXPECT_EQ(report.kind, c.kind);
+        if (c.code != 0) {
+            EXPECT_EQ(report.code, c.code);
+        }
+        EXPECT_EQ(report.text, QString::fromLatin1(c.text));
+    }
 }
 
 TEST_F(SmtpSenderTest, OneMessageAtATime) {

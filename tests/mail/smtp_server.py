@@ -27,6 +27,7 @@ def parse_arguments():
     parser.add_argument("--refuse-rcpt", action="append", default=[])
     parser.add_argument("--refuse-data", action="store_true")
     parser.add_argument("--stall-data", action="store_true")
+    parser.add_argument("--drop-data", action="store_true", help="hang up instead of answering DATA")
     parser.add_argument("--lifetime", type=float, default=120.0)
     return parser.parse_args()
 
@@ -73,6 +74,10 @@ class Handler:
         if self.options.stall_data:
             self.recorder.write({"event": "stalled"})
             await asyncio.sleep(3600)
+        if self.options.drop_data:
+            self.recorder.write({"event": "dropped"})
+            server.transport.abort()
+            return None
         if self.options.refuse_data:
             return "550 5.7.1 Message content rejected by policy"
         raw = envelope.original_content or envelope.content
