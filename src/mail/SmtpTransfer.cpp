@@ -4,8 +4,6 @@
 
 #include <curl/curl.h>
 
-#include <QRegularExpression>
-
 #include <algorithm>
 #include <mutex>
 #include <string>
@@ -24,33 +22,37 @@ struct ReplyLog {
     QString lastText;
     QString pending;
 
+    // Server text goes into logs: one line, of a sensible length, however much the server sends.
+    static constexpr qsizetype kLongestText = 512;
+
+    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
     void addLine(const QByteArray& rawLine) {
-        QString line = QString::fromUtf8(rawLine).trimmed();
-        static const QRegularExpression replyLine(QStringLiteral(R"(\A([2-5][0-9][0-9])([ -]?)(.*)\z)"));
-        const QRegularExpressionMatch match = replyLine.match(line);
-        if (!match.hasMatch())
+        const QByteArray line = rawLine.trimmed();
+        // "NNN text" ends a reply, "NNN-text" continues it; anything else is no reply at all.
+        if (line.size() < 3 || line.at(0) < '2' || line.at(0) > '5' || !isDigit(line.at(1)) ||
+            !isDigit(line.at(2)))
             return;
-        const QString text = match.captured(3).trimmed();
-        if (!text.isEmpty())
+        const char separator = line.size() > 3 ? line.at(3) : ' ';
+        if (separator != ' ' && separator != '-')
+            return;
+        const QString text = QString::fromUtf8(line.mid(4)).trimmed();
+        if (!text.isEmpty() && pending.size() < kLongestText)
             pending += (pending.isEmpty() ? QString() : QStringLiteral(" ")) + text;
-        if (match.captured(2) != u"-") {
-            const int code = match.captured(1).toInt();
-            // The answer to the goodbye that follows a refusal must not hide the refusal.
-            constexpr int kClosing = 221;
-            if (code == kClosing) {
-                pending.clear();
-                return;
-            }
+        if (separator == '-')
+            return;
+        const int code = line.left(3).toInt();
+        // The answer to the goodbye that follows a refusal must not hide the refusal.
+        constexpr int kClosing = 221;
+        if (code != kClosing) {
             lastCode = code;
-            // Server text goes into logs: one line, of a sensible length.
-            constexpr qsizetype kLongestText = 512;
             lastText = pending.left(kLongestText);
             for (QChar& c : lastText) {
                 if (c.unicode() < 0x20 || c.unicode() == 0x7f)
                     c = u' ';
             }
-            pending.clear();
         }
+        pending.clear();
     }
 };
 

@@ -256,6 +256,25 @@ TEST_F(SmtpSenderTest, UnsafeSubjectAndAddressesNeverReachTheServer) {
     EXPECT_EQ(received.value("subject").toString(), QStringLiteral("Alarm Bcc: evil@z.com X-Injected: yes"));
 }
 
+// Line length limits of mail apply to what is sent, not to what the user wrote.
+TEST_F(SmtpSenderTest, LargeBodiesArriveWhole) {
+    startServer({});
+    SmtpMessage m = message();
+    QString line;
+    for (int i = 0; line.size() < 200000; ++i)
+        line += QStringLiteral("Blitz %1 über Ort. ").arg(i);
+    m.setTextBody(line + QStringLiteral("\r\n.\r\n..\r\n") + line);
+    m.setHtmlBody(QStringLiteral("<p>") + line + QStringLiteral("</p>"));
+    ASSERT_EQ(sendAndWait(m, settings()).kind, Report::Kind::Sent);
+
+    ASSERT_EQ(mServer->messages().size(), 1);
+    const QJsonObject received = mServer->messages().first();
+    EXPECT_EQ(bodyOfType(received, "text/plain"), line + QStringLiteral("\n.\n..\n") + line);
+    EXPECT_EQ(bodyOfType(received, "text/html"), m.htmlBody());
+    for (const QString& sent : received.value("raw").toString().split("\r\n"))
+        ASSERT_LE(sent.size(), 998);
+}
+
 TEST_F(SmtpSenderTest, NonAsciiAndLongSubjectsArriveAsWritten) {
     startServer({});
     const QString subjects[] = {QStringLiteral("Gewitter über Zürich – Alarm ⚡"),
