@@ -67,19 +67,20 @@ size_t onReplyLine(char* data, size_t size, size_t count, void* userData) {
     return size * count;
 }
 
-// Frees what the exchange built, whichever way it ends.
+// Frees what the exchange built, whichever way it ends; the handle first, as it refers to
+// the rest.
 struct EasyResources {
     CURL* easy = nullptr;
     curl_slist* recipients = nullptr;
     curl_slist* headers = nullptr;
     curl_mime* mime = nullptr;
     ~EasyResources() {
+        if (easy)
+            curl_easy_cleanup(easy);
         if (mime)
             curl_mime_free(mime);
         curl_slist_free_all(headers);
         curl_slist_free_all(recipients);
-        if (easy)
-            curl_easy_cleanup(easy);
     }
 };
 

@@ -533,6 +533,26 @@ TEST_F(SmtpSenderTest, SenderDestroyedMidSendEndsQuietly) {
     EXPECT_EQ(catcher.report().count, 0);
 }
 
+TEST_F(SmtpSenderTest, NextMessageSentFromTheReportOfTheLast) {
+    startServer({});
+    SmtpSender sender;
+    const SmtpSettings s = settings();
+    int reports = 0;
+    QObject::connect(&sender, &SmtpClient::mailSent, [&] {
+        if (++reports < 3) {
+            EXPECT_TRUE(sender.send(message(), s));
+        }
+    });
+    ASSERT_TRUE(sender.send(message(), s));
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (reports < 3 && elapsed.elapsed() < kReportWaitMs)
+        processEventsFor(20);
+    EXPECT_EQ(reports, 3);
+    EXPECT_FALSE(sender.isBusy());
+    EXPECT_EQ(mServer->messages().size(), 3);
+}
+
 TEST_F(SmtpSenderTest, SenderDeletedByItsOwnReport) {
     startServer({});
     QPointer<SmtpSender> sender = new SmtpSender;
