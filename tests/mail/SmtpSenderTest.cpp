@@ -305,6 +305,19 @@ TEST_P(SmtpSenderTlsTest, MessageTravelsEncrypted) {
     EXPECT_TRUE(mServer->messages().first().value("tls").toBool());
 }
 
+// Each connection type is a lowest version: none pins an old one that the server refuses.
+TEST_P(SmtpSenderTlsTest, EveryConnectionTypeConnects) {
+    startServer(withTls(GetParam().serverTls));
+    const char* types[] = {"SSL v2.3", "TLS v1", "TLS v1.1", "TLS v1.2", "tls V1.2", ""};
+    for (const char* type : types) {
+        SmtpSettings s = settings(GetParam().secure);
+        s.secureConnectionType = QString::fromLatin1(type);
+        const Report report = sendAndWait(message(), s);
+        EXPECT_EQ(report.kind, Report::Kind::Sent) << type << ": " << report.code;
+    }
+    EXPECT_EQ(mServer->messages().size(), std::size(types));
+}
+
 TEST_P(SmtpSenderTlsTest, LogsInOnlyWhenAsked) {
     LoopbackSmtpServer::Options options = withTls(GetParam().serverTls);
     options.login = QStringLiteral("station:s3cret pass");
