@@ -130,6 +130,25 @@ TEST_F(DataFileRefusedWriteTest, ReadOnlyFileShowsItsMessageRequestsQuitAndWrite
     EXPECT_EQ(ReadAll(dataFilePath()), before);
 }
 
+// A file of the older journal form without the later columns and indexes: nothing can be
+// added to it, so it gets the read-only message too, and not a byte changes.
+TEST_F(DataFileRefusedWriteTest, ReadOnlyFileOfAnOlderLayoutGetsTheReadOnlyMessage) {
+    ASSERT_TRUE(QDir().mkpath(home.dataFolder()));
+    const QByteArray old = SampleDataFile(false);
+    WriteAll(dataFilePath(), old);
+    gDataFile::OpenOptions options;
+    options.readOnly = true;
+    gDataFile::SetOpenOptionsForTesting(options);
+
+    EXPECT_FALSE(gDataFile::dbOpen());
+
+    EXPECT_TRUE(gDataFile::QuitRequested());
+    ASSERT_EQ(dialogs.asked.size(), 1);
+    EXPECT_EQ(dialogs.asked[0].message, "The Database File is READ ONLY");
+    gDataFile::ResetForTesting();
+    EXPECT_EQ(ReadAll(dataFilePath()), old);
+}
+
 // Another program holding the write lock: the write test cannot write, like a read-only file.
 TEST_F(DataFileRefusedWriteTest, FileLockedByAnotherWriterIsRefusedAndItsWorkSurvives) {
     ASSERT_TRUE(gDataFile::dbOpen());
