@@ -151,6 +151,26 @@ TEST_F(DataFileStartupTest, RestartKeepsEverythingStoredAndAddsNothingOfItsOwn) 
               QStringList{"table_version=4"});
 }
 
+// Confirming the system settings runs the start-up step again: the file is opened anew and
+// rows written before and after it are all kept.
+TEST_F(DataFileStartupTest, RunningStartUpAgainReopensTheFileAndKeepsWriting) {
+    RealDataFileServices services;
+    App app(services);
+    ASSERT_EQ(app.Event_Open(), App::StartupResult::Ok);
+    services.dbLog_Insert(QStringLiteral("before"), QString());
+    const auto first = gDataFile::gDB();
+
+    ASSERT_TRUE(app.AppInit_InDemo());
+    services.dbLog_Insert(QStringLiteral("after"), QString());
+
+    EXPECT_NE(gDataFile::gDB(), first);
+    EXPECT_EQ(services.log, (QStringList{"dbOpen", "createMainWindow", "Initialize(false)", "dbOpen",
+                                         "setBForceDemo(true)", "Initialize(false)"}));
+    EXPECT_EQ(column(QStringLiteral("SELECT logmessage FROM t_log ORDER BY log_id")),
+              (QStringList{"before", "after"}));
+    app.Event_Close();
+}
+
 TEST_F(DataFileStartupTest, ClearLogEmptiesTheApplicationLog) {
     ASSERT_EQ(run([](RealDataFileServices& s) {
                   s.dbLog_Insert(QStringLiteral("one"), QString());
