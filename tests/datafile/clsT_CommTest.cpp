@@ -4,6 +4,8 @@
 #include "datafile/clsT_Comm.h"
 #include "records/PXR_Database.h"
 
+#include <thread>
+
 using gDataFile::clsT_Comm;
 
 namespace {
@@ -185,6 +187,25 @@ TEST_F(CommTest, FailedQueryRaisesWithItsStatementAndNoValue) {
         EXPECT_TRUE(e.Message().contains(QStringLiteral("FROM t_comm")));
         EXPECT_FALSE(e.Message().contains(QStringLiteral("secret-place")));
     }
+}
+
+TEST_F(CommTest, WorkerThreadCountsOnAConnectionOfItsOwn) {
+    AddBurst();
+    qint64 counted = -1;
+    std::string failure;
+    std::thread worker([&] {
+        try {
+            counted = clsT_Comm::CountForPeriod(3, At("2026-03-01 10:00:00"), At("2026-03-01 10:00:30"), 0,
+                                                QString());
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+    });
+    worker.join();
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(counted, 2);
+    // The main thread's connection is still its own and still works.
+    EXPECT_EQ(clsT_Comm::Count(), 4);
 }
 
 TEST_F(CommTest, EveryCountSearchesAnIndex) {
