@@ -2,17 +2,20 @@
 
 #include "datafile/gDataFile.h"
 
+#include "app/core/RuntimeException.h"
+#include "records/SQLiteDatabase.h"
+
 namespace gDataFile {
 
-clsActiveRecord::clsActiveRecord() : mDb(gDB()) {
+clsActiveRecord::clsActiveRecord() : m_db(gDB()) {
 }
 
-Database* clsActiveRecord::Db() const {
-    return mDb.get();
+SQLiteDatabase* clsActiveRecord::Db() const {
+    return m_db.get();
 }
 
 qint64 clsActiveRecord::GetLastInsertID() const {
-    return mDb ? mDb->LastRowID() : 0;
+    return checked(m_db.get(), "clsActiveRecord.m_db")->LastRowID();
 }
 
 } // namespace gDataFile

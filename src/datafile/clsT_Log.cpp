@@ -5,25 +5,8 @@
 #include "platform/Clock.h"
 
 namespace gDataFile {
-namespace {
-bool HasColumn(SQLiteDatabase& db, const QString& column) {
-    RecordSet rs = History::Select(db, QStringLiteral("SELECT name FROM pragma_table_info('t_log')"));
-    for (; !rs.AfterLastRow(); rs.MoveNext())
-        if (rs.StringValue(1).compare(column, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-} // namespace
-
 void clsT_Log::CreateTable() {
-    auto db = History::Connection();
-    Schema::CreateLog(*db);
-    if (!HasColumn(*db, QStringLiteral("isTest"))) {
-        History::Execute(*db, QStringLiteral("ALTER TABLE t_log ADD isTest BOOLEAN"));
-        History::Execute(*db, QStringLiteral("UPDATE t_log SET isTest = 0"));
-    }
-    if (!HasColumn(*db, QStringLiteral("location")))
-        History::Execute(*db, QStringLiteral("ALTER TABLE t_log ADD location TEXT"));
+    Schema::CreateLog(*History::Connection());
 }
 
 void clsT_Log::Append(const QString& message, const QString& location) {
