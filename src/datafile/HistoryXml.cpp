@@ -18,6 +18,38 @@
 namespace gDataFile {
 namespace HistoryXml {
 
+namespace {
+// XML 1.0 cannot carry most control characters nor a lone surrogate: such a unit becomes
+// U+FFFD, so that one odd log line cannot make a whole packet unwritable.
+QString XmlSafe(const QString& text) {
+    QString safe = text;
+    for (qsizetype i = 0; i < safe.size(); ++i) {
+        const char16_t unit = safe.at(i).unicode();
+        if (QChar::isHighSurrogate(unit) && i + 1 < safe.size() &&
+            QChar::isLowSurrogate(safe.at(i + 1).unicode())) {
+            ++i;
+            continue;
+        }
+        const bool allowed = unit == 0x9 || unit == 0xA || unit == 0xD || (unit >= 0x20 && unit < 0xD800) ||
+                             (unit >= 0xE000 && unit <= 0xFFFD);
+        if (!allowed)
+            safe[i] = QChar(QChar::ReplacementCharacter);
+    }
+    return safe;
+}
+
+// A reader turns a raw CR (and CR LF) into LF; written as a character reference it stays.
+void WriteText(QXmlStreamWriter& xml, const QString& text) {
+    const QStringList pieces = text.split(QLatin1Char('\r'));
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        if (i > 0)
+            xml.writeEntityReference(QStringLiteral("#xD"));
+        if (!pieces[i].isEmpty())
+            xml.writeCharacters(pieces[i]);
+    }
+}
+} // namespace
+
 QString Write(const QString& rowName, const QString& sql, const QVariantList& values,
               const QString& skipColumn) {
     auto db = History::Connection();
@@ -32,11 +64,14 @@ QString Write(const QString& rowName, const QString& sql, const QVariantList& va
             const QString name = rs.FieldName(column);
             if (!skipColumn.isEmpty() && name.compare(skipColumn, Qt::CaseInsensitive) == 0)
                 continue;
-            const QString text = rs.IsNull(column) ? QString() : rs.StringValue(column);
+            const QString text = rs.IsNull(column) ? QString() : XmlSafe(rs.StringValue(column));
             if (text.isEmpty())
                 xml.writeEmptyElement(name);
-            else
-                xml.writeTextElement(name, text);
+            else {
+                xml.writeStartElement(name);
+                WriteText(xml, text);
+                xml.writeEndElement();
+            }
         }
         xml.writeEndElement();
     }

@@ -242,6 +242,22 @@ TEST_F(HistoryXmlTest, BadPacketsRaiseAndStoreNothing) {
     EXPECT_EQ(db().TransactionLevel(), 0);
 }
 
+TEST_F(HistoryXmlTest, TextsXmlCannotCarryAreReplacedAndLineEndsKept) {
+    const QString message = QStringLiteral("bell\x07, tab\t, CR LF\r\n, ") + QChar(0xD800) +
+                            QStringLiteral(" lone, ") + QString::fromUtf8("\xF0\x9F\x8C\xA9") +
+                            QStringLiteral(" paired");
+    clsT_Log::Append(message);
+    const QString packet = clsT_Log::WriteXMLPacket(At("2000-01-01 00:00:00"));
+    clsT_Log::ClearLog();
+    clsT_Log::ReadXMLPacket(packet, QString());
+    const auto rows = clsT_Log::List();
+    ASSERT_EQ(rows.size(), 1u);
+    const QString expected = QStringLiteral("bell") + QChar(0xFFFD) + QStringLiteral(", tab\t, CR LF\r\n, ") +
+                             QChar(0xFFFD) + QStringLiteral(" lone, ") +
+                             QString::fromUtf8("\xF0\x9F\x8C\xA9") + QStringLiteral(" paired");
+    EXPECT_EQ(rows[0]->sLogMessage, expected);
+}
+
 TEST_F(HistoryXmlTest, OversizedPacketIsRefusedUnread) {
     // Blanks after the root's end are well-formed; only the length is wrong.
     QString huge(HistoryXml::kMaxPacketChars + 1, QLatin1Char(' '));
