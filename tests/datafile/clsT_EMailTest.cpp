@@ -111,6 +111,7 @@ TEST_F(EMailTest, NewRecordStartsWaiting) {
 TEST_F(EMailTest, PumpQueriesSearchAnIndex) {
     const std::function<void()> calls[] = {
         [] { clsT_EMail::GetNextMessage(); },
+        [] { clsT_EMail::CheckForExpiredMessages(At("2026-03-01 10:00:00")); },
     };
     for (const auto& call : calls) {
         const QueryPlans plans(db(), call);

@@ -15,7 +15,7 @@ inline QDateTime At(const char* text) {
     return SqlDateText::Parse(QString::fromLatin1(text));
 }
 
-// The SELECTs a call runs on the connection, and how SQLite plans each of them.
+// The SELECTs and UPDATEs a call runs on the connection, and how SQLite plans each of them.
 class QueryPlans {
 public:
     QueryPlans(SQLiteDatabase& db, const std::function<void()>& call) : mDb(db) {
@@ -23,12 +23,13 @@ public:
         call();
         sqlite3_trace_v2(db.Handle(), 0, nullptr, nullptr);
         for (const QString& sql : mStatements)
-            if (sql.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
+            if (sql.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) ||
+                sql.startsWith(QLatin1String("UPDATE"), Qt::CaseInsensitive))
                 mPlans << PlanOf(sql);
     }
 
     const QStringList& Statements() const { return mStatements; }
-    // One text per SELECT: the plan's lines joined by " | ".
+    // One text per SELECT or UPDATE: the plan's lines joined by " | ".
     const QStringList& Plans() const { return mPlans; }
 
 private:
