@@ -2,6 +2,7 @@
 #include "clsT_TestSupport.h"
 
 #include "datafile/clsT_Mode.h"
+#include "support/LocalZone.h"
 
 using gDataFile::clsT_Mode;
 
@@ -47,6 +48,16 @@ TEST_F(ModeTest, TimeInModeTodayCountsOnlyWhatLiesAfterMidnight) {
     // Just after midnight nothing of yesterday is left.
     clock.set(At("2026-03-02 00:00:05"));
     EXPECT_DOUBLE_EQ(clsT_Mode::GetLast24Hours(QString(), 3), 0.0);
+}
+
+TEST_F(ModeTest, TimeInModeCountsRealSecondsAcrossAClockChange) {
+    // The clocks go from 02:00 to 03:00 that night: 00:00 to 03:10 is 2 h 10 min.
+    LocalZone zone("Europe/Berlin");
+    clock.set(At("2026-03-29 12:00:00"));
+    AddPeriod(1, "2026-03-28 23:50:00", "2026-03-29 03:10:00");
+    EXPECT_DOUBLE_EQ(clsT_Mode::GetLast24Hours(QString(), 1), 7800.0);
+    EXPECT_DOUBLE_EQ(clsT_Mode::GetTimePeriod(1, At("2026-03-29 00:00:00"), At("2026-03-29 23:59:59")),
+                     7800.0);
 }
 
 struct SliceCase {
