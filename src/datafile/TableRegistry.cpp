@@ -1,6 +1,11 @@
 #include "datafile/gDataFile.h"
 
+#include "datafile/clsT_Comm.h"
+#include "datafile/clsT_EMail.h"
+#include "datafile/clsT_Log.h"
+#include "datafile/clsT_Mode.h"
 #include "datafile/clsT_SysVar.h"
+#include "datafile/clsT_Transition.h"
 
 #include "records/PXR_ActiveRecord.h"
 #include "records/SQLiteDatabase.h"
@@ -11,6 +16,11 @@ namespace gDataFile {
 // letter case.
 void RegisterTableClasses(SQLiteDatabase& db) {
     PXR_ActiveRecord::Table(db, QStringLiteral("t_SysVar"), clsT_SysVar::StaticType());
+    PXR_ActiveRecord::Table(db, QStringLiteral("t_Log"), clsT_Log::StaticType());
+    PXR_ActiveRecord::Table(db, QStringLiteral("t_Comm"), clsT_Comm::StaticType());
+    PXR_ActiveRecord::Table(db, QStringLiteral("t_Mode"), clsT_Mode::StaticType());
+    PXR_ActiveRecord::Table(db, QStringLiteral("t_Transition"), clsT_Transition::StaticType());
+    PXR_ActiveRecord::Table(db, QStringLiteral("t_EMail"), clsT_EMail::StaticType());
 }
 
 } // namespace gDataFile
