@@ -1,5 +1,6 @@
 #include "datafile/gDataFile.h"
 
+#include "datafile/clsT_Settings.h"
 #include "datafile/clsT_SysVar.h"
 
 #include "records/PXR_ActiveRecord.h"
@@ -10,6 +11,7 @@ namespace gDataFile {
 // Registered under the names the classes have always used; table names do not depend on
 // letter case.
 void RegisterTableClasses(SQLiteDatabase& db) {
+    PXR_ActiveRecord::Table(db, QStringLiteral("t_Settings"), clsT_Settings::StaticType());
     PXR_ActiveRecord::Table(db, QStringLiteral("t_SysVar"), clsT_SysVar::StaticType());
 }
 
