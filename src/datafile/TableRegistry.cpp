@@ -1,6 +1,7 @@
 #include "datafile/gDataFile.h"
 
 #include "datafile/clsT_Settings.h"
+#include "datafile/clsT_Setup.h"
 #include "datafile/clsT_SysVar.h"
 
 #include "records/PXR_ActiveRecord.h"
@@ -13,6 +14,7 @@ namespace gDataFile {
 void RegisterTableClasses(SQLiteDatabase& db) {
     PXR_ActiveRecord::Table(db, QStringLiteral("t_Settings"), clsT_Settings::StaticType());
     PXR_ActiveRecord::Table(db, QStringLiteral("t_SysVar"), clsT_SysVar::StaticType());
+    PXR_ActiveRecord::Table(db, QStringLiteral("t_setup"), clsT_Setup::StaticType());
 }
 
 } // namespace gDataFile
