@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/DataPaths.h"
 #include "records/PXR_ActiveRecord.h"
+#include "records/PXR_ActiveRecord_Base.h"
 #include "records/PXR_Database.h"
 #include "records/SQLiteDatabase.h"
 #include "records/SqlDateText.h"
@@ -84,10 +85,17 @@ void SettleReplacedConnection(SQLiteDatabase* previous) {
     previous->Commit();
 }
 
-std::shared_ptr<SQLiteDatabase> Connect(const QString& path) {
+// A file or folder this user may not write is opened for reading only: a writing connection
+// would first try to switch the file's journal and fail before the write test could say why.
+bool CannotWrite(const QString& path) {
+    const QFileInfo file(path);
+    return State().options.readOnly || !file.isWritable() || !QFileInfo(file.absolutePath()).isWritable();
+}
+
+std::shared_ptr<SQLiteDatabase> Connect(const QString& path, bool readOnly) {
     const OpenOptions& options = State().options;
     auto db = SQLiteDatabase::Open(
-        path, options.readOnly ? SQLiteDatabase::Mode::ReadOnly : SQLiteDatabase::Mode::ReadWrite,
+        path, readOnly ? SQLiteDatabase::Mode::ReadOnly : SQLiteDatabase::Mode::ReadWrite,
         options.busyTimeoutMs);
     if (options.afterConnect)
         options.afterConnect(*db);
@@ -141,13 +149,18 @@ bool dbOpen() {
     }
 
     SettleReplacedConnection(state.db.get());
-    std::shared_ptr<SQLiteDatabase> db = Connect(path);
+    const bool readOnly = CannotWrite(path);
+    std::shared_ptr<SQLiteDatabase> db = Connect(path, readOnly);
     // Records made before keep the previous connection alive for as long as they need it.
     state.db = db;
     PXR_ActiveRecord::Connect(db);
 
-    CreateTables(*db);
-    Schema::UpgradeColumns(*db);
+    // Nothing may be created or added in a file that cannot be written; the write test then
+    // tells the user, whatever layout the file has.
+    if (!readOnly) {
+        CreateTables(*db);
+        Schema::UpgradeColumns(*db);
+    }
     RegisterTableClasses(*db);
     if (!DBCheckWriteStatus()) {
         ReportReadOnly();
@@ -196,6 +209,8 @@ void SetOpenOptionsForTesting(const OpenOptions& options) {
 void ResetForTesting() {
     ModuleState& state = State();
     state.db.reset();
+    // The record layer lets go of it too, so the file is closed once no record holds it.
+    PXR_ActiveRecord::GetContext().ConnectionAdapter_Remove(&PXR_ActiveRecord::Base::StaticType());
     state.quitRequested = false;
     state.options = OpenOptions();
 }
