@@ -95,6 +95,9 @@ TEST_F(MigrationTest, NothingHappensOnceMarked) {
 }
 
 TEST_F(MigrationTest, NoListsStillSetsTheMarker) {
+    // A list key holding a value of another type is no list.
+    Preferences::setIntegerValue("RecipientsWarningEnter", 5);
+    Preferences::setBooleanValue("RecipientsAlarmExit", true);
     clsT_UserProfile::ImportUserPreferences();
     EXPECT_EQ(rows(), 0);
     EXPECT_TRUE(markerInFile());

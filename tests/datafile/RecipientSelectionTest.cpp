@@ -95,6 +95,20 @@ TEST_F(SelectionTest, OnlyTodaysFlagAndWindowCount) {
     EXPECT_EQ(addresses(clsT_UserProfile::FindEMails(7, 0, 0)), (std::set<std::string>{"mondayoff@x.com"}));
 }
 
+// Rows of an older file got their minute columns later, holding NULL: they count as minute 0.
+TEST_F(SelectionTest, NullMinutesReadAsZero) {
+    db().SQLExecute("INSERT INTO t_userprofiles (EMail, Monday, MondayBegin, MondayEnd, AlarmEnter) "
+                    "VALUES ('old@x.com', 1, 8, 17, 1)");
+    ASSERT_FALSE(db().Error());
+    setTime(kMonday, 7, 59, 59);
+    EXPECT_TRUE(clsT_UserProfile::FindEMails(0, 1, 2).empty());
+    setTime(kMonday, 8, 0, 0);
+    EXPECT_EQ(clsT_UserProfile::FindEMails(0, 1, 2).size(), 1u);
+    setTime(kMonday, 17, 1, 0);
+    EXPECT_TRUE(clsT_UserProfile::FindEMails(0, 1, 2).empty());
+    EXPECT_TRUE(clsT_UserProfile::FindAlarmStateEMails().empty());
+}
+
 TEST_F(SelectionTest, EmptyTableSelectsNobody) {
     EXPECT_TRUE(clsT_UserProfile::FindEMails(0, 1, 0).empty());
     EXPECT_TRUE(clsT_UserProfile::FindAlarmStateEMails().empty());
