@@ -1,0 +1,258 @@
+#include "datafile/DataFileSchema.h"
+
+#include "datafile/gDataFile.h"
+
+#include "records/Database.h"
+#include "records/PXR_Database.h"
+#include "records/SQLiteDatabase.h"
+
+#include <QStringList>
+
+namespace gDataFile::Schema {
+namespace {
+
+// Runs one statement of the program's own and raises with its text when it fails.
+void Execute(SQLiteDatabase& db, const QString& sql, const QVariantList& values = {}) {
+    db.SQLExecute(sql, values);
+    if (db.Error())
+        throw PXR_Database::DatabaseException(db.ErrorMessage(), sql);
+}
+
+void Execute(SQLiteDatabase& db, const char* sql) {
+    Execute(db, QString::fromLatin1(sql));
+}
+
+// The two long statements are kept one column per line, joined by CR LF as they always were.
+QString JoinLines(const char* const* lines) {
+    QStringList joined;
+    for (const char* const* line = lines; *line; ++line)
+        joined.append(QString::fromLatin1(*line));
+    return joined.join(QStringLiteral("\r\n"));
+}
+
+const char* const kUserProfilesLines[] = {
+    "CREATE TABLE IF NOT EXISTS t_userprofiles (",
+    "userprofile_ID INTEGER PRIMARY KEY AUTOINCREMENT,",
+    "EMail TEXT,",
+    "UseShortVersion Boolean, ",
+    "UseHTML Boolean, ",
+    "TestEmail Boolean, ",
+    "AlarmEnter Boolean,",
+    "AlarmExit Boolean,",
+    "WarningEnter Boolean,",
+    "WarningExit Boolean,",
+    "CautionEnter Boolean,",
+    "CautionExit Boolean,",
+    "FailureEnter Boolean,",
+    "FailureExit Boolean,",
+    "AlarmStatusFrequency INTEGER,",
+    "Sunday Boolean,",
+    "SundayBegin INTEGER,",
+    "SundayEnd INTEGER,",
+    "Monday Boolean,",
+    "MondayBegin INTEGER,",
+    "MondayEnd INTEGER,",
+    "Tuesday Boolean,",
+    "TuesdayBegin INTEGER,",
+    "TuesdayEnd INTEGER,",
+    "Wednesday Boolean,",
+    "WednesdayBegin INTEGER,",
+    "WednesdayEnd INTEGER,",
+    "Thursday Boolean,",
+    "ThursdayBegin INTEGER,",
+    "ThursdayEnd INTEGER,",
+    "Friday Boolean,",
+    "FridayBegin INTEGER,",
+    "FridayEnd INTEGER,",
+    "Saturday Boolean,",
+    "SaturdayBegin INTEGER,",
+    "SaturdayEnd INTEGER,",
+    "SundayBeginMinutes INTEGER,",
+    "SundayEndMinutes INTEGER,",
+    "MondayBeginMinutes INTEGER,",
+    "MondayEndMinutes INTEGER,",
+    "TuesdayBeginMinutes INTEGER,",
+    "TuesdayEndMinutes INTEGER,",
+    "WednesdayBeginMinutes INTEGER,",
+    "WednesdayEndMinutes INTEGER,",
+    "ThursdayBeginMinutes INTEGER,",
+    "ThursdayEndMinutes INTEGER,",
+    "FridayBeginMinutes INTEGER,",
+    "FridayEndMinutes INTEGER,",
+    "SaturdayBeginMinutes INTEGER,",
+    "SaturdayEndMinutes INTEGER);",
+    nullptr,
+};
+
+const char* const kSetupLines[] = {
+    "CREATE TABLE IF NOT EXISTS t_setup (",
+    "emailsetup_id INTEGER PRIMARY KEY AUTOINCREMENT,",
+    "EMailEnabled BOOLEAN,",
+    "EMailTestMode BOOLEAN,",
+    "EMailFromAddress TEXT,",
+    "EMailServer TEXT,",
+    "EMailPort INTEGER,",
+    "EMailAuthenticationRequired BOOLEAN,",
+    "EMailSecureConnection BOOLEAN,",
+    "EMailSecureConnectionType TEXT,",
+    "EMailUserName TEXT,",
+    "EMailPassword TEXT,",
+    "AlarmEnterSubject TEXT,",
+    "AlarmEnterMessage TEXT,",
+    "AlarmExitSubject TEXT,",
+    "AlarmExitMessage TEXT,",
+    "WarningEnterSubject TEXT,",
+    "WarningEnterMessage TEXT,",
+    "WarningExitSubject TEXT,",
+    "WarningExitMessage TEXT,",
+    "CautionEnterSubject TEXT,",
+    "CautionEnterMessage TEXT,",
+    "CautionExitSubject TEXT,",
+    "CautionExitMessage TEXT,",
+    "FailureEnterSubject TEXT,",
+    "FailureEnterMessage TEXT,",
+    "FailureExitSubject TEXT,",
+    "FailureExitMessage TEXT,",
+    "AlarmStateSubject TEXT,",
+    "AlarmStateMessage TEXT, ",
+    "AlarmEnterMessage_Short TEXT,",
+    "AlarmExitMessage_Short TEXT,",
+    "WarningEnterMessage_Short TEXT,",
+    "WarningExitMessage_Short TEXT,",
+    "CautionEnterMessage_Short TEXT,",
+    "CautionExitMessage_Short TEXT,",
+    "FailureEnterMessage_Short TEXT,",
+    "FailureExitMessage_Short TEXT,",
+    "AlarmStateMessage_Short TEXT);",
+    nullptr,
+};
+
+const UpgradeColumn kUpgradeColumns[] = {
+    {"t_userprofiles", "UseShortVersion", "Boolean"},
+    {"t_userprofiles", "SundayBeginMinutes", "INTEGER"},
+    {"t_userprofiles", "SundayEndMinutes", "INTEGER"},
+    {"t_userprofiles", "MondayBeginMinutes", "INTEGER"},
+    {"t_userprofiles", "MondayEndMinutes", "INTEGER"},
+    {"t_userprofiles", "TuesdayBeginMinutes", "INTEGER"},
+    {"t_userprofiles", "TuesdayEndMinutes", "INTEGER"},
+    {"t_userprofiles", "WednesdayBeginMinutes", "INTEGER"},
+    {"t_userprofiles", "WednesdayEndMinutes", "INTEGER"},
+    {"t_userprofiles", "ThursdayBeginMinutes", "INTEGER"},
+    {"t_userprofiles", "ThursdayEndMinutes", "INTEGER"},
+    {"t_userprofiles", "FridayBeginMinutes", "INTEGER"},
+    {"t_userprofiles", "FridayEndMinutes", "INTEGER"},
+    {"t_userprofiles", "SaturdayBeginMinutes", "INTEGER"},
+    {"t_userprofiles", "SaturdayEndMinutes", "INTEGER"},
+    {"t_userprofiles", "UseHTML", "Boolean"},
+    {"t_userprofiles", "TestEmail", "Boolean"},
+    {"t_setup", "AlarmEnterMessage_Short", "Text"},
+    {"t_setup", "AlarmExitMessage_Short", "Text"},
+    {"t_setup", "WarningEnterMessage_Short", "Text"},
+    {"t_setup", "WarningExitMessage_Short", "Text"},
+    {"t_setup", "CautionEnterMessage_Short", "Text"},
+    {"t_setup", "CautionExitMessage_Short", "Text"},
+    {"t_setup", "FailureEnterMessage_Short", "Text"},
+    {"t_setup", "FailureExitMessage_Short", "Text"},
+    {"t_setup", "AlarmStateMessage_Short", "Text"},
+    // The table itself names it HTMLbody; letter case does not count, so a current file
+    // gets nothing here.
+    {"t_email", "HTMLBody", "Text"},
+};
+
+qint64 SysVarCount(SQLiteDatabase& db) {
+    const QString sql = QStringLiteral("SELECT COUNT(*)  FROM t_sysvar");
+    RecordSet rs = PXR_Database::SQLSelectRaiseOnError(db, sql);
+    return rs.AfterLastRow() ? 0 : rs.IntegerValue(1);
+}
+
+} // namespace
+
+void CreateSysVar(SQLiteDatabase& db) {
+    Execute(db, "CREATE TABLE IF NOT EXISTS t_sysvar(sysvar_id integer PRIMARY KEY AUTOINCREMENT, "
+                "VarName text UNIQUE NOT NULL, VarValue text)");
+    // Written once, into an empty table only; nothing reads it, layouts go by their columns.
+    if (SysVarCount(db) == 0)
+        Execute(db, QStringLiteral("INSERT INTO t_sysvar (varname, varvalue) VALUES(?, ?)"),
+                {QString::fromLatin1(kTableVersionName), QString::fromLatin1(kTableVersionValue)});
+}
+
+void CreateLog(SQLiteDatabase& db) {
+    Execute(db, "CREATE TABLE IF NOT EXISTS t_log(log_id integer PRIMARY KEY AUTOINCREMENT, "
+                "logdate DateTime NOT NULL, logmessage text, location text, isTest BOOLEAN)");
+    // Rows of a log older than the test mark are all real ones.
+    if (!HasField(db, QStringLiteral("t_log"), QStringLiteral("isTest"))) {
+        AddField(db, QStringLiteral("t_log"), QStringLiteral("isTest"), QStringLiteral("BOOLEAN"));
+        Execute(db, "UPDATE t_log SET isTest = 0");
+    }
+    AddField(db, QStringLiteral("t_log"), QStringLiteral("location"), QStringLiteral("TEXT"));
+}
+
+void CreateComm(SQLiteDatabase& db) {
+    Execute(db, "CREATE TABLE IF NOT EXISTS t_comm(comm_id integer PRIMARY KEY AUTOINCREMENT, "
+                "occurred DATETIME, location text, msg text, isTest BOOLEAN)");
+    Execute(db, "CREATE INDEX IF NOT EXISTS msgIDX ON t_comm (msg);");
+    Execute(db, "CREATE INDEX IF NOT EXISTS locationIDX ON t_comm (location);");
+    // The flash counts ask by location, message and a time window: without this one each
+    // count walks every row with the location.
+    Execute(db, "CREATE INDEX IF NOT EXISTS commLocMsgOccIDX ON t_comm (location, msg, occurred);");
+}
+
+void CreateMode(SQLiteDatabase& db) {
+    Execute(db,
+            "CREATE TABLE IF NOT EXISTS t_mode(mode_id integer PRIMARY KEY AUTOINCREMENT, "
+            "start DATETIME, stop DATETIME, mode INTEGER, duration DOUBLE, location TEXT, isTest BOOLEAN)");
+    Execute(db, "CREATE INDEX IF NOT EXISTS modeLocIDX ON t_mode (location, mode, start);");
+}
+
+void CreateSettings(SQLiteDatabase& db) {
+    Execute(db, "CREATE TABLE IF NOT EXISTS t_settings(settings_id integer PRIMARY KEY AUTOINCREMENT, "
+                "VarName text NOT NULL, Location text NOT NULL, VarValue text, isTest BOOLEAN)");
+}
+
+void CreateTransition(SQLiteDatabase& db) {
+    Execute(db, "CREATE TABLE IF NOT EXISTS t_transition(transition_id integer PRIMARY KEY AUTOINCREMENT, "
+                "occurred DATETIME, description TEXT, location TEXT, isTest BOOLEAN)");
+    Execute(db, "CREATE INDEX IF NOT EXISTS occurredIDX ON t_transition (occurred);");
+    Execute(db, "CREATE INDEX IF NOT EXISTS transitionLocIDX ON t_transition (location, occurred);");
+}
+
+void CreateEMail(SQLiteDatabase& db) {
+    Execute(db,
+            "CREATE TABLE IF NOT EXISTS t_email (email_id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT,"
+            "fromAddress TEXT, recipient TEXT,generated DATETIME,sent DATETIME,subject TEXT,textbody TEXT,"
+            "HTMLbody TEXT,servercode INTEGER,servermessage TEXT, wassent BOOLEAN,count INTEGER);");
+    // The sender polls for the oldest unsent row every few seconds; the table never shrinks.
+    Execute(db, "CREATE INDEX IF NOT EXISTS emailPendingIDX ON t_email (wassent, count, generated);");
+}
+
+void CreateUserProfiles(SQLiteDatabase& db) {
+    Execute(db, JoinLines(kUserProfilesLines));
+}
+
+void CreateSetup(SQLiteDatabase& db) {
+    Execute(db, JoinLines(kSetupLines));
+}
+
+void CreateAll(SQLiteDatabase& db) {
+    CreateSysVar(db);
+    CreateLog(db);
+    CreateComm(db);
+    CreateMode(db);
+    CreateSettings(db);
+    CreateTransition(db);
+    CreateEMail(db);
+    CreateUserProfiles(db);
+    CreateSetup(db);
+}
+
+std::span<const UpgradeColumn> UpgradeTable() {
+    return kUpgradeColumns;
+}
+
+void UpgradeColumns(SQLiteDatabase& db) {
+    for (const UpgradeColumn& upgrade : kUpgradeColumns)
+        AddField(db, QString::fromLatin1(upgrade.table), QString::fromLatin1(upgrade.column),
+                 QString::fromLatin1(upgrade.type));
+}
+
+} // namespace gDataFile::Schema

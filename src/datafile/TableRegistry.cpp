@@ -1,0 +1,16 @@
+#include "datafile/gDataFile.h"
+
+#include "datafile/clsT_SysVar.h"
+
+#include "records/PXR_ActiveRecord.h"
+#include "records/SQLiteDatabase.h"
+
+namespace gDataFile {
+
+// Registered under the names the classes have always used; table names do not depend on
+// letter case.
+void RegisterTableClasses(SQLiteDatabase& db) {
+    PXR_ActiveRecord::Table(db, QStringLiteral("t_SysVar"), clsT_SysVar::StaticType());
+}
+
+} // namespace gDataFile

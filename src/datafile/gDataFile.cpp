@@ -1,0 +1,203 @@
+#include "datafile/gDataFile.h"
+
+#include "datafile/DataFileSchema.h"
+
+#include "app/core/RuntimeException.h"
+#include "app/core/modGlobals_dialogs.h"
+#include "app/core/modGlobals_folders.h"
+#include "platform/Clock.h"
+#include "platform/DataPaths.h"
+#include "records/PXR_ActiveRecord.h"
+#include "records/PXR_Database.h"
+#include "records/SQLiteDatabase.h"
+#include "records/SqlDateText.h"
+#include "strings/mStrings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+
+namespace gDataFile {
+namespace {
+
+struct ModuleState {
+    std::shared_ptr<SQLiteDatabase> db;
+    bool quitRequested = false;
+    OpenOptions options;
+};
+
+ModuleState& State() {
+    static ModuleState state;
+    return state;
+}
+
+[[noreturn]] void RaiseUnusable(const QString& reason) {
+    throw PXR_Database::DatabaseException(reason, QString());
+}
+
+// Refuses, by reading its first bytes only, a file that SQLite would take for something
+// else or that has lost its end: opening it for writing could otherwise rewrite its header.
+void CheckExistingFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        RaiseUnusable(QStringLiteral("The data file cannot be read: ") + file.errorString());
+    const QByteArray header = file.read(100);
+    const qint64 size = file.size();
+    static const QByteArray magic("SQLite format 3\0", 16);
+    if (!header.startsWith(magic))
+        RaiseUnusable(QStringLiteral("The data file is not an SQLite database."));
+    if (header.size() < 100)
+        RaiseUnusable(QStringLiteral("The data file is truncated."));
+    const auto* bytes = reinterpret_cast<const uchar*>(header.constData());
+    quint32 pageSize = qFromBigEndian<quint16>(bytes + 16);
+    if (pageSize == 1)
+        pageSize = 65536;
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
+        RaiseUnusable(QStringLiteral("The data file is damaged: its page size is not valid."));
+    // The page count in the header holds only while its change counter matches.
+    const quint32 pageCount = qFromBigEndian<quint32>(bytes + 28);
+    const bool countValid =
+        pageCount > 0 && qFromBigEndian<quint32>(bytes + 24) == qFromBigEndian<quint32>(bytes + 92);
+    if ((countValid && size < qint64(pageCount) * pageSize) || size % pageSize != 0)
+        RaiseUnusable(QStringLiteral("The data file is truncated."));
+}
+
+// Creates the empty file private to its owner before SQLite writes anything into it; the
+// journal files SQLite makes beside it take the same rights.
+bool CreatePrivateFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return file.exists() && QFileInfo(path).isFile();
+    file.close();
+    return DataPaths::makeFilePrivate(path);
+}
+
+// A connection being replaced must not carry a transaction across: work done directly on
+// it (level 0) is committed; levels of a record-layer transaction still open mean the open
+// was called from inside one, which would silently split that transaction.
+void SettleReplacedConnection(SQLiteDatabase* previous) {
+    if (!previous || !previous->OwnedByCurrentThread() || !previous->InTransaction())
+        return;
+    if (previous->TransactionLevel() != 0)
+        RaiseUnusable(QStringLiteral("The data file cannot be opened again inside a transaction."));
+    previous->Commit();
+}
+
+std::shared_ptr<SQLiteDatabase> Connect(const QString& path) {
+    const OpenOptions& options = State().options;
+    auto db = SQLiteDatabase::Open(
+        path, options.readOnly ? SQLiteDatabase::Mode::ReadOnly : SQLiteDatabase::Mode::ReadWrite,
+        options.busyTimeoutMs);
+    if (options.afterConnect)
+        options.afterConnect(*db);
+    return db;
+}
+
+void CreateTables(SQLiteDatabase& db) {
+    try {
+        Schema::CreateAll(db);
+    } catch (...) {
+        if (db.InTransaction())
+            db.Rollback();
+        throw;
+    }
+    // Statements outside a transaction are durable already; this ends one left open.
+    if (db.InTransaction())
+        db.Commit();
+}
+
+void ReportReadOnly() {
+    modGlobals::MessageBox(mStrings::DatabaseIsReadOnly(), mStrings::DatabaseIsReadOnlyMSG());
+    State().quitRequested = true;
+}
+
+} // namespace
+
+std::shared_ptr<SQLiteDatabase> gDB() {
+    return State().db;
+}
+
+bool QuitRequested() {
+    return State().quitRequested;
+}
+
+bool dbOpen() {
+    ModuleState& state = State();
+    state.quitRequested = false;
+    const QString folder = modGlobals::GetDataFolder();
+    if (folder.isEmpty())
+        return false;
+    const QString path = QDir(folder).filePath(QString::fromUtf8(kDataFileName));
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        return false;
+    // An empty file is a database with nothing in it yet: SQLite itself reads it so.
+    if (!info.exists() || info.size() == 0) {
+        if (!CreatePrivateFile(path))
+            return false;
+    } else {
+        CheckExistingFile(path);
+    }
+
+    SettleReplacedConnection(state.db.get());
+    std::shared_ptr<SQLiteDatabase> db = Connect(path);
+    // Records made before keep the previous connection alive for as long as they need it.
+    state.db = db;
+    PXR_ActiveRecord::Connect(db);
+
+    CreateTables(*db);
+    Schema::UpgradeColumns(*db);
+    RegisterTableClasses(*db);
+    if (!DBCheckWriteStatus()) {
+        ReportReadOnly();
+        return false;
+    }
+    RunMigrations();
+    return true;
+}
+
+bool HasField(SQLiteDatabase& db, const QString& table, const QString& column) {
+    RecordSet rs = db.FieldSchema(table);
+    if (db.Error())
+        throw PXR_Database::DatabaseException(db.ErrorMessage(), rs.SQL());
+    for (; !rs.AfterLastRow(); rs.MoveNext())
+        if (rs.StringValue(1).compare(column, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+void AddField(SQLiteDatabase& db, const QString& table, const QString& column, const QString& typeText) {
+    if (HasField(db, table, column))
+        return;
+    const QString sql = QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD ") + column +
+                        QLatin1Char(' ') + typeText;
+    db.SQLExecute(sql);
+    if (db.Error())
+        throw PXR_Database::DatabaseException(db.ErrorMessage(), sql);
+}
+
+bool DBCheckWriteStatus() {
+    SQLiteDatabase& db = *checked(gDB().get(), "gDataFile.gDB");
+    db.SQLExecute(
+        QStringLiteral("INSERT INTO t_Log (logdate, logmessage, istest) VALUES (?, 'Insert Test', 1)"),
+        {SqlDateText::DateTimeText(Clock::currentDateTime())});
+    if (db.Error())
+        return false;
+    // By its id: a genuine log row with the same text stays.
+    db.SQLExecute(QStringLiteral("DELETE FROM t_log WHERE log_id = ?"), {db.LastRowID()});
+    return true;
+}
+
+void SetOpenOptionsForTesting(const OpenOptions& options) {
+    State().options = options;
+}
+
+void ResetForTesting() {
+    ModuleState& state = State();
+    state.db.reset();
+    state.quitRequested = false;
+    state.options = OpenOptions();
+}
+
+} // namespace gDataFile
