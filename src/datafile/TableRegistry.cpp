@@ -1,6 +1,7 @@
 #include "datafile/gDataFile.h"
 
 #include "datafile/clsT_SysVar.h"
+#include "datafile/clsT_UserProfile.h"
 
 #include "records/PXR_ActiveRecord.h"
 #include "records/SQLiteDatabase.h"
@@ -11,6 +12,7 @@ namespace gDataFile {
 // letter case.
 void RegisterTableClasses(SQLiteDatabase& db) {
     PXR_ActiveRecord::Table(db, QStringLiteral("t_SysVar"), clsT_SysVar::StaticType());
+    PXR_ActiveRecord::Table(db, QStringLiteral("t_userprofiles"), clsT_UserProfile::StaticType());
 }
 
 } // namespace gDataFile

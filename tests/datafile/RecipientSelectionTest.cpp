@@ -43,7 +43,7 @@ protected:
         edit(p);
         p.Save();
     }
-    void setTime(const QDate& day, int h, int m, int s) { clock->set(at(day, h, m, s)); }
+    void setTime(const QDate& day, int h, int m, int s) { clock.set(at(day, h, m, s)); }
 };
 
 // ---- the minute window of mode-change notifications ----
