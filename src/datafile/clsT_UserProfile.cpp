@@ -2,6 +2,7 @@
 
 #include "app/core/RuntimeException.h"
 #include "app/core/modGlobals_checks.h"
+#include "datafile/DataFileSchema.h"
 #include "datafile/clsT_UserProfile_fields.h"
 #include "datafile/gDataFile.h"
 #include "records/PXR_ActiveRecord_ValidationErrors.h"
@@ -218,6 +219,10 @@ void clsT_UserProfile::RemoveAll() {
     db.SQLExecute(sql);
     if (db.Error())
         throw PXR_Database::DatabaseException(db.ErrorMessage(), sql);
+}
+
+void clsT_UserProfile::CreateTable() {
+    Schema::CreateUserProfiles(Connection());
 }
 
 } // namespace gDataFile

@@ -72,6 +72,8 @@ public:
     static bool HaveAValidUseSetup();
     // Deletes every recipient row; takes part in the transaction open on the connection.
     static void RemoveAll();
+    // Creates t_userprofiles when the data file lacks it.
+    static void CreateTable();
 
     // ---- selection for notifications, by the installed clock ----
 

@@ -1,6 +1,7 @@
 #include "DataFileFixture.h"
 
 #include "datafile/clsT_UserProfile.h"
+#include "datafile/gDataFile.h"
 #include "prefs/Preferences.h"
 #include "records/PXR_Database.h"
 
@@ -161,6 +162,67 @@ TEST_F(MigrationTest, GetImportEMailIgnoresLetterCaseAndStartsUnsubscribed) {
     EXPECT_EQ(clsT_UserProfile::GetImportEMail("mIXED@X.COM"), first);
     EXPECT_NE(clsT_UserProfile::GetImportEMail("other@x.com"), first);
     EXPECT_EQ(rows(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The move as the program meets it: at the end of opening the data file.
+class MigrationOnOpenTest : public DataFileClosedFixture {
+protected:
+    std::map<std::string, std::string> stored() {
+        std::map<std::string, std::string> out;
+        for (const auto& p : clsT_UserProfile::List())
+            out[p->sEmail.toStdString()] = events(*p);
+        return out;
+    }
+    // Preferences as the file of an earlier release holds them.
+    void oldPreferences() {
+        Preferences::setStringValue("RecipientsAlarmEnter", "A@x.com,,b@y.com");
+        Preferences::setStringValue("RecipientsCautionExit", "a@x.com");
+        Preferences::Save();
+    }
+    // A new run of the program: preferences from their file, the data file opened afresh.
+    bool restart() {
+        gDataFile::ResetForTesting();
+        Preferences::Reset();
+        Preferences::Load();
+        return gDataFile::dbOpen();
+    }
+};
+
+const std::map<std::string, std::string> kMoved = {{"A@x.com", "AlarmEnter,CautionExit"},
+                                                   {"b@y.com", "AlarmEnter"}};
+
+TEST_F(MigrationOnOpenTest, TheFirstOpenMovesTheListsAndLaterOnesWriteNothing) {
+    oldPreferences();
+    ASSERT_TRUE(restart());
+    EXPECT_EQ(stored(), kMoved);
+    ASSERT_TRUE(gDataFile::dbOpen()); // the settings dialog opens the file again
+    ASSERT_TRUE(restart());
+    EXPECT_EQ(stored(), kMoved);
+    EXPECT_EQ(rowCount("t_userprofiles"), 2);
+}
+
+// The run ends (killed) after the rows were committed but before the marker reached the
+// preferences file: the next start finds the lists again and must not store them twice.
+TEST_F(MigrationOnOpenTest, AKilledRunDoesNotImportTwice) {
+    oldPreferences();
+    ASSERT_TRUE(restart());
+    Preferences::Reset();
+    oldPreferences(); // the file as it was before the marker was saved
+    ASSERT_TRUE(restart());
+    EXPECT_EQ(stored(), kMoved);
+    EXPECT_EQ(rowCount("t_userprofiles"), 2);
+}
+
+TEST_F(MigrationOnOpenTest, AMarkedPreferencesFileMovesNothingIntoANewDataFile) {
+    Preferences::setStringValue("RecipientsAlarmEnter", "a@x.com");
+    Preferences::setBooleanValue(kMarker, true);
+    Preferences::Save();
+    ASSERT_TRUE(restart());
+    EXPECT_EQ(rowCount("t_userprofiles"), 0);
 }
 
 } // namespace
