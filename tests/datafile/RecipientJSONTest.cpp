@@ -100,6 +100,20 @@ TEST(ScheduleCopyTest, ApplyCarriesHoursButKeepsMinutesAddressOptionsAndId) {
     EXPECT_TRUE(fromObject.sEmail.isEmpty());
 }
 
+TEST(ScheduleCopyTest, ARecipientsOwnTextChangesNothing) {
+    clsT_UserProfile p = unusual();
+    const QString before = gDataFile::RecipientJSON::ExportText(p);
+    p.ApplyProfile(p.CopyProfile());
+    EXPECT_EQ(gDataFile::RecipientJSON::ExportText(p), before);
+    EXPECT_EQ(p.iSundayBeginMinutes, 30);
+
+    QJsonObject json;
+    p.Export(json);
+    p.Import(json);
+    EXPECT_EQ(gDataFile::RecipientJSON::ExportText(p), before);
+    EXPECT_EQ(p.iSundayEndMinutes, 45);
+}
+
 TEST(ScheduleCopyTest, AMissingMemberStopsThereWithTheEarlierOnesApplied) {
     const clsT_UserProfile source = unusual();
     QJsonObject json = parse(source.CopyProfile());
