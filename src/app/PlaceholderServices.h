@@ -1,24 +1,27 @@
 #pragma once
 
+#include "DataFileServices.h"
+
 #include "app/shell/AppServices.h"
 
 #include <QString>
 
-// What the program runs on until the data file and the real main window exist: a data
-// "file" that opens whenever the data folder can be made and records nothing, and an empty
-// main window with the menu bar.
+// The program's services: the real data file, and until the main window exists an empty
+// one with the menu bar.
 class PlaceholderServices final : public AppServices {
 public:
-    DbOpenResult dbOpen() override;
-    void commitDatabase() override {}
-    QString databaseFilePath() const override { return mDatabaseFilePath; }
-    void dbLog_Insert(const QString&, const QString&) override {}
-    void ClearLog() override {}
+    DbOpenResult dbOpen() override { return mDataFile.dbOpen(); }
+    void commitDatabase() override { mDataFile.commitDatabase(); }
+    QString databaseFilePath() const override { return mDataFile.databaseFilePath(); }
+    void dbLog_Insert(const QString& message, const QString& location) override {
+        mDataFile.dbLog_Insert(message, location);
+    }
+    void ClearLog() override { mDataFile.ClearLog(); }
 
     IMainWindow* createMainWindow(bool bForceDemo) override;
     void showPreferences(IMonitorContainer*) override {}
     void showReportManager() override {}
 
 private:
-    QString mDatabaseFilePath;
+    DataFileServices mDataFile;
 };

@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/DataPaths.h"
 #include "records/PXR_ActiveRecord.h"
+#include "records/PXR_ActiveRecord_Base.h"
 #include "records/PXR_Database.h"
 #include "records/SQLiteDatabase.h"
 #include "records/SqlDateText.h"
@@ -196,6 +197,8 @@ void SetOpenOptionsForTesting(const OpenOptions& options) {
 void ResetForTesting() {
     ModuleState& state = State();
     state.db.reset();
+    // The record layer lets go of it too, so the file is closed once no record holds it.
+    PXR_ActiveRecord::GetContext().ConnectionAdapter_Remove(&PXR_ActiveRecord::Base::StaticType());
     state.quitRequested = false;
     state.options = OpenOptions();
 }
