@@ -67,15 +67,19 @@ void AdoptStoredRecipients() {
     }
 }
 
-void MoveList(const LegacyList& list) {
+// The number of addresses the list names.
+qint64 MoveList(const LegacyList& list) {
     const QString addresses = Preferences::StringValue(QString::fromLatin1(list.key), QString());
+    qint64 moved = 0;
     for (const QString& piece : addresses.split(QLatin1Char(','))) {
         if (piece.trimmed().isEmpty())
             continue;
         clsT_UserProfile* profile = clsT_UserProfile::GetImportEMail(piece);
         profile->*list.flag = true;
         profile->Save();
+        ++moved;
     }
+    return moved;
 }
 
 } // namespace
@@ -100,6 +104,7 @@ const UserProfiles& clsT_UserProfile::aroUserProfiles() {
 void clsT_UserProfile::ImportUserPreferences() {
     if (Preferences::BooleanValue(kMarker, false))
         return;
+    qint64 moved = 0;
     PXR_ActiveRecord::BeginTransaction();
     try {
         // Each run starts from the table alone: recipients of an earlier run may belong to
@@ -107,7 +112,7 @@ void clsT_UserProfile::ImportUserPreferences() {
         WorkingSet().clear();
         AdoptStoredRecipients();
         for (const LegacyList& list : LegacyLists())
-            MoveList(list);
+            moved += MoveList(list);
         PXR_ActiveRecord::CommitTransaction();
     } catch (const std::exception& error) {
         // The next open tries again; until then the program runs without the old lists.
@@ -117,7 +122,9 @@ void clsT_UserProfile::ImportUserPreferences() {
         return;
     }
     Preferences::setBooleanValue(kMarker, true);
-    Preferences::Save();
+    // With nothing moved there is nothing to repeat, so the marker can wait for the next save.
+    if (moved > 0)
+        Preferences::Save();
 }
 
 } // namespace gDataFile

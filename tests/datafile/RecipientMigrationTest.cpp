@@ -101,7 +101,9 @@ TEST_F(MigrationTest, NoListsStillSetsTheMarker) {
     Preferences::setBooleanValue("RecipientsAlarmExit", true);
     clsT_UserProfile::ImportUserPreferences();
     EXPECT_EQ(rows(), 0);
-    EXPECT_TRUE(markerInFile());
+    EXPECT_TRUE(Preferences::BooleanValue(kMarker, false));
+    // Nothing was moved, so nothing could be moved twice: the file waits for the next save.
+    EXPECT_FALSE(markerInFile());
 }
 
 // A crash after the commit and before the marker reached the file runs the move again on the
