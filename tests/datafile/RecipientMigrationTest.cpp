@@ -1,5 +1,6 @@
 #include "DataFileFixture.h"
 
+#include "datafile/clsT_Setup.h"
 #include "datafile/clsT_UserProfile.h"
 #include "datafile/gDataFile.h"
 #include "prefs/Preferences.h"
@@ -217,6 +218,27 @@ TEST_F(MigrationOnOpenTest, AKilledRunDoesNotImportTwice) {
     ASSERT_TRUE(restart());
     EXPECT_EQ(stored(), kMoved);
     EXPECT_EQ(rowCount("t_userprofiles"), 2);
+}
+
+// Both moves of an earlier release's preferences on the first start: the server settings,
+// then the recipient lists.
+TEST_F(MigrationOnOpenTest, TheFirstStartMovesTheServerAndTheRecipients) {
+    Preferences::setBooleanValue("EMailEnabled", true);
+    Preferences::setStringValue("EMailServer", "smtp.x");
+    Preferences::setIntegerValue("EMailEMailPort", 25);
+    Preferences::setIntegerValue("EMailAuthentication", 2);
+    oldPreferences();
+    ASSERT_TRUE(restart());
+    const auto setup = gDataFile::clsT_Setup::Get();
+    EXPECT_EQ(setup->sEMailServer, "smtp.x");
+    EXPECT_EQ(setup->iEMailPort, 25);
+    EXPECT_TRUE(setup->bEMailAuthenticationRequired);
+    EXPECT_EQ(stored(), kMoved);
+    ASSERT_TRUE(restart());
+    EXPECT_EQ(rowCount("t_setup"), 1);
+    EXPECT_EQ(rowCount("t_userprofiles"), 2);
+    EXPECT_FALSE(Preferences::BooleanValue("EMailEnabled", true));
+    EXPECT_TRUE(Preferences::BooleanValue(kMarker, false));
 }
 
 TEST_F(MigrationOnOpenTest, AMarkedPreferencesFileMovesNothingIntoANewDataFile) {
