@@ -13,7 +13,8 @@
 //
 // The rows live in the data file and the marker in the preferences file, and no single write
 // covers both. The rows are committed first and the marker saved right after, so a crash can
-// only fall between the two. The move is therefore made safe to repeat: it starts from the
+// only fall between the two (with no address moved, nothing can be repeated and the marker
+// waits for the next save of the preferences). The move is therefore made safe to repeat: it starts from the
 // recipients already stored and only sets flags on them, so a second run after such a crash
 // finds every address present with its flags set and stores nothing new. A failed run rolls
 // back every row and forgets the recipients it made, so the next open stores them afresh.
