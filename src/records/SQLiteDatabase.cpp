@@ -24,6 +24,9 @@ const QString kFieldSchemaSQL =
     QStringLiteral("SELECT name AS ColumnName, fulgara_field_type(type) AS FieldType, pk > 0 AS IsPrimary "
                    "FROM pragma_table_info(?) ORDER BY cid");
 const QString kTableSchemaSQL = QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'");
+const QString kStatementKeepingSchemaSQL =
+    QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='trigger' OR sql LIKE '%FAIL%' UNION ALL "
+                   "SELECT 1 FROM sqlite_temp_master WHERE type='trigger' OR sql LIKE '%FAIL%' LIMIT 1");
 
 // SQLite reads a text only up to its first NUL: the rest would be dropped while the call
 // reported success.
@@ -273,6 +276,11 @@ RecordSet SQLiteDatabase::TableSchema() {
 qint64 SQLiteDatabase::LastRowID() const {
     CheckThread();
     return sqlite3_last_insert_rowid(mDb);
+}
+
+bool SQLiteDatabase::FailedStatementsLeaveNothing() {
+    RecordSet rs = SQLSelect(kStatementKeepingSchemaSQL);
+    return !Error() && rs.AfterLastRow();
 }
 
 bool SQLiteDatabase::InTransaction() const {

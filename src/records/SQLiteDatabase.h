@@ -43,6 +43,11 @@ public:
 
     qint64 LastRowID() const;
     bool InTransaction() const;
+    // True when a failed INSERT or UPDATE keeps none of its work, as SQLite's default
+    // conflict handling undoes it: no trigger can have written first, and no FAIL conflict
+    // clause keeps what the statement did before failing. Judged from the schema texts
+    // (any "FAIL" counts); false when they cannot be read.
+    bool FailedStatementsLeaveNothing();
     void SetBusyTimeout(int milliseconds);
     const QString& Path() const { return mPath; }
     Mode OpenMode() const { return mMode; }
