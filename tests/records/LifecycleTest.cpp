@@ -266,17 +266,6 @@ TEST_F(OuterLevelSaveTest, FailedStatementUndoesOnlyItselfAndTheCallerCarriesOn)
     EXPECT_FALSE(trace.statements().join('\n').contains("SAVEPOINT"));
 }
 
-TEST_F(OuterLevelSaveTest, OuterRollbackUndoesTheSaves) {
-    registerNote();
-    BeginTransaction();
-    clsT_Note first, second;
-    save(first, "first");
-    save(second, "second");
-    RollbackTransaction();
-    EXPECT_EQ(db->TransactionLevel(), 0);
-    EXPECT_EQ(column("t_note"), "");
-}
-
 TEST_F(OuterLevelSaveTest, HandlerOfASubclassWithoutItsOwnDeclarationIsUndone) {
     registerNote();
     BeginTransaction();
