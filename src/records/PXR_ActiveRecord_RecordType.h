@@ -40,6 +40,10 @@ public:
 
     virtual QVariant Value(const Base& record) const = 0;
     virtual void SetValue(Base& record, const QVariant& value) const = 0;
+    // The member itself, of the type the kind names (qint64 for Int64, int for Integer,
+    // double, float, QString, bool, QDateTime, QVariant, QByteArray), so that a statement can
+    // bind it without making a variant of it; null when the property has no member.
+    virtual const void* Member(const Base& record) const { return nullptr; }
 
     virtual std::size_t SlotSize() const = 0;
     // Fills the property from a column of the record set's current row and makes `slot`
@@ -246,6 +250,7 @@ public:
     MemberProperty(QString name, M T::*member)
         : PropertyInfo(std::move(name), Traits::kind), mMember(member) {}
     QVariant Value(const Base& record) const override { return Traits::ToVariant(get(record)); }
+    const void* Member(const Base& record) const override { return &get(record); }
     void SetValue(Base& record, const QVariant& value) const override {
         static_cast<T&>(record).*mMember = Traits::FromVariant(value);
     }

@@ -370,7 +370,7 @@ int PreparedStatement::TypeAt(int position) const {
 
 namespace {
 
-int bindText(sqlite3_stmt* stmt, int index, const QString& text) {
+int bindText(sqlite3_stmt* stmt, int index, QStringView text) {
     QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
     // Most texts are short: encoded on the stack, SQLite copies them into the value buffer
     // that the statement keeps from one run to the next, so no memory is allocated at all.
@@ -421,10 +421,41 @@ int bindByKind(sqlite3_stmt* stmt, int index, const QVariant& value) {
 
 } // namespace
 
+sqlite3_stmt* PreparedStatement::BindTarget(int position) const {
+    return mStatement && position >= 0 ? mStatement->stmt : nullptr;
+}
+
+void PreparedStatement::BindDone(int position, int resultCode) {
+    mStatement->db->RecordResult(resultCode);
+    mStatement->Bound(position);
+    if (resultCode != SQLITE_OK)
+        mStatement->BindFailed();
+}
+
+void PreparedStatement::BindInt64(int position, qint64 value) {
+    if (sqlite3_stmt* stmt = BindTarget(position))
+        BindDone(position, sqlite3_bind_int64(stmt, position + 1, value));
+}
+
+void PreparedStatement::BindDouble(int position, double value) {
+    if (sqlite3_stmt* stmt = BindTarget(position))
+        BindDone(position, sqlite3_bind_double(stmt, position + 1, value));
+}
+
+void PreparedStatement::BindText(int position, QStringView text) {
+    if (sqlite3_stmt* stmt = BindTarget(position))
+        BindDone(position, bindText(stmt, position + 1, text));
+}
+
+void PreparedStatement::BindNull(int position) {
+    if (sqlite3_stmt* stmt = BindTarget(position))
+        BindDone(position, sqlite3_bind_null(stmt, position + 1));
+}
+
 void PreparedStatement::Bind(int position, const QVariant& value) {
-    if (!mStatement || !mStatement->stmt || position < 0)
+    sqlite3_stmt* stmt = BindTarget(position);
+    if (!stmt)
         return;
-    sqlite3_stmt* stmt = mStatement->stmt;
     const int index = position + 1;
     int rc = SQLITE_OK;
     if (!value.isValid() || value.isNull()) {
@@ -465,10 +496,7 @@ void PreparedStatement::Bind(int position, const QVariant& value) {
             break;
         }
     }
-    mStatement->db->RecordResult(rc);
-    mStatement->Bound(position);
-    if (rc != SQLITE_OK)
-        mStatement->BindFailed();
+    BindDone(position, rc);
 }
 
 void PreparedStatement::SQLExecute() {
