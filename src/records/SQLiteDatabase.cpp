@@ -95,7 +95,7 @@ SQLiteDatabase::SQLiteDatabase(const QString& path, Mode mode, int busyTimeoutMs
 }
 
 SQLiteDatabase::~SQLiteDatabase() {
-    for (auto& idle : mIdleStatements)
+    for (auto& [text, idle] : mIdleStatements)
         for (sqlite3_stmt* stmt : idle)
             sqlite3_finalize(stmt);
     sqlite3_close_v2(mDb);
@@ -145,7 +145,25 @@ void SQLiteDatabase::ReportBrokenTransaction() {
              QStringLiteral("the transaction was ended before its levels were closed: ") + mBrokenCause);
 }
 
-void SQLiteDatabase::Release(const QString& sql, sqlite3_stmt* statement) {
+SQLiteDatabase::IdleList* SQLiteDatabase::IdleListOf(const QString& sql, bool make) {
+    if (mLastIdle && sql.constData() == mLastText.constData() && sql.size() == mLastText.size())
+        return mLastIdle;
+    IdleList* idle = nullptr;
+    if (make) {
+        idle = &mIdleStatements[sql];
+    } else {
+        auto it = mIdleStatements.find(sql);
+        if (it == mIdleStatements.end())
+            return nullptr;
+        idle = &it->second;
+    }
+    // Holding the text keeps its data from being freed and reused for another text.
+    mLastText = sql;
+    mLastIdle = idle;
+    return idle;
+}
+
+void SQLiteDatabase::Release(IdleList& idle, sqlite3_stmt* statement) {
     if (!OwnedByCurrentThread()) {
         // Only the cache is the owner's; a statement may always be finalized.
         sqlite3_finalize(statement);
@@ -153,7 +171,6 @@ void SQLiteDatabase::Release(const QString& sql, sqlite3_stmt* statement) {
     }
     sqlite3_reset(statement);
     Statement::ClearUntracked(statement);
-    auto& idle = mIdleStatements[sql];
     if (idle.size() < kMaxIdlePerText)
         idle.push_back(statement);
     else
@@ -175,13 +192,12 @@ PreparedStatement SQLiteDatabase::Prepare(const QString& sql) {
     CheckThread();
     sqlite3_stmt* stmt = nullptr;
     // A cached text was prepared whole once, so only a new text needs the NUL check.
-    auto it = mIdleStatements.find(sql);
-    if (it != mIdleStatements.end() && !it->empty()) {
-        stmt = it->back();
-        it->pop_back();
+    if (IdleList* idle = IdleListOf(sql, false); idle && !idle->empty()) {
+        stmt = idle->back();
+        idle->pop_back();
         ClearError();
         return PreparedStatement(
-            std::make_unique<Statement>(shared_from_this(), sql, stmt, SQLITE_OK, QString()));
+            std::make_unique<Statement>(shared_from_this(), sql, stmt, SQLITE_OK, QString(), idle));
     }
     if (sql.contains(QChar(0))) {
         SetError(SQLITE_MISUSE, kNulInText);
@@ -200,10 +216,11 @@ PreparedStatement SQLiteDatabase::Prepare(const QString& sql) {
     }
     if (Error()) {
         sqlite3_finalize(stmt);
-        stmt = nullptr;
+        return PreparedStatement(
+            std::make_unique<Statement>(shared_from_this(), sql, nullptr, int(ErrorCode()), ErrorMessage()));
     }
-    return PreparedStatement(
-        std::make_unique<Statement>(shared_from_this(), sql, stmt, int(ErrorCode()), ErrorMessage()));
+    return PreparedStatement(std::make_unique<Statement>(shared_from_this(), sql, stmt, SQLITE_OK, QString(),
+                                                         IdleListOf(sql, true)));
 }
 
 // Every record's save opens and closes a savepoint; running an idle cached statement in
@@ -212,13 +229,13 @@ PreparedStatement SQLiteDatabase::Prepare(const QString& sql) {
 bool SQLiteDatabase::ExecuteIdle(const QString& sql) {
     CheckThread();
     auto it = mIdleStatements.find(sql);
-    if (it == mIdleStatements.end() || it->empty())
+    if (it == mIdleStatements.end() || it->second.empty())
         return false;
     if (mTransactionBroken) {
         ReportBrokenTransaction();
         return true;
     }
-    sqlite3_stmt* stmt = it->back();
+    sqlite3_stmt* stmt = it->second.back();
     if (sqlite3_bind_parameter_count(stmt) > 0)
         return false; // its placeholders must read NULL, not the values of an earlier run
     int rc;
