@@ -5,7 +5,8 @@
 //     bool, double, 64-bit key) kept in a plain struct per row;
 //   save_ratio: saving 10,000 new records inside one outer transaction takes at most
 //     1.5x the time of raw prepared inserts binding the same typed values.
-// The other benchmarks break the load down.
+// The other benchmarks break the load and the save down; handled_save_ratio is the save of a
+// class that handles an event, whose records each still need a savepoint (no goal).
 
 #include "platform/ProcessEnvironment.h"
 #include "records/PXR_ActiveRecord.h"
@@ -295,13 +296,23 @@ double insertRaw(bool savepoints = false) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// A record class that handles an event: its save cannot do without a savepoint of its own.
+class clsT_HandledInsert : public clsT_Insert {
+    PXR_ACTIVE_RECORD(clsT_HandledInsert, "gBench.clsT_HandledInsert", clsT_Insert)
+public:
+    static void DeclareFields(PXR_ActiveRecord::FieldDeclarations<clsT_HandledInsert>&) {}
+
+protected:
+    void AfterSave() override { benchmark::ClobberMemory(); }
+};
+
 // Seconds taken by saving new records, each its own level inside one outer transaction.
-double insertRecords() {
+template <class Record = clsT_Insert> double insertRecords() {
     clearInsertTable();
     const auto start = Clock::now();
     PXR_ActiveRecord::BeginTransaction();
     for (int i = 0; i < kInsertRows; ++i) {
-        clsT_Insert record;
+        Record record;
         record.dtmLogDate = kWhen;
         record.sLogMessage = QStringLiteral("Lightning detected");
         record.sLocation = QStringLiteral("Station mast");
@@ -316,7 +327,7 @@ double insertRecords() {
 void BM_SaveRecordsVsRaw(benchmark::State& state) {
     PXR_ActiveRecord::Table(*files().db, "t_insert", clsT_Insert::StaticType());
     sideBySide(
-        state, [] { return insertRaw(); }, insertRecords, "records_ms", "save_ratio");
+        state, [] { return insertRaw(); }, insertRecords<>, "records_ms", "save_ratio");
     state.SetItemsProcessed(state.iterations() * kInsertRows);
 }
 BENCHMARK(BM_SaveRecordsVsRaw)
@@ -325,6 +336,16 @@ BENCHMARK(BM_SaveRecordsVsRaw)
     ->Iterations(5)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+
+// The same for a class that handles an event, whose saves each open a savepoint.
+void BM_SaveHandledRecordsVsRaw(benchmark::State& state) {
+    PXR_ActiveRecord::Table(*files().db, "t_insert", clsT_HandledInsert::StaticType());
+    sideBySide(
+        state, [] { return insertRaw(); }, insertRecords<clsT_HandledInsert>, "records_ms",
+        "handled_save_ratio");
+    state.SetItemsProcessed(state.iterations() * kInsertRows);
+}
+BENCHMARK(BM_SaveHandledRecordsVsRaw)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 // Breakdown of the save: what the savepoint of each record's own level costs by itself.
 void BM_InsertRawWithSavepoints(benchmark::State& state) {

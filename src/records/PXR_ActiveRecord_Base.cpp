@@ -59,7 +59,15 @@ QString Base::GetTableName() const {
 
 qint64 Base::ID() const {
     const auto info = TableInfo();
-    return checked(info->piPrimaryKey, "primary key")->Value(*this).toLongLong();
+    const PropertyInfo* key = checked(info->piPrimaryKey, "primary key");
+    // Read as it is where it can be: every save asks whether the record is new.
+    if (const void* member = key->Member(*this)) {
+        if (key->Kind() == PropertyKind::Int64)
+            return *static_cast<const qint64*>(member);
+        if (key->Kind() == PropertyKind::Integer)
+            return *static_cast<const int*>(member);
+    }
+    return key->Value(*this).toLongLong();
 }
 
 void Base::ID(qint64 value) {

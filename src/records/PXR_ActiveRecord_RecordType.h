@@ -371,13 +371,6 @@ template <class T> RecordType MakeRecordType(const QString& fullName) {
 
 } // namespace PXR_ActiveRecord
 
-// Put at the top of every record class:
-//   class clsT_Log : public gDataFile::clsActiveRecord {
-//       PXR_ACTIVE_RECORD(clsT_Log, "gDataFile.clsT_Log", gDataFile::clsActiveRecord)
-//   public:
-//       static void DeclareFields(PXR_ActiveRecord::FieldDeclarations<clsT_Log>& f) {
-//           f.Add("i", "log_id", &clsT_Log::ilog_id).Add("dtm", "LogDate", &clsT_Log::dtmLogDate);
-//       }
 // Whether the member that a record class's save calls inside its level is still Base's own.
 // An inaccessible or unexpected declaration counts as the class's own.
 #define PXR_ACTIVE_RECORD_INHERITS(Owner, member)                                                            \
@@ -385,6 +378,13 @@ template <class T> RecordType MakeRecordType(const QString& fullName) {
         { ::PXR_ActiveRecord::P::Owner(&PXR_Self::member) } -> std::same_as<::PXR_ActiveRecord::Base*>;      \
     }
 
+// Put at the top of every record class:
+//   class clsT_Log : public gDataFile::clsActiveRecord {
+//       PXR_ACTIVE_RECORD(clsT_Log, "gDataFile.clsT_Log", gDataFile::clsActiveRecord)
+//   public:
+//       static void DeclareFields(PXR_ActiveRecord::FieldDeclarations<clsT_Log>& f) {
+//           f.Add("i", "log_id", &clsT_Log::ilog_id).Add("dtm", "LogDate", &clsT_Log::dtmLogDate);
+//       }
 #define PXR_ACTIVE_RECORD(Class, FullName, Parent)                                                           \
 public:                                                                                                      \
     using PXR_Parent = Parent;                                                                               \

@@ -207,6 +207,25 @@ protected:
     }
 };
 
+// An event handled in private, and inherited by a class that cannot even name it: both still
+// count as the class's own.
+class clsT_PrivateHandler : public clsT_Note {
+    PXR_ACTIVE_RECORD(clsT_PrivateHandler, "gTest.clsT_PrivateHandler", clsT_Note)
+private:
+    void BeforeSave() override {}
+};
+class clsT_PrivateHandlerChild : public clsT_PrivateHandler {
+    PXR_ACTIVE_RECORD(clsT_PrivateHandlerChild, "gTest.clsT_PrivateHandlerChild", clsT_PrivateHandler)
+};
+class clsT_OwnKey : public clsT_Note {
+    PXR_ACTIVE_RECORD(clsT_OwnKey, "gTest.clsT_OwnKey", clsT_Note)
+public:
+    void ID(qint64 value) override { clsT_Note::ID(value); }
+};
+static_assert(clsT_Note::PXR_SavesAlone() && clsT_Log::PXR_SavesAlone());
+static_assert(!clsT_Sample::PXR_SavesAlone() && !clsT_PrivateHandler::PXR_SavesAlone() &&
+              !clsT_PrivateHandlerChild::PXR_SavesAlone() && !clsT_OwnKey::PXR_SavesAlone());
+
 class OuterLevelSaveTest : public RecordsTest {
 protected:
     void SetUp() override {
