@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <mutex>
 
 #include <fcntl.h>
@@ -102,23 +103,30 @@ bool ReadKey(const QString& path, Key& key) {
     return ReadAll(fd.get(), key.data(), Key::size());
 }
 
-// Makes a new key file, never replacing one: another process may have made it meanwhile.
+// Makes a new key file, never replacing one: the key is written in full to a private temporary
+// file (O_EXCL) and then linked under its name, which fails when another process was quicker,
+// so nobody ever reads a half-written key.
 bool CreateKey(const QString& path, Key& key) {
-    const QByteArray name = QFile::encodeName(path);
-    const Descriptor fd(::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    QByteArray temporary = QFile::encodeName(path) + QByteArrayLiteral(".XXXXXX");
+    const Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (fd.get() < 0)
         return false;
     crypto_secretbox_keygen(key.data());
-    if (!WriteAll(fd.get(), key.data(), Key::size()) || ::fsync(fd.get()) != 0) {
-        ::unlink(name.constData());
-        return false;
-    }
-    return true;
+    const bool written = ::fchmod(fd.get(), S_IRUSR | S_IWUSR) == 0 &&
+                         WriteAll(fd.get(), key.data(), Key::size()) && ::fsync(fd.get()) == 0;
+    const bool published = written && ::link(temporary.constData(), QFile::encodeName(path).constData()) == 0;
+    ::unlink(temporary.constData());
+    return published;
 }
 
 void LoadOrCreateKey(Key& key) {
     const QString folder = DataPaths::configFolder();
-    if (!DataPaths::ensurePrivateFolder(folder))
+    // Another maker of the same folders gives a lost race on one level; each try gets further.
+    constexpr int kTries = 8;
+    bool made = false;
+    for (int attempt = 0; attempt < kTries && !made; ++attempt)
+        made = DataPaths::ensurePrivateFolder(folder);
+    if (!made)
         throw RuntimeException(QStringLiteral("The folder for the key of stored passwords cannot be made: ") +
                                folder);
     const QString path = SecretProtector::KeyFilePath();

@@ -5,10 +5,14 @@
 #include "platform/DataPaths.h"
 #include "support/TempDataHome.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -50,6 +54,8 @@ TEST(SecretProtectorTest, TheKeyIsAPrivateFileInAPrivateConfigFolder) {
     EXPECT_EQ(QFileInfo(key).size(), 32);
     EXPECT_EQ(ModeOf(key), mode_t(0600));
     EXPECT_EQ(ModeOf(DataPaths::configFolder()), mode_t(0700));
+    EXPECT_EQ(QDir(DataPaths::configFolder()).entryList(QDir::Files | QDir::Hidden).size(), 1)
+        << "no temporary file left behind";
     // A second use takes the same key: earlier sealed texts still open.
     const QString sealed = SecretProtector::Protect(QStringLiteral("pw"));
     QFile file(key);
@@ -59,6 +65,26 @@ TEST(SecretProtectorTest, TheKeyIsAPrivateFileInAPrivateConfigFolder) {
     file.seek(0);
     EXPECT_EQ(file.readAll(), before);
     EXPECT_EQ(SecretProtector::Unprotect(sealed), QStringLiteral("pw"));
+}
+
+TEST(SecretProtectorTest, FirstUsesAtOnceAllSealWithTheOneKeyThatIsKept) {
+    TempDataHome home;
+    constexpr int kUsers = 8;
+    std::vector<QString> sealed(kUsers);
+    std::vector<std::thread> users;
+    for (int i = 0; i < kUsers; ++i)
+        users.emplace_back([&sealed, i] {
+            // A throw must fail the test, not end the program.
+            try {
+                sealed[i] = SecretProtector::Protect(QStringLiteral("pw%1").arg(i));
+            } catch (const RuntimeException& error) {
+                sealed[i] = error.Message();
+            }
+        });
+    for (std::thread& user : users)
+        user.join();
+    for (int i = 0; i < kUsers; ++i)
+        EXPECT_EQ(SecretProtector::Unprotect(sealed[i]), QStringLiteral("pw%1").arg(i));
 }
 
 TEST(SecretProtectorTest, ALostOrForeignKeyOrADamagedTextOpensNothing) {

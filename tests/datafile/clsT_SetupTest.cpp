@@ -44,6 +44,22 @@ TEST_F(SetupTest, GetGivesAFreshRecordOfTheOneRowEachTime) {
     EXPECT_EQ(SetupRows(), 1);
 }
 
+TEST_F(SetupTest, AFreshDataFileHoldsOneStoredRowWithEMailOffAndTheDefaultTemplates) {
+    // Read through a connection of its own: the row is committed, not only pending.
+    EXPECT_EQ(rowCount(QStringLiteral("t_setup")), 1);
+    EXPECT_EQ(cell(QStringLiteral("SELECT EMailEnabled FROM t_setup")).toLongLong(), 0);
+    EXPECT_EQ(cell(QStringLiteral("SELECT EMailPort FROM t_setup")).toLongLong(), 0);
+    EXPECT_EQ(cell(QStringLiteral("SELECT EMailPassword FROM t_setup")).toString(), QString());
+    clsT_Setup defaults;
+    defaults.ResetMessagesToDefault();
+    EXPECT_EQ(cell(QStringLiteral("SELECT AlarmStateMessage FROM t_setup")).toString(),
+              defaults.sAlarmStateMessage);
+    EXPECT_EQ(cell(QStringLiteral("SELECT FailureExitMessage_Short FROM t_setup")).toString(),
+              defaults.sFailureExitMessage_Short);
+    EXPECT_EQ(cell(QStringLiteral("SELECT CautionEnterMessage FROM t_setup")).toString(),
+              defaults.sCautionEnterMessage);
+}
+
 TEST_F(SetupTest, WithASecondRowGetReadsTheFirst) {
     const qint64 first = clsT_Setup::Get()->iEMailSetup_ID;
     db().SQLExecute(QStringLiteral("INSERT INTO t_setup (EMailServer) VALUES (?)"),
