@@ -72,10 +72,10 @@ void AdoptStoredRecipients() {
 qint64 MoveList(const LegacyList& list) {
     const QString addresses = Preferences::StringValue(QString::fromLatin1(list.key), QString());
     qint64 moved = 0;
-    for (const QString& piece : addresses.split(QLatin1Char(','))) {
-        if (piece.trimmed().isEmpty())
+    for (const QString& address : addresses.split(QLatin1Char(','))) {
+        if (address.trimmed().isEmpty())
             continue;
-        clsT_UserProfile* profile = clsT_UserProfile::GetImportEMail(piece);
+        clsT_UserProfile* profile = clsT_UserProfile::GetImportEMail(address);
         profile->*list.flag = true;
         profile->Save();
         ++moved;

@@ -1,6 +1,7 @@
 #include "DataFileFixture.h"
 
 #include "datafile/clsT_UserProfile.h"
+#include "support/LocalZone.h"
 
 #include <set>
 #include <string>
@@ -107,6 +108,35 @@ TEST_F(SelectionTest, NullMinutesReadAsZero) {
     setTime(kMonday, 17, 1, 0);
     EXPECT_TRUE(clsT_UserProfile::FindEMails(0, 1, 2).empty());
     EXPECT_TRUE(clsT_UserProfile::FindAlarmStateEMails().empty());
+}
+
+// Windows are clock times of the day: a daylight-saving change moves neither end.
+TEST_F(SelectionTest, WindowsFollowTheWallClockAcrossDaylightSavingChanges) {
+    LocalZone zone("Europe/Berlin");
+    const QDate springForward(2024, 3, 31); // a Sunday: 02:00 becomes 03:00
+    const QDate fallBack(2024, 10, 27);     // a Sunday: 03:00 becomes 02:00
+    store("gap@x.com", [](clsT_UserProfile& p) {
+        p.iSundayBegin = 2;
+        p.iSundayBeginMinutes = 30;
+        p.iSundayEnd = 3;
+        p.iSundayEndMinutes = 10;
+    });
+    clock.set(QDateTime(springForward, QTime(1, 59, 59)));
+    EXPECT_TRUE(clsT_UserProfile::FindEMails(7, 0, 0).empty());
+    clock.set(QDateTime(springForward, QTime(3, 0, 0)));
+    EXPECT_EQ(clsT_UserProfile::FindEMails(7, 0, 0).size(), 1u);
+    clock.set(QDateTime(springForward, QTime(3, 11, 0)));
+    EXPECT_TRUE(clsT_UserProfile::FindEMails(7, 0, 0).empty());
+
+    // 02:45 comes twice; both are inside the window.
+    const QDateTime firstPass = QDateTime(fallBack, QTime(0, 45), Qt::UTC); // 02:45 summer time
+    const QDateTime secondPass = firstPass.addSecs(3600);                   // 02:45 winter time
+    ASSERT_EQ(firstPass.toLocalTime().time(), QTime(2, 45));
+    ASSERT_EQ(secondPass.toLocalTime().time(), QTime(2, 45));
+    clock.set(firstPass);
+    EXPECT_EQ(clsT_UserProfile::FindEMails(7, 0, 0).size(), 1u);
+    clock.set(secondPass);
+    EXPECT_EQ(clsT_UserProfile::FindEMails(7, 0, 0).size(), 1u);
 }
 
 TEST_F(SelectionTest, EmptyTableSelectsNobody) {
