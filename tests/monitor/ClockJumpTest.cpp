@@ -1,0 +1,80 @@
+#include "MonitorFixture.h"
+
+#include "datafile/clsT_Mode.h"
+#include "datafile/clsT_Settings.h"
+
+namespace {
+
+using gDataFile::clsT_Mode;
+
+// The clock moves by itself (set by hand, synchronised, resumed after a suspend): no
+// controller may crash, run a period for ever, or record a negative or inflated length.
+class ClockJumpTest : public MonitorFixture {
+protected:
+    void SetUp() override {
+        MonitorFixture::SetUp();
+        Configure(30);
+        BuildControllers();
+        Flash(QStringLiteral("UA"), Today(10, 0));
+        alarmRow = StoredSetting(QStringLiteral("AlarmLastModeID")).toLongLong();
+    }
+    static constexpr double kLongest = 30 * 60 + 120;
+    qint64 alarmRow = 0;
+};
+
+TEST_F(ClockJumpTest, AJumpFarAheadClosesThePeriodAtItsEnd) {
+    clock.set(Today(10, 0).addDays(1));
+    EXPECT_EQ(alarm->TimeLeftInAlarm(), 0);
+    EXPECT_EQ(caution->TimeLeftInAlarm(), 0);
+    auto row = clsT_Mode::Find(QString(), alarmRow);
+    EXPECT_EQ(row->dtmstop, Today(10, 30));
+    EXPECT_EQ(row->dDuration, 1800);
+}
+
+TEST_F(ClockJumpTest, AJumpBackStillEndsWithinOnePeriodAndNeverRecordsANegativeLength) {
+    clock.set(Today(8, 0));
+    for (clsModeController* c :
+         {static_cast<clsModeController*>(alarm.get()), static_cast<clsModeController*>(warning.get()),
+          static_cast<clsModeController*>(caution.get())}) {
+        const double left = c->TimeLeftInAlarm();
+        EXPECT_GT(left, 0);
+        EXPECT_LE(left, kLongest);
+        EXPECT_GE(c->GetDuration(), 0);
+    }
+    clock.advance(kLongest);
+    EXPECT_EQ(alarm->TimeLeftInAlarm(), 0);
+    EXPECT_EQ(warning->TimeLeftInAlarm(), 0);
+    EXPECT_EQ(caution->TimeLeftInAlarm(), 0);
+    for (const auto& row : clsT_Mode::List()) {
+        ASSERT_TRUE(row->dtmstop.isValid());
+        EXPECT_GE(row->dtmstop, row->dtmstart);
+        EXPECT_GE(row->dDuration, 0);
+    }
+}
+
+TEST_F(ClockJumpTest, AFlashStampedBeforeThePeriodStartKeepsItSane) {
+    clock.set(Today(9, 0));
+    Flash(QStringLiteral("UA"), Today(9, 0));
+    EXPECT_EQ(alarm->GetAlarmEnds(), Seconds(Today(9, 30)));
+    clock.set(Today(9, 30));
+    EXPECT_EQ(alarm->TimeLeftInAlarm(), 0);
+    auto row = clsT_Mode::Find(QString(), alarmRow);
+    EXPECT_GE(row->dDuration, 0);
+    EXPECT_GE(row->dtmstop, row->dtmstart);
+}
+
+TEST_F(ClockJumpTest, AStoredEndFarAheadIsPulledInAfterARestart) {
+    // Stored while the clock ran a year ahead.
+    gDataFile::clsT_Settings::setDoubleValue(QStringLiteral("AlarmModeToEnd"), QString(),
+                                             Seconds(Today(10, 30).addYears(1)));
+    clock.set(Today(10, 10));
+    BuildControllers();
+    ASSERT_TRUE(alarm->IsInAlarm());
+    EXPECT_LE(alarm->TimeLeftInAlarm(), kLongest);
+    clock.advance(kLongest);
+    EXPECT_EQ(alarm->TimeLeftInAlarm(), 0);
+    auto row = clsT_Mode::Find(QString(), alarmRow);
+    EXPECT_LE(row->dDuration, 10 * 60 + kLongest);
+}
+
+} // namespace
