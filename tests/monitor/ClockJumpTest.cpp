@@ -2,6 +2,7 @@
 
 #include "datafile/clsT_Mode.h"
 #include "datafile/clsT_Settings.h"
+#include "support/LocalZone.h"
 
 namespace {
 
@@ -75,6 +76,39 @@ TEST_F(ClockJumpTest, AStoredEndFarAheadIsPulledInAfterARestart) {
     EXPECT_EQ(alarm->TimeLeftInAlarm(), 0);
     auto row = clsT_Mode::Find(QString(), alarmRow);
     EXPECT_LE(row->dDuration, 10 * 60 + kLongest);
+}
+
+} // namespace
+
+namespace {
+
+// Ends are absolute moments: the hour that repeats when summer time ends neither shortens
+// nor lengthens a period.
+class SummerTimeEndTest : public MonitorFixture {
+protected:
+    void SetUp() override {
+        MonitorFixture::SetUp();
+        Configure(30);
+        BuildControllers();
+    }
+    LocalZone zone{"Europe/Berlin"};
+};
+
+TEST_F(SummerTimeEndTest, APeriodAcrossTheRepeatedHourLastsItsRealLength) {
+    // 02:50 summer time; thirty real minutes later the clocks read 02:20 winter time.
+    const QDateTime flash = QDateTime(QDate(2026, 10, 25), QTime(0, 50), Qt::UTC).toLocalTime();
+    clock.set(flash);
+    Flash(QStringLiteral("UA"), flash);
+    const qint64 rowId = StoredSetting(QStringLiteral("AlarmLastModeID")).toLongLong();
+
+    clock.advance(1799);
+    EXPECT_DOUBLE_EQ(alarm->TimeLeftInAlarm(), 1.0);
+    clock.advance(1);
+    EXPECT_EQ(alarm->TimeLeftInAlarm(), 0);
+    EXPECT_DOUBLE_EQ(warning->TimeLeftInAlarm(), 60.0);
+    auto row = gDataFile::clsT_Mode::Find(QString(), rowId);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->dDuration, 1800);
 }
 
 } // namespace
