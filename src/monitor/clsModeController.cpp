@@ -172,6 +172,11 @@ void clsModeController::AlarmSet(const QDateTime& time, double extraSeconds) {
 }
 
 void clsModeController::BoundEndAfterClockJump(double now) {
+    // A flash that already happened accounts for its end, however long the timer was then
+    // (a timer shortened since takes effect at the next flash). Without one, an end beyond
+    // the longest period means the clock has gone back since the end was set.
+    if (dLastFlash > 0 && dLastFlash <= now)
+        return;
     const double longest = PeriodSeconds() + kLongestExtraSeconds;
     if (dtmAlarmToEnd - now <= longest)
         return;

@@ -41,7 +41,8 @@ public:
     // Forgets the last flash and leaves the mode without closing its row; the end-time and
     // period-id keys stay, so a controller built later restores from them.
     void Reset();
-    // The flag is not read by the alarm controller.
+    // The flag is not read. The Warning and Caution controllers hide this with forms that
+    // take the flash's range; through a base reference their end extras would be lost.
     void SetFlash(const QDateTime& time, bool flag);
     // Seconds until the end while active, else 0; ends the period once the end is reached.
     double TimeLeftInAlarm();

@@ -66,6 +66,8 @@ TEST_F(ClockJumpTest, AFlashStampedBeforeThePeriodStartKeepsItSane) {
 
 TEST_F(ClockJumpTest, AStoredEndFarAheadIsPulledInAfterARestart) {
     // Stored while the clock ran a year ahead.
+    gDataFile::clsT_Settings::setDoubleValue(QStringLiteral("LastAlarmFlash"), QString(),
+                                             Seconds(Today(10, 0).addYears(1)));
     gDataFile::clsT_Settings::setDoubleValue(QStringLiteral("AlarmModeToEnd"), QString(),
                                              Seconds(Today(10, 30).addYears(1)));
     clock.set(Today(10, 10));
@@ -76,6 +78,13 @@ TEST_F(ClockJumpTest, AStoredEndFarAheadIsPulledInAfterARestart) {
     EXPECT_EQ(alarm->TimeLeftInAlarm(), 0);
     auto row = clsT_Mode::Find(QString(), alarmRow);
     EXPECT_LE(row->dDuration, 10 * 60 + kLongest);
+}
+
+TEST_F(ClockJumpTest, AShorterTimerLeavesTheRunningPeriodsEndAlone) {
+    clock.set(Today(10, 5));
+    main.settings->iModeChangeTimer = 2;
+    EXPECT_DOUBLE_EQ(alarm->TimeLeftInAlarm(), 25 * 60.0);
+    EXPECT_DOUBLE_EQ(caution->TimeLeftInAlarm(), 27 * 60.0);
 }
 
 } // namespace
