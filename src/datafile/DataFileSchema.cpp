@@ -202,6 +202,8 @@ void CreateMode(SQLiteDatabase& db) {
             "CREATE TABLE IF NOT EXISTS t_mode(mode_id integer PRIMARY KEY AUTOINCREMENT, "
             "start DATETIME, stop DATETIME, mode INTEGER, duration DOUBLE, location TEXT, isTest BOOLEAN)");
     Execute(db, "CREATE INDEX IF NOT EXISTS modeLocIDX ON t_mode (location, mode, start);");
+    // The reports sum time in mode over every location.
+    Execute(db, "CREATE INDEX IF NOT EXISTS modeStartIDX ON t_mode (mode, start);");
 }
 
 void CreateSettings(SQLiteDatabase& db) {

@@ -127,11 +127,11 @@ TEST_F(DataFileUpgradeTest, MissingColumnsAreAppendedInTheirOrderAndEveryRowIsKe
     EXPECT_EQ(columns(QStringLiteral("t_email")).size(), 12);
     EXPECT_EQ(cell(QStringLiteral("SELECT HTMLbody FROM t_email")), QVariant(QStringLiteral("<p>A</p>")));
 
-    EXPECT_EQ(
-        cell(QStringLiteral("SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master WHERE "
-                            "type = 'index' AND sql IS NOT NULL ORDER BY name)")),
-        QVariant(QStringLiteral("commLocMsgOccIDX,emailPendingIDX,locationIDX,modeLocIDX,msgIDX,occurredIDX,"
-                                "transitionLocIDX")));
+    EXPECT_EQ(cell(QStringLiteral("SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master WHERE "
+                                  "type = 'index' AND sql IS NOT NULL ORDER BY name)")),
+              QVariant(QStringLiteral(
+                  "commLocMsgOccIDX,emailPendingIDX,locationIDX,modeLocIDX,modeStartIDX,msgIDX,occurredIDX,"
+                  "transitionLocIDX")));
     EXPECT_EQ(cell(QStringLiteral("SELECT group_concat(VarName || '=' || VarValue) FROM t_sysvar")),
               QVariant(QStringLiteral("table_version=4")));
     EXPECT_EQ(rowCount(QStringLiteral("t_comm")), 1);

@@ -214,4 +214,12 @@ TEST_F(ModeTest, TimeInModeQueriesSearchAnIndex) {
     }
 }
 
+TEST_F(ModeTest, TimeInModeOfEveryLocationSearchesAnIndex) {
+    const QueryPlans plans(
+        db(), [] { clsT_Mode::GetTimePeriod(3, At("2026-03-01 10:00:00"), At("2026-03-01 10:59:59")); });
+    ASSERT_EQ(plans.Plans().size(), 1);
+    EXPECT_TRUE(plans.Plans().front().startsWith(QStringLiteral("SEARCH t_mode USING INDEX modeStartIDX")))
+        << plans.Statements().front().toStdString() << "\n  " << plans.Plans().front().toStdString();
+}
+
 } // namespace
