@@ -19,10 +19,16 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <mutex>
+#include <utility>
+
 namespace gDataFile {
 namespace {
 
 struct ModuleState {
+    // Worker threads read it to open their own connection to the same file while the main
+    // thread may be replacing it.
+    std::mutex dbLock;
     std::shared_ptr<SQLiteDatabase> db;
     bool quitRequested = false;
     OpenOptions options;
@@ -115,6 +121,17 @@ void CreateTables(SQLiteDatabase& db) {
         db.Commit();
 }
 
+void SetDb(std::shared_ptr<SQLiteDatabase> db) {
+    ModuleState& state = State();
+    std::shared_ptr<SQLiteDatabase> previous;
+    {
+        std::lock_guard lock(state.dbLock);
+        previous = std::exchange(state.db, std::move(db));
+    }
+    // A connection closes in its destructor, which must not run under the lock.
+    previous.reset();
+}
+
 void ReportReadOnly() {
     modGlobals::MessageBox(mStrings::DatabaseIsReadOnly(), mStrings::DatabaseIsReadOnlyMSG());
     State().quitRequested = true;
@@ -123,7 +140,9 @@ void ReportReadOnly() {
 } // namespace
 
 std::shared_ptr<SQLiteDatabase> gDB() {
-    return State().db;
+    ModuleState& state = State();
+    std::lock_guard lock(state.dbLock);
+    return state.db;
 }
 
 bool QuitRequested() {
@@ -148,11 +167,11 @@ bool dbOpen() {
         CheckExistingFile(path);
     }
 
-    SettleReplacedConnection(state.db.get());
+    SettleReplacedConnection(gDB().get());
     const bool readOnly = CannotWrite(path);
     std::shared_ptr<SQLiteDatabase> db = Connect(path, readOnly);
     // Records made before keep the previous connection alive for as long as they need it.
-    state.db = db;
+    SetDb(db);
     PXR_ActiveRecord::Connect(db);
 
     // Nothing may be created or added in a file that cannot be written; the write test then
@@ -208,7 +227,7 @@ void SetOpenOptionsForTesting(const OpenOptions& options) {
 
 void ResetForTesting() {
     ModuleState& state = State();
-    state.db.reset();
+    SetDb(nullptr);
     // The record layer lets go of it too, so the file is closed once no record holds it.
     PXR_ActiveRecord::GetContext().ConnectionAdapter_Remove(&PXR_ActiveRecord::Base::StaticType());
     state.quitRequested = false;

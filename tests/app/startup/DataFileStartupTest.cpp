@@ -151,6 +151,70 @@ TEST_F(DataFileStartupTest, RestartKeepsEverythingStoredAndAddsNothingOfItsOwn) 
               QStringList{"table_version=4"});
 }
 
+// A file an older version left: its rows stay, the missing columns and indexes are added,
+// and the next start changes nothing more.
+TEST_F(DataFileStartupTest, StartOnAnOlderLayoutUpgradesItInPlace) {
+    ASSERT_TRUE(QDir().mkpath(home.dataFolder()));
+    {
+        auto old = SQLiteDatabase::Open(dataFilePath());
+        for (const char* sql : {
+                 "PRAGMA journal_mode=DELETE",
+                 "CREATE TABLE t_log(log_id integer PRIMARY KEY AUTOINCREMENT, logdate DateTime NOT NULL, "
+                 "logmessage text)",
+                 "INSERT INTO t_log (logdate, logmessage) VALUES ('2019-03-01 10:00:00', 'one')",
+                 "INSERT INTO t_log (logdate, logmessage) VALUES ('2019-03-01 10:05:00', 'two')",
+                 "CREATE TABLE t_userprofiles (userprofile_ID INTEGER PRIMARY KEY AUTOINCREMENT, EMail TEXT)",
+                 "INSERT INTO t_userprofiles (EMail) VALUES ('a@x.com')",
+                 "CREATE TABLE t_email (email_id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT,fromAddress "
+                 "TEXT, "
+                 "recipient TEXT,generated DATETIME,sent DATETIME,subject TEXT,textbody TEXT,HTMLbody TEXT,"
+                 "servercode INTEGER,servermessage TEXT, wassent BOOLEAN,count INTEGER);",
+             }) {
+            old->SQLExecute(QString::fromLatin1(sql));
+            ASSERT_FALSE(old->Error()) << sql;
+        }
+    }
+
+    ASSERT_EQ(run(), App::StartupResult::Ok);
+
+    EXPECT_EQ(column(QStringLiteral("SELECT log_id || logmessage || isTest || quote(location) FROM t_log")),
+              (QStringList{"1one0NULL", "2two0NULL"}));
+    EXPECT_EQ(
+        column(QStringLiteral("SELECT name FROM pragma_table_info('t_userprofiles') ORDER BY cid")).size(),
+        19);
+    EXPECT_EQ(column(QStringLiteral("SELECT EMail || quote(TestEmail) FROM t_userprofiles")),
+              QStringList{"a@x.comNULL"});
+    EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('t_email')")), QStringList{"12"});
+    EXPECT_EQ(
+        cell(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'commLocMsgOccIDX'")).toInt(),
+        1);
+    const QStringList schema = column(QStringLiteral("SELECT sql FROM sqlite_master ORDER BY name"));
+
+    ASSERT_EQ(run(), App::StartupResult::Ok);
+    EXPECT_EQ(column(QStringLiteral("SELECT sql FROM sqlite_master ORDER BY name")), schema);
+    EXPECT_EQ(cell(QStringLiteral("SELECT COUNT(*) FROM t_log")).toInt(), 2);
+}
+
+// Confirming the system settings runs the start-up step again: the file is opened anew and
+// rows written before and after it are all kept.
+TEST_F(DataFileStartupTest, RunningStartUpAgainReopensTheFileAndKeepsWriting) {
+    RealDataFileServices services;
+    App app(services);
+    ASSERT_EQ(app.Event_Open(), App::StartupResult::Ok);
+    services.dbLog_Insert(QStringLiteral("before"), QString());
+    const auto first = gDataFile::gDB();
+
+    ASSERT_TRUE(app.AppInit_InDemo());
+    services.dbLog_Insert(QStringLiteral("after"), QString());
+
+    EXPECT_NE(gDataFile::gDB(), first);
+    EXPECT_EQ(services.log, (QStringList{"dbOpen", "createMainWindow", "Initialize(false)", "dbOpen",
+                                         "setBForceDemo(true)", "Initialize(false)"}));
+    EXPECT_EQ(column(QStringLiteral("SELECT logmessage FROM t_log ORDER BY log_id")),
+              (QStringList{"before", "after"}));
+    app.Event_Close();
+}
+
 TEST_F(DataFileStartupTest, ClearLogEmptiesTheApplicationLog) {
     ASSERT_EQ(run([](RealDataFileServices& s) {
                   s.dbLog_Insert(QStringLiteral("one"), QString());

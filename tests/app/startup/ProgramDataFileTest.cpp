@@ -1,0 +1,105 @@
+#include "records/PXR_Database.h"
+#include "records/SQLiteDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+constexpr int kWaitMs = 30000;
+
+// The built program run as a user runs it, with a data home of its own; it leaves as soon as
+// start-up is done, and writes its boxes to stderr.
+class ProgramDataFileTest : public ::testing::Test {
+protected:
+    ProgramDataFileTest() {
+        for (const char* sub : {"data", "home", "run", "bin"})
+            QDir(root.path()).mkpath(QString::fromLatin1(sub));
+        // The error log is opened for the user after an entry; here nothing may open it.
+        QFile opener(root.path() + QStringLiteral("/bin/xdg-open"));
+        if (opener.open(QIODevice::WriteOnly))
+            opener.write("#!/bin/sh\nexit 0\n");
+        opener.close();
+        opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(root.path() + QStringLiteral("/run"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // The program's exit code and what it wrote to stderr.
+    std::pair<int, QString> runOnce() {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("FULGARA_DATA_HOME"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), root.path() + QStringLiteral("/data"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.path() + QStringLiteral("/run"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), root.path() + QStringLiteral("/home/.config"));
+        env.insert(QStringLiteral("HOME"), root.path() + QStringLiteral("/home"));
+        env.insert(QStringLiteral("PATH"),
+                   root.path() + QStringLiteral("/bin:") + env.value(QStringLiteral("PATH")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("FULGARA_DIALOGS"), QStringLiteral("log"));
+        env.insert(QStringLiteral("FULGARA_EXIT_AFTER_START"), QStringLiteral("1"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(FULGARA_EXECUTABLE), QStringList());
+        if (!p.waitForFinished(kWaitMs)) {
+            p.kill();
+            p.waitForFinished();
+            return {-1, QStringLiteral("did not end")};
+        }
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardError())};
+    }
+
+    QString dataFile() const {
+        return root.path() + QStringLiteral("/data/ombrel7/fulgara simulator/Fulgara Data.sqlite");
+    }
+    QString cell(const QString& sql) const {
+        auto reader = SQLiteDatabase::Open(dataFile(), SQLiteDatabase::Mode::ReadOnly);
+        RecordSet rs = PXR_Database::SQLSelectRaiseOnError(*reader, sql);
+        return rs.AfterLastRow() ? QString() : rs.StringValue(1);
+    }
+
+    QTemporaryDir root;
+};
+
+TEST_F(ProgramDataFileTest, FirstStartCreatesTheDataFileAndARestartKeepsIt) {
+    const auto [code, err] = runOnce();
+    ASSERT_EQ(code, 0) << err.toStdString();
+    ASSERT_TRUE(QFileInfo(dataFile()).isFile()) << err.toStdString();
+    EXPECT_EQ(QFileInfo(dataFile()).permissions() & 0x0077, 0) << "group and others have no access";
+    EXPECT_EQ(cell(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'")),
+              QStringLiteral("10"));
+    const QString schema = cell(QStringLiteral("SELECT group_concat(sql, ';') FROM sqlite_master"));
+
+    const auto [again, againErr] = runOnce();
+    ASSERT_EQ(again, 0) << againErr.toStdString();
+    EXPECT_EQ(cell(QStringLiteral("SELECT group_concat(sql, ';') FROM sqlite_master")), schema);
+    EXPECT_EQ(cell(QStringLiteral("SELECT group_concat(VarName || '=' || VarValue) FROM t_sysvar")),
+              QStringLiteral("table_version=4"));
+    EXPECT_EQ(cell(QStringLiteral("SELECT COUNT(*) FROM t_log")), QStringLiteral("0"));
+}
+
+TEST_F(ProgramDataFileTest, FileThatIsNotADataFileEndsTheProgramWithItsMessage) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(dataFile()).absolutePath()));
+    const QByteArray notes = QByteArrayLiteral("not a database\n").repeated(100);
+    {
+        QFile file(dataFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(notes);
+    }
+
+    const auto [code, err] = runOnce();
+
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(err.contains(QStringLiteral("Error Opening Datafile.  Cannot continue.")))
+        << err.toStdString();
+    EXPECT_FALSE(err.contains(QStringLiteral("App.AppInit_InDemo"))) << err.toStdString();
+    QFile file(dataFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), notes);
+}
+
+} // namespace
