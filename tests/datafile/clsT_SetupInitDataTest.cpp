@@ -45,6 +45,7 @@ protected:
 
 TEST_F(SetupInitDataTest, OldServerSettingsMoveIntoTheRowAndTheSwitchesGoOffAfterwards) {
     SetLegacyServer();
+    Preferences::Save(); // the older program's preferences file
     clsT_Setup::InitData();
     ASSERT_EQ(SetupRows(), 1);
     auto setup = clsT_Setup::Get();
@@ -69,6 +70,9 @@ TEST_F(SetupInitDataTest, OldServerSettingsMoveIntoTheRowAndTheSwitchesGoOffAfte
     const QByteArray saved = PreferencesFile();
     ASSERT_FALSE(saved.isEmpty()) << "the preferences were saved";
     EXPECT_FALSE(saved.contains("old-Secret"));
+    QFile backup(Preferences::GetBackupFile());
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(backup.readAll().contains("old-Secret")) << "nor in the backup";
     EXPECT_TRUE(saved.contains("smtp.x")) << "other old keys stay";
 
     // A second run only counts.
