@@ -251,7 +251,8 @@ TEST_F(SetupJsonFileTest, AFileOfAnotherInstallationIsRead) {
         "v2.3\",\"sEMailFromAddress\":\"st@other\","
         "\"sWarningEnterSubject\":\"Warn\",\"sWarningEnterMessage\":\"W\\r\\n%T\"}";
     const QString path = PathOf(QStringLiteral("other.txt"));
-    Write(path, text);
+    // Saved by an editor that marks its UTF-8.
+    Write(path, "\xEF\xBB\xBF" + text);
     ASSERT_TRUE(SetupJson::ImportFromFile(path));
     auto setup = clsT_Setup::Get();
     EXPECT_EQ(setup->sEMailServer, QStringLiteral("mail.other"));
