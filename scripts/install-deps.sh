@@ -13,7 +13,7 @@ PACKAGES=(
   libsqlite3-dev libcurl4-openssl-dev libsodium-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  socat python3-aiosmtpd poppler-utils sqlite3
+  socat python3-aiosmtpd openssl poppler-utils sqlite3
   # the zone data the daylight-saving cases of the tests set
   tzdata
   # fonts with the usual metrics for Arial, Times New Roman, Courier New

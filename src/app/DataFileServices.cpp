@@ -3,6 +3,7 @@
 #include "app/core/RuntimeException.h"
 #include "app/shell/App.h"
 #include "app/shell/PXR_clsBugReporter.h"
+#include "datafile/clsT_Log.h"
 #include "datafile/gDataFile.h"
 #include "records/PXR_Database.h"
 #include "records/SQLiteDatabase.h"
@@ -30,10 +31,6 @@ void LogOpenFailure(const std::exception& error) noexcept {
     } catch (...) {
         std::fprintf(stderr, "Error opening the data file: %s\n", error.what());
     }
-}
-
-SQLiteDatabase& OpenConnection() {
-    return *checked(gDataFile::gDB().get(), "gDataFile.gDB");
 }
 
 } // namespace
@@ -67,9 +64,5 @@ void DataFileServices::dbLog_Insert(const QString& message, const QString& locat
 }
 
 void DataFileServices::ClearLog() {
-    SQLiteDatabase& db = OpenConnection();
-    const QString sql = QStringLiteral("DELETE  FROM t_log");
-    db.SQLExecute(sql);
-    if (db.Error())
-        throw PXR_Database::DatabaseException(db.ErrorMessage(), sql);
+    gDataFile::clsT_Log::ClearLog();
 }

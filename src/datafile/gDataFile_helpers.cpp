@@ -1,10 +1,11 @@
 #include "datafile/gDataFile.h"
 
+#include "datafile/clsT_Log.h"
+
 #include "app/core/RuntimeException.h"
 #include "platform/Clock.h"
 #include "records/PXR_Database.h"
 #include "records/SQLiteDatabase.h"
-#include "records/SqlDateText.h"
 
 namespace gDataFile {
 namespace {

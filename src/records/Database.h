@@ -11,6 +11,7 @@
 class RecordSet;
 class PreparedStatement;
 class SQLiteDatabase;
+struct sqlite3_stmt;
 
 namespace DatabaseDetail {
 class Statement;
@@ -79,6 +80,12 @@ public:
     void BindType(int position, int code);
     // Binds by the type code set for the position; an empty variant binds NULL.
     void Bind(int position, const QVariant& value);
+    // Bind a value already in the column's own type, whatever code the position has; a null
+    // text binds the empty text, as Bind does.
+    void BindInt64(int position, qint64 value);
+    void BindDouble(int position, double value);
+    void BindText(int position, QStringView text);
+    void BindNull(int position);
     void SQLExecute();
     RecordSet SQLSelect();
 
@@ -88,6 +95,9 @@ private:
     friend class SQLiteDatabase;
     explicit PreparedStatement(std::unique_ptr<DatabaseDetail::Statement> statement);
     int TypeAt(int position) const;
+    // The statement a binding may go to; null when there is none to bind to.
+    sqlite3_stmt* BindTarget(int position) const;
+    void BindDone(int position, int resultCode);
 
     std::unique_ptr<DatabaseDetail::Statement> mStatement;
     std::vector<int> mTypes;

@@ -3,6 +3,7 @@
 #include "app/core/PXR_Debug.h"
 #include "records/Database.h"
 #include "records/PXR_ActiveRecord.h"
+#include "records/PXR_ActiveRecord_Context.h"
 #include "records/PXR_ActiveRecord_DatabaseAdapter.h"
 
 namespace PXR_ActiveRecord {
@@ -19,8 +20,33 @@ std::shared_ptr<const P::TableInfo> Base::TableInfo() const {
     return GetTableInfo(Type());
 }
 
+namespace {
+
+// This thread's last adapter lookup, as for the table information (see GetTableInfo): every
+// save asks for it, and the registry's lock and the name hashing up the class chain showed
+// in the cost of a save. Held weakly, so that a removed adapter and its connection are not
+// kept open by a thread that no longer asks.
+struct LastAdapter {
+    const RecordType* type = nullptr;
+    quint64 generation = 0;
+    std::weak_ptr<DatabaseAdapter> adapter;
+};
+thread_local LastAdapter lastAdapter;
+
+} // namespace
+
 std::shared_ptr<DatabaseAdapter> Base::GetDatabaseAdapter() const {
-    return GetContext().ConnectionAdapter_Get(&Type());
+    P::Context& context = GetContext();
+    const RecordType* type = &Type();
+    // Read before the lookup, so that a change made meanwhile makes the result stale.
+    const quint64 generation = context.ConnectionAdapter_Generation();
+    LastAdapter& last = lastAdapter;
+    if (last.type == type && last.generation == generation)
+        if (auto adapter = last.adapter.lock())
+            return adapter;
+    auto adapter = context.ConnectionAdapter_Get(type);
+    last = LastAdapter{type, generation, adapter};
+    return adapter;
 }
 
 Database* Base::Db() const {

@@ -85,6 +85,7 @@ private:
     Snapshot TakeSnapshot() const;
     void Restore(const Snapshot& snapshot);
     void SaveInTransaction(DatabaseAdapter& adapter);
+    bool SaveInStatementLevel(DatabaseAdapter& adapter);
     std::shared_ptr<const P::TableInfo> TableInfo() const;
 
     std::optional<SavedValues> m_dictSavedPropertyValue;

@@ -4,7 +4,10 @@
 #include "records/PXR_ActiveRecord.h"
 #include "records/PXR_ActiveRecord_Base.h"
 #include "records/PXR_ActiveRecord_DatabaseAdapter.h"
+#include "records/PXR_ActiveRecord_TableInfo.h"
 #include "records/PXR_ActiveRecord_ValidationErrors.h"
+
+#include <typeinfo>
 
 namespace PXR_ActiveRecord {
 
@@ -50,9 +53,35 @@ void Base::SaveInTransaction(DatabaseAdapter& adapter) {
     }
 }
 
+// Inside the caller's transaction, a record whose class handles no event saves in a level
+// that holds its one statement: a savepoint around it would cost as much again as the
+// statement itself and change nothing, since SQLite undoes a failed statement by itself.
+bool Base::SaveInStatementLevel(DatabaseAdapter& adapter) {
+    // Another adapter class may open its levels otherwise; it gets the usual calls.
+    if (typeid(adapter) != typeid(SQLiteDatabaseAdapter) || !Type().SavesAlone(*this))
+        return false;
+    auto& sqlite = static_cast<SQLiteDatabaseAdapter&>(adapter);
+    if (!sqlite.BeginStatementLevel(*TableInfo()))
+        return false;
+    std::optional<Snapshot> before;
+    try {
+        before = TakeSnapshot();
+        SaveInTransaction(adapter);
+    } catch (...) {
+        sqlite.EndStatementLevel(true);
+        if (before)
+            Restore(*before);
+        throw;
+    }
+    sqlite.EndStatementLevel(false);
+    return true;
+}
+
 void Base::Save() {
     auto adapter = GetDatabaseAdapter();
-    checked(adapter.get(), "database adapter")->BeginTransaction();
+    if (SaveInStatementLevel(*checked(adapter.get(), "database adapter")))
+        return;
+    adapter->BeginTransaction();
     // A failed save leaves the record as it was, key and saved values included, so it
     // is not taken for stored (or for unmodified) when its row was rolled back.
     std::optional<Snapshot> before;

@@ -46,6 +46,7 @@ void Context::ConnectionAdapter_Remove(const RecordType* recordType) {
     CheckRecordType(recordType);
     ScopedLock lock(&m_cs);
     m_dictTypeDb.remove(recordType->FullName());
+    m_adapterGeneration.fetch_add(1, std::memory_order_release);
 }
 
 void Context::ConnectionAdapter_Set(const RecordType* recordType, std::shared_ptr<DatabaseAdapter> adapter) {
@@ -54,6 +55,7 @@ void Context::ConnectionAdapter_Set(const RecordType* recordType, std::shared_pt
     CheckRecordType(recordType);
     ScopedLock lock(&m_cs);
     m_dictTypeDb.insert(recordType->FullName(), std::move(adapter));
+    m_adapterGeneration.fetch_add(1, std::memory_order_release);
 }
 
 std::shared_ptr<const TableInfo> Context::TableInfo_Get(const RecordType* recordType) const {

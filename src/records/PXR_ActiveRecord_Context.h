@@ -48,6 +48,10 @@ public:
     // Counts the registrations of table information: a lookup made while it had a given
     // count still holds as long as the count is unchanged.
     quint64 TableInfo_Generation() const { return m_tableInfoGeneration.load(std::memory_order_acquire); }
+    // The same for the adapters: counts their settings and removals.
+    quint64 ConnectionAdapter_Generation() const {
+        return m_adapterGeneration.load(std::memory_order_acquire);
+    }
 
 private:
     void CheckRecordType(const RecordType* recordType) const;
@@ -56,6 +60,7 @@ private:
     QHash<QString, std::shared_ptr<DatabaseAdapter>> m_dictTypeDb;
     QHash<QString, std::shared_ptr<const TableInfo>> m_dictTypeTableInfo;
     std::atomic<quint64> m_tableInfoGeneration = 0;
+    std::atomic<quint64> m_adapterGeneration = 0;
 };
 
 } // namespace P

@@ -2,7 +2,10 @@
 
 #include "app/core/PXR_Debug.h"
 #include "records/PXR_ActiveRecord_Exceptions.h"
+#include "records/PXR_ActiveRecord_TableInfo.h"
 #include "records/SQLiteDatabase.h"
+
+#include <typeinfo>
 
 namespace PXR_ActiveRecord {
 
@@ -210,6 +213,36 @@ void SQLiteDatabaseAdapter::RollbackTransaction() {
     CloseInnerLevel(db, texts.rollbackTo, false);
     if (!db.TransactionBroken())
         CloseInnerLevel(db, texts.release, false);
+}
+
+bool SQLiteDatabaseAdapter::BeginStatementLevel(const P::TableInfo& info) {
+    if (!info.FailedStatementsLeaveNothing)
+        return false;
+    SQLiteDatabase& db = Current();
+    // A subclass of the connection may run its statements otherwise (and tests make its
+    // savepoints fail), so only the plain connection is trusted to behave as SQLite does.
+    if (typeid(db) != typeid(SQLiteDatabase))
+        return false;
+    const qint64 level = db.TransactionLevel();
+    if (level < 1 || db.TransactionBroken() || !db.InTransaction())
+        return false;
+    db.SetTransactionLevel(level + 1);
+    return true;
+}
+
+void SQLiteDatabaseAdapter::EndStatementLevel(bool failed) {
+    SQLiteDatabase& db = Current();
+    db.SetTransactionLevel(db.TransactionLevel() - 1);
+    if (!failed || db.TransactionBroken() || !db.InTransaction())
+        return;
+    // Checked again only now, when it matters: the schema may have changed since the class
+    // was registered.
+    const qint64 code = db.ErrorCode();
+    const QString cause = db.ErrorMessage();
+    if (db.FailedStatementsLeaveNothing())
+        return;
+    db.Rollback();
+    db.BreakTransaction(code, cause);
 }
 
 void SQLiteDatabaseAdapter::CloseInnerLevel(SQLiteDatabase& db, const QString& sql, bool raise) {

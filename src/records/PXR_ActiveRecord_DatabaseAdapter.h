@@ -80,6 +80,17 @@ public:
     // The calling thread's connection, for a caller that keeps it.
     std::shared_ptr<SQLiteDatabase> ThreadConnection() const;
 
+    // A level for a save that runs exactly one INSERT or UPDATE in it and nothing else.
+    // SQLite undoes a failed statement by itself, so inside an open transaction such a level
+    // needs no savepoint of its own: it is only counted. False, with nothing opened, when the
+    // level needs a real one (no outer level, broken levels, a connection of another class,
+    // or a data file whose triggers or FAIL clauses let a failed statement keep some work).
+    bool BeginStatementLevel(const P::TableInfo& info);
+    // Closes that level. After a failure, should the data file have changed meanwhile so that
+    // the failed statement may have kept some work, every level is ended: that work could be
+    // neither kept nor undone alone.
+    void EndStatementLevel(bool failed);
+
 protected:
     qint64 GetLastInsertID() override;
 

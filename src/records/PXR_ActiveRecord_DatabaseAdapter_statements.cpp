@@ -108,6 +108,88 @@ QString keptDateText(const Base& record, const P::TableInfo& info, std::size_t f
 
 } // namespace
 
+namespace {
+
+// The text a date is written as; a null text when its year does not fit.
+QString dateTextToWrite(const Base& record, const P::TableInfo& info, std::size_t field,
+                        const QDateTime& date, QString& keptText) {
+    const P::FieldInfo& fieldInfo = info.aroField[field];
+    if (fieldInfo.piFieldProperty->Kind() == PropertyKind::Date)
+        keptText = keptDateText(record, info, field);
+    QString text = !keptText.isNull()                        ? keptText
+                   : fieldInfo.enFieldType() == DbType::Date ? SqlDateText::DateText(date)
+                                                             : SqlDateText::DateTimeText(date);
+    // Four digits hold no other year; written anyway, the text would name another date or
+    // none that reads back.
+    if (text.isNull())
+        throw DatabaseException(QStringLiteral("The date of column ") + fieldInfo.sFieldName +
+                                    QStringLiteral(" lies outside the years 1 to 9999 and cannot be stored."),
+                                QString());
+    return text;
+}
+
+bool isNoDouble(double value) {
+    // NaN is no number to store; SQLite would turn it into NULL unasked.
+    return value == kNoValueDouble || qIsNaN(value);
+}
+
+// Binds the member as it is, for the usual pairs of member and column, where a variant would
+// only be made to be taken apart again. False when the value must go through the variant
+// binding; then nothing was bound.
+bool bindMember(PreparedStatement& statement, int position, const Base& record, const P::TableInfo& info,
+                std::size_t field, int bindType, QString& keptText) {
+    const P::FieldInfo& fieldInfo = info.aroField[field];
+    const PropertyInfo& property = *fieldInfo.piFieldProperty;
+    if (fieldInfo.IsKey())
+        return false;
+    const void* member = property.Member(record);
+    if (!member)
+        return false;
+    switch (property.Kind()) {
+    case PropertyKind::String:
+        if (bindType != BindType::Text)
+            return false;
+        statement.BindText(position, *static_cast<const QString*>(member));
+        return true;
+    case PropertyKind::Int64:
+    case PropertyKind::Integer:
+        if (bindType != BindType::Integer && bindType != BindType::Int64)
+            return false;
+        statement.BindInt64(position, property.Kind() == PropertyKind::Int64
+                                          ? *static_cast<const qint64*>(member)
+                                          : *static_cast<const int*>(member));
+        return true;
+    case PropertyKind::Double: {
+        const double value = *static_cast<const double*>(member);
+        if (isNoDouble(value))
+            statement.BindNull(position);
+        else if (bindType == BindType::Double)
+            statement.BindDouble(position, value);
+        else
+            return false;
+        return true;
+    }
+    case PropertyKind::Boolean:
+        if (bindType != BindType::Boolean)
+            return false;
+        statement.BindInt64(position, *static_cast<const bool*>(member) ? 1 : 0);
+        return true;
+    case PropertyKind::Date: {
+        const QDateTime& date = *static_cast<const QDateTime*>(member);
+        if (!date.isValid())
+            statement.BindNull(position);
+        else
+            // The date goes in as text whatever the column's bind type says.
+            statement.BindText(position, dateTextToWrite(record, info, field, date, keptText));
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 SavedValues DatabaseAdapter::BindValues(PreparedStatement& statement, const Base& record,
                                         const std::shared_ptr<const P::TableInfo>& info,
                                         const std::vector<std::size_t>& fields) {
@@ -117,48 +199,35 @@ SavedValues DatabaseAdapter::BindValues(PreparedStatement& statement, const Base
         const int position = int(i);
         const PropertyInfo& property = *field.piFieldProperty;
         int bindType = int(field.iDbType);
-        const QVariant value = property.Value(record);
         if (property.Kind() == PropertyKind::Int64 && field.enFieldType() == DbType::Text)
             bindType = BindType::Int64AsText;
-        statement.BindType(position, bindType);
-
-        const auto bindNull = [&] {
-            BindNull(statement, position);
-            statement.Bind(position, QVariant());
-        };
-        const bool isDate =
-            property.Kind() == PropertyKind::Date ||
-            (property.Kind() == PropertyKind::Variant && value.typeId() == QMetaType::QDateTime);
         QString keptText;
-        if (field.IsKey() && value.toLongLong() <= 0) {
-            bindNull();
-        } else if (isDate) {
-            const QDateTime date = value.toDateTime();
-            if (!date.isValid()) {
+        if (!bindMember(statement, position, record, *info, fields[i], bindType, keptText)) {
+            const QVariant value = property.Value(record);
+            statement.BindType(position, bindType);
+            const auto bindNull = [&] {
+                BindNull(statement, position);
+                statement.Bind(position, QVariant());
+            };
+            const bool isDate =
+                property.Kind() == PropertyKind::Date ||
+                (property.Kind() == PropertyKind::Variant && value.typeId() == QMetaType::QDateTime);
+            if (field.IsKey() && value.toLongLong() <= 0) {
+                bindNull();
+            } else if (isDate) {
+                const QDateTime date = value.toDateTime();
+                if (!date.isValid()) {
+                    bindNull();
+                } else {
+                    const QString text = dateTextToWrite(record, *info, fields[i], date, keptText);
+                    statement.BindType(position, BindType::Text);
+                    statement.Bind(position, text);
+                }
+            } else if (property.Kind() == PropertyKind::Double && isNoDouble(value.toDouble())) {
                 bindNull();
             } else {
-                if (property.Kind() == PropertyKind::Date)
-                    keptText = keptDateText(record, *info, fields[i]);
-                QString text = !keptText.isNull()                    ? keptText
-                               : field.enFieldType() == DbType::Date ? SqlDateText::DateText(date)
-                                                                     : SqlDateText::DateTimeText(date);
-                // Four digits hold no other year; written anyway, the text would name another
-                // date or none that reads back.
-                if (text.isNull())
-                    throw DatabaseException(QStringLiteral("The date of column ") + field.sFieldName +
-                                                QStringLiteral(" lies outside the years 1 to 9999 and "
-                                                               "cannot be stored."),
-                                            QString());
-                // The date goes in as text whatever the column's bind type says.
-                statement.BindType(position, BindType::Text);
-                statement.Bind(position, text);
+                statement.Bind(position, value);
             }
-        } else if (property.Kind() == PropertyKind::Double &&
-                   (value.toDouble() == kNoValueDouble || qIsNaN(value.toDouble()))) {
-            // NaN is no number to store; SQLite would turn it into NULL unasked.
-            bindNull();
-        } else {
-            statement.Bind(position, value);
         }
         written.Put(fields[i], [&](void* slot) { property.SaveCurrent(record, slot, keptText); });
     }

@@ -75,4 +75,8 @@ std::unique_ptr<Base> RecordType::CreateInstance() const {
     return mFactory ? mFactory() : nullptr;
 }
 
+bool RecordType::SavesAlone(const Base& record) const {
+    return mSavesAloneClass && typeid(record) == *mSavesAloneClass;
+}
+
 } // namespace PXR_ActiveRecord

@@ -7,9 +7,11 @@
 #include <QString>
 #include <QVariant>
 
+#include <concepts>
 #include <memory>
 #include <new>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 namespace PXR_ActiveRecord {
@@ -38,6 +40,10 @@ public:
 
     virtual QVariant Value(const Base& record) const = 0;
     virtual void SetValue(Base& record, const QVariant& value) const = 0;
+    // The member itself, of the type the kind names (qint64 for Int64, int for Integer,
+    // double, float, QString, bool, QDateTime, QVariant, QByteArray), so that a statement can
+    // bind it without making a variant of it; null when the property has no member.
+    virtual const void* Member(const Base& record) const { return nullptr; }
 
     virtual std::size_t SlotSize() const = 0;
     // Fills the property from a column of the record set's current row and makes `slot`
@@ -244,6 +250,7 @@ public:
     MemberProperty(QString name, M T::*member)
         : PropertyInfo(std::move(name), Traits::kind), mMember(member) {}
     QVariant Value(const Base& record) const override { return Traits::ToVariant(get(record)); }
+    const void* Member(const Base& record) const override { return &get(record); }
     void SetValue(Base& record, const QVariant& value) const override {
         static_cast<T&>(record).*mMember = Traits::FromVariant(value);
     }
@@ -305,13 +312,32 @@ public:
     // A new instance made by the parameterless constructor; null when the class has none.
     std::unique_ptr<Base> CreateInstance() const;
 
+    // True when saving the record runs nothing of its class's own between the opening and
+    // the closing of its transaction level (no event handler, no key or newness of its own),
+    // so that the level holds the one INSERT or UPDATE and nothing else. Holds only for an
+    // instance of exactly the class that declared this type: a subclass made without
+    // PXR_ACTIVE_RECORD shares the type but may handle events.
+    bool SavesAlone(const Base& record) const;
+    void SavesAloneAs(const std::type_info& recordClass) { mSavesAloneClass = &recordClass; }
+
 private:
     QString mFullName;
     const RecordType* mBaseType;
     std::vector<std::unique_ptr<PropertyInfo>> mOwnProperties;
     std::vector<const PropertyInfo*> mProperties;
     Factory mFactory;
+    const std::type_info* mSavesAloneClass = nullptr;
 };
+
+namespace P {
+// The class that declares the member a pointer to member names; found by deduction, so
+// that `&T::ID` picks the one overload that fits. A class that redeclares the member (an
+// override) gives its own type, one that inherits it gives the base's.
+template <class X> X* EventOwner(void (X::*)());
+template <class X> X* PredicateOwner(bool (X::*)() const);
+template <class X> X* KeyGetterOwner(qint64 (X::*)() const);
+template <class X> X* KeySetterOwner(void (X::*)(qint64));
+} // namespace P
 
 // The one place a record class names its fields: column name, type prefix, member.
 // The property's name is the prefix followed by the column name.
@@ -337,7 +363,10 @@ template <class T> RecordType MakeRecordType(const QString& fullName) {
         factory = []() -> std::unique_ptr<Base> {
             return std::make_unique<T>();
         };
-    return RecordType(fullName, &T::PXR_Parent::StaticType(), fields.Take(), factory);
+    RecordType type(fullName, &T::PXR_Parent::StaticType(), fields.Take(), factory);
+    if constexpr (T::PXR_SavesAlone())
+        type.SavesAloneAs(typeid(T));
+    return type;
 }
 
 } // namespace PXR_ActiveRecord
@@ -349,9 +378,27 @@ template <class T> RecordType MakeRecordType(const QString& fullName) {
 //       static void DeclareFields(PXR_ActiveRecord::FieldDeclarations<clsT_Log>& f) {
 //           f.Add("i", "log_id", &clsT_Log::ilog_id).Add("dtm", "LogDate", &clsT_Log::dtmLogDate);
 //       }
+// Whether the member that a record class's save calls inside its level is still Base's own.
+// An inaccessible or unexpected declaration counts as the class's own.
+#define PXR_ACTIVE_RECORD_INHERITS(Owner, member)                                                            \
+    requires {                                                                                               \
+        { ::PXR_ActiveRecord::P::Owner(&PXR_Self::member) } -> std::same_as<::PXR_ActiveRecord::Base*>;      \
+    }
+
 #define PXR_ACTIVE_RECORD(Class, FullName, Parent)                                                           \
 public:                                                                                                      \
     using PXR_Parent = Parent;                                                                               \
+    template <class PXR_Self = Class> static constexpr bool PXR_SavesAlone() {                               \
+        return PXR_ACTIVE_RECORD_INHERITS(EventOwner, BeforeSave) &&                                         \
+               PXR_ACTIVE_RECORD_INHERITS(EventOwner, BeforeCreate) &&                                       \
+               PXR_ACTIVE_RECORD_INHERITS(EventOwner, BeforeUpdate) &&                                       \
+               PXR_ACTIVE_RECORD_INHERITS(EventOwner, AfterSave) &&                                          \
+               PXR_ACTIVE_RECORD_INHERITS(EventOwner, AfterCreate) &&                                        \
+               PXR_ACTIVE_RECORD_INHERITS(EventOwner, AfterUpdate) &&                                        \
+               PXR_ACTIVE_RECORD_INHERITS(PredicateOwner, IsNew) &&                                          \
+               PXR_ACTIVE_RECORD_INHERITS(KeyGetterOwner, ID) &&                                             \
+               PXR_ACTIVE_RECORD_INHERITS(KeySetterOwner, ID);                                               \
+    }                                                                                                        \
     static const ::PXR_ActiveRecord::RecordType& StaticType() {                                              \
         static const ::PXR_ActiveRecord::RecordType type =                                                   \
             ::PXR_ActiveRecord::MakeRecordType<Class>(QStringLiteral(FullName));                             \

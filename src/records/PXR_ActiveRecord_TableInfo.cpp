@@ -211,6 +211,8 @@ std::shared_ptr<P::TableInfo> MapTableInfo(Database& connection, const QString& 
                                            bool allowNoPrimaryKey) {
     auto info = std::make_shared<P::TableInfo>();
     info->tyClass = &recordType;
+    if (auto* sqlite = dynamic_cast<SQLiteDatabase*>(&connection))
+        info->FailedStatementsLeaveNothing = sqlite->FailedStatementsLeaveNothing();
     RecordSet schema = connection.FieldSchema(tableName);
     PXR_Debug::Assert(!schema.AfterLastRow(), QStringLiteral("Table not found: ") + tableName);
     for (; !schema.AfterLastRow(); schema.MoveNext()) {

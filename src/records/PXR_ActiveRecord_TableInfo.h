@@ -88,6 +88,9 @@ public:
     std::vector<std::size_t> UpdateFields; // the key field last, for the WHERE clause
     bool HasKeyField = false;
     std::size_t KeyField = 0; // its position in aroField, when HasKeyField
+    // The data file, when the class was registered, let a failed statement keep none of
+    // its work (see SQLiteDatabase::FailedStatementsLeaveNothing).
+    bool FailedStatementsLeaveNothing = false;
 };
 
 } // namespace P

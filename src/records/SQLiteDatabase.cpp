@@ -24,6 +24,9 @@ const QString kFieldSchemaSQL =
     QStringLiteral("SELECT name AS ColumnName, fulgara_field_type(type) AS FieldType, pk > 0 AS IsPrimary "
                    "FROM pragma_table_info(?) ORDER BY cid");
 const QString kTableSchemaSQL = QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'");
+const QString kStatementKeepingSchemaSQL =
+    QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='trigger' OR sql LIKE '%FAIL%' UNION ALL "
+                   "SELECT 1 FROM sqlite_temp_master WHERE type='trigger' OR sql LIKE '%FAIL%' LIMIT 1");
 
 // SQLite reads a text only up to its first NUL: the rest would be dropped while the call
 // reported success.
@@ -92,7 +95,7 @@ SQLiteDatabase::SQLiteDatabase(const QString& path, Mode mode, int busyTimeoutMs
 }
 
 SQLiteDatabase::~SQLiteDatabase() {
-    for (auto& idle : mIdleStatements)
+    for (auto& [text, idle] : mIdleStatements)
         for (sqlite3_stmt* stmt : idle)
             sqlite3_finalize(stmt);
     sqlite3_close_v2(mDb);
@@ -142,7 +145,25 @@ void SQLiteDatabase::ReportBrokenTransaction() {
              QStringLiteral("the transaction was ended before its levels were closed: ") + mBrokenCause);
 }
 
-void SQLiteDatabase::Release(const QString& sql, sqlite3_stmt* statement) {
+SQLiteDatabase::IdleList* SQLiteDatabase::IdleListOf(const QString& sql, bool make) {
+    if (mLastIdle && sql.constData() == mLastText.constData() && sql.size() == mLastText.size())
+        return mLastIdle;
+    IdleList* idle = nullptr;
+    if (make) {
+        idle = &mIdleStatements[sql];
+    } else {
+        auto it = mIdleStatements.find(sql);
+        if (it == mIdleStatements.end())
+            return nullptr;
+        idle = &it->second;
+    }
+    // Holding the text keeps its data from being freed and reused for another text.
+    mLastText = sql;
+    mLastIdle = idle;
+    return idle;
+}
+
+void SQLiteDatabase::Release(IdleList& idle, sqlite3_stmt* statement) {
     if (!OwnedByCurrentThread()) {
         // Only the cache is the owner's; a statement may always be finalized.
         sqlite3_finalize(statement);
@@ -150,7 +171,6 @@ void SQLiteDatabase::Release(const QString& sql, sqlite3_stmt* statement) {
     }
     sqlite3_reset(statement);
     Statement::ClearUntracked(statement);
-    auto& idle = mIdleStatements[sql];
     if (idle.size() < kMaxIdlePerText)
         idle.push_back(statement);
     else
@@ -172,13 +192,12 @@ PreparedStatement SQLiteDatabase::Prepare(const QString& sql) {
     CheckThread();
     sqlite3_stmt* stmt = nullptr;
     // A cached text was prepared whole once, so only a new text needs the NUL check.
-    auto it = mIdleStatements.find(sql);
-    if (it != mIdleStatements.end() && !it->empty()) {
-        stmt = it->back();
-        it->pop_back();
+    if (IdleList* idle = IdleListOf(sql, false); idle && !idle->empty()) {
+        stmt = idle->back();
+        idle->pop_back();
         ClearError();
         return PreparedStatement(
-            std::make_unique<Statement>(shared_from_this(), sql, stmt, SQLITE_OK, QString()));
+            std::make_unique<Statement>(shared_from_this(), sql, stmt, SQLITE_OK, QString(), idle));
     }
     if (sql.contains(QChar(0))) {
         SetError(SQLITE_MISUSE, kNulInText);
@@ -197,10 +216,11 @@ PreparedStatement SQLiteDatabase::Prepare(const QString& sql) {
     }
     if (Error()) {
         sqlite3_finalize(stmt);
-        stmt = nullptr;
+        return PreparedStatement(
+            std::make_unique<Statement>(shared_from_this(), sql, nullptr, int(ErrorCode()), ErrorMessage()));
     }
-    return PreparedStatement(
-        std::make_unique<Statement>(shared_from_this(), sql, stmt, int(ErrorCode()), ErrorMessage()));
+    return PreparedStatement(std::make_unique<Statement>(shared_from_this(), sql, stmt, SQLITE_OK, QString(),
+                                                         IdleListOf(sql, true)));
 }
 
 // Every record's save opens and closes a savepoint; running an idle cached statement in
@@ -209,13 +229,13 @@ PreparedStatement SQLiteDatabase::Prepare(const QString& sql) {
 bool SQLiteDatabase::ExecuteIdle(const QString& sql) {
     CheckThread();
     auto it = mIdleStatements.find(sql);
-    if (it == mIdleStatements.end() || it->empty())
+    if (it == mIdleStatements.end() || it->second.empty())
         return false;
     if (mTransactionBroken) {
         ReportBrokenTransaction();
         return true;
     }
-    sqlite3_stmt* stmt = it->back();
+    sqlite3_stmt* stmt = it->second.back();
     if (sqlite3_bind_parameter_count(stmt) > 0)
         return false; // its placeholders must read NULL, not the values of an earlier run
     int rc;
@@ -273,6 +293,11 @@ RecordSet SQLiteDatabase::TableSchema() {
 qint64 SQLiteDatabase::LastRowID() const {
     CheckThread();
     return sqlite3_last_insert_rowid(mDb);
+}
+
+bool SQLiteDatabase::FailedStatementsLeaveNothing() {
+    RecordSet rs = SQLSelect(kStatementKeepingSchemaSQL);
+    return !Error() && rs.AfterLastRow();
 }
 
 bool SQLiteDatabase::InTransaction() const {
@@ -362,7 +387,7 @@ int PreparedStatement::TypeAt(int position) const {
 
 namespace {
 
-int bindText(sqlite3_stmt* stmt, int index, const QString& text) {
+int bindText(sqlite3_stmt* stmt, int index, QStringView text) {
     QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
     // Most texts are short: encoded on the stack, SQLite copies them into the value buffer
     // that the statement keeps from one run to the next, so no memory is allocated at all.
@@ -413,10 +438,41 @@ int bindByKind(sqlite3_stmt* stmt, int index, const QVariant& value) {
 
 } // namespace
 
+sqlite3_stmt* PreparedStatement::BindTarget(int position) const {
+    return mStatement && position >= 0 ? mStatement->stmt : nullptr;
+}
+
+void PreparedStatement::BindDone(int position, int resultCode) {
+    mStatement->db->RecordResult(resultCode);
+    mStatement->Bound(position);
+    if (resultCode != SQLITE_OK)
+        mStatement->BindFailed();
+}
+
+void PreparedStatement::BindInt64(int position, qint64 value) {
+    if (sqlite3_stmt* stmt = BindTarget(position))
+        BindDone(position, sqlite3_bind_int64(stmt, position + 1, value));
+}
+
+void PreparedStatement::BindDouble(int position, double value) {
+    if (sqlite3_stmt* stmt = BindTarget(position))
+        BindDone(position, sqlite3_bind_double(stmt, position + 1, value));
+}
+
+void PreparedStatement::BindText(int position, QStringView text) {
+    if (sqlite3_stmt* stmt = BindTarget(position))
+        BindDone(position, bindText(stmt, position + 1, text));
+}
+
+void PreparedStatement::BindNull(int position) {
+    if (sqlite3_stmt* stmt = BindTarget(position))
+        BindDone(position, sqlite3_bind_null(stmt, position + 1));
+}
+
 void PreparedStatement::Bind(int position, const QVariant& value) {
-    if (!mStatement || !mStatement->stmt || position < 0)
+    sqlite3_stmt* stmt = BindTarget(position);
+    if (!stmt)
         return;
-    sqlite3_stmt* stmt = mStatement->stmt;
     const int index = position + 1;
     int rc = SQLITE_OK;
     if (!value.isValid() || value.isNull()) {
@@ -457,10 +513,7 @@ void PreparedStatement::Bind(int position, const QVariant& value) {
             break;
         }
     }
-    mStatement->db->RecordResult(rc);
-    mStatement->Bound(position);
-    if (rc != SQLITE_OK)
-        mStatement->BindFailed();
+    BindDone(position, rc);
 }
 
 void PreparedStatement::SQLExecute() {

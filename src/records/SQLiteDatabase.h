@@ -7,6 +7,7 @@
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -43,6 +44,11 @@ public:
 
     qint64 LastRowID() const;
     bool InTransaction() const;
+    // True when a failed INSERT or UPDATE keeps none of its work, as SQLite's default
+    // conflict handling undoes it: no trigger can have written first, and no FAIL conflict
+    // clause keeps what the statement did before failing. Judged from the schema texts
+    // (any "FAIL" counts); false when they cannot be read.
+    bool FailedStatementsLeaveNothing();
     void SetBusyTimeout(int milliseconds);
     const QString& Path() const { return mPath; }
     Mode OpenMode() const { return mMode; }
@@ -94,8 +100,17 @@ private:
     friend class PreparedStatement;
     friend class RecordSet;
 
+    // The idle statements of one text. Kept in nodes that never move, so that a checked-out
+    // statement goes back without looking its text up again.
+    using IdleList = std::vector<sqlite3_stmt*>;
+    struct TextHash {
+        std::size_t operator()(const QString& text) const { return qHash(text); }
+    };
+    // The list of the text; null when it has none and `make` is false.
+    IdleList* IdleListOf(const QString& sql, bool make);
+
     void RecordResult(int resultCode);
-    void Release(const QString& sql, sqlite3_stmt* statement);
+    void Release(IdleList& idle, sqlite3_stmt* statement);
 
     sqlite3* mDb = nullptr;
     QString mPath;
@@ -106,5 +121,9 @@ private:
     bool mTransactionBroken = false;
     qint64 mBrokenCode = 0;
     QString mBrokenCause;
-    QHash<QString, std::vector<sqlite3_stmt*>> mIdleStatements;
+    std::unordered_map<QString, IdleList, TextHash> mIdleStatements;
+    // The text looked up last and its list: a record's statements come back to the same text
+    // again and again, and the very same string data needs neither hashing nor comparing.
+    QString mLastText;
+    IdleList* mLastIdle = nullptr;
 };

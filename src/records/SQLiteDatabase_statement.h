@@ -19,13 +19,14 @@ namespace DatabaseDetail {
 // released elsewhere, it is finalized, since the cache is the owner thread's alone).
 class Statement {
 public:
+    // `idle` is the list of the text's idle statements, where a prepared one goes back.
     Statement(std::shared_ptr<SQLiteDatabase> db, QString sql, sqlite3_stmt* stmt, int prepareCode,
-              QString prepareMessage)
+              QString prepareMessage, SQLiteDatabase::IdleList* idle = nullptr)
         : db(std::move(db)), sql(std::move(sql)), stmt(stmt), prepareCode(prepareCode),
-          prepareMessage(std::move(prepareMessage)) {}
+          prepareMessage(std::move(prepareMessage)), idle(idle) {}
     ~Statement() {
         if (stmt)
-            db->Release(sql, stmt);
+            db->Release(*idle, stmt);
     }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -95,6 +96,7 @@ public:
     sqlite3_stmt* stmt;
     int prepareCode;
     QString prepareMessage;
+    SQLiteDatabase::IdleList* idle;
     int bindCode = SQLITE_OK;
     QString bindMessage;
     std::vector<sqlite3_value*> rowValues;

@@ -82,8 +82,15 @@ void SavedValues::Allocate() {
 void SavedValues::Release() noexcept {
     if (!mBlock)
         return;
-    for (std::size_t i = 0; i < Size(); ++i)
-        Clear(i);
+    // Every record ends here, so the table's layout is read once, not once per field.
+    const std::size_t count = Size();
+    bool* kept = Kept();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!kept[i])
+            continue;
+        kept[i] = false;
+        mTable->aroField[i].piFieldProperty->DestroySlot(SlotMemory(i));
+    }
     ::operator delete(mBlock);
     mBlock = nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include "datafile/gDataFile.h"
 
+#include "prefs/Preferences.h"
 #include "records/PXR_Database.h"
 
 #include <QDir>
@@ -110,7 +111,10 @@ using DataFileRefusedWriteTest = DataFileClosedFixture;
 
 TEST_F(DataFileRefusedWriteTest, ReadOnlyFileShowsItsMessageRequestsQuitAndWritesNothing) {
     ASSERT_TRUE(gDataFile::dbOpen());
+    // Left for the e-mail settings import to fill, which must not run on this file.
+    gDataFile::gDB()->SQLExecute(QStringLiteral("DELETE FROM t_setup"));
     gDataFile::ResetForTesting();
+    Preferences::setBooleanValue(QStringLiteral("EMailEnabled"), true);
     const QByteArray before = ReadAll(dataFilePath());
     gDataFile::OpenOptions options;
     options.readOnly = true;
@@ -126,8 +130,10 @@ TEST_F(DataFileRefusedWriteTest, ReadOnlyFileShowsItsMessageRequestsQuitAndWrite
         "The database file is in a read only state and we cannot continue.  This may be the result of the "
         "current user not having Admin rights on this computer.\r\rPlease read the user manual for "
         "instructions on how to correct this problem.");
+    EXPECT_TRUE(Preferences::BooleanValue(QStringLiteral("EMailEnabled"), false));
     gDataFile::ResetForTesting();
     EXPECT_EQ(ReadAll(dataFilePath()), before);
+    EXPECT_EQ(rowCount(QStringLiteral("t_setup")), 0);
 }
 
 // A file of the older journal form without the later columns and indexes: nothing can be

@@ -83,6 +83,24 @@ TEST_F(ContextTest, OuterModuleLevelDecidesOverARecordsSave) {
     EXPECT_EQ(rowCount("t_log"), 1);
 }
 
+TEST_F(ContextTest, SavesFollowTheAdapterSetOrRemovedLast) {
+    QTemporaryDir otherDir{dataFileTempTemplate()};
+    auto other = SQLiteDatabase::Open(otherDir.filePath("other.sqlite"));
+    other->SQLExecute(QString::fromLatin1(kCreateLog));
+    ASSERT_FALSE(other->Error());
+    const auto saveOne = [] {
+        clsT_Log record;
+        record.Save();
+    };
+    saveOne();
+    Connect(&clsT_Log::StaticType(), other);
+    saveOne();
+    GetContext().ConnectionAdapter_Remove(&clsT_Log::StaticType());
+    saveOne();
+    EXPECT_EQ(rowCount("t_log"), 2);
+    EXPECT_EQ(other->SQLSelect("SELECT COUNT(*) FROM t_log").IntegerValue(1), 1);
+}
+
 TEST_F(ContextTest, LookupsWhileAnotherThreadRegisters) {
     std::atomic<bool> stop = false;
     std::atomic<int> failures = 0;

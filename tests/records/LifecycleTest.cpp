@@ -185,4 +185,130 @@ TEST_F(LifecycleTest, WithoutAnAdapterNothingRuns) {
     connect(db);
 }
 
+// A record class that handles no event, and one derived from it without a declaration of
+// its own that does: inside the caller's transaction the first saves in a level of its own
+// that holds only its statement, the second must still get a level that undoes its handler's
+// failure.
+class clsT_Note : public Base {
+    PXR_ACTIVE_RECORD(clsT_Note, "gTest.clsT_Note", Base)
+public:
+    qint64 inote_id = 0;
+    QString stext;
+    static void DeclareFields(FieldDeclarations<clsT_Note>& f) {
+        f.Add("i", "note_id", &clsT_Note::inote_id).Add("s", "text", &clsT_Note::stext);
+    }
+};
+
+class HandledNote : public clsT_Note {
+protected:
+    void AfterCreate() override {
+        if (stext == QLatin1String("doomed"))
+            throw HandlerFailure();
+    }
+};
+
+class OuterLevelSaveTest : public RecordsTest {
+protected:
+    void SetUp() override {
+        RecordsTest::SetUp();
+        db->SQLExecute(
+            "CREATE TABLE t_note (note_id INTEGER PRIMARY KEY AUTOINCREMENT, text TEXT NOT NULL UNIQUE)");
+        ASSERT_FALSE(db->Error());
+        db->SQLExecute("CREATE TABLE t_audit (text TEXT)");
+        ASSERT_FALSE(db->Error());
+    }
+    void registerNote() { PXR_ActiveRecord::Table(*db, "t_note", clsT_Note::StaticType()); }
+    // A trigger that writes first and then fails with FAIL, which keeps what the statement
+    // wrote before it failed.
+    void addFailingTrigger() {
+        db->SQLExecute("CREATE TRIGGER t_note_audit BEFORE INSERT ON t_note BEGIN "
+                       "INSERT INTO t_audit VALUES (NEW.text); "
+                       "SELECT RAISE(FAIL, 'refused') WHERE NEW.text = 'refused'; END");
+        ASSERT_FALSE(db->Error()) << db->ErrorMessage().toStdString();
+    }
+    static qint64 save(clsT_Note& note, const QString& text) {
+        note.stext = text;
+        note.Save();
+        return note.ID();
+    }
+    QString column(const QString& table) const {
+        QStringList list;
+        auto reader = SQLiteDatabase::Open(path, SQLiteDatabase::Mode::ReadOnly);
+        for (RecordSet rs = reader->SQLSelect("SELECT text FROM " + table + " ORDER BY text");
+             !rs.AfterLastRow(); rs.MoveNext())
+            list << rs.StringValue(1);
+        return list.join(',');
+    }
+};
+
+TEST_F(OuterLevelSaveTest, FailedStatementUndoesOnlyItselfAndTheCallerCarriesOn) {
+    registerNote();
+    SqlTrace trace(*db);
+    BeginTransaction();
+    clsT_Note kept;
+    save(kept, "kept");
+    clsT_Note clash;
+    EXPECT_THROW(save(clash, "kept"), PXR_ActiveRecord::DatabaseException);
+    EXPECT_TRUE(clash.IsNew());
+    EXPECT_EQ(clash.SavedPropertyValues(), nullptr);
+    EXPECT_EQ(db->TransactionLevel(), 1);
+    EXPECT_FALSE(db->TransactionBroken());
+    // An update that fails leaves the record modified, so that a retry writes it.
+    clsT_Note other;
+    save(other, "other");
+    other.stext = "kept";
+    EXPECT_THROW(other.Save(), PXR_ActiveRecord::DatabaseException);
+    EXPECT_TRUE(other.IsModified());
+    save(other, "renamed");
+    CommitTransaction();
+    EXPECT_EQ(column("t_note"), "kept,renamed");
+    // What this case is about: the saves ran without a savepoint of their own.
+    EXPECT_FALSE(trace.statements().join('\n').contains("SAVEPOINT"));
+}
+
+TEST_F(OuterLevelSaveTest, HandlerOfASubclassWithoutItsOwnDeclarationIsUndone) {
+    registerNote();
+    BeginTransaction();
+    HandledNote kept, doomed;
+    save(kept, "kept");
+    EXPECT_THROW(save(doomed, "doomed"), HandlerFailure);
+    EXPECT_TRUE(doomed.IsNew());
+    CommitTransaction();
+    EXPECT_EQ(column("t_note"), "kept");
+}
+
+TEST_F(OuterLevelSaveTest, TriggerThatKeepsWorkOfAFailedStatement) {
+    // Known at registration, the trigger gets the failed save a level that undoes it. Added
+    // later, it is found when the save fails: that work can be neither kept nor undone alone,
+    // so every level ends and nothing of the transaction is stored.
+    for (bool triggerFirst : {true, false}) {
+        SCOPED_TRACE(triggerFirst ? "trigger before registration" : "trigger after registration");
+        if (triggerFirst)
+            addFailingTrigger();
+        registerNote();
+        if (!triggerFirst)
+            addFailingTrigger();
+        BeginTransaction();
+        clsT_Note kept, refused;
+        save(kept, "kept");
+        EXPECT_THROW(save(refused, "refused"), PXR_ActiveRecord::DatabaseException);
+        EXPECT_TRUE(refused.IsNew());
+        if (triggerFirst) {
+            EXPECT_FALSE(db->TransactionBroken());
+            CommitTransaction();
+            EXPECT_EQ(column("t_note"), "kept");
+            EXPECT_EQ(column("t_audit"), "kept");
+        } else {
+            EXPECT_TRUE(db->TransactionBroken());
+            EXPECT_THROW(CommitTransaction(), PXR_ActiveRecord::DatabaseException);
+            EXPECT_EQ(column("t_note"), "");
+            EXPECT_EQ(column("t_audit"), "");
+        }
+        EXPECT_EQ(db->TransactionLevel(), 0);
+        db->SQLExecute("DROP TRIGGER t_note_audit");
+        db->SQLExecute("DELETE FROM t_note");
+        db->SQLExecute("DELETE FROM t_audit");
+    }
+}
+
 } // namespace

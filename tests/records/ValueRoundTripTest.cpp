@@ -1,5 +1,6 @@
 // Values that must come back from the data file as they were stored: dates whose wall
-// time the local zone skips, dates outside four-digit years, and doubles that are no number.
+// time the local zone skips, dates outside four-digit years, doubles that are no number, and
+// every kind of member in every kind of column.
 
 #include "TestRecordTypes.h"
 #include "support/LocalZone.h"
@@ -262,5 +263,99 @@ TEST_P(Doubles, StoredAndThenNotModified) {
 
 INSTANTIATE_TEST_SUITE_P(Values, Doubles, ::testing::ValuesIn(kDoubles),
                          [](const ::testing::TestParamInfo<DoubleCase>& c) { return c.param.name; });
+
+// One member of each kind the binding tells apart, each in a column of its own.
+class clsT_Kinds : public Base {
+    PXR_ACTIVE_RECORD(clsT_Kinds, "gTest.clsT_Kinds", Base)
+public:
+    qint64 ikinds_id = 0;
+    QString swords;
+    QString sblank; // a null text
+    int iwhole = 7;
+    qint64 ibig = 12345678901234;
+    double dfraction = 2.5;
+    bool bflag = true;
+    QDateTime dtmmoment{QDate(2024, 3, 1), QTime(10, 20, 30)};
+    static void DeclareFields(FieldDeclarations<clsT_Kinds>& f) {
+        f.Add("i", "kinds_id", &clsT_Kinds::ikinds_id)
+            .Add("s", "words", &clsT_Kinds::swords)
+            .Add("s", "blank", &clsT_Kinds::sblank)
+            .Add("i", "whole", &clsT_Kinds::iwhole)
+            .Add("i", "big", &clsT_Kinds::ibig)
+            .Add("d", "fraction", &clsT_Kinds::dfraction)
+            .Add("b", "flag", &clsT_Kinds::bflag)
+            .Add("dtm", "moment", &clsT_Kinds::dtmmoment);
+    }
+};
+
+struct ColumnKindCase {
+    const char* declared; // the declared type of every column but the key
+    const char* stored;   // typeof(column):column of each, in the order of the members
+};
+
+// As the record layer has always stored them: each member is converted by the column's type.
+const ColumnKindCase kColumnKinds[] = {
+    {"TEXT", "text:42.5|text:|text:7|text:12345678901234|text:2.5|text:true|text:2024-03-01 10:20:30"},
+    {"INTEGER",
+     "integer:0|integer:0|integer:7|integer:12345678901234|integer:3|integer:1|text:2024-03-01 10:20:30"},
+    {"BIGINT",
+     "integer:0|integer:0|integer:7|integer:12345678901234|integer:3|integer:1|text:2024-03-01 10:20:30"},
+    {"DOUBLE",
+     "real:42.5|real:0.0|real:7.0|real:12345678901234.0|real:2.5|real:1.0|text:2024-03-01 10:20:30"},
+    {"BOOLEAN", "integer:1|integer:0|integer:1|integer:1|integer:1|integer:1|text:2024-03-01 10:20:30"},
+    // Bound as text; the column's numeric affinity turns what reads as a number into one.
+    {"DATETIME",
+     "real:42.5|text:|integer:7|integer:12345678901234|real:2.5|text:true|text:2024-03-01 10:20:30"},
+    {"", "text:42.5|text:|text:7|text:12345678901234|text:2.5|text:true|text:2024-03-01 10:20:30"},
+};
+
+class ColumnKinds : public ValueRoundTripTest, public ::testing::WithParamInterface<ColumnKindCase> {};
+
+TEST_P(ColumnKinds, EachMemberIsStoredAsTheColumnTakesIt) {
+    const ColumnKindCase& c = GetParam();
+    const QString type = QString::fromLatin1(c.declared);
+    db->SQLExecute(QStringLiteral("CREATE TABLE t_kinds (kinds_id INTEGER PRIMARY KEY, words %1, blank %1, "
+                                  "whole %1, big %1, fraction %1, flag %1, moment %1)")
+                       .arg(type));
+    ASSERT_FALSE(db->Error()) << db->ErrorMessage().toStdString();
+    PXR_ActiveRecord::Table(*db, "t_kinds", clsT_Kinds::StaticType());
+    const auto stored = [&](qint64 key) {
+        QStringList cells;
+        for (const char* column : {"words", "blank", "whole", "big", "fraction", "flag", "moment"})
+            cells << cell(QStringLiteral("SELECT typeof(%1) || ':' || %1 FROM t_kinds WHERE kinds_id=?")
+                              .arg(QLatin1String(column)),
+                          {key})
+                         .toString();
+        return cells.join(QLatin1Char('|')).toStdString();
+    };
+    // Inserted alone, and inside an outer transaction; then the same values written by an update.
+    clsT_Kinds alone, inner;
+    alone.swords = inner.swords = "42.5";
+    alone.Save();
+    BeginTransaction();
+    inner.Save();
+    CommitTransaction();
+    EXPECT_EQ(stored(alone.ID()), c.stored);
+    EXPECT_EQ(stored(inner.ID()), c.stored);
+    db->SQLExecute(
+        "UPDATE t_kinds SET words=NULL, blank=NULL, whole=NULL, big=NULL, fraction=NULL, flag=NULL, "
+        "moment=NULL");
+    clsT_Kinds updated;
+    ASSERT_TRUE(updated.Load(alone.ID()));
+    updated.swords = "42.5";
+    updated.sblank = QString();
+    updated.iwhole = 7;
+    updated.ibig = 12345678901234;
+    updated.dfraction = 2.5;
+    updated.bflag = true;
+    updated.dtmmoment = alone.dtmmoment;
+    updated.Save();
+    EXPECT_EQ(stored(alone.ID()), c.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Declared, ColumnKinds, ::testing::ValuesIn(kColumnKinds),
+                         [](const ::testing::TestParamInfo<ColumnKindCase>& c) {
+                             return std::string(*c.param.declared ? c.param.declared : "Untyped");
+                         });
 
 } // namespace

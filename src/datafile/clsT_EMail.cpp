@@ -1,0 +1,42 @@
+#include "datafile/clsT_EMail.h"
+
+#include "datafile/DataFileSchema.h"
+#include "datafile/clsT_Comm_shared.h"
+#include "strings/mStrings.h"
+
+namespace gDataFile {
+
+void clsT_EMail::CreateTable() {
+    Schema::CreateEMail(*History::Connection());
+}
+
+std::unique_ptr<clsT_EMail> clsT_EMail::GetNextMessage() {
+    auto db = History::Connection();
+    RecordSet rs = History::Select(
+        *db,
+        QStringLiteral("SELECT * FROM t_email WHERE wassent = 0 AND count < 1 ORDER BY generated LIMIT 1"));
+    return History::FirstRecord<clsT_EMail>(rs);
+}
+
+void clsT_EMail::CheckForExpiredMessages(const QDateTime& cutoff) {
+    const QString cutoffText = History::DateText(cutoff, "Date object");
+    auto db = History::Connection();
+    // One statement: a failure leaves no row half given up, and none goes unnoticed.
+    History::Execute(*db,
+                     QStringLiteral("UPDATE t_email SET count = ?, servermessage = ? "
+                                    "WHERE wassent = 0 AND generated < ?"),
+                     {kGivenUp, mStrings::kOldEmailMessage() + cutoffText, cutoffText});
+}
+
+std::unique_ptr<clsT_EMail> clsT_EMail::Find(qint64 id) {
+    auto db = History::Connection();
+    RecordSet rs = History::Select(*db, QStringLiteral("SELECT * FROM t_email WHERE email_id = ?"), {id});
+    return History::FirstRecord<clsT_EMail>(rs);
+}
+
+qint64 clsT_EMail::Count() {
+    auto db = History::Connection();
+    return History::Scalar(*db, QStringLiteral("SELECT COUNT(*)  FROM t_email"));
+}
+
+} // namespace gDataFile

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "datafile/clsActiveRecord.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <memory>
+
+namespace gDataFile {
+
+// The outgoing e-mail queue t_email, which is also the record of what became of each
+// message. A row's state:
+//   waiting    wassent 0, count 0   queued by a composer
+//   taken      wassent 0, count 1   handed to an SMTP client by the pump
+//   sent       wassent 1, count 1   `sent` holds the time
+//   failed     wassent 0, count 1   servercode and servermessage say why
+//   given up   wassent 0, count 5   timed out in flight, or expired
+// Only waiting rows are ever handed out, so no message goes out twice. Rows are never deleted.
+class clsT_EMail : public clsActiveRecord {
+    PXR_ACTIVE_RECORD(clsT_EMail, "gDataFile.clsT_EMail", clsActiveRecord)
+public:
+    static constexpr qint64 kWaiting = 0;
+    static constexpr qint64 kTaken = 1;
+    static constexpr qint64 kGivenUp = 5;
+
+    qint64 iemail_id = 0;
+    QString sFromAddress;
+    QString sRecipient;
+    QDateTime dtmGenerated;
+    QDateTime dtmSent;
+    QString sSubject;
+    QString sTextBody;
+    QString sHTMLbody;
+    qint64 iServerCode = 0;
+    QString sServermessage;
+    bool bWasSent = false;
+    qint64 iCount = kWaiting;
+
+    static void DeclareFields(PXR_ActiveRecord::FieldDeclarations<clsT_EMail>& f) {
+        f.Add("i", "email_id", &clsT_EMail::iemail_id)
+            .Add("s", "FromAddress", &clsT_EMail::sFromAddress)
+            .Add("s", "Recipient", &clsT_EMail::sRecipient)
+            .Add("dtm", "Generated", &clsT_EMail::dtmGenerated)
+            .Add("dtm", "Sent", &clsT_EMail::dtmSent)
+            .Add("s", "Subject", &clsT_EMail::sSubject)
+            .Add("s", "TextBody", &clsT_EMail::sTextBody)
+            .Add("s", "HTMLbody", &clsT_EMail::sHTMLbody)
+            .Add("i", "ServerCode", &clsT_EMail::iServerCode)
+            .Add("s", "Servermessage", &clsT_EMail::sServermessage)
+            .Add("b", "WasSent", &clsT_EMail::bWasSent)
+            .Add("i", "Count", &clsT_EMail::iCount);
+    }
+    using PXR_ActiveRecord::Base::ReadRecord;
+
+    static void CreateTable();
+    // The oldest waiting row, or null when none waits.
+    static std::unique_ptr<clsT_EMail> GetNextMessage();
+    // Gives up every unsent row generated before the cut-off, whatever its state, with the
+    // old-message note and the cut-off as its server message. All rows or none.
+    static void CheckForExpiredMessages(const QDateTime& cutoff);
+    static std::unique_ptr<clsT_EMail> Find(qint64 id);
+    static qint64 Count();
+};
+
+} // namespace gDataFile

@@ -1,0 +1,149 @@
+#include "datafile/clsT_Mode.h"
+
+#include "datafile/DataFileSchema.h"
+#include "datafile/clsT_Comm_shared.h"
+#include "platform/Clock.h"
+#include "records/SqlDateText.h"
+
+#include <algorithm>
+
+namespace gDataFile {
+namespace {
+// Only Alarm, Warning and Caution have periods; any other mode is asked as 0, which no
+// period has.
+qint64 StoredMode(qint64 mode) {
+    return mode >= 1 && mode <= 3 ? mode : 0;
+}
+
+// Seconds of each closed period (columns start, stop) inside [from, to). A period without
+// a readable start or stop, or of no positive length, adds nothing.
+double SumInside(RecordSet& rs, const QDateTime& from, const QDateTime& to) {
+    double sum = 0;
+    for (; !rs.AfterLastRow(); rs.MoveNext()) {
+        if (rs.IsNull(1) || rs.IsNull(2))
+            continue;
+        const QDateTime start = SqlDateText::Parse(rs.StringValue(1));
+        const QDateTime stop = SqlDateText::Parse(rs.StringValue(2));
+        if (!start.isValid() || !stop.isValid() || start.msecsTo(stop) <= 0)
+            continue;
+        const qint64 inside = std::max(start, from).msecsTo(std::min(stop, to));
+        if (inside > 0)
+            sum += double(inside) / 1000.0;
+    }
+    return sum;
+}
+
+double TimePeriod(const QString* location, qint64 mode, const QDateTime& from, const QDateTime& to) {
+    const QString fromText = History::DateText(from, "dtStart object");
+    const QString toText = History::DateText(to, "dtEnd object");
+    // Every period that overlaps the window: it starts by its end and stops at or after its start.
+    QString sql = QStringLiteral("SELECT start, stop FROM t_mode WHERE ");
+    QVariantList values;
+    if (location) {
+        sql += QStringLiteral("location = ? AND ");
+        values << *location;
+    }
+    sql += QStringLiteral("mode = ? AND start <= ? AND stop >= ?");
+    values << StoredMode(mode) << toText << fromText;
+    auto db = History::Connection();
+    RecordSet rs = History::Select(*db, sql, values);
+    // The end bound names a whole second that belongs to the window, as in every other window
+    // of the data file: slices such as 10:00:00-10:59:59 and 11:00:00-11:59:59 then share
+    // nothing and miss nothing.
+    return SumInside(rs, from, to.addSecs(1));
+}
+} // namespace
+
+void clsT_Mode::CalcDuration() {
+    if (!dtmstart.isValid() || !dtmstop.isValid())
+        dDuration = 0;
+    else
+        dDuration = double(dtmstart.msecsTo(dtmstop)) / 1000.0;
+}
+
+double clsT_Mode::GetDuration() {
+    if (!dtmstart.isValid())
+        return 0;
+    if (!dtmstop.isValid())
+        return double(dtmstart.msecsTo(Clock::currentDateTime())) / 1000.0;
+    const double length = double(dtmstart.msecsTo(dtmstop)) / 1000.0;
+    if (length != dDuration) {
+        dDuration = length;
+        Save();
+    }
+    return dDuration;
+}
+
+void clsT_Mode::CreateTable() {
+    Schema::CreateMode(*History::Connection());
+}
+
+qint64 clsT_Mode::Count() {
+    auto db = History::Connection();
+    return History::Scalar(*db, QStringLiteral("SELECT COUNT(*)  FROM t_mode"));
+}
+
+std::vector<std::unique_ptr<clsT_Mode>> clsT_Mode::List(const PXR_ActiveRecord::ConstantSql& where,
+                                                        const QVariantList& values) {
+    QString sql = QStringLiteral("SELECT * FROM t_mode");
+    if (!where.IsEmpty())
+        sql += QStringLiteral(" WHERE ") + where.ToString();
+    auto db = History::Connection();
+    RecordSet rs = History::Select(*db, sql, values);
+    return History::Records<clsT_Mode>(rs);
+}
+
+QDateTime clsT_Mode::GetLastEntryDate(const QString& location) {
+    auto db = History::Connection();
+    RecordSet rs =
+        History::Select(*db, QStringLiteral("SELECT Max(stop) FROM t_mode WHERE location = ?"), {location});
+    return History::FirstDate(rs);
+}
+
+std::unique_ptr<clsT_Mode> clsT_Mode::Find(const QString& location, const QDateTime& start, qint64 mode,
+                                           bool isTest) {
+    auto db = History::Connection();
+    RecordSet rs = History::Select(
+        *db,
+        QStringLiteral("SELECT * FROM t_mode WHERE location = ? AND mode = ? AND start = ? AND isTest = ?"),
+        {location, mode, History::DateText(start, "Date object"), isTest ? 1 : 0});
+    if (auto found = History::FirstRecord<clsT_Mode>(rs))
+        return found;
+    auto made = std::make_unique<clsT_Mode>();
+    made->dtmstart = start;
+    made->bIsTest = isTest;
+    made->iMode = mode;
+    made->sLocation = location;
+    return made;
+}
+
+std::unique_ptr<clsT_Mode> clsT_Mode::Find(const QString& location, qint64 id) {
+    auto db = History::Connection();
+    RecordSet rs = History::Select(
+        *db, QStringLiteral("SELECT * FROM t_mode WHERE mode_id = ? AND location = ?"), {id, location});
+    return History::FirstRecord<clsT_Mode>(rs);
+}
+
+double clsT_Mode::GetLast24Hours(const QString& location, qint64 mode) {
+    const QDateTime now = Clock::currentDateTime();
+    const QDateTime midnight = now.date().startOfDay();
+    auto db = History::Connection();
+    RecordSet rs = History::Select(
+        *db,
+        QStringLiteral(
+            "SELECT start, stop FROM t_mode WHERE location = ? AND mode = ? AND start <= ? AND stop >= ?"),
+        {location, StoredMode(mode), History::DateText(now, "Date object"),
+         History::DateText(midnight, "Date object")});
+    return SumInside(rs, midnight, now);
+}
+
+double clsT_Mode::GetTimePeriod(qint64 mode, const QDateTime& from, const QDateTime& to) {
+    return TimePeriod(nullptr, mode, from, to);
+}
+
+double clsT_Mode::GetTimePeriod(const QString& location, qint64 mode, const QDateTime& from,
+                                const QDateTime& to) {
+    return TimePeriod(&location, mode, from, to);
+}
+
+} // namespace gDataFile

@@ -1,0 +1,3 @@
+#include "mail/SmtpClient.h"
+
+SmtpClient::~SmtpClient() = default;

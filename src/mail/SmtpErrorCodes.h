@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+// The socket error codes that the e-mail engine records and logs, and their texts. Transport
+// failures of every kind are reported as one of these, so the queue rows and the application
+// log read the same whatever the transport underneath.
+namespace SmtpErrorCodes {
+inline constexpr int kLostConnection = 102;
+inline constexpr int kNameResolutionError = 103;
+inline constexpr int kAddressInUseError = 105;
+inline constexpr int kInvalidStateError = 106;
+inline constexpr int kInvalidPortError = 107;
+inline constexpr int kOutOfMemoryError = 108;
+
+// The fixed (not localized) text of a socket error code; "Unknown Error" for any code
+// without a text of its own.
+QString DescribeErrorCode(int code);
+
+// The socket error code that stands for a failed transfer of the mail library: lost
+// connections, name resolution, bad addresses and memory get the codes above; any other
+// failure keeps its own number, which no code above can be.
+int SocketErrorFromTransfer(int transferResult);
+} // namespace SmtpErrorCodes

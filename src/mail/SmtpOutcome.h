@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// How one send ended, as the engine records it.
+struct SmtpOutcome {
+    enum class Kind {
+        Sent,
+        // The transfer failed below SMTP: `code` is one of SmtpErrorCodes, `text` its description.
+        SocketError,
+        // The server refused: `code` is its reply code (400 and up), `text` its reply.
+        ServerError,
+    };
+    Kind kind = Kind::Sent;
+    int code = 0;
+    QString text;
+    // What went wrong in the transport's own words, for the debug log only.
+    QString detail;
+};

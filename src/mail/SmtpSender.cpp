@@ -1,0 +1,109 @@
+#include "mail/SmtpSender.h"
+
+#include "mail/SmtpMessage.h"
+#include "mail/SmtpSettings.h"
+#include "mail/SmtpTransfer.h"
+#include "platform/Clock.h"
+
+#include <QLoggingCategory>
+
+#include <mutex>
+#include <vector>
+
+namespace {
+Q_LOGGING_CATEGORY(lcMail, "fulgara.mail")
+
+// Workers of destroyed senders. A cancelled worker needs up to about a second to leave the
+// library; nobody waits for it then, but it is joined before the program ends, so no exchange
+// is still running while the process tears down.
+class AbandonedWorkers {
+public:
+    static AbandonedWorkers& instance() {
+        static AbandonedWorkers workers;
+        return workers;
+    }
+
+    void adopt(std::thread worker, std::shared_ptr<SmtpTransfer> transfer) {
+        const std::lock_guard<std::mutex> lock(mLock);
+        joinFinished();
+        mWorkers.push_back({std::move(worker), std::move(transfer)});
+    }
+
+    ~AbandonedWorkers() {
+        for (Entry& entry : mWorkers)
+            entry.worker.join();
+    }
+
+private:
+    struct Entry {
+        std::thread worker;
+        std::shared_ptr<SmtpTransfer> transfer;
+    };
+
+    void joinFinished() {
+        std::erase_if(mWorkers, [](Entry& entry) {
+            if (!entry.transfer->isFinished())
+                return false;
+            entry.worker.join();
+            return true;
+        });
+    }
+
+    std::mutex mLock;
+    std::vector<Entry> mWorkers;
+};
+} // namespace
+
+SmtpSender::SmtpSender(QObject* parent) : SmtpClient(parent) {
+}
+
+SmtpSender::~SmtpSender() {
+    if (!mTransfer)
+        return;
+    // After cancel() returns the worker posts nothing more; a report it posted before is
+    // dropped with this object's pending events.
+    mTransfer->cancel();
+    AbandonedWorkers::instance().adopt(std::move(mWorker), std::move(mTransfer));
+}
+
+bool SmtpSender::send(const SmtpMessage& message, const SmtpSettings& settings) {
+    if (isBusy() || !message.isSendable())
+        return false;
+    SmtpMessage stamped = message;
+    if (!stamped.date().isValid())
+        stamped.setDate(Clock::currentDateTime());
+    if (stamped.messageId().isEmpty())
+        stamped.setMessageId(stamped.makeMessageId());
+
+    mTransfer = std::make_shared<SmtpTransfer>(std::move(stamped), settings);
+    mWorker = std::thread([this, transfer = mTransfer] {
+        const SmtpOutcome outcome = transfer->run();
+        transfer->reportUnlessCancelled([this, &outcome] {
+            QMetaObject::invokeMethod(
+                this, [this, outcome] { finish(outcome); }, Qt::QueuedConnection);
+        });
+        transfer->markFinished();
+    });
+    return true;
+}
+
+void SmtpSender::finish(const SmtpOutcome& outcome) {
+    // The worker posted this as its last work; it is ending or has ended.
+    if (mWorker.joinable())
+        mWorker.join();
+    mTransfer.reset();
+    if (!outcome.detail.isEmpty())
+        qCDebug(lcMail) << "SMTP transfer:" << outcome.detail;
+    // Each branch emits last: a slot may delete this sender.
+    switch (outcome.kind) {
+    case SmtpOutcome::Kind::Sent:
+        emit mailSent();
+        break;
+    case SmtpOutcome::Kind::SocketError:
+        emit socketError(outcome.code, outcome.text);
+        break;
+    case SmtpOutcome::Kind::ServerError:
+        emit serverError(outcome.code, outcome.text);
+        break;
+    }
+}

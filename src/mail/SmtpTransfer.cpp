@@ -1,0 +1,354 @@
+#include "mail/SmtpTransfer.h"
+
+#include "mail/SmtpErrorCodes.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <mutex>
+#include <string>
+
+namespace {
+void initializeLibraryOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// The server's replies as they come, kept only as far as the outcome needs them: the last
+// complete reply before the goodbye, with its code. A refusal is reported in the server's own
+// words.
+struct ReplyLog {
+    int lastCode = 0;
+    QString lastText;
+    QString pending;
+
+    // Server text goes into logs: one line, of a sensible length, however much the server sends.
+    static constexpr qsizetype kLongestText = 512;
+
+    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+    void addLine(const QByteArray& rawLine) {
+        const QByteArray line = rawLine.trimmed();
+        // "NNN text" ends a reply, "NNN-text" continues it; anything else is no reply at all.
+        if (line.size() < 3 || line.at(0) < '2' || line.at(0) > '5' || !isDigit(line.at(1)) ||
+            !isDigit(line.at(2)))
+            return;
+        const char separator = line.size() > 3 ? line.at(3) : ' ';
+        if (separator != ' ' && separator != '-')
+            return;
+        const QString text = QString::fromUtf8(line.mid(4)).trimmed();
+        if (!text.isEmpty() && pending.size() < kLongestText)
+            pending += (pending.isEmpty() ? QString() : QStringLiteral(" ")) + text;
+        if (separator == '-')
+            return;
+        const int code = line.left(3).toInt();
+        // The answer to the goodbye that follows a refusal must not hide the refusal.
+        constexpr int kClosing = 221;
+        if (code != kClosing) {
+            lastCode = code;
+            lastText = pending.left(kLongestText);
+            for (QChar& c : lastText) {
+                if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+                    c = u' ';
+            }
+        }
+        pending.clear();
+    }
+};
+
+// The library waits for some replies without returning to the caller's loop; it asks this
+// about once a second meanwhile, which is how a cancel reaches it there.
+int onProgress(void* userData, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::atomic<bool>*>(userData)->load() ? 1 : 0;
+}
+
+size_t onReplyLine(char* data, size_t size, size_t count, void* userData) {
+    static_cast<ReplyLog*>(userData)->addLine(QByteArray(data, static_cast<qsizetype>(size * count)));
+    return size * count;
+}
+
+// Frees what the exchange built, whichever way it ends; the handle first, as it refers to
+// the rest.
+struct EasyResources {
+    CURL* easy = nullptr;
+    curl_slist* recipients = nullptr;
+    curl_slist* headers = nullptr;
+    curl_mime* mime = nullptr;
+    ~EasyResources() {
+        if (easy)
+            curl_easy_cleanup(easy);
+        if (mime)
+            curl_mime_free(mime);
+        curl_slist_free_all(headers);
+        curl_slist_free_all(recipients);
+    }
+};
+
+void wipe(std::string& secret) {
+    volatile char* p = secret.data();
+    for (size_t i = 0; i < secret.size(); ++i)
+        p[i] = 0;
+    secret.clear();
+}
+
+long minimumTlsVersion(const QString& secureConnectionType) {
+    switch (SmtpSecurity::SecureConnectionCode(secureConnectionType)) {
+    case SmtpSecurity::kTls1_0:
+        return CURL_SSLVERSION_TLSv1_0;
+    case SmtpSecurity::kTls1_1:
+        return CURL_SSLVERSION_TLSv1_1;
+    case SmtpSecurity::kTls1_2:
+        return CURL_SSLVERSION_TLSv1_2;
+    default:
+        return CURL_SSLVERSION_DEFAULT;
+    }
+}
+
+// Line ends of a body become CR LF, so that the encoder writes them as line breaks.
+std::string withCrLf(const QString& body) {
+    QString text = body;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(u'\r', u'\n');
+    text.replace(QLatin1String("\n"), QLatin1String("\r\n"));
+    return text.toStdString();
+}
+
+CURLcode addTextPart(curl_mime* mime, const QString& body, const char* type) {
+    curl_mimepart* part = curl_mime_addpart(mime);
+    if (!part)
+        return CURLE_OUT_OF_MEMORY;
+    const std::string data = withCrLf(body);
+    CURLcode result = curl_mime_data(part, data.data(), data.size());
+    if (result == CURLE_OK)
+        result = curl_mime_type(part, type);
+    if (result == CURLE_OK)
+        result = curl_mime_encoder(part, "quoted-printable");
+    return result;
+}
+
+// The bodies as MIME parts: the plain one alone, or both as alternatives of each other.
+CURLcode buildBody(CURL* easy, const SmtpMessage& message, curl_mime*& mime) {
+    mime = curl_mime_init(easy);
+    if (!mime)
+        return CURLE_OUT_OF_MEMORY;
+    constexpr const char* kPlain = "text/plain; charset=utf-8";
+    constexpr const char* kHtml = "text/html; charset=utf-8";
+    if (message.htmlBody().isEmpty())
+        return addTextPart(mime, message.textBody(), kPlain);
+
+    curl_mime* alternatives = curl_mime_init(easy);
+    if (!alternatives)
+        return CURLE_OUT_OF_MEMORY;
+    CURLcode result = addTextPart(alternatives, message.textBody(), kPlain);
+    if (result == CURLE_OK)
+        result = addTextPart(alternatives, message.htmlBody(), kHtml);
+    curl_mimepart* part = curl_mime_addpart(mime);
+    if (!part) {
+        curl_mime_free(alternatives);
+        return CURLE_OUT_OF_MEMORY;
+    }
+    // From here the outer message owns the alternatives.
+    const CURLcode attached = curl_mime_subparts(part, alternatives);
+    if (attached != CURLE_OK) {
+        curl_mime_free(alternatives);
+        return attached;
+    }
+    if (result == CURLE_OK)
+        result = curl_mime_type(part, "multipart/alternative");
+    return result;
+}
+
+// smtp[s]://server:port, built part by part so that a server text can never add to the URL.
+CURLcode buildUrl(const SmtpSettings& settings, std::string& url) {
+    if (settings.port < 1 || settings.port > 65535)
+        return CURLE_URL_MALFORMAT;
+    CURLU* parts = curl_url();
+    if (!parts)
+        return CURLE_OUT_OF_MEMORY;
+    const std::string host = settings.server.trimmed().toStdString();
+    const std::string port = std::to_string(settings.port);
+    CURLcode result = CURLE_OK;
+    char* text = nullptr;
+    if (host.empty() ||
+        curl_url_set(parts, CURLUPART_SCHEME, settings.secure ? "smtps" : "smtp", 0) != CURLUE_OK ||
+        curl_url_set(parts, CURLUPART_HOST, host.c_str(), 0) != CURLUE_OK ||
+        curl_url_set(parts, CURLUPART_PORT, port.c_str(), 0) != CURLUE_OK ||
+        curl_url_get(parts, CURLUPART_URL, &text, 0) != CURLUE_OK) {
+        result = CURLE_URL_MALFORMAT;
+    } else {
+        url = text;
+    }
+    curl_free(text);
+    curl_url_cleanup(parts);
+    return result;
+}
+
+CURLcode buildEnvelope(const SmtpMessage& message, EasyResources& resources) {
+    for (const QString& address : message.envelopeRecipients()) {
+        const std::string entry = '<' + address.toStdString() + '>';
+        curl_slist* grown = curl_slist_append(resources.recipients, entry.c_str());
+        if (!grown)
+            return CURLE_OUT_OF_MEMORY;
+        resources.recipients = grown;
+    }
+    for (const QByteArray& line : message.headerLines()) {
+        curl_slist* grown = curl_slist_append(resources.headers, line.constData());
+        if (!grown)
+            return CURLE_OUT_OF_MEMORY;
+        resources.headers = grown;
+    }
+    return CURLE_OK;
+}
+
+#define SET_OPTION(option, value)                                                                            \
+    do {                                                                                                     \
+        const CURLcode set = curl_easy_setopt(easy, option, value);                                          \
+        if (set != CURLE_OK)                                                                                 \
+            return set;                                                                                      \
+    } while (false)
+
+CURLcode configure(CURL* easy, const SmtpSettings& settings, const std::string& url, const std::string& from,
+                   std::string& userName, std::string& password, EasyResources& resources, ReplyLog& replies,
+                   char* errorText, const std::atomic<bool>* cancelled) {
+    SET_OPTION(CURLOPT_ERRORBUFFER, errorText);
+    // Verbose output would print the login exchange; it stays off whatever the environment.
+    SET_OPTION(CURLOPT_VERBOSE, 0L);
+    SET_OPTION(CURLOPT_NOSIGNAL, 1L);
+    SET_OPTION(CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    SET_OPTION(CURLOPT_URL, url.c_str());
+    // Straight to the configured server, whatever proxy the environment names for other uses.
+    SET_OPTION(CURLOPT_PROXY, "");
+    SET_OPTION(CURLOPT_USE_SSL,
+               settings.secure ? static_cast<long>(CURLUSESSL_ALL) : static_cast<long>(CURLUSESSL_TRY));
+    SET_OPTION(CURLOPT_SSLVERSION, minimumTlsVersion(settings.secureConnectionType));
+    SET_OPTION(CURLOPT_SSL_VERIFYPEER, 1L);
+    SET_OPTION(CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!settings.caFile.isEmpty()) {
+        const std::string caFile = settings.caFile.toStdString();
+        SET_OPTION(CURLOPT_CAINFO, caFile.c_str());
+    }
+    if (settings.requiresAuthentication) {
+        SET_OPTION(CURLOPT_USERNAME, userName.c_str());
+        SET_OPTION(CURLOPT_PASSWORD, password.c_str());
+    }
+    SET_OPTION(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connectTimeoutMs));
+    SET_OPTION(CURLOPT_TIMEOUT_MS, static_cast<long>(settings.transferTimeoutMs));
+    // The library waits for the answer to the end of the message outside the whole-exchange
+    // bound, with only this one to stop it.
+    const long replySeconds =
+        std::max(1, std::min(settings.connectTimeoutMs, settings.transferTimeoutMs) / 1000);
+    SET_OPTION(CURLOPT_SERVER_RESPONSE_TIMEOUT, replySeconds);
+    SET_OPTION(CURLOPT_FORBID_REUSE, 1L);
+    SET_OPTION(CURLOPT_NOPROGRESS, 0L);
+    SET_OPTION(CURLOPT_XFERINFOFUNCTION, onProgress);
+    SET_OPTION(CURLOPT_XFERINFODATA, cancelled);
+    SET_OPTION(CURLOPT_HEADERFUNCTION, onReplyLine);
+    SET_OPTION(CURLOPT_HEADERDATA, &replies);
+    SET_OPTION(CURLOPT_MAIL_FROM, from.c_str());
+    SET_OPTION(CURLOPT_MAIL_RCPT, resources.recipients);
+    SET_OPTION(CURLOPT_HTTPHEADER, resources.headers);
+    SET_OPTION(CURLOPT_MIMEPOST, resources.mime);
+    return CURLE_OK;
+}
+
+#undef SET_OPTION
+
+SmtpOutcome outcomeOf(CURLcode result, const ReplyLog& replies, const char* errorText) {
+    SmtpOutcome outcome;
+    outcome.detail = QString::fromUtf8(errorText);
+    if (result == CURLE_OK)
+        return outcome;
+    if (replies.lastCode >= 400) {
+        outcome.kind = SmtpOutcome::Kind::ServerError;
+        outcome.code = replies.lastCode;
+        outcome.text = replies.lastText;
+        return outcome;
+    }
+    outcome.kind = SmtpOutcome::Kind::SocketError;
+    outcome.code = SmtpErrorCodes::SocketErrorFromTransfer(result);
+    outcome.text = SmtpErrorCodes::DescribeErrorCode(outcome.code);
+    if (outcome.detail.isEmpty())
+        outcome.detail = QString::fromUtf8(curl_easy_strerror(result));
+    return outcome;
+}
+} // namespace
+
+SmtpTransfer::SmtpTransfer(SmtpMessage message, SmtpSettings settings)
+    : mMessage(std::move(message)), mSettings(std::move(settings)) {
+    initializeLibraryOnce();
+    mMulti = curl_multi_init();
+}
+
+SmtpTransfer::~SmtpTransfer() {
+    if (mMulti)
+        curl_multi_cleanup(mMulti);
+}
+
+void SmtpTransfer::cancel() {
+    {
+        const std::lock_guard<std::mutex> lock(mReportLock);
+        mCancelled.store(true);
+    }
+    if (mMulti)
+        curl_multi_wakeup(mMulti);
+}
+
+bool SmtpTransfer::reportUnlessCancelled(const std::function<void()>& report) {
+    const std::lock_guard<std::mutex> lock(mReportLock);
+    if (mCancelled.load())
+        return false;
+    report();
+    return true;
+}
+
+SmtpOutcome SmtpTransfer::run() {
+    char errorText[CURL_ERROR_SIZE] = {};
+    ReplyLog replies;
+    EasyResources resources;
+    std::string url;
+    const std::string from = '<' + mMessage.from().toStdString() + '>';
+    std::string userName = mSettings.userName.toStdString();
+    std::string password = mSettings.password.toStdString();
+
+    resources.easy = curl_easy_init();
+    CURLcode result = mMulti && resources.easy ? CURLE_OK : CURLE_OUT_OF_MEMORY;
+    if (result == CURLE_OK)
+        result = buildUrl(mSettings, url);
+    if (result == CURLE_OK)
+        result = buildEnvelope(mMessage, resources);
+    if (result == CURLE_OK)
+        result = buildBody(resources.easy, mMessage, resources.mime);
+    if (result == CURLE_OK)
+        result = configure(resources.easy, mSettings, url, from, userName, password, resources, replies,
+                           errorText, &mCancelled);
+    // The library keeps copies of its own.
+    wipe(password);
+    if (result != CURLE_OK)
+        return outcomeOf(result, replies, errorText);
+
+    if (curl_multi_add_handle(mMulti, resources.easy) != CURLM_OK)
+        return outcomeOf(CURLE_OUT_OF_MEMORY, replies, errorText);
+    result = CURLE_OK;
+    for (;;) {
+        if (mCancelled.load()) {
+            result = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        int running = 0;
+        if (curl_multi_perform(mMulti, &running) != CURLM_OK) {
+            result = CURLE_OUT_OF_MEMORY;
+            break;
+        }
+        int queued = 0;
+        if (CURLMsg* done = curl_multi_info_read(mMulti, &queued); done && done->msg == CURLMSG_DONE) {
+            result = done->data.result;
+            break;
+        }
+        // Wakes at once on cancel(); the timeouts of the exchange bound the rest.
+        constexpr int kLongestWaitMs = 1000;
+        curl_multi_poll(mMulti, nullptr, 0, kLongestWaitMs, nullptr);
+    }
+    // An unfinished exchange is dropped without waiting for the server's goodbye.
+    curl_multi_remove_handle(mMulti, resources.easy);
+    return outcomeOf(result, replies, errorText);
+}

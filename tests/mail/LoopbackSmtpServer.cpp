@@ -1,0 +1,170 @@
+#include "mail/LoopbackSmtpServer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTcpServer>
+#include <QThread>
+
+namespace {
+// Debian's Python, which has aiosmtpd; another python3 may come first on PATH.
+const QString kPython = QStringLiteral("/usr/bin/python3");
+constexpr int kStartMs = 10000;
+constexpr int kStopMs = 3000;
+
+QString tlsArgument(LoopbackSmtpServer::Tls tls) {
+    switch (tls) {
+    case LoopbackSmtpServer::Tls::StartTls:
+        return QStringLiteral("starttls");
+    case LoopbackSmtpServer::Tls::Implicit:
+        return QStringLiteral("implicit");
+    case LoopbackSmtpServer::Tls::None:
+        break;
+    }
+    return QStringLiteral("none");
+}
+} // namespace
+
+LoopbackSmtpServer::LoopbackSmtpServer(const QString& folder)
+    : mRecordFile(QDir(folder).filePath(QStringLiteral("smtp-record.jsonl"))) {
+}
+
+LoopbackSmtpServer::~LoopbackSmtpServer() {
+    stop();
+}
+
+bool LoopbackSmtpServer::start(const Options& options) {
+    QStringList arguments{QStringLiteral(FULGARA_SMTP_FIXTURE),
+                          QStringLiteral("--record"),
+                          mRecordFile,
+                          QStringLiteral("--tls"),
+                          tlsArgument(options.tls),
+                          QStringLiteral("--lifetime"),
+                          QStringLiteral("120")};
+    if (!options.certFile.isEmpty())
+        arguments << QStringLiteral("--cert") << options.certFile << QStringLiteral("--key")
+                  << options.keyFile;
+    if (!options.login.isEmpty())
+        arguments << QStringLiteral("--login") << options.login;
+    for (const QString& address : options.refuseRecipients)
+        arguments << QStringLiteral("--refuse-rcpt") << address;
+    if (options.refuseData)
+        arguments << QStringLiteral("--refuse-data");
+    if (options.stallData)
+        arguments << QStringLiteral("--stall-data");
+    if (options.dropData)
+        arguments << QStringLiteral("--drop-data");
+
+    mProcess.start(kPython, arguments);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QByteArray output;
+    while (elapsed.elapsed() < kStartMs) {
+        if (mProcess.canReadLine() ||
+            mProcess.waitForReadyRead(static_cast<int>(kStartMs - elapsed.elapsed()))) {
+            output += mProcess.readLine();
+            if (output.startsWith("READY ")) {
+                mPort = output.mid(6).trimmed().toInt();
+                return mPort > 0;
+            }
+            continue;
+        }
+        if (mProcess.state() == QProcess::NotRunning)
+            break;
+    }
+    mError = QStringLiteral("SMTP fixture did not start: ") + QString::fromUtf8(output) +
+             QString::fromUtf8(mProcess.readAllStandardError());
+    stop();
+    return false;
+}
+
+void LoopbackSmtpServer::stop() {
+    if (mProcess.state() == QProcess::NotRunning)
+        return;
+    mProcess.terminate();
+    if (!mProcess.waitForFinished(kStopMs)) {
+        mProcess.kill();
+        mProcess.waitForFinished(kStopMs);
+    }
+}
+
+QList<QJsonObject> LoopbackSmtpServer::events() const {
+    QList<QJsonObject> events;
+    QFile file(mRecordFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return events;
+    QList<QByteArray> lines = file.readAll().split('\n');
+    // A line still being written has no line end yet and is left for the next read.
+    lines.removeLast();
+    for (const QByteArray& text : lines) {
+        const QJsonDocument line = QJsonDocument::fromJson(text);
+        if (line.isObject())
+            events.append(line.object());
+    }
+    return events;
+}
+
+QList<QJsonObject> LoopbackSmtpServer::messages() const {
+    QList<QJsonObject> messages;
+    for (const QJsonObject& event : events()) {
+        if (event.value(QStringLiteral("event")).toString() == u"message")
+            messages.append(event);
+    }
+    return messages;
+}
+
+bool LoopbackSmtpServer::waitForEvent(const QString& name, int timeoutMs) const {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    for (;;) {
+        for (const QJsonObject& event : events()) {
+            if (event.value(QStringLiteral("event")).toString() == name)
+                return true;
+        }
+        if (elapsed.elapsed() >= timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
+}
+
+int LoopbackSmtpServer::unusedPort() {
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    const int port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+TestCertificates::Pair TestCertificates::make(const QString& folder, const QString& name,
+                                              const QString& alternativeNames) {
+    const Pair pair{QDir(folder).filePath(name + QStringLiteral("-cert.pem")),
+                    QDir(folder).filePath(name + QStringLiteral("-key.pem"))};
+    QProcess openssl;
+    openssl.start(
+        QStringLiteral("openssl"),
+        {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+         QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+         QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=") + name,
+         QStringLiteral("-addext"), QStringLiteral("subjectAltName=") + alternativeNames,
+         QStringLiteral("-keyout"), pair.keyFile, QStringLiteral("-out"), pair.certFile});
+    if (!openssl.waitForFinished(15000) || openssl.exitStatus() != QProcess::NormalExit ||
+        openssl.exitCode() != 0)
+        return {};
+    return pair;
+}
+
+QStringList recordedHeaders(const QJsonObject& message, const QString& name) {
+    QStringList values;
+    const QJsonArray headers = message.value(QStringLiteral("headers")).toArray();
+    for (const QJsonValue& header : headers) {
+        const QJsonArray pair = header.toArray();
+        if (pair.at(0).toString().compare(name, Qt::CaseInsensitive) == 0)
+            values.append(pair.at(1).toString());
+    }
+    return values;
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// A real SMTP server on 127.0.0.1 (Debian's aiosmtpd, run by Debian's Python), started and
+// stopped by the test. It records every message it receives, and the start of a stalled
+// exchange, in a file of the given folder that the test reads back.
+class LoopbackSmtpServer {
+public:
+    enum class Tls { None, StartTls, Implicit };
+    struct Options {
+        Tls tls = Tls::None;
+        QString certFile;
+        QString keyFile;
+        // "user:password" accepted by AUTH; empty: no AUTH offered.
+        QString login;
+        QStringList refuseRecipients;
+        bool refuseData = false;
+        bool stallData = false;
+        // Hangs up once the message has been sent, without answering it.
+        bool dropData = false;
+    };
+
+    explicit LoopbackSmtpServer(const QString& folder);
+    ~LoopbackSmtpServer();
+    LoopbackSmtpServer(const LoopbackSmtpServer&) = delete;
+    LoopbackSmtpServer& operator=(const LoopbackSmtpServer&) = delete;
+
+    // Starts the server and waits (a few seconds at most) until it accepts connections.
+    // On failure, `error()` tells why.
+    bool start(const Options& options);
+    void stop();
+    int port() const { return mPort; }
+    QString error() const { return mError; }
+
+    // Every recorded event, in order; messages have "event" = "message".
+    QList<QJsonObject> events() const;
+    QList<QJsonObject> messages() const;
+    // Waits, processing events, until an event of that name is recorded.
+    bool waitForEvent(const QString& name, int timeoutMs) const;
+
+    // A port on 127.0.0.1 where nothing listens.
+    static int unusedPort();
+
+private:
+    QString mRecordFile;
+    QProcess mProcess;
+    int mPort = 0;
+    QString mError;
+};
+
+// Self-signed certificates for the loopback server, made with the openssl tool.
+namespace TestCertificates {
+struct Pair {
+    QString certFile;
+    QString keyFile;
+};
+// A certificate for the given subject alternative names ("IP:127.0.0.1,DNS:localhost").
+// Empty files on failure.
+Pair make(const QString& folder, const QString& name, const QString& alternativeNames);
+} // namespace TestCertificates
+
+// Header values of a recorded message, by name (any letter case).
+QStringList recordedHeaders(const QJsonObject& message, const QString& name);

@@ -1,0 +1,586 @@
+#include "mail/SmtpSender.h"
+#include "mail/LoopbackSmtpServer.h"
+#include "mail/SmtpErrorCodes.h"
+#include "mail/SmtpMessage.h"
+#include "mail/SmtpSettings.h"
+#include "support/FakeClock.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+constexpr int kReportWaitMs = 10000;
+
+// What a sender reported, caught from its three signals.
+struct Report {
+    enum class Kind { None, Sent, SocketError, ServerError };
+    Kind kind = Kind::None;
+    int code = 0;
+    QString text;
+    int count = 0;
+};
+
+class ReportCatcher {
+public:
+    explicit ReportCatcher(SmtpClient& client) {
+        QObject::connect(&client, &SmtpClient::mailSent, &mContext,
+                         [this] { note(Report::Kind::Sent, 0, {}); });
+        QObject::connect(&client, &SmtpClient::socketError, &mContext, [this](int code, const QString& text) {
+            note(Report::Kind::SocketError, code, text);
+        });
+        QObject::connect(&client, &SmtpClient::serverError, &mContext, [this](int code, const QString& text) {
+            note(Report::Kind::ServerError, code, text);
+        });
+    }
+
+    // Waits until a report came, at most `timeoutMs`.
+    const Report& wait(int timeoutMs = kReportWaitMs) {
+        if (mReport.count == 0) {
+            QTimer::singleShot(timeoutMs, &mLoop, &QEventLoop::quit);
+            mLoop.exec();
+        }
+        return mReport;
+    }
+    const Report& report() const { return mReport; }
+
+private:
+    void note(Report::Kind kind, int code, const QString& text) {
+        mReport.kind = kind;
+        mReport.code = code;
+        mReport.text = text;
+        ++mReport.count;
+        mLoop.quit();
+    }
+
+    QObject mContext;
+    QEventLoop mLoop;
+    Report mReport;
+};
+
+void processEventsFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+class SmtpSenderTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        sCertificates = new QTemporaryDir;
+        const QString folder = sCertificates->path();
+        sServerCert = TestCertificates::make(folder, QStringLiteral("localhost"),
+                                             QStringLiteral("IP:127.0.0.1,DNS:localhost"));
+        sForeignCert = TestCertificates::make(folder, QStringLiteral("foreign"),
+                                              QStringLiteral("IP:127.0.0.1,DNS:localhost"));
+        sOtherHostCert =
+            TestCertificates::make(folder, QStringLiteral("elsewhere"), QStringLiteral("DNS:elsewhere.test"));
+    }
+    static void TearDownTestSuite() {
+        delete sCertificates;
+        sCertificates = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_FALSE(sServerCert.certFile.isEmpty()) << "openssl could not make a certificate";
+        ASSERT_TRUE(mFolder.isValid());
+        mServer = std::make_unique<LoopbackSmtpServer>(mFolder.path());
+    }
+
+    void startServer(LoopbackSmtpServer::Options options,
+                     const TestCertificates::Pair& certificate = sServerCert) {
+        if (options.tls != LoopbackSmtpServer::Tls::None) {
+            options.certFile = certificate.certFile;
+            options.keyFile = certificate.keyFile;
+        }
+        ASSERT_TRUE(mServer->start(options)) << mServer->error().toStdString();
+    }
+
+    SmtpSettings settings(bool secure = false) const {
+        SmtpSettings s;
+        s.server = QStringLiteral("127.0.0.1");
+        s.port = mServer->port();
+        s.secure = secure;
+        s.secureConnectionType = QStringLiteral("TLS v1.2");
+        s.caFile = sServerCert.certFile;
+        s.connectTimeoutMs = 5000;
+        s.transferTimeoutMs = 8000;
+        return s;
+    }
+
+    static SmtpMessage message(const QString& recipients = QStringLiteral("a@x.com, b@y.com")) {
+        SmtpMessage m;
+        m.setFrom(QStringLiteral("station@x.com"));
+        m.setTo(QStringLiteral("station@x.com"));
+        m.addBccRecipients(recipients);
+        m.setSubject(QStringLiteral("Kestrow Alarm"));
+        m.setTextBody(QStringLiteral("Kestrow Alarm\r\nLocation: field 7\r\n.\r\nEMail ID: 42"));
+        return m;
+    }
+
+    // Sends one message and waits for its report.
+    Report sendAndWait(const SmtpMessage& m, const SmtpSettings& s) {
+        SmtpSender sender;
+        ReportCatcher catcher(sender);
+        EXPECT_TRUE(sender.send(m, s));
+        return catcher.wait();
+    }
+
+    static inline QTemporaryDir* sCertificates = nullptr;
+    static inline TestCertificates::Pair sServerCert;
+    static inline TestCertificates::Pair sForeignCert;
+    static inline TestCertificates::Pair sOtherHostCert;
+
+    FakeClock mClock;
+    QTemporaryDir mFolder;
+    std::unique_ptr<LoopbackSmtpServer> mServer;
+};
+
+LoopbackSmtpServer::Options withTls(LoopbackSmtpServer::Tls tls) {
+    LoopbackSmtpServer::Options options;
+    options.tls = tls;
+    return options;
+}
+
+QStringList toStringList(const QJsonValue& value) {
+    QStringList list;
+    for (const QJsonValue& item : value.toArray())
+        list.append(item.toString());
+    return list;
+}
+
+QStringList contentTypes(const QJsonObject& message) {
+    QStringList types;
+    for (const QJsonValue& part : message.value(QStringLiteral("parts")).toArray())
+        types.append(part.toObject().value(QStringLiteral("content_type")).toString());
+    return types;
+}
+
+// The decoded body of the first part of that type, with its line ends as "\n".
+QString bodyOfType(const QJsonObject& message, const QString& type) {
+    for (const QJsonValue& part : message.value(QStringLiteral("parts")).toArray()) {
+        if (part.toObject().value(QStringLiteral("content_type")).toString() == type)
+            return part.toObject().value(QStringLiteral("body")).toString().replace("\r\n", "\n");
+    }
+    return {};
+}
+
+TEST_F(SmtpSenderTest, PlainMessageArrivesWithEnvelopeHeadersAndBody) {
+    startServer({});
+    const Report report = sendAndWait(message(), settings());
+    ASSERT_EQ(report.kind, Report::Kind::Sent) << report.code << " " << report.text.toStdString();
+    EXPECT_EQ(report.count, 1);
+
+    const QList<QJsonObject> received = mServer->messages();
+    ASSERT_EQ(received.size(), 1);
+    const QJsonObject& m = received.first();
+    EXPECT_EQ(m.value("mail_from").toString(), QStringLiteral("station@x.com"));
+    EXPECT_EQ(toStringList(m.value("rcpt_tos")), QStringList({"station@x.com", "a@x.com", "b@y.com"}));
+    EXPECT_FALSE(m.value("tls").toBool());
+    EXPECT_TRUE(m.value("login").isNull());
+    EXPECT_EQ(recordedHeaders(m, "From"), QStringList{"station@x.com"});
+    EXPECT_EQ(recordedHeaders(m, "To"), QStringList{"station@x.com"});
+    EXPECT_TRUE(recordedHeaders(m, "Bcc").isEmpty());
+    EXPECT_FALSE(m.value("raw").toString().contains("a@x.com"));
+    EXPECT_EQ(recordedHeaders(m, "X-Mailer"), QStringList{"Fulgara SMTP Mailer"});
+    EXPECT_EQ(m.value("subject").toString(), QStringLiteral("Kestrow Alarm"));
+    ASSERT_EQ(recordedHeaders(m, "Date").size(), 1);
+    EXPECT_TRUE(recordedHeaders(m, "Date").first().contains("03 Jun 2024 12:00:00"))
+        << recordedHeaders(m, "Date").first().toStdString();
+    ASSERT_EQ(recordedHeaders(m, "Message-ID").size(), 1);
+    EXPECT_TRUE(recordedHeaders(m, "Message-ID").first().endsWith("@x.com>"));
+    EXPECT_EQ(contentTypes(m), QStringList({"multipart/mixed", "text/plain"}));
+    // A line of a single dot is content, not the end of the message.
+    EXPECT_EQ(bodyOfType(m, "text/plain"),
+              QStringLiteral("Kestrow Alarm\nLocation: field 7\n.\nEMail ID: 42"));
+    EXPECT_EQ(m.value("parts").toArray().at(1).toObject().value("encoding").toString(),
+              QStringLiteral("quoted-printable"));
+}
+
+TEST_F(SmtpSenderTest, ProxyNamedByTheEnvironmentIsNotUsed) {
+    startServer({});
+    const QByteArray names[] = {"ALL_PROXY", "all_proxy", "SMTP_PROXY", "smtp_proxy"};
+    const QByteArray unused = "http://127.0.0.1:" + QByteArray::number(LoopbackSmtpServer::unusedPort());
+    for (const QByteArray& name : names)
+        qputenv(name.constData(), unused);
+    const Report report = sendAndWait(message(), settings());
+    for (const QByteArray& name : names)
+        qunsetenv(name.constData());
+    EXPECT_EQ(report.kind, Report::Kind::Sent) << report.text.toStdString();
+    EXPECT_EQ(mServer->messages().size(), 1);
+}
+
+TEST_F(SmtpSenderTest, HtmlBodyTravelsAsAlternativeToThePlainOne) {
+    startServer({});
+    SmtpMessage m = message();
+    m.setTextBody(QStringLiteral("Alarm über Zürich"));
+    m.setHtmlBody(
+        QStringLiteral("<html><body bgcolor=\"#FF0000\">Alarm &uuml;ber Z\u00fcrich<br>EMail ID: 42</html>"));
+    ASSERT_EQ(sendAndWait(m, settings()).kind, Report::Kind::Sent);
+
+    ASSERT_EQ(mServer->messages().size(), 1);
+    const QJsonObject received = mServer->messages().first();
+    EXPECT_TRUE(contentTypes(received).contains("multipart/alternative"));
+    EXPECT_EQ(bodyOfType(received, "text/plain"), m.textBody());
+    EXPECT_EQ(bodyOfType(received, "text/html"), m.htmlBody());
+    for (const QJsonValue& part : received.value("parts").toArray()) {
+        const QJsonObject p = part.toObject();
+        if (p.value("content_type").toString().startsWith("text/")) {
+            EXPECT_EQ(p.value("charset").toString(), QStringLiteral("utf-8"));
+            EXPECT_EQ(p.value("encoding").toString(), QStringLiteral("quoted-printable"));
+        }
+    }
+}
+
+TEST_F(SmtpSenderTest, UnsafeSubjectAndAddressesNeverReachTheServer) {
+    startServer({});
+    SmtpMessage m = message(QString());
+    const QStringList rejected =
+        m.addBccRecipients(QStringLiteral("a@x.com,,b@y.com\r\nRCPT TO:<evil@z.com>, <c@z.com>, , d@z.com"));
+    EXPECT_EQ(rejected, QStringList({"b@y.com\r\nRCPT TO:<evil@z.com>", "<c@z.com>"}));
+    m.setSubject(QStringLiteral("Alarm\r\nBcc: evil@z.com\r\nX-Injected: yes"));
+    ASSERT_EQ(sendAndWait(m, settings()).kind, Report::Kind::Sent);
+
+    ASSERT_EQ(mServer->messages().size(), 1);
+    const QJsonObject received = mServer->messages().first();
+    EXPECT_EQ(toStringList(received.value("rcpt_tos")), QStringList({"station@x.com", "a@x.com", "d@z.com"}));
+    EXPECT_TRUE(recordedHeaders(received, "Bcc").isEmpty());
+    EXPECT_TRUE(recordedHeaders(received, "X-Injected").isEmpty());
+    EXPECT_EQ(received.value("subject").toString(), QStringLiteral("Alarm Bcc: evil@z.com X-Injected: yes"));
+}
+
+// Line length limits of mail apply to what is sent, not to what the user wrote.
+TEST_F(SmtpSenderTest, LargeBodiesArriveWhole) {
+    startServer({});
+    SmtpMessage m = message();
+    QString line;
+    for (int i = 0; line.size() < 200000; ++i)
+        line += QStringLiteral("Blitz %1 über Ort. ").arg(i);
+    m.setTextBody(line + QStringLiteral("\r\n.\r\n..\r\n") + line);
+    m.setHtmlBody(QStringLiteral("<p>") + line + QStringLiteral("</p>"));
+    ASSERT_EQ(sendAndWait(m, settings()).kind, Report::Kind::Sent);
+
+    ASSERT_EQ(mServer->messages().size(), 1);
+    const QJsonObject received = mServer->messages().first();
+    EXPECT_EQ(bodyOfType(received, "text/plain"), line + QStringLiteral("\n.\n..\n") + line);
+    EXPECT_EQ(bodyOfType(received, "text/html"), m.htmlBody());
+    for (const QString& sent : received.value("raw").toString().split("\r\n"))
+        ASSERT_LE(sent.size(), 998);
+}
+
+TEST_F(SmtpSenderTest, NonAsciiAndLongSubjectsArriveAsWritten) {
+    startServer({});
+    const QString subjects[] = {QStringLiteral("Gewitter über Zürich – Alarm ⚡"),
+                                QString(300, QChar(0x00e9)) + QStringLiteral(" end")};
+    for (const QString& subject : subjects) {
+        SmtpMessage m = message();
+        m.setSubject(subject);
+        ASSERT_EQ(sendAndWait(m, settings()).kind, Report::Kind::Sent);
+    }
+    const QList<QJsonObject> received = mServer->messages();
+    ASSERT_EQ(received.size(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(received.at(i).value("subject").toString(), subjects[i]);
+}
+
+struct TlsCase {
+    const char* name;
+    LoopbackSmtpServer::Tls serverTls;
+    bool secure;
+};
+
+class SmtpSenderTlsTest : public SmtpSenderTest, public ::testing::WithParamInterface<TlsCase> {};
+
+TEST_P(SmtpSenderTlsTest, MessageTravelsEncrypted) {
+    startServer(withTls(GetParam().serverTls));
+    ASSERT_EQ(sendAndWait(message(), settings(GetParam().secure)).kind, Report::Kind::Sent);
+    ASSERT_EQ(mServer->messages().size(), 1);
+    EXPECT_TRUE(mServer->messages().first().value("tls").toBool());
+}
+
+// Each connection type is a lowest version: none pins an old one that the server refuses.
+TEST_P(SmtpSenderTlsTest, EveryConnectionTypeConnects) {
+    startServer(withTls(GetParam().serverTls));
+    const char* types[] = {"SSL v2.3", "TLS v1", "TLS v1.1", "TLS v1.2", "tls V1.2", ""};
+    for (const char* type : types) {
+        SmtpSettings s = settings(GetParam().secure);
+        s.secureConnectionType = QString::fromLatin1(type);
+        const Report report = sendAndWait(message(), s);
+        EXPECT_EQ(report.kind, Report::Kind::Sent) << type << ": " << report.code;
+    }
+    EXPECT_EQ(mServer->messages().size(), std::size(types));
+}
+
+TEST_P(SmtpSenderTlsTest, LogsInOnlyWhenAsked) {
+    LoopbackSmtpServer::Options options = withTls(GetParam().serverTls);
+    options.login = QStringLiteral("station:s3cret pass");
+    startServer(options);
+
+    SmtpSettings s = settings(GetParam().secure);
+    s.userName = QStringLiteral("station");
+    s.password = QStringLiteral("s3cret pass");
+    ASSERT_EQ(sendAndWait(message(), s).kind, Report::Kind::Sent);
+    s.requiresAuthentication = true;
+    ASSERT_EQ(sendAndWait(message(), s).kind, Report::Kind::Sent);
+
+    const QList<QJsonObject> received = mServer->messages();
+    ASSERT_EQ(received.size(), 2);
+    EXPECT_TRUE(received.at(0).value("login").isNull());
+    EXPECT_EQ(received.at(1).value("login").toString(), QStringLiteral("station"));
+}
+
+TEST_P(SmtpSenderTlsTest, LoginRefusedIsAServerError) {
+    LoopbackSmtpServer::Options options = withTls(GetParam().serverTls);
+    options.login = QStringLiteral("station:right");
+    startServer(options);
+
+    SmtpSettings s = settings(GetParam().secure);
+    s.requiresAuthentication = true;
+    s.userName = QStringLiteral("station");
+    s.password = QStringLiteral("wrong-Pa55word");
+    const Report report = sendAndWait(message(), s);
+    EXPECT_EQ(report.kind, Report::Kind::ServerError);
+    EXPECT_EQ(report.code, 535);
+    EXPECT_TRUE(report.text.contains("Authentication credentials invalid")) << report.text.toStdString();
+    EXPECT_FALSE(report.text.contains("Pa55word"));
+    EXPECT_TRUE(mServer->messages().isEmpty());
+}
+
+struct CertificateCase {
+    const char* name;
+    LoopbackSmtpServer::Tls serverTls;
+    bool secure;
+    // The server presents "elsewhere" (right CA, wrong host) instead of a certificate that
+    // the client's CA file does not vouch for.
+    bool wrongHost;
+};
+
+class SmtpSenderCertificateTest : public SmtpSenderTest,
+                                  public ::testing::WithParamInterface<CertificateCase> {};
+
+TEST_P(SmtpSenderCertificateTest, UntrustedServerGetsNoMessage) {
+    const CertificateCase& c = GetParam();
+    startServer(withTls(c.serverTls), c.wrongHost ? sOtherHostCert : sForeignCert);
+    SmtpSettings s = settings(c.secure);
+    s.caFile = c.wrongHost ? sOtherHostCert.certFile : sServerCert.certFile;
+    s.requiresAuthentication = true;
+    s.userName = QStringLiteral("station");
+    s.password = QStringLiteral("never-sent");
+    const Report report = sendAndWait(message(), s);
+    EXPECT_EQ(report.kind, Report::Kind::SocketError);
+    EXPECT_EQ(report.text, SmtpErrorCodes::DescribeErrorCode(report.code));
+    EXPECT_TRUE(mServer->messages().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SmtpSenderTlsTest,
+                         ::testing::Values(TlsCase{"StartTls", LoopbackSmtpServer::Tls::StartTls, false},
+                                           TlsCase{"Implicit", LoopbackSmtpServer::Tls::Implicit, true}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Certificates, SmtpSenderCertificateTest,
+    ::testing::Values(CertificateCase{"ForeignCaStartTls", LoopbackSmtpServer::Tls::StartTls, false, false},
+                      CertificateCase{"ForeignCaImplicit", LoopbackSmtpServer::Tls::Implicit, true, false},
+                      CertificateCase{"WrongHostStartTls", LoopbackSmtpServer::Tls::StartTls, false, true},
+                      CertificateCase{"WrongHostImplicit", LoopbackSmtpServer::Tls::Implicit, true, true}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(SmtpSenderTest, RefusalsAtEachStepAreServerErrorsInTheServersWords) {
+    const struct {
+        const char* name;
+        QStringList refuseRecipients;
+        bool refuseData;
+        const char* text;
+    } cases[] = {
+        {"first recipient", {"a@x.com"}, false, "<a@x.com>: Recipient address rejected"},
+        {"last recipient", {"b@y.com"}, false, "<b@y.com>: Recipient address rejected"},
+        {"message", {}, true, "Message content rejected by policy"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackSmtpServer server(mFolder.path() + "/" + QString::number(&c - cases));
+        QDir().mkpath(mFolder.path() + "/" + QString::number(&c - cases));
+        LoopbackSmtpServer::Options options;
+        options.refuseRecipients = c.refuseRecipients;
+        options.refuseData = c.refuseData;
+        ASSERT_TRUE(server.start(options)) << server.error().toStdString();
+        SmtpSettings s = settings();
+        s.port = server.port();
+        const Report report = sendAndWait(message(), s);
+        EXPECT_EQ(report.kind, Report::Kind::ServerError);
+        EXPECT_EQ(report.code, 550);
+        EXPECT_TRUE(report.text.contains(QLatin1String(c.text))) << report.text.toStdString();
+        EXPECT_TRUE(server.messages().isEmpty());
+    }
+}
+
+TEST_F(SmtpSenderTest, ServerDownIsASocketError) {
+    SmtpSettings s = settings();
+    s.port = LoopbackSmtpServer::unusedPort();
+    const Report report = sendAndWait(message(), s);
+    EXPECT_EQ(report.kind, Report::Kind::SocketError);
+    EXPECT_EQ(report.text, QStringLiteral("Unknown Error"));
+    EXPECT_NE(report.code, SmtpErrorCodes::kLostConnection)
+        << "the engine would wait for a report that never comes";
+}
+
+TEST_F(SmtpSenderTest, UnusableServerAddressIsAnInvalidPort) {
+    const struct {
+        const char* server;
+        int port;
+    } cases[] = {{"127.0.0.1", 0}, {"127.0.0.1", 65536}, {"127.0.0.1", -25}, {"", 25}, {"bad host\r\n", 25}};
+    for (const auto& c : cases) {
+        SmtpSettings s = settings();
+        s.server = QString::fromLatin1(c.server);
+        s.port = c.port;
+        const Report report = sendAndWait(message(), s);
+        EXPECT_EQ(report.kind, Report::Kind::SocketError) << c.server << ":" << c.port;
+        EXPECT_EQ(report.code, 107) << c.server << ":" << c.port;
+        EXPECT_EQ(report.text, QStringLiteral("Invalid Port Error"));
+    }
+}
+
+TEST_F(SmtpSenderTest, StalledServerEndsWithATimeout) {
+    LoopbackSmtpServer::Options options;
+    options.stallData = true;
+    startServer(options);
+    SmtpSettings s = settings();
+    s.transferTimeoutMs = 1500;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const Report report = sendAndWait(message(), s);
+    // The whole exchange, plus at most a second's wait for the last answer, and some slack.
+    EXPECT_LT(elapsed.elapsed(), 6000);
+    EXPECT_EQ(report.kind, Report::Kind::SocketError);
+    EXPECT_EQ(report.text, QStringLiteral("Unknown Error"));
+}
+
+TEST_F(SmtpSenderTest, HangUpAfterTheMessageIsALostConnection) {
+    LoopbackSmtpServer::Options options;
+    options.dropData = true;
+    startServer(options);
+    const Report report = sendAndWait(message(), settings());
+    EXPECT_EQ(report.kind, Report::Kind::SocketError);
+    EXPECT_EQ(report.code, SmtpErrorCodes::kLostConnection);
+    EXPECT_EQ(report.text, QStringLiteral("Lost Connection"));
+    EXPECT_TRUE(mServer->waitForEvent(QStringLiteral("dropped"), 0));
+}
+
+// Whatever answers on the port, the sender ends with one report; only a well-formed refusal
+// counts as the server's.
+TEST_F(SmtpSenderTest, MalformedGreetingsEndInOneReport) {
+    const struct {
+        QByteArray greeting;
+        Report::Kind kind;
+        int code;
+        const char* text;
+    } cases[] = {
+        {"hello there\r\n", Report::Kind::SocketError, 0, "Unknown Error"},
+        {"999 what\r\n", Report::Kind::SocketError, 0, "Unknown Error"},
+        {QByteArray(70000, 'x'), Report::Kind::SocketError, 0, "Unknown Error"},
+        {QByteArray("554-") + QByteArray(100, '\0') + "\r\n", Report::Kind::SocketError, 0, "Unknown Error"},
+        {"554-first\r\n554 second\x01line\r\n", Report::Kind::ServerError, 554, "first second line"},
+        {"550 go away\r\n", Report::Kind::ServerError, 550, "go away"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.greeting.left(20).toStdString());
+        QTcpServer server;
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+        const QByteArray greeting = c.greeting;
+        QObject::connect(&server, &QTcpServer::newConnection, &server,
+                         [&server, greeting] { server.nextPendingConnection()->write(greeting); });
+        SmtpSettings s = settings();
+        s.port = server.serverPort();
+        s.transferTimeoutMs = 1000;
+        const Report report = sendAndWait(message(), s);
+        EXPECT_EQ(report.count, 1);
+        EXPECT_EQ(report.kind, c.kind);
+        if (c.code != 0) {
+            EXPECT_EQ(report.code, c.code);
+        }
+        EXPECT_EQ(report.text, QString::fromLatin1(c.text));
+    }
+}
+
+TEST_F(SmtpSenderTest, OneMessageAtATime) {
+    LoopbackSmtpServer::Options options;
+    options.stallData = true;
+    startServer(options);
+    SmtpSender sender;
+    EXPECT_FALSE(sender.isBusy());
+    ASSERT_TRUE(sender.send(message(), settings()));
+    EXPECT_TRUE(sender.isBusy());
+    EXPECT_FALSE(sender.send(message(), settings()));
+
+    SmtpMessage noSender;
+    noSender.setFrom(QStringLiteral("not an address"));
+    noSender.setTo(QStringLiteral("a@x.com"));
+    SmtpSender idle;
+    EXPECT_FALSE(idle.send(noSender, settings()));
+    EXPECT_FALSE(idle.isBusy());
+}
+
+TEST_F(SmtpSenderTest, SenderDestroyedMidSendEndsQuietly) {
+    LoopbackSmtpServer::Options options;
+    options.stallData = true;
+    startServer(options);
+
+    auto sender = std::make_unique<SmtpSender>();
+    ReportCatcher catcher(*sender);
+    ASSERT_TRUE(sender->send(message(), settings()));
+    ASSERT_TRUE(mServer->waitForEvent(QStringLiteral("stalled"), kReportWaitMs));
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    sender.reset();
+    // Well under the exchange's own timeouts: the worker left at once rather than timing out.
+    EXPECT_LT(elapsed.elapsed(), 3000);
+    processEventsFor(300);
+    EXPECT_EQ(catcher.report().count, 0);
+}
+
+TEST_F(SmtpSenderTest, NextMessageSentFromTheReportOfTheLast) {
+    startServer({});
+    SmtpSender sender;
+    const SmtpSettings s = settings();
+    int reports = 0;
+    QObject::connect(&sender, &SmtpClient::mailSent, [&] {
+        if (++reports < 3) {
+            EXPECT_TRUE(sender.send(message(), s));
+        }
+    });
+    ASSERT_TRUE(sender.send(message(), s));
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (reports < 3 && elapsed.elapsed() < kReportWaitMs)
+        processEventsFor(20);
+    EXPECT_EQ(reports, 3);
+    EXPECT_FALSE(sender.isBusy());
+    EXPECT_EQ(mServer->messages().size(), 3);
+}
+
+TEST_F(SmtpSenderTest, SenderDeletedByItsOwnReport) {
+    startServer({});
+    QPointer<SmtpSender> sender = new SmtpSender;
+    int reports = 0;
+    QObject::connect(sender, &SmtpClient::mailSent, [&] {
+        ++reports;
+        delete sender.data();
+    });
+    ASSERT_TRUE(sender->send(message(), settings()));
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (sender && elapsed.elapsed() < kReportWaitMs)
+        processEventsFor(20);
+    EXPECT_TRUE(sender.isNull());
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(mServer->messages().size(), 1);
+}
+} // namespace

@@ -1,0 +1,142 @@
+"""A loopback SMTP server for the mail tests.
+
+Listens on 127.0.0.1 on a free port, prints "READY <port>" once it accepts connections, and
+appends one JSON line per event to the record file: each message received (envelope, headers,
+decoded bodies, whether TLS was on, who logged in) and the moment a stalled exchange begins.
+Ends on SIGTERM, or by itself after --lifetime seconds so that no test can leave it behind.
+"""
+
+import argparse
+import asyncio
+import email
+import email.policy
+import json
+import signal
+import ssl
+
+from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
+
+
+def parse_arguments():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--record", required=True)
+    parser.add_argument("--tls", choices=["none", "starttls", "implicit"], default="none")
+    parser.add_argument("--cert")
+    parser.add_argument("--key")
+    parser.add_argument("--login", help="USER:PASSWORD the server accepts; enables AUTH")
+    parser.add_argument("--refuse-rcpt", action="append", default=[])
+    parser.add_argument("--refuse-data", action="store_true")
+    parser.add_argument("--stall-data", action="store_true")
+    parser.add_argument("--drop-data", action="store_true", help="hang up instead of answering DATA")
+    parser.add_argument("--lifetime", type=float, default=120.0)
+    return parser.parse_args()
+
+
+class Recorder:
+    def __init__(self, path):
+        self.path = path
+
+    def write(self, entry):
+        with open(self.path, "a", encoding="utf-8") as record:
+            record.write(json.dumps(entry) + "\n")
+
+
+def describe_message(raw):
+    message = email.message_from_bytes(raw, policy=email.policy.default)
+    parts = []
+    for part in message.walk():
+        if part.is_multipart():
+            parts.append({"content_type": part.get_content_type()})
+        else:
+            parts.append({"content_type": part.get_content_type(),
+                          "charset": part.get_content_charset(),
+                          "encoding": part.get("Content-Transfer-Encoding", ""),
+                          "body": part.get_content()})
+    return {
+        "headers": [[name, str(value)] for name, value in message.items()],
+        "subject": str(message.get("Subject", "")),
+        "parts": parts,
+    }
+
+
+class Handler:
+    def __init__(self, options, recorder):
+        self.options = options
+        self.recorder = recorder
+
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if address in self.options.refuse_rcpt:
+            return "550 5.1.1 <%s>: Recipient address rejected" % address
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
+
+    async def handle_DATA(self, server, session, envelope):
+        if self.options.stall_data:
+            self.recorder.write({"event": "stalled"})
+            await asyncio.sleep(3600)
+        if self.options.drop_data:
+            self.recorder.write({"event": "dropped"})
+            server.transport.abort()
+            return None
+        if self.options.refuse_data:
+            return "550 5.7.1 Message content rejected by policy"
+        raw = envelope.original_content or envelope.content
+        entry = {
+            "event": "message",
+            "mail_from": envelope.mail_from,
+            "rcpt_tos": envelope.rcpt_tos,
+            "tls": server.transport.get_extra_info("ssl_object") is not None,
+            "login": session.auth_data.login.decode() if session.authenticated and session.auth_data else None,
+            "raw": raw.decode("utf-8", "replace"),
+        }
+        entry.update(describe_message(raw))
+        self.recorder.write(entry)
+        return "250 2.0.0 Message accepted for delivery"
+
+
+def make_authenticator(login):
+    user, _, password = login.partition(":")
+
+    def authenticate(server, session, envelope, mechanism, auth_data):
+        accepted = (isinstance(auth_data, LoginPassword)
+                    and auth_data.login.decode() == user and auth_data.password.decode() == password)
+        if not accepted:
+            return AuthResult(success=False, handled=False)
+        return AuthResult(success=True, auth_data=auth_data)
+
+    return authenticate
+
+
+def tls_context(options):
+    context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+    context.load_cert_chain(options.cert, options.key)
+    return context
+
+
+async def serve(options):
+    recorder = Recorder(options.record)
+    handler = Handler(options, recorder)
+    settings = {"hostname": "fixture.test", "decode_data": False}
+    if options.tls == "starttls":
+        settings["tls_context"] = tls_context(options)
+    if options.login:
+        settings["authenticator"] = make_authenticator(options.login)
+        # Over STARTTLS the login is offered only once the connection is protected.
+        settings["auth_require_tls"] = options.tls == "starttls"
+    loop = asyncio.get_running_loop()
+    server = await loop.create_server(
+        lambda: SMTP(handler, **settings), host="127.0.0.1", port=0,
+        ssl=tls_context(options) if options.tls == "implicit" else None)
+    stop = asyncio.Event()
+    loop.add_signal_handler(signal.SIGTERM, stop.set)
+    loop.add_signal_handler(signal.SIGINT, stop.set)
+    print("READY %d" % server.sockets[0].getsockname()[1], flush=True)
+    try:
+        await asyncio.wait_for(stop.wait(), timeout=options.lifetime)
+    except asyncio.TimeoutError:
+        pass
+    server.close()
+
+
+if __name__ == "__main__":
+    asyncio.run(serve(parse_arguments()))
