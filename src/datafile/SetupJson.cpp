@@ -7,6 +7,7 @@
 #include "platform/DataPaths.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -98,7 +99,8 @@ bool ExportToFile(const QString& path, bool includePassword) {
 
 bool ImportFromFile(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A folder, a pipe or a device is no settings file, and reading a pipe could wait forever.
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
         ShowError(kFileError, QStringLiteral("Could not read file."));
         return false;
     }

@@ -53,8 +53,11 @@ void clsT_Setup::InitData() {
         return;
     Preferences::setBooleanValue(kEnabledKey, false);
     Preferences::setBooleanValue(kTestModeKey, false);
-    // The data file has the password now, sealed; the preferences file must not keep it in the clear.
+    // The data file has the password now, sealed; no preferences file may keep it in the clear.
+    // A save turns the previous file into the backup, so the second save is what replaces the
+    // backup that still held the password.
     Preferences::Remove(kPasswordKey);
+    Preferences::Save();
     Preferences::Save();
 }
 

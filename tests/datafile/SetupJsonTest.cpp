@@ -251,7 +251,8 @@ TEST_F(SetupJsonFileTest, AFileOfAnotherInstallationIsRead) {
         "v2.3\",\"sEMailFromAddress\":\"st@other\","
         "\"sWarningEnterSubject\":\"Warn\",\"sWarningEnterMessage\":\"W\\r\\n%T\"}";
     const QString path = PathOf(QStringLiteral("other.txt"));
-    Write(path, text);
+    // Saved by an editor that marks its UTF-8.
+    Write(path, "\xEF\xBB\xBF" + text);
     ASSERT_TRUE(SetupJson::ImportFromFile(path));
     auto setup = clsT_Setup::Get();
     EXPECT_EQ(setup->sEMailServer, QStringLiteral("mail.other"));
@@ -301,11 +302,19 @@ TEST_F(SetupJsonFileTest, ABadFileShowsWhyAndStoresNothing) {
     }
 }
 
-TEST_F(SetupJsonFileTest, AMissingOrHugeFileIsNotRead) {
+TEST_F(SetupJsonFileTest, AMissingHugeOrSpecialFileIsNotRead) {
     EXPECT_FALSE(SetupJson::ImportFromFile(PathOf(QStringLiteral("absent.txt"))));
     ASSERT_EQ(dialogs.asked.size(), 1);
     EXPECT_EQ(dialogs.asked[0].message, QStringLiteral("File Error"));
     EXPECT_EQ(dialogs.asked[0].explanation, QStringLiteral("Could not read file."));
+
+    const QString pipe = PathOf(QStringLiteral("pipe.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    EXPECT_FALSE(SetupJson::ImportFromFile(pipe)) << "returns at once, without a writer";
+    EXPECT_FALSE(SetupJson::ImportFromFile(home.path()));
+    ASSERT_EQ(dialogs.asked.size(), 3);
+    EXPECT_EQ(dialogs.asked[2].explanation, QStringLiteral("Could not read file."));
+    dialogs.asked.clear();
 
     const QString huge = PathOf(QStringLiteral("huge.txt"));
     {
@@ -315,8 +324,8 @@ TEST_F(SetupJsonFileTest, AMissingOrHugeFileIsNotRead) {
         ASSERT_TRUE(file.resize(SetupJson::kMaxFileBytes + 1));
     }
     EXPECT_FALSE(SetupJson::ImportFromFile(huge));
-    ASSERT_EQ(dialogs.asked.size(), 2);
-    EXPECT_TRUE(dialogs.asked[1].explanation.contains(QStringLiteral("10 MB")));
+    ASSERT_EQ(dialogs.asked.size(), 1);
+    EXPECT_TRUE(dialogs.asked[0].explanation.contains(QStringLiteral("10 MB")));
 }
 
 TEST_F(SetupJsonFileTest, AnExportThatCannotBeWrittenSaysSoAndLeavesNoFile) {

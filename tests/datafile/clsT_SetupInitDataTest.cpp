@@ -45,6 +45,7 @@ protected:
 
 TEST_F(SetupInitDataTest, OldServerSettingsMoveIntoTheRowAndTheSwitchesGoOffAfterwards) {
     SetLegacyServer();
+    Preferences::Save(); // the older program's preferences file
     clsT_Setup::InitData();
     ASSERT_EQ(SetupRows(), 1);
     auto setup = clsT_Setup::Get();
@@ -69,6 +70,9 @@ TEST_F(SetupInitDataTest, OldServerSettingsMoveIntoTheRowAndTheSwitchesGoOffAfte
     const QByteArray saved = PreferencesFile();
     ASSERT_FALSE(saved.isEmpty()) << "the preferences were saved";
     EXPECT_FALSE(saved.contains("old-Secret"));
+    QFile backup(Preferences::GetBackupFile());
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(backup.readAll().contains("old-Secret")) << "nor in the backup";
     EXPECT_TRUE(saved.contains("smtp.x")) << "other old keys stay";
 
     // A second run only counts.
@@ -167,6 +171,43 @@ TEST_F(SetupInitDataTest, OpeningTheDataFileRunsTheMigration) {
     EXPECT_EQ(clsT_Setup::Get()->sEMailServer, QStringLiteral("smtp.x"));
     ASSERT_TRUE(gDataFile::dbOpen());
     EXPECT_EQ(SetupRows(), 1);
+}
+
+} // namespace
+
+namespace {
+
+class SetupStartupTest : public DataFileClosedFixture {};
+
+// What start-up does: load the preferences file, then open the data file.
+TEST_F(SetupStartupTest, AStartWithAnOlderProgramsPreferencesMovesTheMailServerOnce) {
+    Preferences::setBooleanValue(QStringLiteral("EMailEnabled"), true);
+    Preferences::setStringValue(QStringLiteral("EMailServer"), QStringLiteral("smtp.x"));
+    Preferences::setIntegerValue(QStringLiteral("EMailEMailPort"), 25);
+    Preferences::setIntegerValue(QStringLiteral("EMailAuthentication"), 2);
+    Preferences::setStringValue(QStringLiteral("EMailPassword"), QStringLiteral("on-disk-secret"));
+    Preferences::Save();
+    Preferences::Reset();
+
+    Preferences::Load();
+    ASSERT_TRUE(gDataFile::dbOpen());
+    auto setup = clsT_Setup::Get();
+    EXPECT_TRUE(setup->bEMailEnabled);
+    EXPECT_EQ(setup->sEMailServer, QStringLiteral("smtp.x"));
+    EXPECT_EQ(setup->iEMailPort, 25);
+    EXPECT_TRUE(setup->bEMailAuthenticationRequired);
+    EXPECT_EQ(setup->sEMailPassword, QStringLiteral("on-disk-secret"));
+
+    // The next start finds the switches off on disk and the row in place: nothing moves again.
+    gDataFile::ResetForTesting();
+    Preferences::Reset();
+    Preferences::Load();
+    EXPECT_FALSE(Preferences::BooleanValue(QStringLiteral("EMailEnabled"), true));
+    EXPECT_EQ(Preferences::StringValue(QStringLiteral("EMailPassword"), QStringLiteral("none")),
+              QStringLiteral("none"));
+    ASSERT_TRUE(gDataFile::dbOpen());
+    EXPECT_EQ(rowCount(QStringLiteral("t_setup")), 1);
+    EXPECT_EQ(clsT_Setup::Get()->sEMailPassword, QStringLiteral("on-disk-secret"));
 }
 
 } // namespace
