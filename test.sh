@@ -2,8 +2,8 @@
 # Installs what is missing, builds everything and runs every test, in three stages:
 #   plain  the Release build (build/) and every test
 #   fuzz   the libFuzzer programs (build-fuzz/, clang), each fuzzing for a short while
-#   asan   every test again under AddressSanitizer and UndefinedBehaviorSanitizer
-#          (build-asan/); a sanitizer report fails its test
+#   asan   the tests again, all but the windows', under AddressSanitizer and
+#          UndefinedBehaviorSanitizer (build-asan/); a sanitizer report fails its test
 # Any failing stage stops the run with an error. Arguments go to ctest in the plain and
 # asan stages (./test.sh -R csv). FULGARA_TEST_STAGES picks stages ("plain asan").
 set -euo pipefail

@@ -3,7 +3,8 @@
 #
 #   scripts/build.sh [ninja args]           build/       program, tests, benchmarks (Release)
 #   FULGARA_VARIANT=asan scripts/build.sh   build-asan/  tests under AddressSanitizer and
-#                                                        UndefinedBehaviorSanitizer (gcc)
+#                                                        UndefinedBehaviorSanitizer (gcc),
+#                                                        all but the windows' tests
 #   FULGARA_VARIANT=fuzz scripts/build.sh   build-fuzz/  the libFuzzer programs only (clang)
 #
 # BUILD_DIR overrides the folder.
@@ -30,7 +31,8 @@ case "$VARIANT" in
     BUILD_DIR=${BUILD_DIR:-build-asan}
     # -O1: reports keep their frames, and it compiles much faster than -O3.
     CONFIG=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG"
-      -DFULGARA_WERROR=ON -DFULGARA_BUILD_BENCH=OFF "-DFULGARA_SANITIZE=address;undefined")
+      -DFULGARA_WERROR=ON -DFULGARA_BUILD_BENCH=OFF -DFULGARA_GUI=OFF
+      "-DFULGARA_SANITIZE=address;undefined")
     ;;
   fuzz)
     BUILD_DIR=${BUILD_DIR:-build-fuzz}
