@@ -1,5 +1,6 @@
 #include "mail/clsMail.h"
 
+#include "app/core/RuntimeException.h"
 #include "app/core/UnhandledExceptions.h"
 #include "app/core/modGlobals_dialogs.h"
 #include "datafile/clsT_EMail.h"
@@ -67,12 +68,18 @@ void clsMail::log(const QString& message) const {
 }
 
 IMailHost& clsMail::host() const {
-    if (mMain == nullptr)
-        throw std::logic_error("the e-mail engine has no station to read its settings from");
-    return *mMain;
+    return *checked(mMain, "clsMail.oMain");
 }
 
 // ---- clients ----
+
+void clsMail::forgetMessageInFlight() {
+    mCurrentMail.reset();
+    mMessageSending = false;
+    mSendStartedAt = QDateTime();
+    mTicksInFlight = 0;
+    mSendingClient.clear();
+}
 
 void clsMail::dropClient(QPointer<SmtpClient>& client) {
     if (client.isNull())
@@ -114,9 +121,7 @@ QPointer<SmtpClient> clsMail::makeClient(Channel channel) {
 }
 
 void clsMail::Initialize() {
-    mCurrentMail.reset();
-    mMessageSending = false;
-    mSendStartedAt = QDateTime();
+    forgetMessageInFlight();
     dropClient(mSocket);
     mSocket = makeClient(Channel::Plain);
     dropClient(mSecureSocket);
@@ -151,6 +156,8 @@ SmtpSettings clsMail::settingsFor(const gDataFile::clsT_Setup& setup) const {
 // ---- the pump ----
 
 void clsMail::TimerEvent() {
+    if (isMessageInFlight())
+        ++mTicksInFlight;
     try {
         SendNextMessage();
     } catch (...) {
@@ -174,7 +181,10 @@ void clsMail::SendNextMessage() {
         // A clock set back would otherwise keep the message in flight for as long as it went back.
         if (!mSendStartedAt.isValid() || now < mSendStartedAt)
             mSendStartedAt = now;
-        if (mSendStartedAt.msecsTo(now) >= static_cast<qint64>(kInFlightLimitSeconds * 1000.0))
+        const bool timeUp =
+            mSendStartedAt.msecsTo(now) >= static_cast<qint64>(kInFlightLimitSeconds * 1000.0);
+        const bool transportWorking = !mSendingClient.isNull() && mSendingClient->isBusy();
+        if ((timeUp && !transportWorking) || mTicksInFlight >= kInFlightTickLimit)
             giveUpStuckMessage();
         return;
     }
@@ -239,13 +249,14 @@ void clsMail::sendRow(std::unique_ptr<gDataFile::clsT_EMail> row) {
     mCurrentMail = std::move(row);
     mMessageSending = true;
     mSendStartedAt = Clock::instance().now();
+    mTicksInFlight = 0;
+    mSendingClient = client;
     qCDebug(lcMailEngine) << "clsMail.SendNextMessage bMessageSending = true";
     qCDebug(lcMailEngine) << (settings.secure ? "Appending email to SECURE Socket.  "
                                               : "Appending email to Socket.  ");
     if (client.isNull() || !client->send(message, settings)) {
         auto failed = std::move(mCurrentMail);
-        mMessageSending = false;
-        mSendStartedAt = QDateTime();
+        forgetMessageInFlight();
         recordNotSent(*failed, SmtpErrorCodes::DescribeErrorCode(SmtpErrorCodes::kInvalidStateError));
     }
 }
@@ -282,9 +293,7 @@ void clsMail::onMailSent(Channel channel) {
         mCurrentMail->Save();
     }
     log(channel == Channel::Secure ? kSentSecure : kSentPlain);
-    mCurrentMail.reset();
-    mMessageSending = false;
-    mSendStartedAt = QDateTime();
+    forgetMessageInFlight();
     emit MailSent();
 }
 
@@ -299,8 +308,7 @@ void clsMail::onSocketError(Channel channel, int code) {
         mCurrentMail->sServermessage = description;
         mCurrentMail->Save();
     }
-    mCurrentMail.reset();
-    mMessageSending = false;
+    forgetMessageInFlight();
     const QString text = (channel == Channel::Secure ? kSocketErrorSecure : kSocketErrorPlain) +
                          QString::number(code) + QStringLiteral(" ") + description;
     qCDebug(lcMailEngine) << text;
@@ -318,8 +326,7 @@ void clsMail::onServerError(Channel channel, int code, const QString& message) {
         mCurrentMail->sServermessage = message;
         mCurrentMail->Save();
     }
-    mCurrentMail.reset();
-    mMessageSending = false;
+    forgetMessageInFlight();
     const QString text = kServerError + QString::number(code) + QStringLiteral(" Message: ") + message;
     log(text);
     emit MailError(text);

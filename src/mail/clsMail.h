@@ -50,6 +50,10 @@ public:
     // A message with no report after this long is given up. Measured in time, not in pump
     // runs: a burst of composer calls must not skip a message that is still being delivered.
     static constexpr double kInFlightLimitSeconds = 120.0;
+    // While the transport is still working on it, a message is kept past that limit (a clock
+    // moved forward must not give up a message that is being delivered), but never past this
+    // many queue-timer ticks: the transport's own time bounds end every exchange well before.
+    static constexpr int kInFlightTickLimit = 12;
 
     explicit clsMail(QObject* parent = nullptr);
     ~clsMail() override;
@@ -130,6 +134,7 @@ private:
     void onSocketError(Channel channel, int code);
     void onServerError(Channel channel, int code, const QString& message);
 
+    void forgetMessageInFlight();
     void dropClient(QPointer<SmtpClient>& client);
     QPointer<SmtpClient> makeClient(Channel channel);
     void giveUpStuckMessage();
@@ -151,6 +156,9 @@ private:
     bool mSecure = false;
     std::unique_ptr<gDataFile::clsT_EMail> mCurrentMail;
     QDateTime mSendStartedAt;
+    int mTicksInFlight = 0;
+    // The client that holds the message in flight.
+    QPointer<SmtpClient> mSendingClient;
     QPointer<SmtpClient> mSocket;
     QPointer<SmtpClient> mSecureSocket;
     QTimer* mTimer = nullptr;

@@ -1,8 +1,11 @@
 #include "mail/MailEngineFixture.h"
 
+#include "app/core/RuntimeException.h"
+#include "app/core/UnhandledExceptions.h"
 #include "datafile/clsT_Setup.h"
 #include "mail/SmtpErrorCodes.h"
 #include "platform/Clock.h"
+#include "records/SQLiteDatabase.h"
 
 #include <QCoreApplication>
 
@@ -129,16 +132,66 @@ TEST_F(MailPumpTest, MessageWithNoReportIsGivenUpByTimeNotByPumpRuns) {
     EXPECT_EQ(busyClient()->messages.last().bcc(), QStringList{"c@x.com"});
 }
 
-TEST_F(MailPumpTest, ClockSetBackDoesNotHoldAMessageForever) {
-    const qint64 id = queueRow("a@x.com", "b", now());
+TEST_F(MailPumpTest, ClockJumpsNeitherHoldNorSkipAMessage) {
+    // Set back: the two minutes count from the jump.
+    const qint64 lost = queueRow("a@x.com", "b", now());
     engine->SendNextMessage();
+    busyClient()->reportSocketError(SmtpErrorCodes::kLostConnection);
     clock.advance(-3600);
     engine->TimerEvent();
     EXPECT_TRUE(engine->isMessageInFlight());
     clock.advance(120);
     engine->TimerEvent();
     EXPECT_FALSE(engine->isMessageInFlight());
+    EXPECT_EQ(emailCell(lost, "count").toInt(), 5);
+
+    // Moved forward while the transport is still at work: its report still counts.
+    const qint64 working = queueRow("b@x.com", "b", now());
+    engine->TimerEvent();
+    ScriptedClient* client = busyClient();
+    ASSERT_NE(client, nullptr);
+    clock.advance(6 * 3600);
+    engine->TimerEvent();
+    EXPECT_TRUE(engine->isMessageInFlight());
+    client->reportSent();
+    EXPECT_EQ(emailCell(working, "wassent").toInt(), 1);
+    EXPECT_EQ(emailCell(working, "count").toInt(), 1);
+}
+
+TEST_F(MailPumpTest, TransportThatNeverReportsIsGivenUpAfterTwelveTicks) {
+    const qint64 id = queueRow("a@x.com", "b", now());
+    engine->SendNextMessage();
+    ASSERT_NE(busyClient(), nullptr);
+    for (int tick = 1; tick < clsMail::kInFlightTickLimit; ++tick)
+        engine->TimerEvent();
+    EXPECT_TRUE(engine->isMessageInFlight());
+    engine->TimerEvent();
+    EXPECT_FALSE(engine->isMessageInFlight());
     EXPECT_EQ(emailCell(id, "count").toInt(), 5);
+}
+
+TEST_F(MailPumpTest, ExceptionsOfATickGoToTheApplicationAndTheNextTickTriesAgain) {
+    QStringList handled;
+    UnhandledExceptions::setHandler([&handled](const std::exception* error) {
+        handled.append(error ? QString::fromUtf8(error->what()) : QStringLiteral("?"));
+    });
+    engine->bEMailCheckedForOldMessaged = false;
+    db().SQLExecute("ALTER TABLE t_email RENAME TO t_email_away");
+    engine->TimerEvent();
+    EXPECT_EQ(handled.size(), 1);
+    EXPECT_FALSE(engine->bEMailCheckedForOldMessaged);
+
+    db().SQLExecute("ALTER TABLE t_email_away RENAME TO t_email");
+    engine->TimerEvent();
+    EXPECT_TRUE(engine->bEMailCheckedForOldMessaged);
+    UnhandledExceptions::setHandler({});
+}
+
+TEST_F(MailPumpTest, ComposerWithoutAStationRaisesAndQueuesNothing) {
+    addRecipient("a@x.com");
+    engine->setOMain(nullptr);
+    EXPECT_THROW(engine->AddMessage(clsMail::AlarmEnter, 1, 0, {}), NilObjectException);
+    EXPECT_EQ(rowCount("t_email"), 0);
 }
 
 TEST_F(MailPumpTest, OldRowsAreGivenUpOnTheFirstRunAndTheRestLeaveOnTheNext) {
