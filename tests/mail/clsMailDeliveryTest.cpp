@@ -6,6 +6,8 @@
 
 #include <QEventLoop>
 #include <QJsonArray>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -265,6 +267,31 @@ TEST_F(MailDeliveryTest, ServerDroppingMidMessageIsGivenUpByTimeAndTheQueueGoesO
     EXPECT_EQ(emailCell(first, "servermessage").toString(), "EMail Socket Timeout.  This email was skipped.");
     EXPECT_EQ(emailCell(second, "count").toInt(), 0);
     EXPECT_EQ(emailCell(first, "wassent").toInt(), 0);
+}
+
+TEST_F(MailDeliveryTest, MalformedGreetingsEndInARecordedFailureAndTheQueueGoesOn) {
+    const QList<QByteArray> greetings = {"hello there\r\n", "220\r\n", "999 what\r\n", "554 go away\r\n",
+                                         QByteArray(5000, 'x') + "\r\n"};
+    makeRealEngine(1500);
+    for (const QByteArray& greeting : greetings) {
+        SCOPED_TRACE(greeting.left(20).toStdString());
+        QTcpServer server;
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+        QObject::connect(&server, &QTcpServer::newConnection, &server,
+                         [&server, greeting] { server.nextPendingConnection()->write(greeting); });
+        configure("127.0.0.1", server.serverPort());
+        const qint64 id = queueRow("a@x.com", "b", now());
+        const qint64 logBefore = rowCount("t_log");
+
+        ASSERT_TRUE(pumpAndWait());
+
+        EXPECT_NE(emailCell(id, "servercode").toInt(), 0);
+        EXPECT_EQ(emailCell(id, "count").toInt(), 1);
+        EXPECT_EQ(emailCell(id, "wassent").toInt(), 0);
+        EXPECT_EQ(rowCount("t_log"), logBefore + 1);
+        EXPECT_TRUE(logLines().last().startsWith("SMTP ")) << logLines().last().toStdString();
+    }
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM t_email WHERE count = 0").toInt(), 0);
 }
 
 } // namespace
