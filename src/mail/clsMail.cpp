@@ -257,6 +257,7 @@ void clsMail::sendRow(std::unique_ptr<gDataFile::clsT_EMail> row) {
     if (client.isNull() || !client->send(message, settings)) {
         auto failed = std::move(mCurrentMail);
         forgetMessageInFlight();
+        failed->iServerCode = SmtpErrorCodes::kInvalidStateError;
         recordNotSent(*failed, SmtpErrorCodes::DescribeErrorCode(SmtpErrorCodes::kInvalidStateError));
     }
 }

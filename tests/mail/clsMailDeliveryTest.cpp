@@ -3,6 +3,7 @@
 
 #include "datafile/clsT_Setup.h"
 #include "platform/Clock.h"
+#include "records/SQLiteDatabase.h"
 
 #include <QEventLoop>
 #include <QJsonArray>
@@ -121,6 +122,22 @@ TEST_F(MailDeliveryTest, QueuedRowArrivesWithEnvelopeHeadersAndItsId) {
     EXPECT_EQ(emailCell(id, "sent").toString(), "2024-06-03 12:00:00");
     EXPECT_EQ(emailCell(id, "textbody").toString(), "id %E and %e");
     EXPECT_EQ(logLines(), QStringList{"SMTP (regular) Socket Mail Sent"});
+}
+
+TEST_F(MailDeliveryTest, StoredSubjectCannotAddAHeaderOrARecipient) {
+    startServer();
+    makeRealEngine();
+    const qint64 id = queueRow("a@x.com", "b", now());
+    db().SQLExecute("UPDATE t_email SET subject = ? WHERE email_id = ?",
+                    {QStringLiteral("Alarm\r\nBcc: evil@z.com\r\nX-Evil: 1"), id});
+
+    ASSERT_TRUE(pumpAndWait());
+    ASSERT_EQ(mServer->messages().size(), 1);
+    const QJsonObject m = mServer->messages().first();
+    EXPECT_EQ(toStringList(m.value("rcpt_tos")), QStringList({"station@x.com", "a@x.com"}));
+    EXPECT_TRUE(recordedHeaders(m, "Bcc").isEmpty());
+    EXPECT_TRUE(recordedHeaders(m, "X-Evil").isEmpty());
+    EXPECT_EQ(m.value("subject").toString(), "Alarm Bcc: evil@z.com X-Evil: 1");
 }
 
 TEST_F(MailDeliveryTest, ModeChangeMailsReachEveryGroupOnceAndInOrder) {
