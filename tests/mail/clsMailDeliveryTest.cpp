@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "records/SQLiteDatabase.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QTcpServer>
@@ -271,19 +272,24 @@ TEST_F(MailDeliveryTest, ServerDroppingMidMessageIsGivenUpByTimeAndTheQueueGoesO
 
     engine->SendNextMessage();
     ASSERT_TRUE(mServer->waitForEvent("dropped", kReportWaitMs));
-    // Let the transport report the lost connection, which leaves the message in flight.
-    QEventLoop loop;
-    QTimer::singleShot(1500, &loop, &QEventLoop::quit);
-    loop.exec();
-    EXPECT_TRUE(engine->isMessageInFlight());
+    EXPECT_TRUE(engine->isMessageInFlight()) << "a lost connection leaves the message in flight";
 
+    // Past the two minutes, the message is given up as soon as the transport has reported.
     clock.advance(clsMail::kInFlightLimitSeconds);
-    engine->TimerEvent();
+    QElapsedTimer waited;
+    waited.start();
+    while (engine->isMessageInFlight() && waited.elapsed() < kReportWaitMs) {
+        QEventLoop loop;
+        QTimer::singleShot(50, &loop, &QEventLoop::quit);
+        loop.exec();
+        engine->SendNextMessage();
+    }
     EXPECT_FALSE(engine->isMessageInFlight());
     EXPECT_EQ(emailCell(first, "count").toInt(), 5);
     EXPECT_EQ(emailCell(first, "servermessage").toString(), "EMail Socket Timeout.  This email was skipped.");
     EXPECT_EQ(emailCell(second, "count").toInt(), 0);
     EXPECT_EQ(emailCell(first, "wassent").toInt(), 0);
+    EXPECT_TRUE(logLines().contains("EMail failed to send.   Details to follow (if any)."));
 }
 
 TEST_F(MailDeliveryTest, MalformedGreetingsEndInARecordedFailureAndTheQueueGoesOn) {
