@@ -1,0 +1,380 @@
+#include "mail/clsMail.h"
+
+#include "app/core/RuntimeException.h"
+#include "app/core/UnhandledExceptions.h"
+#include "app/core/modGlobals_dialogs.h"
+#include "datafile/clsT_EMail.h"
+#include "datafile/clsT_Setup.h"
+#include "datafile/gDataFile.h"
+#include "mail/IMailHost.h"
+#include "mail/SmtpErrorCodes.h"
+#include "mail/SmtpHeaderText.h"
+#include "mail/SmtpMessage.h"
+#include "mail/SmtpSender.h"
+#include "platform/Clock.h"
+#include "records/SqlDateText.h"
+#include "strings/mStrings.h"
+
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QTimer>
+
+namespace {
+Q_LOGGING_CATEGORY(lcMailEngine, "fulgara.mail.engine", QtInfoMsg)
+
+const QString kSentPlain = QStringLiteral("SMTP (regular) Socket Mail Sent");
+const QString kSentSecure = QStringLiteral("SMTP Secure Socket Mail Sent");
+const QString kSocketErrorPlain = QStringLiteral("SMTP (regular) Socket Error: ");
+const QString kSocketErrorSecure = QStringLiteral("SMTP Secure Socket Error: ");
+const QString kServerError = QStringLiteral("SMTP Server Error:");
+const QString kGivenUp = QStringLiteral("EMail failed to send.   Details to follow (if any).");
+
+// Every "%E", any letter case, becomes the row's id; the stored row keeps the placeholder.
+QString WithEmailId(QString text, qint64 id) {
+    return text.replace(QStringLiteral("%E"), QString::number(id), Qt::CaseInsensitive);
+}
+} // namespace
+
+clsMail::clsMail(QObject* parent) : QObject(parent) {
+    mClientFactory = [] {
+        return std::unique_ptr<SmtpClient>(new SmtpSender);
+    };
+    try {
+        Initialize();
+    } catch (...) {
+        UnhandledExceptions::handleCurrent();
+    }
+    mTimer = new QTimer(this);
+    mTimer->setInterval(kTimerPeriodMs);
+    connect(mTimer, &QTimer::timeout, this, &clsMail::TimerEvent);
+    mTimer->start();
+    emit Open();
+    TimerEvent();
+}
+
+clsMail::~clsMail() {
+    // Reports of a message still in flight must not reach a half-destroyed engine.
+    dropClient(mSocket);
+    dropClient(mSecureSocket);
+}
+
+void clsMail::setClientFactoryForTesting(ClientFactory factory) {
+    mClientFactory = std::move(factory);
+    Initialize();
+}
+
+void clsMail::log(const QString& message) const {
+    gDataFile::dbLog_Insert(message, QString());
+}
+
+IMailHost& clsMail::host() const {
+    return *checked(mMain, "clsMail.oMain");
+}
+
+// ---- clients ----
+
+void clsMail::forgetMessageInFlight() {
+    mCurrentMail.reset();
+    mMessageSending = false;
+    mSendStartedAt = QDateTime();
+    mTicksInFlight = 0;
+    mSendingClient.clear();
+}
+
+void clsMail::dropClient(QPointer<SmtpClient>& client) {
+    if (client.isNull())
+        return;
+    // The client may be the one whose report is being handled right now: it is disconnected
+    // at once and destroyed only when the event loop is back, never inside its own callback.
+    client->disconnect(this);
+    client->deleteLater();
+    client.clear();
+}
+
+QPointer<SmtpClient> clsMail::makeClient(Channel channel) {
+    QPointer<SmtpClient> client = mClientFactory().release();
+    if (client.isNull())
+        return client;
+    client->setParent(this);
+    connect(client, &SmtpClient::mailSent, this, [this, channel] {
+        try {
+            onMailSent(channel);
+        } catch (...) {
+            UnhandledExceptions::handleCurrent();
+        }
+    });
+    connect(client, &SmtpClient::socketError, this, [this, channel](int code, const QString&) {
+        try {
+            onSocketError(channel, code);
+        } catch (...) {
+            UnhandledExceptions::handleCurrent();
+        }
+    });
+    connect(client, &SmtpClient::serverError, this, [this, channel](int code, const QString& message) {
+        try {
+            onServerError(channel, code, message);
+        } catch (...) {
+            UnhandledExceptions::handleCurrent();
+        }
+    });
+    return client;
+}
+
+void clsMail::Initialize() {
+    forgetMessageInFlight();
+    dropClient(mSocket);
+    mSocket = makeClient(Channel::Plain);
+    dropClient(mSecureSocket);
+    mSecureSocket = makeClient(Channel::Secure);
+    // The connection settings themselves are read again at each send (settingsFor); only the
+    // two switches that ValidateSettings consults are kept from here.
+    if (gDataFile::gDB()) {
+        const auto setup = gDataFile::clsT_Setup::Get();
+        mRequiresAuthentication = setup->bEMailAuthenticationRequired;
+        mSecure = setup->bEMailSecureConnection;
+    }
+}
+
+SmtpSettings clsMail::settingsFor(const gDataFile::clsT_Setup& setup) const {
+    SmtpSettings s = mTransportDefaults;
+    s.server = setup.sEMailServer.trimmed();
+    s.port = static_cast<int>(setup.iEMailPort);
+    s.secure = setup.bEMailSecureConnection;
+    if (s.secure) {
+        s.secureConnectionType = setup.sEMailSecureConnectionType;
+        // The secure client always carries the login; an empty user name cannot log in.
+        s.requiresAuthentication = setup.bEMailAuthenticationRequired || !setup.sEMailUserName.isEmpty();
+    } else {
+        s.secureConnectionType.clear();
+        s.requiresAuthentication = setup.bEMailAuthenticationRequired;
+    }
+    s.userName = s.requiresAuthentication ? setup.sEMailUserName : QString();
+    s.password = s.requiresAuthentication ? setup.sEMailPassword : QString();
+    return s;
+}
+
+// ---- the pump ----
+
+void clsMail::TimerEvent() {
+    if (isMessageInFlight())
+        ++mTicksInFlight;
+    try {
+        SendNextMessage();
+    } catch (...) {
+        UnhandledExceptions::handleCurrent();
+    }
+}
+
+void clsMail::SendNextMessage() {
+    if (mInPump)
+        return;
+    mInPump = true;
+    struct Leave {
+        bool& flag;
+        ~Leave() { flag = false; }
+    } leave{mInPump};
+
+    if (isMessageInFlight()) {
+        qCDebug(lcMailEngine) << "clsMail.SendNextMessage bMessageSending = true OR oCurrentMail <> nil.  "
+                                 "Returning early.";
+        const QDateTime now = Clock::instance().now();
+        // A clock set back would otherwise keep the message in flight for as long as it went back.
+        if (!mSendStartedAt.isValid() || now < mSendStartedAt)
+            mSendStartedAt = now;
+        const bool timeUp =
+            mSendStartedAt.msecsTo(now) >= static_cast<qint64>(kInFlightLimitSeconds * 1000.0);
+        const bool transportWorking = !mSendingClient.isNull() && mSendingClient->isBusy();
+        if ((timeUp && !transportWorking) || mTicksInFlight >= kInFlightTickLimit)
+            giveUpStuckMessage();
+        return;
+    }
+    if (!gDataFile::gDB())
+        return;
+    if (mMain == nullptr)
+        return;
+
+    if (!bEMailCheckedForOldMessaged) {
+        const QDateTime cutoff = Clock::currentDateTime().addSecs(-60 * mMain->ModeChangeTimerMinutes());
+        gDataFile::clsT_EMail::CheckForExpiredMessages(cutoff);
+        bEMailCheckedForOldMessaged = true;
+        return;
+    }
+
+    std::unique_ptr<gDataFile::clsT_EMail> row;
+    try {
+        row = gDataFile::clsT_EMail::GetNextMessage();
+    } catch (const std::exception& error) {
+        qCDebug(lcMailEngine) << "clsMail.SendNextMessage could not read the next message:" << error.what();
+        return;
+    }
+    if (!row)
+        return;
+    qCDebug(lcMailEngine) << "clsMail.SendNextMessage - bMessageSending = false and oMail.bwasSent = false";
+    Initialize();
+    sendRow(std::move(row));
+}
+
+void clsMail::sendRow(std::unique_ptr<gDataFile::clsT_EMail> row) {
+    const auto setup = gDataFile::clsT_Setup::Get();
+    const qint64 id = row->iemail_id;
+
+    SmtpMessage message;
+    const bool fromAccepted =
+        message.setFrom(setup->sEMailFromAddress) && message.setTo(setup->sEMailFromAddress);
+    message.setSubject(row->sSubject);
+    message.setTextBody(WithEmailId(row->sTextBody, id));
+    message.setHtmlBody(WithEmailId(row->sHTMLbody, id));
+    const QStringList leftOut = message.addBccRecipients(row->sRecipient);
+    for (const QString& address : leftOut)
+        log(RecipientLeftOutMessage().arg(SmtpHeaderText::SingleLine(address), QString::number(id)));
+    for (const QString& address : message.bcc())
+        qCDebug(lcMailEngine) << "clsMail.SendNextMessage" << message.subject()
+                              << "Adding Recipient:" << address;
+
+    // Taken before it is handed over: whatever happens next, this row is never offered again.
+    row->iCount = gDataFile::clsT_EMail::kTaken;
+    row->Save();
+
+    if (!fromAccepted) {
+        recordNotSent(*row, InvalidFromAddressMessage());
+        return;
+    }
+    if (message.bcc().isEmpty()) {
+        recordNotSent(*row, NoValidRecipientMessage());
+        return;
+    }
+
+    const SmtpSettings settings = settingsFor(*setup);
+    QPointer<SmtpClient>& client = settings.secure ? mSecureSocket : mSocket;
+    mCurrentMail = std::move(row);
+    mMessageSending = true;
+    mSendStartedAt = Clock::instance().now();
+    mTicksInFlight = 0;
+    mSendingClient = client;
+    qCDebug(lcMailEngine) << "clsMail.SendNextMessage bMessageSending = true";
+    qCDebug(lcMailEngine) << (settings.secure ? "Appending email to SECURE Socket.  "
+                                              : "Appending email to Socket.  ");
+    if (client.isNull() || !client->send(message, settings)) {
+        auto failed = std::move(mCurrentMail);
+        forgetMessageInFlight();
+        failed->iServerCode = SmtpErrorCodes::kInvalidStateError;
+        recordNotSent(*failed, SmtpErrorCodes::DescribeErrorCode(SmtpErrorCodes::kInvalidStateError));
+    }
+}
+
+void clsMail::recordNotSent(gDataFile::clsT_EMail& row, const QString& reason) {
+    row.sServermessage = reason;
+    row.Save();
+    log(kGivenUp);
+    log(QStringLiteral("Recipient: ") + row.sRecipient + QStringLiteral(" Date: ") +
+        SqlDateText::DateTimeText(row.dtmGenerated) + QStringLiteral(" Record ID: ") +
+        QString::number(row.iemail_id) + QStringLiteral(" ") + reason);
+}
+
+void clsMail::giveUpStuckMessage() {
+    log(kGivenUp);
+    if (mCurrentMail) {
+        log(QStringLiteral("Recipient: ") + mCurrentMail->sRecipient + QStringLiteral(" Date: ") +
+            SqlDateText::DateTimeText(mCurrentMail->dtmGenerated) + QStringLiteral(" Record ID: ") +
+            QString::number(mCurrentMail->iemail_id));
+        mCurrentMail->iCount = gDataFile::clsT_EMail::kGivenUp;
+        mCurrentMail->sServermessage = mStrings::EMailSocketError();
+        mCurrentMail->Save();
+    }
+    Initialize();
+}
+
+// ---- reports ----
+
+void clsMail::onMailSent(Channel channel) {
+    qCDebug(lcMailEngine) << "clsMail.MailSent";
+    if (mCurrentMail) {
+        mCurrentMail->bWasSent = true;
+        mCurrentMail->dtmSent = Clock::currentDateTime();
+        mCurrentMail->Save();
+    }
+    log(channel == Channel::Secure ? kSentSecure : kSentPlain);
+    forgetMessageInFlight();
+    emit MailSent();
+}
+
+void clsMail::onSocketError(Channel channel, int code) {
+    // A lost connection has no report of its own: the message stays in flight until the
+    // pump gives it up by time.
+    if (code == SmtpErrorCodes::kLostConnection)
+        return;
+    const QString description = SmtpErrorCodes::DescribeErrorCode(code);
+    if (mCurrentMail) {
+        mCurrentMail->iServerCode = code;
+        mCurrentMail->sServermessage = description;
+        mCurrentMail->Save();
+    }
+    forgetMessageInFlight();
+    const QString text = (channel == Channel::Secure ? kSocketErrorSecure : kSocketErrorPlain) +
+                         QString::number(code) + QStringLiteral(" ") + description;
+    qCDebug(lcMailEngine) << text;
+    log(text);
+    emit MailError(text);
+    Initialize();
+}
+
+void clsMail::onServerError(Channel channel, int code, const QString& message) {
+    qCDebug(lcMailEngine) << (channel == Channel::Secure ? "clsMail.SecureServerError Code:"
+                                                         : "clsMail.ServerError Code:")
+                          << code << message;
+    if (mCurrentMail) {
+        mCurrentMail->iServerCode = code;
+        mCurrentMail->sServermessage = message;
+        mCurrentMail->Save();
+    }
+    forgetMessageInFlight();
+    const QString text = kServerError + QString::number(code) + QStringLiteral(" Message: ") + message;
+    log(text);
+    emit MailError(text);
+    Initialize();
+}
+
+// ---- checks of the setup ----
+
+bool clsMail::ValidateSettings() {
+    const auto setup = gDataFile::clsT_Setup::Get();
+    if (!setup->bEMailEnabled && !setup->bEMailTestMode)
+        return false;
+
+    QString missing;
+    if (setup->sEMailServer.isEmpty())
+        missing = QStringLiteral("Server");
+    else if (setup->iEMailPort == 0)
+        missing = QStringLiteral("Port");
+    else if (setup->sEMailFromAddress.isEmpty())
+        missing = QStringLiteral("From Address");
+    else if (mRequiresAuthentication || mSecure) {
+        if (setup->sEMailUserName.isEmpty())
+            missing = QStringLiteral("Username");
+        else if (setup->sEMailPassword.isEmpty())
+            missing = QStringLiteral("Password");
+    }
+    if (missing.isEmpty())
+        return true;
+
+    // The box runs an event loop of its own while timers keep firing: one box at a time,
+    // however many reminders come due meanwhile.
+    if (!mConfigBoxShowing) {
+        mConfigBoxShowing = true;
+        struct Release {
+            bool& flag;
+            ~Release() { flag = false; }
+        } release{mConfigBoxShowing};
+        modGlobals::MessageBox(EMailConfigurationError(), SettingNotConfiguredProperly().arg(missing));
+    }
+    return false;
+}
+
+bool clsMail::IsServerSetup() const {
+    const auto setup = gDataFile::clsT_Setup::Get();
+    if (setup->sEMailServer.isEmpty() || setup->iEMailPort == 0 || setup->sEMailFromAddress.isEmpty())
+        return false;
+    if (!setup->bEMailAuthenticationRequired)
+        return true;
+    return !setup->sEMailUserName.isEmpty() && !setup->sEMailPassword.isEmpty();
+}

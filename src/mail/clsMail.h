@@ -1,0 +1,170 @@
+#pragma once
+
+#include "mail/SmtpSettings.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class IMailHost;
+class QTimer;
+class SmtpClient;
+class SmtpMessage;
+
+namespace gDataFile {
+class clsT_EMail;
+class clsT_Setup;
+} // namespace gDataFile
+
+// The station's e-mail engine. Composers turn mode changes, alarm-state reminders and the
+// test button into rows of the outgoing queue (t_email); the pump sends those rows one at a
+// time over SMTP and writes each outcome into the row and into the application log.
+//
+// Everything runs on the main thread; the transport works on a worker thread of its own and
+// reports back as queued events. No exception leaves the timer or a transport report: each
+// is handed to the application's unhandled-exception handling.
+class clsMail : public QObject {
+    Q_OBJECT
+public:
+    // The notification kinds; the numbers are those the setup's templates are stored under.
+    enum EmailType : qint64 {
+        AlarmEnter = 0,
+        WarningEnter = 1,
+        CautionEnter = 2,
+        FailureEnter = 3,
+        AlarmExit = 4,
+        WarningExit = 5,
+        CautionExit = 6,
+        FailureExit = 8,
+        AlarmState = 9,
+    };
+
+    // Makes the transport clients; tests put a scripted client in place of the real one.
+    using ClientFactory = std::function<std::unique_ptr<SmtpClient>()>;
+
+    static constexpr int kTimerPeriodMs = 10000;
+    // A message with no report after this long is given up. Measured in time, not in pump
+    // runs: a burst of composer calls must not skip a message that is still being delivered.
+    static constexpr double kInFlightLimitSeconds = 120.0;
+    // While the transport is still working on it, a message is kept past that limit (a clock
+    // moved forward must not give up a message that is being delivered), but never past this
+    // many queue-timer ticks: the transport's own time bounds end every exchange well before.
+    static constexpr int kInFlightTickLimit = 12;
+
+    explicit clsMail(QObject* parent = nullptr);
+    ~clsMail() override;
+
+    // ---- texts of the engine ----
+    static QString DataInsuficientMessage();
+    static QString EMailConfigurationError();
+    static QString SettingNotConfiguredProperly();
+    static QString TestEmailSubject();
+    static QString TestEmailMessage();
+    static QString MessageSystemAllClear();
+    static QString OLD_MessageSystemAllClear();
+    static QString SystemSubjectAllClear();
+    // Texts of our own: a row the server was never offered, and the log of a left-out address.
+    static QString NoValidRecipientMessage();
+    static QString InvalidFromAddressMessage();
+    static QString RecipientLeftOutMessage();
+
+    // ---- the station ----
+    IMailHost* oMain() const { return mMain; }
+    void setOMain(IMailHost* host) { mMain = host; }
+
+    // ---- composers ----
+    void AddMessage(qint64 kind, qint64 mode, qint64 otherMode, const QString& subjectOverride);
+    void AddAlarmStateMessage(const QString& email, qint64 mode, qint64 otherMode);
+    void AddTestMessage();
+
+    // ---- pump and server ----
+    void Initialize();
+    bool IsServerSetup() const;
+    // One step of the queue pump. Exceptions of the data layer reach the caller.
+    void SendNextMessage();
+    // The queue timer's handler; public so that tests can tick with a moved fake clock.
+    void TimerEvent();
+    bool ValidateSettings();
+
+    // Filled into "%F" and "%G"; nothing in the station sets them.
+    QString sTimeLeftInMode;
+    QString sNextModeChangeTime;
+    // Set once the old rows have been given up; never cleared for the life of the engine.
+    bool bEMailCheckedForOldMessaged = false;
+
+    bool isMessageInFlight() const { return mMessageSending || mCurrentMail != nullptr; }
+
+    // Applied to every send on top of the setup: trusted certificates and time bounds.
+    void setTransportDefaults(const SmtpSettings& defaults) { mTransportDefaults = defaults; }
+    // Replaces the transport clients from now on (and rebuilds them).
+    void setClientFactoryForTesting(ClientFactory factory);
+    QTimer* timer() const { return mTimer; }
+
+    // Substitution of the placeholders, exposed for the benchmarks and tests.
+    struct Figures {
+        QString timeStamp;
+        QString modeText;
+        QString locationName;
+        qint64 modeChangeMinutes = 0;
+        QString timeLeftInMode;
+        QString nextModeChangeTime;
+        qint64 cautionCount = 0;
+        qint64 warningCount = 0;
+        qint64 alarmCount = 0;
+    };
+    static QString ApplyPlaceholders(QString text, const Figures& figures, bool withNextModeChange);
+    static QString MakeHtmlBody(const QString& message, const QString& bodyColour);
+    static QString BodyColour(qint64 mode);
+    static QString TimeStampText(const QDateTime& moment);
+
+signals:
+    void MailError(const QString& text);
+    void MailSent();
+    void Open();
+
+private:
+    enum class Channel { Plain, Secure };
+
+    // Report handlers.
+    void onMailSent(Channel channel);
+    void onSocketError(Channel channel, int code);
+    void onServerError(Channel channel, int code, const QString& message);
+
+    void forgetMessageInFlight();
+    void dropClient(QPointer<SmtpClient>& client);
+    QPointer<SmtpClient> makeClient(Channel channel);
+    void giveUpStuckMessage();
+    void sendRow(std::unique_ptr<gDataFile::clsT_EMail> row);
+    void recordNotSent(gDataFile::clsT_EMail& row, const QString& reason);
+    SmtpSettings settingsFor(const gDataFile::clsT_Setup& setup) const;
+
+    QString ModeTextForChange(qint64 mode) const;
+    QString ModeTextForReminder(qint64 mode) const;
+    QString DataNote(qint64 minutes) const;
+    IMailHost& host() const;
+    void log(const QString& message) const;
+    // Runs a composer now, or once the composer already running has finished.
+    void runComposer(const std::function<void()>& composer);
+
+    IMailHost* mMain = nullptr;
+    bool mMessageSending = false;
+    bool mRequiresAuthentication = false;
+    bool mSecure = false;
+    std::unique_ptr<gDataFile::clsT_EMail> mCurrentMail;
+    QDateTime mSendStartedAt;
+    int mTicksInFlight = 0;
+    // The client that holds the message in flight.
+    QPointer<SmtpClient> mSendingClient;
+    QPointer<SmtpClient> mSocket;
+    QPointer<SmtpClient> mSecureSocket;
+    QTimer* mTimer = nullptr;
+    SmtpSettings mTransportDefaults;
+    ClientFactory mClientFactory;
+    bool mInPump = false;
+    bool mComposing = false;
+    bool mConfigBoxShowing = false;
+};

@@ -1,0 +1,65 @@
+#include "mail/clsMail.h"
+
+#include "strings/Localized.h"
+
+namespace {
+QString Text(const char* name, const QString& english) {
+    return Localized(QStringLiteral("clsMail.") + QLatin1String(name), english);
+}
+} // namespace
+
+QString clsMail::DataInsuficientMessage() {
+    return Text("DataInsuficientMessage",
+                QStringLiteral("Note:  Software activated within past ^1 minutes."));
+}
+
+QString clsMail::EMailConfigurationError() {
+    return Text("EMailConfigurationError", QStringLiteral("Email Configuration Error"));
+}
+
+QString clsMail::SettingNotConfiguredProperly() {
+    return Text("SettingNotConfiguredProperly",
+                QStringLiteral("%1 is not configured properly.  You cannot send Email until this is fixed in "
+                               "the Notification settings."));
+}
+
+QString clsMail::TestEmailSubject() {
+    return Text("TestEmailSubject", QStringLiteral("TEST ONLY - Fulgara Email"));
+}
+
+QString clsMail::TestEmailMessage() {
+    return Text(
+        "TestEmailMessage",
+        QStringLiteral("This is a test of the Fulgara Email System.  You may disregard this message."));
+}
+
+QString clsMail::MessageSystemAllClear() {
+    return Text("MessageSystemAllClear",
+                QStringLiteral("Fulgara System No Lightning Detected\rTime Stamp: %T\rSystem Mode:  %M\r"
+                               "Location: %L\r\rThe Server was restarted during the recent storm activity."));
+}
+
+QString clsMail::OLD_MessageSystemAllClear() {
+    return Text("OLD_MessageSystemAllClear",
+                QStringLiteral("Fulgara System No Lightning Detected\rTime Stamp: %T\rSystem Mode:  %M\r"
+                               "Location: %L\r\rThe Fulgara software has been restarted with the past ^1 "
+                               "minutes."));
+}
+
+QString clsMail::SystemSubjectAllClear() {
+    return Text("SystemSubjectAllClear", QStringLiteral("No Lightning Detected"));
+}
+
+QString clsMail::NoValidRecipientMessage() {
+    return Text("NoValidRecipientMessage", QStringLiteral("EMail not sent.  No valid recipient address."));
+}
+
+QString clsMail::InvalidFromAddressMessage() {
+    return Text("InvalidFromAddressMessage",
+                QStringLiteral("EMail not sent.  The From address is not valid."));
+}
+
+QString clsMail::RecipientLeftOutMessage() {
+    return Text("RecipientLeftOutMessage",
+                QStringLiteral("EMail recipient left out, not a valid address: \"%1\" Record ID: %2"));
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "datafile/DataFileFixture.h"
+#include "mail/IMailHost.h"
+#include "mail/SmtpClient.h"
+#include "mail/SmtpMessage.h"
+#include "mail/SmtpSettings.h"
+#include "mail/clsMail.h"
+
+#include <QList>
+#include <QPointer>
+
+#include <memory>
+
+// The station as the engine sees it, set by the test.
+class FakeMailHost final : public IMailHost {
+public:
+    QString Location() const override { return location; }
+    qint64 ModeChangeTimerMinutes() const override { return modeChangeMinutes; }
+    QString LocationName() const override { return locationName; }
+    qint64 DataMode() const override { return 1; }
+    bool IsDataIsInsufficient() const override { return dataInsufficient; }
+    int GetSensorCommunicationState() const override { return communication; }
+    int GetSensorTestState() const override { return selfTest; }
+    int Get_SensorBatteryState() const override { return battery; }
+
+    QString location;
+    qint64 modeChangeMinutes = 30;
+    QString locationName = QStringLiteral("Field 7");
+    bool dataInsufficient = false;
+    int communication = 1;
+    int selfTest = 1;
+    int battery = 1;
+};
+
+// A transport that keeps what it was given and reports only when the test says so.
+class ScriptedClient final : public SmtpClient {
+    Q_OBJECT
+public:
+    bool send(const SmtpMessage& message, const SmtpSettings& settings) override {
+        if (busy)
+            return false;
+        busy = true;
+        messages.append(message);
+        lastSettings = settings;
+        return true;
+    }
+    bool isBusy() const override { return busy; }
+
+    void reportSent() {
+        busy = false;
+        emit mailSent();
+    }
+    void reportSocketError(int code) {
+        busy = false;
+        emit socketError(code, QString());
+    }
+    void reportServerError(int code, const QString& text) {
+        busy = false;
+        emit serverError(code, text);
+    }
+
+    bool busy = false;
+    QList<SmtpMessage> messages;
+    SmtpSettings lastSettings;
+};
+
+// A data file with a complete, enabled e-mail setup, a station double and an engine whose
+// queue timer stands still (tests tick it themselves).
+class MailEngineFixture : public DataFileFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Stores the server settings of the setup row.
+    void configure(const QString& server, int port, bool enabled = true, bool testMode = false);
+    // A recipient on duty every day, all day, hearing of every event.
+    void addRecipient(const QString& address, bool useShort = false, bool useHtml = false,
+                      bool testFlag = false, qint64 reminderMinutes = 0);
+    // A waiting row, as a composer would leave it.
+    qint64 queueRow(const QString& recipients, const QString& body, const QDateTime& generated,
+                    const QString& html = {});
+    // Makes the engine; with scripted clients unless `realTransport`.
+    void makeEngine(bool realTransport = false);
+    // The scripted client the last message was handed to.
+    ScriptedClient* busyClient() const;
+    // The application log, oldest first.
+    QStringList logLines() const;
+    // One column of a queue row, through a connection of its own.
+    QVariant emailCell(qint64 id, const QString& column) const;
+
+    FakeMailHost station;
+    std::unique_ptr<clsMail> engine;
+    QList<QPointer<ScriptedClient>> clients;
+};

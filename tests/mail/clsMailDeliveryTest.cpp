@@ -1,0 +1,320 @@
+#include "mail/LoopbackSmtpServer.h"
+#include "mail/MailEngineFixture.h"
+
+#include "datafile/clsT_Setup.h"
+#include "platform/Clock.h"
+#include "records/SQLiteDatabase.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+constexpr int kReportWaitMs = 15000;
+
+QStringList toStringList(const QJsonValue& value) {
+    QStringList list;
+    for (const QJsonValue& item : value.toArray())
+        list.append(item.toString());
+    return list;
+}
+
+QString bodyOfType(const QJsonObject& message, const QString& type) {
+    for (const QJsonValue& part : message.value(QStringLiteral("parts")).toArray()) {
+        if (part.toObject().value(QStringLiteral("content_type")).toString() == type)
+            return part.toObject().value(QStringLiteral("body")).toString().replace("\r\n", "\n");
+    }
+    return {};
+}
+
+// The engine with its real transport against the loopback server: what the server received
+// and what the engine recorded.
+class MailDeliveryTest : public MailEngineFixture {
+protected:
+    static void SetUpTestSuite() {
+        sCertificates = new QTemporaryDir;
+        sServerCert = TestCertificates::make(sCertificates->path(), QStringLiteral("localhost"),
+                                             QStringLiteral("IP:127.0.0.1,DNS:localhost"));
+    }
+    static void TearDownTestSuite() {
+        delete sCertificates;
+        sCertificates = nullptr;
+    }
+
+    void SetUp() override {
+        MailEngineFixture::SetUp();
+        ASSERT_TRUE(mFolder.isValid());
+        mServer = std::make_unique<LoopbackSmtpServer>(mFolder.path());
+    }
+    void TearDown() override {
+        engine.reset();
+        mServer.reset();
+        MailEngineFixture::TearDown();
+    }
+
+    void startServer(LoopbackSmtpServer::Options options = {}) {
+        if (options.tls != LoopbackSmtpServer::Tls::None) {
+            ASSERT_FALSE(sServerCert.certFile.isEmpty()) << "openssl could not make a certificate";
+            options.certFile = sServerCert.certFile;
+            options.keyFile = sServerCert.keyFile;
+        }
+        ASSERT_TRUE(mServer->start(options)) << mServer->error().toStdString();
+        configure(QStringLiteral("127.0.0.1"), mServer->port());
+    }
+
+    void makeRealEngine(int transferTimeoutMs = 8000) {
+        makeEngine(true);
+        SmtpSettings defaults;
+        defaults.caFile = sServerCert.certFile;
+        defaults.connectTimeoutMs = 5000;
+        defaults.transferTimeoutMs = transferTimeoutMs;
+        engine->setTransportDefaults(defaults);
+        engine->bEMailCheckedForOldMessaged = true;
+    }
+
+    // Runs the pump once and waits for the report of what it handed over.
+    bool pumpAndWait() {
+        QEventLoop loop;
+        QTimer::singleShot(kReportWaitMs, &loop, &QEventLoop::quit);
+        const auto sent = QObject::connect(engine.get(), &clsMail::MailSent, &loop, &QEventLoop::quit);
+        const auto failed = QObject::connect(engine.get(), &clsMail::MailError, &loop, &QEventLoop::quit);
+        engine->SendNextMessage();
+        if (engine->isMessageInFlight())
+            loop.exec();
+        QObject::disconnect(sent);
+        QObject::disconnect(failed);
+        return !engine->isMessageInFlight();
+    }
+
+    QDateTime now() const { return Clock::currentDateTime(); }
+
+    static inline QTemporaryDir* sCertificates = nullptr;
+    static inline TestCertificates::Pair sServerCert;
+    QTemporaryDir mFolder;
+    std::unique_ptr<LoopbackSmtpServer> mServer;
+};
+
+TEST_F(MailDeliveryTest, QueuedRowArrivesWithEnvelopeHeadersAndItsId) {
+    startServer();
+    makeRealEngine();
+    const qint64 id = queueRow("a@x.com, b@y.com", "id %E and %e", now());
+
+    ASSERT_TRUE(pumpAndWait());
+
+    const QList<QJsonObject> received = mServer->messages();
+    ASSERT_EQ(received.size(), 1);
+    const QJsonObject& m = received.first();
+    EXPECT_EQ(m.value("mail_from").toString(), "station@x.com");
+    EXPECT_EQ(toStringList(m.value("rcpt_tos")), QStringList({"station@x.com", "a@x.com", "b@y.com"}));
+    EXPECT_EQ(recordedHeaders(m, "To"), QStringList{"station@x.com"});
+    EXPECT_TRUE(recordedHeaders(m, "Bcc").isEmpty());
+    EXPECT_EQ(recordedHeaders(m, "X-Mailer"), QStringList{"Fulgara SMTP Mailer"});
+    EXPECT_EQ(m.value("subject").toString(), "Kestrow Alarm");
+    EXPECT_EQ(bodyOfType(m, "text/plain").trimmed(), QString("id %1 and %1").arg(id));
+
+    EXPECT_EQ(emailCell(id, "wassent").toInt(), 1);
+    EXPECT_EQ(emailCell(id, "count").toInt(), 1);
+    EXPECT_EQ(emailCell(id, "sent").toString(), "2024-06-03 12:00:00");
+    EXPECT_EQ(emailCell(id, "textbody").toString(), "id %E and %e");
+    EXPECT_EQ(logLines(), QStringList{"SMTP (regular) Socket Mail Sent"});
+}
+
+TEST_F(MailDeliveryTest, StoredSubjectCannotAddAHeaderOrARecipient) {
+    startServer();
+    makeRealEngine();
+    const qint64 id = queueRow("a@x.com", "b", now());
+    db().SQLExecute("UPDATE t_email SET subject = ? WHERE email_id = ?",
+                    {QStringLiteral("Alarm\r\nBcc: evil@z.com\r\nX-Evil: 1"), id});
+
+    ASSERT_TRUE(pumpAndWait());
+    ASSERT_EQ(mServer->messages().size(), 1);
+    const QJsonObject m = mServer->messages().first();
+    EXPECT_EQ(toStringList(m.value("rcpt_tos")), QStringList({"station@x.com", "a@x.com"}));
+    EXPECT_TRUE(recordedHeaders(m, "Bcc").isEmpty());
+    EXPECT_TRUE(recordedHeaders(m, "X-Evil").isEmpty());
+    EXPECT_EQ(m.value("subject").toString(), "Alarm Bcc: evil@z.com X-Evil: 1");
+}
+
+TEST_F(MailDeliveryTest, ModeChangeMailsReachEveryGroupOnceAndInOrder) {
+    startServer();
+    makeRealEngine();
+    addRecipient("short@x.com", true);
+    addRecipient("plain@x.com");
+    addRecipient("html@x.com", false, true);
+    engine->AddMessage(clsMail::AlarmEnter, 1, 0, {});
+    // The composer's own pump run starts the first; each later run sends the next.
+    for (int run = 0; run < 6 && mServer->messages().size() < 3; ++run)
+        ASSERT_TRUE(pumpAndWait());
+    engine->TimerEvent();
+
+    const QList<QJsonObject> received = mServer->messages();
+    ASSERT_EQ(received.size(), 3);
+    EXPECT_EQ(toStringList(received[0].value("rcpt_tos")), QStringList({"station@x.com", "short@x.com"}));
+    EXPECT_EQ(toStringList(received[1].value("rcpt_tos")), QStringList({"station@x.com", "plain@x.com"}));
+    EXPECT_EQ(toStringList(received[2].value("rcpt_tos")), QStringList({"station@x.com", "html@x.com"}));
+    const QString html = bodyOfType(received[2], "text/html");
+    EXPECT_TRUE(html.startsWith("<html><body bgcolor=\"#FF0000\">Kestrow Alarm<br>")) << html.toStdString();
+    EXPECT_TRUE(html.endsWith("<br>EMail ID: 3</html>")) << html.toStdString();
+    EXPECT_TRUE(bodyOfType(received[1], "text/plain").contains("EMail ID: 2"));
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM t_email WHERE wassent = 1").toInt(), 3);
+    EXPECT_EQ(logLines().count("SMTP (regular) Socket Mail Sent"), 3);
+}
+
+TEST_F(MailDeliveryTest, SecureLoginDelivers) {
+    LoopbackSmtpServer::Options options;
+    options.tls = LoopbackSmtpServer::Tls::Implicit;
+    options.login = "station:s3cret";
+    startServer(options);
+    auto setup = gDataFile::clsT_Setup::Get();
+    setup->bEMailSecureConnection = true;
+    setup->sEMailSecureConnectionType = "TLS v1.2";
+    setup->bEMailAuthenticationRequired = true;
+    setup->sEMailUserName = "station";
+    setup->sEMailPassword = "s3cret";
+    setup->Save();
+    makeRealEngine();
+    queueRow("a@x.com", "b", now());
+
+    ASSERT_TRUE(pumpAndWait());
+    ASSERT_EQ(mServer->messages().size(), 1);
+    EXPECT_TRUE(mServer->messages().first().value("tls").toBool());
+    EXPECT_EQ(logLines(), QStringList{"SMTP Secure Socket Mail Sent"});
+    for (const QString& line : logLines())
+        EXPECT_FALSE(line.contains("s3cret"));
+}
+
+TEST_F(MailDeliveryTest, RefusalsAndFailuresAreRecorded) {
+    struct Case {
+        const char* name;
+        LoopbackSmtpServer::Options options;
+        bool serverDown;
+        QString password;
+        QString logStart;
+        int code; // 0: any
+    };
+    LoopbackSmtpServer::Options refuse;
+    refuse.refuseData = true;
+    LoopbackSmtpServer::Options login;
+    login.tls = LoopbackSmtpServer::Tls::StartTls;
+    login.login = "station:right";
+    const std::vector<Case> cases = {
+        {"content refused", refuse, false, {}, "SMTP Server Error:550 Message: ", 550},
+        {"login refused", login, false, "wrong", "SMTP Server Error:535 Message: ", 535},
+        {"server down", {}, true, {}, "SMTP (regular) Socket Error: ", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mServer = std::make_unique<LoopbackSmtpServer>(mFolder.path());
+        if (c.serverDown) {
+            configure("127.0.0.1", LoopbackSmtpServer::unusedPort());
+        } else {
+            startServer(c.options);
+        }
+        auto setup = gDataFile::clsT_Setup::Get();
+        setup->bEMailAuthenticationRequired = !c.password.isEmpty();
+        setup->sEMailUserName = "station";
+        setup->sEMailPassword = c.password;
+        setup->Save();
+        makeRealEngine();
+        const qint64 id = queueRow("a@x.com", "b", now());
+        const qint64 logBefore = rowCount("t_log");
+
+        ASSERT_TRUE(pumpAndWait());
+
+        const int code = emailCell(id, "servercode").toInt();
+        const QString message = emailCell(id, "servermessage").toString();
+        if (c.code != 0) {
+            EXPECT_EQ(code, c.code);
+        }
+        EXPECT_NE(code, 0);
+        EXPECT_FALSE(message.isEmpty());
+        EXPECT_EQ(emailCell(id, "wassent").toInt(), 0);
+        EXPECT_EQ(emailCell(id, "count").toInt(), 1);
+        EXPECT_EQ(rowCount("t_log"), logBefore + 1);
+        const QString line = logLines().last();
+        EXPECT_TRUE(line.startsWith(c.logStart)) << line.toStdString();
+        EXPECT_TRUE(line.endsWith(message));
+        EXPECT_FALSE(line.contains("wrong"));
+        EXPECT_TRUE(mServer->messages().isEmpty());
+        // The failed row is not offered again.
+        engine->TimerEvent();
+        EXPECT_FALSE(engine->isMessageInFlight());
+    }
+}
+
+TEST_F(MailDeliveryTest, SlowServerEndsInAReportOfItsOwn) {
+    LoopbackSmtpServer::Options stall;
+    stall.stallData = true;
+    startServer(stall);
+    makeRealEngine(2000);
+    const qint64 id = queueRow("a@x.com", "b", now());
+
+    ASSERT_TRUE(pumpAndWait());
+    EXPECT_NE(emailCell(id, "servercode").toInt(), 0);
+    EXPECT_EQ(emailCell(id, "count").toInt(), 1);
+    EXPECT_TRUE(logLines().last().startsWith("SMTP (regular) Socket Error: "))
+        << logLines().last().toStdString();
+}
+
+TEST_F(MailDeliveryTest, ServerDroppingMidMessageIsGivenUpByTimeAndTheQueueGoesOn) {
+    LoopbackSmtpServer::Options drop;
+    drop.dropData = true;
+    startServer(drop);
+    makeRealEngine();
+    const qint64 first = queueRow("a@x.com", "b", now());
+    const qint64 second = queueRow("b@x.com", "b", now().addSecs(1));
+
+    engine->SendNextMessage();
+    ASSERT_TRUE(mServer->waitForEvent("dropped", kReportWaitMs));
+    EXPECT_TRUE(engine->isMessageInFlight()) << "a lost connection leaves the message in flight";
+
+    // Past the two minutes, the message is given up as soon as the transport has reported.
+    clock.advance(clsMail::kInFlightLimitSeconds);
+    QElapsedTimer waited;
+    waited.start();
+    while (engine->isMessageInFlight() && waited.elapsed() < kReportWaitMs) {
+        QEventLoop loop;
+        QTimer::singleShot(50, &loop, &QEventLoop::quit);
+        loop.exec();
+        engine->SendNextMessage();
+    }
+    EXPECT_FALSE(engine->isMessageInFlight());
+    EXPECT_EQ(emailCell(first, "count").toInt(), 5);
+    EXPECT_EQ(emailCell(first, "servermessage").toString(), "EMail Socket Timeout.  This email was skipped.");
+    EXPECT_EQ(emailCell(second, "count").toInt(), 0);
+    EXPECT_EQ(emailCell(first, "wassent").toInt(), 0);
+    EXPECT_TRUE(logLines().contains("EMail failed to send.   Details to follow (if any)."));
+}
+
+TEST_F(MailDeliveryTest, MalformedGreetingsEndInARecordedFailureAndTheQueueGoesOn) {
+    const QList<QByteArray> greetings = {"hello there\r\n", "220\r\n", "999 what\r\n", "554 go away\r\n",
+                                         QByteArray(5000, 'x') + "\r\n"};
+    makeRealEngine(1500);
+    for (const QByteArray& greeting : greetings) {
+        SCOPED_TRACE(greeting.left(20).toStdString());
+        QTcpServer server;
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+        QObject::connect(&server, &QTcpServer::newConnection, &server,
+                         [&server, greeting] { server.nextPendingConnection()->write(greeting); });
+        configure("127.0.0.1", server.serverPort());
+        const qint64 id = queueRow("a@x.com", "b", now());
+        const qint64 logBefore = rowCount("t_log");
+
+        ASSERT_TRUE(pumpAndWait());
+
+        EXPECT_NE(emailCell(id, "servercode").toInt(), 0);
+        EXPECT_EQ(emailCell(id, "count").toInt(), 1);
+        EXPECT_EQ(emailCell(id, "wassent").toInt(), 0);
+        EXPECT_EQ(rowCount("t_log"), logBefore + 1);
+        EXPECT_TRUE(logLines().last().startsWith("SMTP ")) << logLines().last().toStdString();
+    }
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM t_email WHERE count = 0").toInt(), 0);
+}
+
+} // namespace

@@ -1,0 +1,354 @@
+#include "mail/MailEngineFixture.h"
+
+#include "app/core/RuntimeException.h"
+#include "app/core/UnhandledExceptions.h"
+#include "datafile/clsT_Setup.h"
+#include "mail/SmtpErrorCodes.h"
+#include "platform/Clock.h"
+#include "records/SQLiteDatabase.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The pump with a scripted transport: what is handed over, and what each report leaves in
+// the queue and the log.
+class MailPumpTest : public MailEngineFixture {
+protected:
+    void SetUp() override {
+        MailEngineFixture::SetUp();
+        makeEngine();
+        engine->bEMailCheckedForOldMessaged = true;
+    }
+    QDateTime now() const { return Clock::currentDateTime(); }
+};
+
+TEST_F(MailPumpTest, RowGoesOutWithEnvelopeAndIdAndIsRecordedAsSent) {
+    const qint64 id = queueRow("a@x.com, b@y.com", "id %E and %e", now(), "<p>%E</p>");
+    engine->SendNextMessage();
+
+    ScriptedClient* client = busyClient();
+    ASSERT_NE(client, nullptr);
+    const SmtpMessage& m = client->messages.last();
+    EXPECT_EQ(m.from(), "station@x.com");
+    EXPECT_EQ(m.to(), "station@x.com");
+    EXPECT_EQ(m.bcc(), QStringList({"a@x.com", "b@y.com"}));
+    EXPECT_EQ(m.textBody(), QString("id %1 and %1").arg(id));
+    EXPECT_EQ(m.htmlBody(), QString("<p>%1</p>").arg(id));
+    EXPECT_EQ(emailCell(id, "count").toInt(), 1);
+    EXPECT_EQ(emailCell(id, "wassent").toInt(), 0);
+
+    clock.advance(5);
+    client->reportSent();
+    EXPECT_EQ(emailCell(id, "wassent").toInt(), 1);
+    EXPECT_EQ(emailCell(id, "sent").toString(), "2024-06-03 12:00:05");
+    EXPECT_EQ(emailCell(id, "textbody").toString(), "id %E and %e");
+    EXPECT_EQ(logLines(), QStringList{"SMTP (regular) Socket Mail Sent"});
+    EXPECT_FALSE(engine->isMessageInFlight());
+}
+
+TEST_F(MailPumpTest, ReportsAreRecordedWithTheTextsOfTheirChannel) {
+    struct Case {
+        const char* name;
+        bool secure;
+        std::function<void(ScriptedClient&)> report;
+        int code;
+        QString message;
+        QString logLine;
+    };
+    const std::vector<Case> cases = {
+        {"name resolution, plain", false, [](ScriptedClient& c) { c.reportSocketError(103); }, 103,
+         "Name Resolution Error", "SMTP (regular) Socket Error: 103 Name Resolution Error"},
+        {"name resolution, secure", true, [](ScriptedClient& c) { c.reportSocketError(103); }, 103,
+         "Name Resolution Error", "SMTP Secure Socket Error: 103 Name Resolution Error"},
+        {"code without a text", false, [](ScriptedClient& c) { c.reportSocketError(104); }, 104,
+         "Unknown Error", "SMTP (regular) Socket Error: 104 Unknown Error"},
+        {"server refusal", true,
+         [](ScriptedClient& c) { c.reportServerError(550, "5.7.1 Message content rejected"); }, 550,
+         "5.7.1 Message content rejected", "SMTP Server Error:550 Message: 5.7.1 Message content rejected"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto setup = gDataFile::clsT_Setup::Get();
+        setup->bEMailSecureConnection = c.secure;
+        setup->Save();
+        const qint64 id = queueRow("a@x.com", "b", now());
+        engine->SendNextMessage();
+        ScriptedClient* client = busyClient();
+        ASSERT_NE(client, nullptr);
+        EXPECT_EQ(client->lastSettings.secure, c.secure);
+        QStringList errors;
+        const auto spy = QObject::connect(engine.get(), &clsMail::MailError,
+                                          [&errors](const QString& text) { errors.append(text); });
+        const qint64 logBefore = rowCount("t_log");
+        c.report(*client);
+        EXPECT_EQ(emailCell(id, "servercode").toInt(), c.code);
+        EXPECT_EQ(emailCell(id, "servermessage").toString(), c.message);
+        EXPECT_EQ(emailCell(id, "count").toInt(), 1);
+        EXPECT_EQ(emailCell(id, "wassent").toInt(), 0);
+        EXPECT_EQ(rowCount("t_log"), logBefore + 1);
+        EXPECT_EQ(logLines().last(), c.logLine);
+        QObject::disconnect(spy);
+        EXPECT_EQ(errors, QStringList{c.logLine});
+        EXPECT_FALSE(engine->isMessageInFlight());
+        // Never tried again.
+        engine->SendNextMessage();
+        EXPECT_EQ(busyClient(), nullptr);
+    }
+}
+
+TEST_F(MailPumpTest, MessageWithNoReportIsGivenUpByTimeNotByPumpRuns) {
+    const qint64 first = queueRow("a@x.com", "b", now());
+    const qint64 second = queueRow("c@x.com", "b", now().addSecs(1));
+    engine->SendNextMessage();
+    ScriptedClient* client = busyClient();
+    ASSERT_NE(client, nullptr);
+    client->reportSocketError(SmtpErrorCodes::kLostConnection);
+    EXPECT_TRUE(engine->isMessageInFlight()) << "a lost connection leaves the message in flight";
+
+    // A burst of composer runs within the two minutes skips nothing.
+    for (int run = 0; run < 30; ++run)
+        engine->SendNextMessage();
+    clock.advance(119);
+    engine->TimerEvent();
+    EXPECT_TRUE(engine->isMessageInFlight());
+    EXPECT_EQ(emailCell(first, "count").toInt(), 1);
+
+    clock.advance(1);
+    engine->TimerEvent();
+    EXPECT_FALSE(engine->isMessageInFlight());
+    EXPECT_EQ(emailCell(first, "count").toInt(), 5);
+    EXPECT_EQ(emailCell(first, "servermessage").toString(), "EMail Socket Timeout.  This email was skipped.");
+    const QStringList log = logLines();
+    ASSERT_GE(log.size(), 2);
+    EXPECT_EQ(log[log.size() - 2], "EMail failed to send.   Details to follow (if any).");
+    EXPECT_EQ(log.last(), QString("Recipient: a@x.com Date: 2024-06-03 12:00:00 Record ID: %1").arg(first));
+    EXPECT_EQ(emailCell(second, "count").toInt(), 0) << "the run that gives up sends nothing";
+
+    engine->TimerEvent();
+    ASSERT_NE(busyClient(), nullptr);
+    EXPECT_EQ(busyClient()->messages.last().bcc(), QStringList{"c@x.com"});
+}
+
+TEST_F(MailPumpTest, ClockJumpsNeitherHoldNorSkipAMessage) {
+    // Set back: the two minutes count from the jump.
+    const qint64 lost = queueRow("a@x.com", "b", now());
+    engine->SendNextMessage();
+    busyClient()->reportSocketError(SmtpErrorCodes::kLostConnection);
+    clock.advance(-3600);
+    engine->TimerEvent();
+    EXPECT_TRUE(engine->isMessageInFlight());
+    clock.advance(120);
+    engine->TimerEvent();
+    EXPECT_FALSE(engine->isMessageInFlight());
+    EXPECT_EQ(emailCell(lost, "count").toInt(), 5);
+
+    // Moved forward while the transport is still at work: its report still counts.
+    const qint64 working = queueRow("b@x.com", "b", now());
+    engine->TimerEvent();
+    ScriptedClient* client = busyClient();
+    ASSERT_NE(client, nullptr);
+    clock.advance(6 * 3600);
+    engine->TimerEvent();
+    EXPECT_TRUE(engine->isMessageInFlight());
+    client->reportSent();
+    EXPECT_EQ(emailCell(working, "wassent").toInt(), 1);
+    EXPECT_EQ(emailCell(working, "count").toInt(), 1);
+}
+
+TEST_F(MailPumpTest, TransportThatNeverReportsIsGivenUpAfterTwelveTicks) {
+    const qint64 id = queueRow("a@x.com", "b", now());
+    engine->SendNextMessage();
+    ASSERT_NE(busyClient(), nullptr);
+    for (int tick = 1; tick < clsMail::kInFlightTickLimit; ++tick)
+        engine->TimerEvent();
+    EXPECT_TRUE(engine->isMessageInFlight());
+    engine->TimerEvent();
+    EXPECT_FALSE(engine->isMessageInFlight());
+    EXPECT_EQ(emailCell(id, "count").toInt(), 5);
+}
+
+TEST_F(MailPumpTest, ExceptionsOfATickGoToTheApplicationAndTheNextTickTriesAgain) {
+    QStringList handled;
+    UnhandledExceptions::setHandler([&handled](const std::exception* error) {
+        handled.append(error ? QString::fromUtf8(error->what()) : QStringLiteral("?"));
+    });
+    engine->bEMailCheckedForOldMessaged = false;
+    db().SQLExecute("ALTER TABLE t_email RENAME TO t_email_away");
+    engine->TimerEvent();
+    EXPECT_EQ(handled.size(), 1);
+    EXPECT_FALSE(engine->bEMailCheckedForOldMessaged);
+
+    db().SQLExecute("ALTER TABLE t_email_away RENAME TO t_email");
+    engine->TimerEvent();
+    EXPECT_TRUE(engine->bEMailCheckedForOldMessaged);
+    UnhandledExceptions::setHandler({});
+}
+
+TEST_F(MailPumpTest, ComposerWithoutAStationRaisesAndQueuesNothing) {
+    addRecipient("a@x.com");
+    engine->setOMain(nullptr);
+    EXPECT_THROW(engine->AddMessage(clsMail::AlarmEnter, 1, 0, {}), NilObjectException);
+    EXPECT_EQ(rowCount("t_email"), 0);
+}
+
+TEST_F(MailPumpTest, OldRowsAreGivenUpOnTheFirstRunAndTheRestLeaveOnTheNext) {
+    engine->bEMailCheckedForOldMessaged = false;
+    const qint64 old = queueRow("a@x.com", "b", now().addSecs(-31 * 60));
+    const qint64 recent = queueRow("b@x.com", "b", now().addSecs(-5 * 60));
+
+    engine->TimerEvent();
+    EXPECT_EQ(emailCell(old, "count").toInt(), 5);
+    EXPECT_EQ(emailCell(old, "servermessage").toString(),
+              "EMail not sent.  Old message time limit was 2024-06-03 11:30:00");
+    EXPECT_EQ(emailCell(recent, "count").toInt(), 0);
+    EXPECT_EQ(busyClient(), nullptr);
+
+    engine->TimerEvent();
+    ASSERT_NE(busyClient(), nullptr);
+    EXPECT_EQ(emailCell(recent, "count").toInt(), 1);
+}
+
+TEST_F(MailPumpTest, OddAddressesAreLeftOutAndLogged) {
+    const qint64 id =
+        queueRow("a@x.com,, bad address ,x@y.com\r\nRCPT TO:<evil@z.com>, <c@z.com>", "b", now());
+    engine->SendNextMessage();
+    ScriptedClient* client = busyClient();
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(client->messages.last().bcc(), QStringList{"a@x.com"});
+    const QStringList log = logLines();
+    EXPECT_EQ(log.size(), 3);
+    for (const QString& line : log) {
+        EXPECT_TRUE(line.startsWith("EMail recipient left out")) << line.toStdString();
+        EXPECT_TRUE(line.endsWith(QString("Record ID: %1").arg(id)));
+        EXPECT_FALSE(line.contains('\r') || line.contains('\n'));
+    }
+}
+
+TEST_F(MailPumpTest, RowWithoutAValidRecipientIsRecordedAsNotSent) {
+    const qint64 empty = queueRow("", "b", now());
+    const qint64 invalid = queueRow(" , not-an-address", "b", now().addSecs(1));
+    engine->SendNextMessage();
+    engine->SendNextMessage();
+    EXPECT_EQ(busyClient(), nullptr);
+    for (qint64 id : {empty, invalid}) {
+        EXPECT_EQ(emailCell(id, "count").toInt(), 1);
+        EXPECT_EQ(emailCell(id, "wassent").toInt(), 0);
+        EXPECT_EQ(emailCell(id, "servermessage").toString(), "EMail not sent.  No valid recipient address.");
+    }
+    EXPECT_TRUE(logLines().contains("EMail failed to send.   Details to follow (if any)."));
+}
+
+TEST_F(MailPumpTest, TestMessageWithNoTestRecipientIsNotOfferedToTheServer) {
+    engine->AddTestMessage();
+    EXPECT_EQ(busyClient(), nullptr);
+    EXPECT_EQ(emailCell(1, "servermessage").toString(), "EMail not sent.  No valid recipient address.");
+}
+
+TEST_F(MailPumpTest, NothingRunsWithoutAStation) {
+    queueRow("a@x.com", "b", now());
+    engine->setOMain(nullptr);
+    engine->TimerEvent();
+    EXPECT_EQ(busyClient(), nullptr);
+}
+
+// ---- the setup checks ----
+
+struct SetupCase {
+    const char* name;
+    bool enabled, testMode, secure, authentication;
+    QString server;
+    int port;
+    QString from, user, password;
+    bool valid;
+    QString missing; // the setting the box names; empty: no box
+    bool serverSetup;
+};
+
+class MailSetupCheckTest : public MailEngineFixture, public ::testing::WithParamInterface<SetupCase> {};
+
+TEST_P(MailSetupCheckTest, ValidateSettingsAndIsServerSetup) {
+    const SetupCase& c = GetParam();
+    auto setup = gDataFile::clsT_Setup::Get();
+    setup->bEMailEnabled = c.enabled;
+    setup->bEMailTestMode = c.testMode;
+    setup->bEMailSecureConnection = c.secure;
+    setup->bEMailAuthenticationRequired = c.authentication;
+    setup->sEMailServer = c.server;
+    setup->iEMailPort = c.port;
+    setup->sEMailFromAddress = c.from;
+    setup->sEMailUserName = c.user;
+    setup->sEMailPassword = c.password;
+    setup->Save();
+    makeEngine();
+
+    EXPECT_EQ(engine->ValidateSettings(), c.valid);
+    if (c.missing.isEmpty()) {
+        EXPECT_TRUE(dialogs.asked.isEmpty());
+    } else {
+        ASSERT_EQ(dialogs.asked.size(), 1);
+        EXPECT_EQ(dialogs.asked.first().message, "Email Configuration Error");
+        EXPECT_EQ(dialogs.asked.first().explanation,
+                  c.missing +
+                      " is not configured properly.  You cannot send Email until this is fixed in the "
+                      "Notification settings.");
+    }
+    EXPECT_EQ(engine->IsServerSetup(), c.serverSetup);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MailSetupCheckTest,
+    ::testing::Values(
+        SetupCase{"complete", true, false, false, false, "mail.x.com", 25, "s@x.com", "", "", true, "", true},
+        SetupCase{"off", false, false, false, false, "", 0, "", "", "", false, "", false},
+        SetupCase{"test mode counts as on", false, true, false, false, "m", 25, "s@x.com", "", "", true, "",
+                  true},
+        SetupCase{"no server", true, false, false, false, "", 25, "s@x.com", "", "", false, "Server", false},
+        SetupCase{"port 0", true, false, false, false, "m", 0, "s@x.com", "", "", false, "Port", false},
+        SetupCase{"no sender", true, false, false, false, "m", 25, "", "", "", false, "From Address", false},
+        SetupCase{"secure asks for a user", true, false, true, false, "m", 465, "s@x.com", "", "", false,
+                  "Username", true},
+        SetupCase{"login without password", true, false, false, true, "m", 25, "s@x.com", "u", "", false,
+                  "Password", false},
+        SetupCase{"login complete", true, false, false, true, "m", 25, "s@x.com", "u", "p", true, "", true}),
+    [](const ::testing::TestParamInfo<SetupCase>& param) {
+        QString name = QString::fromLatin1(param.param.name);
+        name.replace(' ', '_');
+        return name.toStdString();
+    });
+
+// A box stays open while reminders keep coming due: they must not stack more boxes.
+class ReenteringDialogs final : public DialogService {
+public:
+    int ask(const Message&) override {
+        ++boxes;
+        if (onAsk)
+            onAsk();
+        return kAction;
+    }
+    void showSelfClosing(const QString&, const QString&, int) override {}
+    void showPlain(const QString&) override {}
+    QString openFileName(QObject*, const QString&, const QString&) override { return {}; }
+    QString saveFileName(QObject*, const QString&, const QString&, const QString&) override { return {}; }
+    int boxes = 0;
+    std::function<void()> onAsk;
+};
+
+TEST_F(MailPumpTest, ConfigurationBoxIsShownOnceWhileOpen) {
+    configure("", 25);
+    ReenteringDialogs boxes;
+    DialogService::install(&boxes);
+    boxes.onAsk = [this] {
+        for (int i = 0; i < 5; ++i)
+            engine->AddAlarmStateMessage("a@x.com", 1, 0);
+    };
+    engine->AddAlarmStateMessage("a@x.com", 1, 0);
+    QCoreApplication::processEvents();
+    DialogService::install(&dialogs);
+    EXPECT_EQ(boxes.boxes, 1);
+    EXPECT_EQ(rowCount("t_email"), 0);
+}
+
+} // namespace
