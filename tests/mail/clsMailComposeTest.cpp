@@ -4,6 +4,8 @@
 #include "datafile/clsT_EMail.h"
 #include "datafile/clsT_Setup.h"
 #include "datafile/clsT_UserProfile.h"
+#include "monitor/MailAlarmStateMailer.h"
+#include "monitor/clsAlarmStateTimer.h"
 #include "platform/Clock.h"
 
 #include <gtest/gtest.h>
@@ -339,6 +341,24 @@ TEST_F(ReminderTest, FailureModeTextTakesTheLastFailedState) {
     engine->AddAlarmStateMessage("s@x.com", -1, 0);
     EXPECT_EQ(emailCell(1, "textbody").toString(), "short No Hourly Message from Sensor");
     EXPECT_EQ(emailCell(2, "textbody").toString(), "short Kestrow System Is Not Working");
+}
+
+} // namespace
+
+namespace {
+
+// The alarm-state timer of a recipient, joined to the engine as the station joins them.
+TEST_F(ReminderTest, TheTimerOfARecipientQueuesItsRemindersThroughTheEngine) {
+    MailAlarmStateMailer mailer(*engine);
+    clsAlarmStateTimer timer("r@x.com", 15, mailer, [] { return qint64(1); });
+    setMonday(9, 0);
+    for (int minute = 1; minute <= 30; ++minute) {
+        clock.advance(60);
+        timer.MinuteAdd();
+    }
+    ASSERT_EQ(rowCount("t_email"), 2) << "minutes 15 and 30";
+    EXPECT_EQ(emailCell(1, "recipient").toString(), "r@x.com");
+    EXPECT_EQ(emailCell(2, "recipient").toString(), "r@x.com");
 }
 
 } // namespace
