@@ -136,9 +136,14 @@ bool DataPaths::ensurePrivateFolder(const QString& path) {
         p = parent;
     }
     for (const QString& dir : missing) {
-        if (!QDir().mkdir(dir))
-            return QFileInfo(dir).isDir() && QFileInfo(clean).isDir();
-        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (QDir().mkdir(dir)) {
+            QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            continue;
+        }
+        // Another thread or process may have made this level a moment ago: go on with the
+        // levels below it.
+        if (!QFileInfo(dir).isDir())
+            return false;
     }
     return QFileInfo(clean).isDir();
 }

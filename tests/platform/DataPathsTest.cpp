@@ -9,6 +9,10 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 TEST(DataPaths, FollowFulgaraDataHome) {
     TempDataHome home;
     EXPECT_EQ(DataPaths::dataFolder(), home.path() + "/ombrel7/fulgara simulator");
@@ -35,6 +39,32 @@ TEST(DataPaths, EnsurePrivateFolderFailsWhenAFileIsInTheWay) {
     blocker.close();
     EXPECT_FALSE(DataPaths::ensurePrivateFolder(DataPaths::dataFolder()));
     EXPECT_FALSE(QFileInfo(DataPaths::dataFolder()).exists());
+}
+
+// Two starts at once (the program and a helper thread, or two logins sharing a home)
+// each make the missing levels; whichever loses a level to the other goes on below it.
+TEST(DataPaths, EnsurePrivateFolderSucceedsWhileOthersMakeTheSameLevels) {
+    TempDataHome home;
+    constexpr int kRounds = 40;
+    constexpr int kThreads = 6;
+    for (int round = 0; round < kRounds; ++round) {
+        const QString deep = home.path() + QStringLiteral("/r%1/a/b/c/d").arg(round);
+        std::atomic<int> ready{0};
+        std::atomic<int> failed{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&] {
+                ++ready;
+                while (ready.load() < kThreads) {
+                }
+                if (!DataPaths::ensurePrivateFolder(deep))
+                    ++failed;
+            });
+        for (auto& thread : threads)
+            thread.join();
+        ASSERT_EQ(failed.load(), 0) << "round " << round;
+        EXPECT_TRUE(QFileInfo(deep).isDir());
+    }
 }
 
 namespace {
