@@ -396,7 +396,8 @@ void MonitorConnections::CustomOutputClose() {
 }
 
 void MonitorConnections::customOutputStartNext() {
-    if (mCustomQueue.empty())
+    // A deferred start may find a send already under way: the queue moves on after it.
+    if (mCustomSending || mCustomQueue.empty())
         return;
     if (tcpCustomOutputSocket->state() != QAbstractSocket::UnconnectedState)
         tcpCustomOutputSocket->abort();
@@ -448,7 +449,8 @@ void MonitorConnections::tcpCustomOutputSocket_Disconnected() {
     mCustomSending = false;
     if (!mCustomQueue.empty())
         mCustomQueue.pop_front();
-    customOutputStartNext();
+    // The socket finishes its own closing after this signal; a connect made inside it is lost.
+    QTimer::singleShot(0, this, [this] { guarded([this] { customOutputStartNext(); }); });
 }
 
 void MonitorConnections::CloseAll() {
