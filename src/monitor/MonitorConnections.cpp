@@ -208,9 +208,19 @@ void MonitorConnections::SerialDataAvailable() {
 }
 
 void MonitorConnections::SetSerialError() {
-    // A serial error has no effect on the station; the port reports it again on the next write.
-    if (oSerial)
-        oSerial->clearError();
+    if (!oSerial)
+        return;
+    const QSerialPort::SerialPortError error = oSerial->error();
+    oSerial->clearError();
+    // A device that went away (its line hung up) fails every read, without end, while the port
+    // stays open: the port is closed once and later writes are skipped. Other serial errors
+    // have no effect.
+    const bool gone = error == QSerialPort::ResourceError || error == QSerialPort::ReadError;
+    if (!gone || !oSerial->isOpen())
+        return;
+    const QString name = oSerial->portName();
+    oSerial->close();
+    gDataFile::dbLog_Insert(name + QStringLiteral(" was closed: the serial device is gone."), kNoLocation);
 }
 
 // ---- Simulator output server ----

@@ -213,6 +213,29 @@ TEST_F(MonitorConnectionsSerialTest, BytesArrivingOnTheLineAreReadAndDropped) {
     EXPECT_TRUE(logMessages().isEmpty());
 }
 
+TEST_F(MonitorConnectionsSerialTest, ALineThatDisappearsLeavesTheStationRunningAndSilent) {
+    usePort(pair->endA());
+    setUpSerial();
+    ASSERT_TRUE(host.open);
+    int errors = 0;
+    QObject::connect(links->serial(), &QSerialPort::errorOccurred, [&](QSerialPort::SerialPortError error) {
+        if (error != QSerialPort::NoError)
+            ++errors;
+    });
+
+    pair.reset();
+    settle(300);
+    links->SerialWrite(QStringLiteral("TA\r\n"));
+    settle(100);
+
+    EXPECT_TRUE(dialogs.asked.isEmpty());
+    EXPECT_TRUE(dialogs.plain.isEmpty());
+    EXPECT_EQ(logMessages(), QStringList{links->serial()->portName() +
+                                         QStringLiteral(" was closed: the serial device is gone.")});
+    EXPECT_FALSE(links->serial()->isOpen());
+    EXPECT_LE(errors, 3) << "a vanished device must not keep the event loop busy";
+}
+
 TEST(cSerialTest, RaisesItsSignalsOnlyWhenNoCallbackIsSet) {
     SocatPair pair;
     if (!pair.ready())
