@@ -27,6 +27,16 @@ void drain(QIODevice& device) {
     }
 }
 
+// A peer that stops reading (or a line held by XOFF) must not make the station's memory grow:
+// past this much unsent output, further lines are dropped until the peer catches up.
+constexpr qint64 kMostUnsent = 64 * 1024;
+
+void writeBounded(QIODevice& device, const QString& text) {
+    if (device.bytesToWrite() > kMostUnsent)
+        return;
+    device.write(text.toUtf8());
+}
+
 const QString kNoLocation;
 
 template <typename F> void guarded(F&& work) {
@@ -195,7 +205,7 @@ void MonitorConnections::SerialSetPort() {
 void MonitorConnections::SerialWrite(const QString& text) {
     if (!mHost.serialPortOpen() || !oSerial || !oSerial->isOpen())
         return;
-    oSerial->write(text.toUtf8());
+    writeBounded(*oSerial, text);
 }
 
 void MonitorConnections::SerialDrop() {
@@ -307,11 +317,15 @@ void MonitorConnections::tcpSimulatorOutput_Error(QTcpSocket* client, QAbstractS
 void MonitorConnections::SimulatorWrite(const QString& text) {
     // Without a client the text is dropped: a simulated line is only worth something live.
     if (mSimulatorClient && mSimulatorClient->state() == QAbstractSocket::ConnectedState)
-        mSimulatorClient->write(text.toUtf8());
+        writeBounded(*mSimulatorClient, text);
 }
 
 bool MonitorConnections::simulatorListening() const {
     return tcpSimulatorOutput->isListening();
+}
+
+qint64 MonitorConnections::simulatorUnsentBytes() const {
+    return mSimulatorClient ? mSimulatorClient->bytesToWrite() : 0;
 }
 
 bool MonitorConnections::simulatorClientConnected() const {
@@ -344,7 +358,7 @@ void MonitorConnections::tunnelReconnectTick() {
 void MonitorConnections::TunnelWrite(const QString& text) {
     // While the tunnel is down the text is dropped.
     if (tcpTunnel->state() == QAbstractSocket::ConnectedState)
-        tcpTunnel->write(text.toUtf8());
+        writeBounded(*tcpTunnel, text);
 }
 
 bool MonitorConnections::tunnelConnected() const {

@@ -80,6 +80,7 @@ public:
     bool simulatorListening() const;
     quint16 simulatorPort() const { return mSimulatorPort; }
     bool simulatorClientConnected() const;
+    qint64 simulatorUnsentBytes() const;
     // Re-listen after an error; public so tests need not wait for the timer.
     void simulatorRelistenTick();
     const QTimer& simulatorRelistenTimer() const { return mSimulatorRelisten; }

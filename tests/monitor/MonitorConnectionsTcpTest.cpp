@@ -5,6 +5,7 @@
 #include "prefs/PreferenceKeys.h"
 #include "prefs/Preferences.h"
 
+#include <QCoreApplication>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -121,6 +122,26 @@ TEST_F(MonitorConnectionsTcpTest, SimulatorServerDropsWhatItsClientSends) {
     ASSERT_TRUE(waitFor([&] { return client.data.size() >= 4; }));
     EXPECT_EQ(client.data, QByteArray("UC\r\n"));
     EXPECT_EQ(logMessages().size(), 1);
+}
+
+TEST_F(MonitorConnectionsTcpTest, SimulatorServerHoldsOnlyALittleForAClientThatStopsReading) {
+    const quint16 port = freePort();
+    Preferences::setIntegerValue(PreferenceKeys::SIMPORT, port);
+    links->TCPSimulatorInit();
+    QTcpSocket stalled;
+    stalled.setReadBufferSize(1);
+    stalled.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(waitFor([&] { return links->simulatorClientConnected(); }));
+
+    const QString line = QStringLiteral("UC\r\n");
+    for (int i = 0; i < 2'000'000; ++i) {
+        links->SimulatorWrite(line);
+        if (i % 10'000 == 0)
+            QCoreApplication::processEvents();
+    }
+
+    EXPECT_LT(links->simulatorUnsentBytes(), 128 * 1024);
+    EXPECT_TRUE(links->simulatorClientConnected());
 }
 
 TEST_F(MonitorConnectionsTcpTest, SimulatorServerOnATakenPortShowsTheErrorOnceAndRetriesWithBackoff) {
