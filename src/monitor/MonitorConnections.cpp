@@ -128,8 +128,10 @@ MonitorConnections::~MonitorConnections() {
     tcpCustomOutputSocket->disconnect(this);
     if (mSimulatorClient)
         mSimulatorClient->disconnect(this);
-    if (oSerial)
-        oSerial->disconnect(this);
+    if (oSerial) {
+        oSerial->DataAvailable = nullptr;
+        oSerial->Error = nullptr;
+    }
 }
 
 QString MonitorConnections::SerialError() {
