@@ -16,7 +16,7 @@
 #include <QTcpSocket>
 
 namespace {
-// Received bytes are read and dropped in pieces of this size, so nothing accumulates.
+// Received bytes are read and dropped in chunks of this size, so nothing accumulates.
 constexpr qint64 kDrainChunk = 4096;
 
 void drain(QIODevice& device) {
