@@ -1,0 +1,162 @@
+#pragma once
+
+#include "monitor/cSerial.h"
+
+#include <QAbstractSocket>
+#include <QHostAddress>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+class IConnectionsHost;
+class QTcpServer;
+class QTcpSocket;
+
+// Retry delays of a channel that re-connects or re-listens after an error: 1 s, doubling up
+// to 30 s, back to 1 s once the channel stands again.
+class ConnectionBackoff {
+public:
+    static constexpr int kFirstMs = 1000;
+    static constexpr int kLongestMs = 30000;
+    int next() {
+        const int delay = mNextMs;
+        mNextMs = qMin(mNextMs * 2, kLongestMs);
+        return delay;
+    }
+    void reset() { mNextMs = kFirstMs; }
+
+private:
+    int mNextMs = kFirstMs;
+};
+
+// Error numbers as the station logs and shows them; every socket error maps through one table.
+namespace SocketErrorCode {
+inline constexpr int kNone = 0;
+inline constexpr int kSendCut = 22;         // a send that could not finish (timed out)
+inline constexpr int kConnectionLost = 102; // closed by the peer
+inline constexpr int kHostNotFound = 103;
+int fromQt(QAbstractSocket::SocketError error);
+} // namespace SocketErrorCode
+
+// Every channel through which the station talks to other equipment: the detector link (serial
+// port, simulator output server or tunnel) and the custom output client. All on the main thread.
+class MonitorConnections : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        // Where the simulator output server listens; the station listens on every interface.
+        QHostAddress listenAddress = QHostAddress::Any;
+        // The port check run before the serial port is opened.
+        std::function<bool(const QString&)> serialPortAvailable;
+        // A custom output whose connection is not standing after this long is given up.
+        int customOutputTimeoutMs = 10000;
+    };
+
+    static constexpr quint16 kDefaultSimulatorPort = 6784;
+    static constexpr int kTunnelErrorSeconds = 60;
+
+    MonitorConnections(IConnectionsHost& host, Options options, QObject* parent = nullptr);
+    explicit MonitorConnections(IConnectionsHost& host, QObject* parent = nullptr);
+    ~MonitorConnections() override;
+
+    // Serial link.
+    void SerialInitiaize();
+    void SerialSetPort();
+    void SerialWrite(const QString& text);
+    // Drops the serial-port object, closing it; the open flag is left as it is.
+    void SerialDrop();
+    cSerial* serial() const { return oSerial.get(); }
+
+    // Simulator output server.
+    void TCPSimulatorInit();
+    void SimulatorWrite(const QString& text);
+    bool simulatorListening() const;
+    quint16 simulatorPort() const { return mSimulatorPort; }
+    bool simulatorClientConnected() const;
+    qint64 simulatorUnsentBytes() const;
+    // Re-listen after an error; public so tests need not wait for the timer.
+    void simulatorRelistenTick();
+    const QTimer& simulatorRelistenTimer() const { return mSimulatorRelisten; }
+
+    // Tunnel.
+    void TunnelConnect(const QString& address, quint16 port);
+    void TunnelDisconnect();
+    void TunnelWrite(const QString& text);
+    bool tunnelConnected() const;
+    void tunnelReconnectTick();
+    const QTimer& tunnelReconnectTimer() const { return mTunnelReconnect; }
+
+    // Custom output: every text travels as one CR LF line on a connection of its own.
+    void CustomOutputSend(const QString& address, quint16 port, const QString& text);
+    void CustomOutputConnect(const QString& address, quint16 port);
+    void CustomOutputClose();
+    void customOutputTimeoutTick();
+    int customOutputPending() const { return static_cast<int>(mCustomQueue.size()); }
+
+    // Ends every connection and retry; the container's close handler calls it.
+    void CloseAll();
+
+    // An application log row stamped with the present moment, as a tab-separated line.
+    static void LogEvent(const QString& text);
+
+    static QString SerialError();
+    static QString SerialErrorMsg();
+
+private:
+    struct CustomOutput {
+        QString address;
+        quint16 port = 0;
+        QString line;
+    };
+
+    void SerialDataAvailable();
+    void SetSerialError();
+
+    bool simulatorListenNow();
+    void simulatorListenFailed(int code);
+    void tcpSimulatorOutput_NewConnection();
+    void tcpSimulatorOutput_Error(QTcpSocket* client, QAbstractSocket::SocketError error);
+    void showSimulatorError(int code);
+
+    void tcpTunnel_Connected();
+    void tcpTunnel_DataAvailable();
+    void tcpTunnel_Error(QAbstractSocket::SocketError error);
+
+    void customOutputStartNext();
+    void tcpCustomOutputSocket_Connected();
+    void tcpCustomOutputSocket_Error(QAbstractSocket::SocketError error);
+    void tcpCustomOutputSocket_SendComplete();
+    void tcpCustomOutputSocket_Disconnected();
+
+    IConnectionsHost& mHost;
+    Options mOptions;
+
+    std::unique_ptr<cSerial> oSerial;
+
+    QTcpServer* tcpSimulatorOutput;
+    QPointer<QTcpSocket> mSimulatorClient;
+    quint16 mSimulatorPort = kDefaultSimulatorPort;
+    QTimer mSimulatorRelisten;
+    ConnectionBackoff mSimulatorBackoff;
+    QSet<int> mSimulatorShown;
+
+    QTcpSocket* tcpTunnel;
+    QString mTunnelAddress;
+    quint16 mTunnelPort = 0;
+    QTimer mTunnelReconnect;
+    ConnectionBackoff mTunnelBackoff;
+    QSet<int> mTunnelShown;
+
+    QTcpSocket* tcpCustomOutputSocket;
+    std::deque<CustomOutput> mCustomQueue;
+    bool mCustomSending = false;
+    QTimer mCustomTimeout;
+    QSet<int> mCustomShown;
+};

@@ -1,0 +1,272 @@
+#include "MonitorConnectionsFixture.h"
+
+#include "app/core/SocatPair.h"
+
+#include "prefs/PreferenceKeys.h"
+#include "prefs/Preferences.h"
+
+#include <QSerialPort>
+
+#include <memory>
+
+namespace {
+
+class MonitorConnectionsSerialTest : public MonitorConnectionsFixture {
+protected:
+    void SetUp() override {
+        MonitorConnectionsFixture::SetUp();
+        pair = std::make_unique<SocatPair>();
+        if (!pair->ready())
+            GTEST_SKIP() << "socat could not make a pseudo-terminal pair";
+    }
+    void TearDown() override {
+        links.reset();
+        peer.reset();
+        pair.reset();
+        MonitorConnectionsFixture::TearDown();
+    }
+
+    void usePort(const QString& name) { Preferences::setStringValue(PreferenceKeys::SerialPortName, name); }
+
+    void setUpSerial() {
+        links->SerialInitiaize();
+        links->SerialSetPort();
+    }
+
+    // The far end of the line, open for reading.
+    QSerialPort& far() {
+        if (!peer) {
+            peer = std::make_unique<QSerialPort>(pair->endB());
+            EXPECT_TRUE(peer->open(QIODevice::ReadWrite)) << peer->errorString().toStdString();
+        }
+        return *peer;
+    }
+
+    QByteArray readFar(qsizetype expected) {
+        QByteArray data;
+        waitFor([&] {
+            data += far().readAll();
+            return data.size() >= expected;
+        });
+        settle(50);
+        data += far().readAll();
+        return data;
+    }
+
+    std::unique_ptr<SocatPair> pair;
+    std::unique_ptr<QSerialPort> peer;
+};
+
+TEST_F(MonitorConnectionsSerialTest, OpensTheNamedPortWithTheLineSettingsAndWritesTextUnchanged) {
+    usePort(pair->endA());
+    far();
+    setUpSerial();
+
+    ASSERT_TRUE(host.open);
+    cSerial* serial = links->serial();
+    ASSERT_NE(serial, nullptr);
+    EXPECT_TRUE(serial->isOpen());
+    EXPECT_EQ(serial->baudRate(), 2400);
+    EXPECT_EQ(serial->dataBits(), QSerialPort::Data8);
+    EXPECT_EQ(serial->parity(), QSerialPort::NoParity);
+    EXPECT_EQ(serial->stopBits(), QSerialPort::OneStop);
+    EXPECT_EQ(serial->flowControl(), QSerialPort::SoftwareControl);
+
+    links->SerialWrite(QStringLiteral("TA\r\nUA\r\n"));
+    EXPECT_EQ(readFar(8), QByteArray("TA\r\nUA\r\n"));
+    // Callers add the line ends; nothing is added here.
+    links->SerialWrite(QStringLiteral("TF"));
+    EXPECT_EQ(readFar(2), QByteArray("TF"));
+
+    EXPECT_TRUE(logMessages().isEmpty());
+    EXPECT_TRUE(dialogs.asked.isEmpty());
+}
+
+TEST_F(MonitorConnectionsSerialTest, ANameThatNamesNoPortOpensLogsAndShowsNothing) {
+    for (const QString& name :
+         {QString(), QStringLiteral("/dev/fulgara-no-such-port"), QStringLiteral("NOPORT9")}) {
+        SCOPED_TRACE(name.toStdString());
+        usePort(name);
+        setUpSerial();
+        EXPECT_FALSE(host.open);
+        EXPECT_FALSE(links->serial()->isOpen());
+        links->SerialWrite(QStringLiteral("TA\r\n"));
+    }
+    EXPECT_TRUE(logMessages().isEmpty());
+    EXPECT_TRUE(dialogs.asked.isEmpty());
+    EXPECT_TRUE(dialogs.plain.isEmpty());
+}
+
+TEST_F(MonitorConnectionsSerialTest, APortInUseFailsTheCheckAndIsLoggedAsNotAvailable) {
+    QSerialPort holder(pair->endA());
+    ASSERT_TRUE(holder.open(QIODevice::ReadWrite));
+    usePort(pair->endA());
+
+    setUpSerial();
+
+    EXPECT_FALSE(host.open);
+    EXPECT_EQ(logMessages(), QStringList{pair->endA() + QStringLiteral(" is NOT available.")});
+    EXPECT_TRUE(dialogs.asked.isEmpty());
+}
+
+// The check passes, then the port is taken before it is opened.
+class MonitorConnectionsSerialOpenFailsTest : public MonitorConnectionsSerialTest,
+                                              public ::testing::WithParamInterface<qint64> {
+protected:
+    void SetUp() override {
+        MonitorConnectionsSerialTest::SetUp();
+        if (IsSkipped())
+            return;
+        MonitorConnections::Options passing = options();
+        passing.serialPortAvailable = [](const QString&) {
+            return true;
+        };
+        links = std::make_unique<MonitorConnections>(host, passing);
+    }
+};
+
+TEST_P(MonitorConnectionsSerialOpenFailsTest, NeverCountsAsOpenAndAlertsOnlyInLiveDataMode) {
+    host.mode = GetParam();
+    QSerialPort holder(pair->endA());
+    ASSERT_TRUE(holder.open(QIODevice::ReadWrite));
+    usePort(pair->endA());
+
+    setUpSerial();
+
+    EXPECT_FALSE(host.open);
+    EXPECT_EQ(logMessages(), QStringList{pair->endA() + QStringLiteral(" could not be opened.")});
+    if (GetParam() == 0) {
+        ASSERT_EQ(dialogs.asked.size(), 1);
+        const DialogService::Message& box = dialogs.asked.front();
+        EXPECT_EQ(box.icon, DialogService::Icon::Caution);
+        EXPECT_EQ(box.message, QStringLiteral("A serial port error occurred."));
+        EXPECT_EQ(box.explanation, QStringLiteral("Unable to open serial port."));
+        EXPECT_EQ(box.actionCaption, QStringLiteral("OK"));
+        EXPECT_TRUE(box.cancelCaption.isEmpty());
+        EXPECT_TRUE(box.alternateCaption.isEmpty());
+    } else {
+        EXPECT_TRUE(dialogs.asked.isEmpty());
+    }
+    // Writes are skipped without a word.
+    links->SerialWrite(QStringLiteral("TA\r\n"));
+    EXPECT_TRUE(dialogs.plain.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(DataModes, MonitorConnectionsSerialOpenFailsTest, ::testing::Values(0, 1, 2, 3));
+
+TEST_F(MonitorConnectionsSerialTest, SettingThePortAgainClosesTheOpenOneFirst) {
+    usePort(pair->endA());
+    setUpSerial();
+    ASSERT_TRUE(host.open);
+    cSerial* first = links->serial();
+
+    usePort(QString());
+    links->SerialSetPort();
+
+    EXPECT_FALSE(host.open);
+    EXPECT_EQ(links->serial(), first);
+    EXPECT_FALSE(first->isOpen());
+
+    // The same port opens again: the earlier open left no lock behind.
+    usePort(pair->endA());
+    links->SerialSetPort();
+    EXPECT_TRUE(host.open);
+    links->SerialWrite(QStringLiteral("UB\r\n"));
+    EXPECT_EQ(readFar(4), QByteArray("UB\r\n"));
+}
+
+TEST_F(MonitorConnectionsSerialTest, WritesAreSkippedOnceTheObjectIsDroppedOrTheFlagIsDown) {
+    usePort(pair->endA());
+    far();
+    setUpSerial();
+    ASSERT_TRUE(host.open);
+
+    host.open = false;
+    links->SerialWrite(QStringLiteral("X1\r\n"));
+    host.open = true;
+    links->SerialDrop();
+    links->SerialWrite(QStringLiteral("X2\r\n"));
+
+    settle(100);
+    EXPECT_TRUE(far().readAll().isEmpty());
+    EXPECT_TRUE(host.open) << "dropping the port leaves the flag as it was";
+}
+
+TEST_F(MonitorConnectionsSerialTest, BytesArrivingOnTheLineAreReadAndDropped) {
+    usePort(pair->endA());
+    setUpSerial();
+    ASSERT_TRUE(host.open);
+    cSerial* serial = links->serial();
+    int errors = 0;
+    QObject::connect(serial, &cSerial::ErrorRaised, [&] { ++errors; });
+
+    const QByteArray burst(64 * 1024, 'Z');
+    far().write(burst);
+    ASSERT_TRUE(far().waitForBytesWritten(5000));
+    settle(300);
+
+    EXPECT_EQ(serial->bytesAvailable(), 0);
+    EXPECT_EQ(errors, 0) << "the container's handlers replace the signals";
+    // The line still works for sending.
+    links->SerialWrite(QStringLiteral("UC\r\n"));
+    EXPECT_EQ(readFar(4), QByteArray("UC\r\n"));
+    EXPECT_TRUE(logMessages().isEmpty());
+}
+
+TEST_F(MonitorConnectionsSerialTest, ALineThatDisappearsLeavesTheStationRunningAndSilent) {
+    usePort(pair->endA());
+    setUpSerial();
+    ASSERT_TRUE(host.open);
+    int errors = 0;
+    QObject::connect(links->serial(), &QSerialPort::errorOccurred, [&](QSerialPort::SerialPortError error) {
+        if (error != QSerialPort::NoError)
+            ++errors;
+    });
+
+    pair.reset();
+    settle(300);
+    links->SerialWrite(QStringLiteral("TA\r\n"));
+    settle(100);
+
+    EXPECT_TRUE(dialogs.asked.isEmpty());
+    EXPECT_TRUE(dialogs.plain.isEmpty());
+    EXPECT_EQ(logMessages(), QStringList{links->serial()->portName() +
+                                         QStringLiteral(" was closed: the serial device is gone.")});
+    EXPECT_FALSE(links->serial()->isOpen());
+    EXPECT_LE(errors, 3) << "a vanished device must not keep the event loop busy";
+}
+
+TEST(cSerialTest, RaisesItsSignalsOnlyWhenNoCallbackIsSet) {
+    SocatPair pair;
+    if (!pair.ready())
+        GTEST_SKIP() << "socat could not make a pseudo-terminal pair";
+    cSerial serial;
+    serial.setPortName(pair.endA());
+    ASSERT_TRUE(serial.open(QIODevice::ReadWrite));
+    QSerialPort far(pair.endB());
+    ASSERT_TRUE(far.open(QIODevice::ReadWrite));
+
+    int raised = 0;
+    int called = 0;
+    QObject::connect(&serial, &cSerial::DataAvailableRaised, [&] {
+        ++raised;
+        serial.readAll();
+    });
+    far.write("1");
+    far.waitForBytesWritten(2000);
+    ASSERT_TRUE(serial.waitForReadyRead(5000));
+    EXPECT_GE(raised, 1);
+
+    raised = 0;
+    serial.DataAvailable = [&] {
+        ++called;
+        serial.readAll();
+    };
+    far.write("2");
+    far.waitForBytesWritten(2000);
+    ASSERT_TRUE(serial.waitForReadyRead(5000));
+    EXPECT_EQ(raised, 0);
+    EXPECT_GE(called, 1);
+}
+
+} // namespace

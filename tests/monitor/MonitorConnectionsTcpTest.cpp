@@ -1,0 +1,359 @@
+#include "MonitorConnectionsFixture.h"
+
+#include "app/core/UnhandledExceptions.h"
+#include "datafile/gDataFile.h"
+#include "prefs/PreferenceKeys.h"
+#include "prefs/Preferences.h"
+
+#include <QCoreApplication>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <memory>
+
+namespace {
+
+using MonitorConnectionsTcpTest = MonitorConnectionsFixture;
+
+struct ErrorRow {
+    QAbstractSocket::SocketError qt;
+    int code;
+};
+
+TEST(SocketErrorCodeTest, MapsQtErrorsOntoTheStationsNumbers) {
+    const ErrorRow rows[] = {
+        {QAbstractSocket::RemoteHostClosedError, 102}, {QAbstractSocket::HostNotFoundError, 103},
+        {QAbstractSocket::SocketTimeoutError, 22},     {QAbstractSocket::ConnectionRefusedError, 100},
+        {QAbstractSocket::AddressInUseError, 105},     {QAbstractSocket::UnknownSocketError, 100},
+    };
+    for (const ErrorRow& row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.qt));
+        EXPECT_EQ(SocketErrorCode::fromQt(row.qt), row.code);
+    }
+}
+
+// A client of the simulator output server, keeping all it receives.
+struct Client {
+    explicit Client(quint16 port) {
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        QObject::connect(&socket, &QTcpSocket::readyRead, [this] { data += socket.readAll(); });
+    }
+    QTcpSocket socket;
+    QByteArray data;
+};
+
+// ---- Simulator output server ----
+
+TEST_F(MonitorConnectionsTcpTest, SimulatorServerListensOnTheDefaultPortAndLogsWhere) {
+    {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::LocalHost, 6784))
+            GTEST_SKIP() << "port 6784 is taken on this machine";
+    }
+    links->TCPSimulatorInit();
+
+    EXPECT_TRUE(links->simulatorListening());
+    EXPECT_EQ(links->simulatorPort(), 6784);
+    EXPECT_EQ(logMessages(),
+              QStringList{QStringLiteral("TCP Tunnel Listening at Address 127.0.0.1 Port 6784")});
+}
+
+TEST_F(MonitorConnectionsTcpTest, SimulatorServerSendsLinesToItsClientAndServesTheNextAfterItLeaves) {
+    const quint16 port = freePort();
+    Preferences::setIntegerValue(PreferenceKeys::SIMPORT, port);
+    links->TCPSimulatorInit();
+    ASSERT_TRUE(links->simulatorListening());
+
+    auto first = std::make_unique<Client>(port);
+    ASSERT_TRUE(waitFor([&] { return links->simulatorClientConnected(); }));
+    links->SimulatorWrite(QStringLiteral("UC\r\n"));
+    ASSERT_TRUE(waitFor([&] { return first->data.size() >= 4; }));
+    EXPECT_EQ(first->data, QByteArray("UC\r\n"));
+
+    first->socket.disconnectFromHost();
+    first.reset();
+    ASSERT_TRUE(waitFor([&] { return !links->simulatorClientConnected(); }));
+    // Without a client a line is dropped and nothing is reported.
+    links->SimulatorWrite(QStringLiteral("TA\r\n"));
+
+    Client second(port);
+    ASSERT_TRUE(waitFor([&] { return links->simulatorClientConnected(); }));
+    links->SimulatorWrite(QStringLiteral("UA\r\n"));
+    ASSERT_TRUE(waitFor([&] { return second.data.size() >= 4; }));
+    EXPECT_EQ(second.data, QByteArray("UA\r\n"));
+
+    EXPECT_TRUE(dialogs.plain.isEmpty());
+    EXPECT_FALSE(links->simulatorRelistenTimer().isActive());
+    EXPECT_EQ(logMessages().size(), 1);
+}
+
+TEST_F(MonitorConnectionsTcpTest, SimulatorServerKeepsServingTheFirstClientWhenASecondConnects) {
+    const quint16 port = freePort();
+    Preferences::setIntegerValue(PreferenceKeys::SIMPORT, port);
+    links->TCPSimulatorInit();
+
+    Client first(port);
+    ASSERT_TRUE(waitFor([&] { return links->simulatorClientConnected(); }));
+    Client second(port);
+    bool secondClosed = false;
+    QObject::connect(&second.socket, &QTcpSocket::disconnected, [&] { secondClosed = true; });
+    ASSERT_TRUE(waitFor([&] { return secondClosed; }));
+
+    links->SimulatorWrite(QStringLiteral("UW\r\n"));
+    ASSERT_TRUE(waitFor([&] { return first.data.size() >= 4; }));
+    EXPECT_EQ(first.data, QByteArray("UW\r\n"));
+    EXPECT_TRUE(second.data.isEmpty());
+    EXPECT_TRUE(dialogs.plain.isEmpty());
+}
+
+TEST_F(MonitorConnectionsTcpTest, SimulatorServerDropsWhatItsClientSends) {
+    const quint16 port = freePort();
+    Preferences::setIntegerValue(PreferenceKeys::SIMPORT, port);
+    links->TCPSimulatorInit();
+    Client client(port);
+    ASSERT_TRUE(waitFor([&] { return links->simulatorClientConnected(); }));
+
+    const QByteArray flood(1024 * 1024, 'x');
+    client.socket.write(flood);
+    ASSERT_TRUE(waitFor([&] { return client.socket.bytesToWrite() == 0; }));
+    settle(200);
+
+    links->SimulatorWrite(QStringLiteral("UC\r\n"));
+    ASSERT_TRUE(waitFor([&] { return client.data.size() >= 4; }));
+    EXPECT_EQ(client.data, QByteArray("UC\r\n"));
+    EXPECT_EQ(logMessages().size(), 1);
+}
+
+TEST_F(MonitorConnectionsTcpTest, SimulatorServerHoldsOnlyALittleForAClientThatStopsReading) {
+    const quint16 port = freePort();
+    Preferences::setIntegerValue(PreferenceKeys::SIMPORT, port);
+    links->TCPSimulatorInit();
+    QTcpSocket stalled;
+    stalled.setReadBufferSize(1);
+    stalled.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(waitFor([&] { return links->simulatorClientConnected(); }));
+
+    const QString line = QStringLiteral("UC\r\n");
+    for (int i = 0; i < 2'000'000; ++i) {
+        links->SimulatorWrite(line);
+        if (i % 10'000 == 0)
+            QCoreApplication::processEvents();
+    }
+
+    EXPECT_LT(links->simulatorUnsentBytes(), 128 * 1024);
+    EXPECT_TRUE(links->simulatorClientConnected());
+}
+
+TEST_F(MonitorConnectionsTcpTest, SimulatorServerOnATakenPortShowsTheErrorOnceAndRetriesWithBackoff) {
+    QTcpServer squatter;
+    ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, 0));
+    Preferences::setIntegerValue(PreferenceKeys::SIMPORT, squatter.serverPort());
+
+    links->TCPSimulatorInit();
+
+    EXPECT_FALSE(links->simulatorListening());
+    EXPECT_EQ(dialogs.plain, QStringList{QStringLiteral("Simulator TCP Output.  Error:105")});
+    EXPECT_TRUE(logMessages().isEmpty());
+    const QTimer& retry = links->simulatorRelistenTimer();
+    ASSERT_TRUE(retry.isActive());
+
+    const int delays[] = {1000, 2000, 4000, 8000, 16000, 30000, 30000};
+    for (int delay : delays) {
+        EXPECT_EQ(retry.interval(), delay);
+        links->simulatorRelistenTick();
+        ASSERT_TRUE(retry.isActive());
+    }
+    EXPECT_EQ(dialogs.plain.size(), 1) << "a given error shows once until the server recovers";
+
+    const quint16 port = squatter.serverPort();
+    squatter.close();
+    links->simulatorRelistenTick();
+    EXPECT_TRUE(links->simulatorListening());
+    EXPECT_FALSE(retry.isActive());
+    EXPECT_EQ(logMessages(), QStringList{QStringLiteral("TCP Tunnel Listening at Address 127.0.0.1 Port ") +
+                                         QString::number(port)});
+
+    // Once it has recovered, the next failure starts from a second again and shows again.
+    links->CloseAll();
+    QTcpServer again;
+    ASSERT_TRUE(again.listen(QHostAddress::LocalHost, port));
+    links->TCPSimulatorInit();
+    EXPECT_EQ(retry.interval(), 1000);
+    EXPECT_EQ(dialogs.plain.size(), 2);
+}
+
+// ---- Tunnel ----
+
+TEST_F(MonitorConnectionsTcpTest, TunnelLogsItsConnectionAndCarriesLinesExactly) {
+    LoopbackPeer peer;
+    links->TunnelConnect(QStringLiteral("127.0.0.1"), peer.port());
+    ASSERT_TRUE(waitFor([&] { return links->tunnelConnected() && !peer.received.isEmpty(); }));
+
+    links->TunnelWrite(QStringLiteral("TA\r\nUA\r\n"));
+    ASSERT_TRUE(waitFor([&] { return peer.received[0].size() >= 8; }));
+    EXPECT_EQ(peer.received[0], QByteArray("TA\r\nUA\r\n"));
+    EXPECT_EQ(logMessages(), QStringList{QStringLiteral("TCPTunnel Connected to: 127.0.0.1")});
+}
+
+TEST_F(MonitorConnectionsTcpTest, TunnelPeerClosingBringsAQuietReconnectionAfterASecond) {
+    LoopbackPeer peer;
+    links->TunnelConnect(QStringLiteral("127.0.0.1"), peer.port());
+    ASSERT_TRUE(waitFor([&] { return links->tunnelConnected() && peer.sockets.size() == 1; }));
+
+    peer.closeAll();
+    const QTimer& retry = links->tunnelReconnectTimer();
+    ASSERT_TRUE(waitFor([&] { return retry.isActive(); }));
+    EXPECT_EQ(retry.interval(), 1000);
+    // While it is down a line is dropped.
+    links->TunnelWrite(QStringLiteral("TX\r\n"));
+
+    links->tunnelReconnectTick();
+    ASSERT_TRUE(waitFor([&] { return links->tunnelConnected() && peer.sockets.size() == 2; }));
+    links->TunnelWrite(QStringLiteral("TB\r\n"));
+    ASSERT_TRUE(waitFor([&] { return peer.received[1].size() >= 4; }));
+    EXPECT_EQ(peer.received[1], QByteArray("TB\r\n"));
+
+    EXPECT_EQ(logMessages(), (QStringList{QStringLiteral("TCPTunnel Connected to: 127.0.0.1"),
+                                          QStringLiteral("TCPTunnel Connected to: 127.0.0.1")}));
+    EXPECT_TRUE(dialogs.selfClosing.isEmpty());
+}
+
+TEST_F(MonitorConnectionsTcpTest, TunnelOtherErrorIsLoggedShownOnceForAMinuteAndLeavesItDown) {
+    const quint16 port = freePort();
+    links->TunnelConnect(QStringLiteral("127.0.0.1"), port);
+    ASSERT_TRUE(waitFor([&] { return !logMessages().isEmpty(); }));
+    settle(50);
+
+    EXPECT_FALSE(links->tunnelConnected());
+    EXPECT_FALSE(links->tunnelReconnectTimer().isActive());
+    EXPECT_EQ(logMessages(),
+              QStringList{QStringLiteral("Serial Port TCP/IP Tunnel Error.  Error Number: 100")});
+    ASSERT_EQ(dialogs.selfClosing.size(), 1);
+    EXPECT_EQ(dialogs.selfClosing[0].header, QStringLiteral("A Serial Port TCP/IP Tunnel error occurred."));
+    EXPECT_EQ(dialogs.selfClosing[0].message, QStringLiteral("Error Number: 100"));
+    EXPECT_EQ(dialogs.selfClosing[0].seconds, 60);
+
+    // Initialized again, it fails the same way: logged again, not shown again.
+    links->TunnelConnect(QStringLiteral("127.0.0.1"), port);
+    ASSERT_TRUE(waitFor([&] { return logMessages().size() == 2; }));
+    settle(50);
+    EXPECT_EQ(dialogs.selfClosing.size(), 1);
+
+    // After it has stood once, the same error shows again.
+    LoopbackPeer peer;
+    links->TunnelConnect(QStringLiteral("127.0.0.1"), peer.port());
+    ASSERT_TRUE(waitFor([&] { return links->tunnelConnected(); }));
+    links->TunnelConnect(QStringLiteral("127.0.0.1"), port);
+    ASSERT_TRUE(waitFor([&] { return dialogs.selfClosing.size() == 2; }));
+}
+
+TEST_F(MonitorConnectionsTcpTest, TunnelDropsEverythingThePeerSends) {
+    LoopbackPeer peer;
+    links->TunnelConnect(QStringLiteral("127.0.0.1"), peer.port());
+    ASSERT_TRUE(waitFor([&] { return links->tunnelConnected() && peer.sockets.size() == 1; }));
+
+    QByteArray garbage(2 * 1024 * 1024, '\0');
+    for (qsizetype i = 0; i < garbage.size(); ++i)
+        garbage[i] = static_cast<char>(i * 31);
+    peer.sockets[0]->write(garbage);
+    ASSERT_TRUE(waitFor([&] { return peer.sockets[0]->bytesToWrite() == 0; }));
+    settle(200);
+
+    links->TunnelWrite(QStringLiteral("UC\r\n"));
+    ASSERT_TRUE(waitFor([&] { return peer.received[0].size() >= 4; }));
+    EXPECT_EQ(peer.received[0], QByteArray("UC\r\n"));
+    EXPECT_EQ(logMessages().size(), 1);
+    EXPECT_TRUE(dialogs.selfClosing.isEmpty());
+}
+
+// ---- Custom output ----
+
+TEST_F(MonitorConnectionsTcpTest, CustomOutputSendsEachTextAsOneLineOnAConnectionOfItsOwn) {
+    LoopbackPeer peer;
+    const QStringList texts{QStringLiteral("TA"), QStringLiteral("TAE"), QStringLiteral("TW")};
+    for (const QString& text : texts)
+        links->CustomOutputSend(QStringLiteral("127.0.0.1"), peer.port(), text);
+
+    ASSERT_TRUE(waitFor([&] { return links->customOutputPending() == 0 && peer.received.size() == 3; }));
+    ASSERT_TRUE(waitFor([&] { return peer.received[2].size() >= 4; }));
+    EXPECT_EQ(peer.received, (QList<QByteArray>{"TA\r\n", "TAE\r\n", "TW\r\n"}));
+    // Each connection was closed by the sender once its text had gone.
+    ASSERT_TRUE(waitFor([&] {
+        for (QTcpSocket* socket : std::as_const(peer.sockets)) {
+            if (socket->state() == QAbstractSocket::ConnectedState)
+                return false;
+        }
+        return true;
+    }));
+    EXPECT_TRUE(dialogs.plain.isEmpty());
+}
+
+TEST_F(MonitorConnectionsTcpTest, CustomOutputToAPeerThatRefusesShowsTheErrorOnceAndGoesOn) {
+    const quint16 closedPort = freePort();
+    links->CustomOutputSend(QStringLiteral("127.0.0.1"), closedPort, QStringLiteral("TA"));
+    links->CustomOutputSend(QStringLiteral("127.0.0.1"), closedPort, QStringLiteral("TAE"));
+    ASSERT_TRUE(waitFor([&] { return links->customOutputPending() == 0; }));
+    settle(50);
+    EXPECT_EQ(dialogs.plain, QStringList{QStringLiteral("Custom TCP Output.  Error:100")});
+
+    LoopbackPeer peer;
+    links->CustomOutputSend(QStringLiteral("127.0.0.1"), peer.port(), QStringLiteral("TC"));
+    ASSERT_TRUE(waitFor([&] { return !peer.received.isEmpty() && peer.received[0].size() >= 4; }));
+    EXPECT_EQ(peer.received[0], QByteArray("TC\r\n"));
+    EXPECT_EQ(dialogs.plain.size(), 1);
+}
+
+TEST_F(MonitorConnectionsTcpTest, CustomOutputThatCannotConnectInTimeIsGivenUpQuietly) {
+    LoopbackPeer peer;
+    // 192.0.2.0/24 is reserved for documentation: nothing answers there.
+    links->CustomOutputSend(QStringLiteral("192.0.2.1"), 9, QStringLiteral("TF"));
+    links->CustomOutputSend(QStringLiteral("127.0.0.1"), peer.port(), QStringLiteral("TFE"));
+    ASSERT_EQ(links->customOutputPending(), 2);
+
+    links->customOutputTimeoutTick();
+    ASSERT_TRUE(waitFor([&] { return !peer.received.isEmpty() && peer.received[0].size() >= 5; }));
+    EXPECT_EQ(peer.received[0], QByteArray("TFE\r\n"));
+    EXPECT_TRUE(dialogs.plain.isEmpty());
+}
+
+// ---- Closing and faults ----
+
+TEST_F(MonitorConnectionsTcpTest, CloseAllEndsEveryConnectionAndRetry) {
+    LoopbackPeer peer;
+    QTcpServer squatter;
+    ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, 0));
+    Preferences::setIntegerValue(PreferenceKeys::SIMPORT, squatter.serverPort());
+    links->TCPSimulatorInit();
+    links->TunnelConnect(QStringLiteral("127.0.0.1"), peer.port());
+    ASSERT_TRUE(waitFor([&] { return links->tunnelConnected(); }));
+    ASSERT_TRUE(links->simulatorRelistenTimer().isActive());
+
+    links->CloseAll();
+
+    EXPECT_FALSE(links->simulatorRelistenTimer().isActive());
+    EXPECT_FALSE(links->tunnelReconnectTimer().isActive());
+    EXPECT_FALSE(links->tunnelConnected());
+    EXPECT_FALSE(links->simulatorListening());
+    ASSERT_TRUE(waitFor([&] { return peer.sockets[0]->state() != QAbstractSocket::ConnectedState; }));
+    settle(50);
+    EXPECT_FALSE(links->tunnelReconnectTimer().isActive())
+        << "a close from this side is not a lost connection";
+}
+
+TEST_F(MonitorConnectionsTcpTest, AFailingLogWriteInAHandlerStaysOutOfTheEventLoop) {
+    int handled = 0;
+    UnhandledExceptions::setHandler([&](const std::exception*) { ++handled; });
+    LoopbackPeer peer;
+    gDataFile::ResetForTesting();
+    links->TunnelConnect(QStringLiteral("127.0.0.1"), peer.port());
+    EXPECT_TRUE(waitFor([&] { return handled == 1; }));
+    UnhandledExceptions::setHandler({});
+    EXPECT_TRUE(links->tunnelConnected());
+}
+
+TEST_F(MonitorConnectionsTcpTest, LogEventWritesAStampedTabSeparatedLine) {
+    MonitorConnections::LogEvent(QStringLiteral("Port reset"));
+    EXPECT_EQ(logMessages(), QStringList{QStringLiteral("2024-06-03 12:00:00\tPort reset\r\n")});
+}
+
+} // namespace
