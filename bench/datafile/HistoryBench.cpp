@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -114,6 +115,31 @@ void BM_FlashCount30Minutes(benchmark::State& state) {
     state.counters["rows_counted"] = double(count);
 }
 BENCHMARK(BM_FlashCount30Minutes)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+// The two sizes side by side in one run, so the ratio is the program's own figure.
+double MicrosecondsPerCount(qint64 rows, int counts) {
+    HistoryOf(rows).Use();
+    gDataFile::clsT_Comm::CountLastXMinutes(QString(), 3, 30, kNewest, 0); // warm the statement
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < counts; ++i)
+        benchmark::DoNotOptimize(gDataFile::clsT_Comm::CountLastXMinutes(QString(), 3, 30, kNewest, 0));
+    return double(timer.nsecsElapsed()) / 1000.0 / counts;
+}
+
+void BM_FlashCountRatio(benchmark::State& state) {
+    constexpr int kCounts = 2000;
+    double small = 0, large = 0;
+    for (auto _ : state) {
+        small = MicrosecondsPerCount(1000, kCounts);
+        large = MicrosecondsPerCount(1000000, kCounts);
+        state.SetIterationTime((small + large) * kCounts / 1e6);
+    }
+    state.counters["us_1k_rows"] = small;
+    state.counters["us_1m_rows"] = large;
+    state.counters["count_ratio"] = large / small;
+}
+BENCHMARK(BM_FlashCountRatio)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // One refresh: the statistics panel's 3 range counts and total over its period, the flash
 // chart's 13 buckets of 3 range counts, and the 3 controllers' time in mode today.
