@@ -1,5 +1,6 @@
 #pragma once
 
+#include "datafile/clsT_Setup.h"
 #include "mail/SmtpSettings.h"
 
 #include <QDateTime>
@@ -30,18 +31,9 @@ class clsT_Setup;
 class clsMail : public QObject {
     Q_OBJECT
 public:
-    // The notification kinds; the numbers are those the setup's templates are stored under.
-    enum EmailType : qint64 {
-        AlarmEnter = 0,
-        WarningEnter = 1,
-        CautionEnter = 2,
-        FailureEnter = 3,
-        AlarmExit = 4,
-        WarningExit = 5,
-        CautionExit = 6,
-        FailureExit = 8,
-        AlarmState = 9,
-    };
+    // The notification kinds, as the setup's templates are stored under them.
+    using EmailType = gDataFile::clsT_Setup::EmailType;
+    using enum gDataFile::clsT_Setup::EmailType;
 
     // Makes the transport clients; tests put a scripted client in place of the real one.
     using ClientFactory = std::function<std::unique_ptr<SmtpClient>()>;
@@ -145,6 +137,7 @@ private:
     QString ModeTextForChange(qint64 mode) const;
     QString ModeTextForReminder(qint64 mode) const;
     QString DataNote(qint64 minutes) const;
+    void FillStationFigures(Figures& f, const IMailHost& station, const QDateTime& countTime);
     IMailHost& host() const;
     void log(const QString& message) const;
     // Runs a composer now, or once the composer already running has finished.

@@ -172,6 +172,22 @@ QString clsMail::ModeTextForReminder(qint64 mode) const {
     return text;
 }
 
+// The figures both kinds of message take from the station: its name, its timer, the time
+// left in mode, and the flashes of each range within the timer's minutes before `countTime`.
+void clsMail::FillStationFigures(Figures& f, const IMailHost& station, const QDateTime& countTime) {
+    f.locationName = station.LocationName();
+    f.modeChangeMinutes = station.ModeChangeTimerMinutes();
+    f.timeLeftInMode = sTimeLeftInMode;
+    const qint64 dataMode = station.DataMode();
+    const QString location = station.Location();
+    f.cautionCount =
+        gDataFile::clsT_Comm::CountLastXMinutes(location, 3, f.modeChangeMinutes, countTime, dataMode);
+    f.warningCount =
+        gDataFile::clsT_Comm::CountLastXMinutes(location, 2, f.modeChangeMinutes, countTime, dataMode);
+    f.alarmCount =
+        gDataFile::clsT_Comm::CountLastXMinutes(location, 1, f.modeChangeMinutes, countTime, dataMode);
+}
+
 QString clsMail::DataNote(qint64 minutes) const {
     QString note = DataInsuficientMessage();
     note.replace(QStringLiteral("^1"), QString::number(minutes));
@@ -224,17 +240,7 @@ void clsMail::AddMessage(qint64 kind, qint64 mode, qint64 otherMode, const QStri
             subject = subjectOverride;
 
         const IMailHost& station = host();
-        f.locationName = station.LocationName();
-        f.modeChangeMinutes = station.ModeChangeTimerMinutes();
-        f.timeLeftInMode = sTimeLeftInMode;
-        const qint64 dataMode = station.DataMode();
-        const QString location = station.Location();
-        f.cautionCount =
-            gDataFile::clsT_Comm::CountLastXMinutes(location, 3, f.modeChangeMinutes, now, dataMode);
-        f.warningCount =
-            gDataFile::clsT_Comm::CountLastXMinutes(location, 2, f.modeChangeMinutes, now, dataMode);
-        f.alarmCount =
-            gDataFile::clsT_Comm::CountLastXMinutes(location, 1, f.modeChangeMinutes, now, dataMode);
+        FillStationFigures(f, station, now);
 
         message = ApplyPlaceholders(message, f, false);
         shortMessage = ApplyPlaceholders(shortMessage, f, false);
@@ -288,19 +294,8 @@ void clsMail::AddAlarmStateMessage(const QString& email, qint64 mode, qint64 /*o
         Figures f;
         f.timeStamp = TimeStampText(stamp);
         f.modeText = ModeTextForReminder(mode);
-        f.locationName = station.LocationName();
-        f.modeChangeMinutes = station.ModeChangeTimerMinutes();
-        f.timeLeftInMode = sTimeLeftInMode;
         f.nextModeChangeTime = sNextModeChangeTime;
-        const QDateTime countTime = Clock::currentDateTime();
-        const qint64 dataMode = station.DataMode();
-        const QString location = station.Location();
-        f.cautionCount =
-            gDataFile::clsT_Comm::CountLastXMinutes(location, 3, f.modeChangeMinutes, countTime, dataMode);
-        f.warningCount =
-            gDataFile::clsT_Comm::CountLastXMinutes(location, 2, f.modeChangeMinutes, countTime, dataMode);
-        f.alarmCount =
-            gDataFile::clsT_Comm::CountLastXMinutes(location, 1, f.modeChangeMinutes, countTime, dataMode);
+        FillStationFigures(f, station, Clock::currentDateTime());
         message = ApplyPlaceholders(message, f, true);
         shortMessage = ApplyPlaceholders(shortMessage, f, true);
         if (station.IsDataIsInsufficient())
