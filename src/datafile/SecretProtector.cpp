@@ -121,12 +121,7 @@ bool CreateKey(const QString& path, Key& key) {
 
 void LoadOrCreateKey(Key& key) {
     const QString folder = DataPaths::configFolder();
-    // Another maker of the same folders gives a lost race on one level; each try gets further.
-    constexpr int kTries = 8;
-    bool made = false;
-    for (int attempt = 0; attempt < kTries && !made; ++attempt)
-        made = DataPaths::ensurePrivateFolder(folder);
-    if (!made)
+    if (!DataPaths::ensurePrivateFolder(folder))
         throw RuntimeException(QStringLiteral("The folder for the key of stored passwords cannot be made: ") +
                                folder);
     const QString path = SecretProtector::KeyFilePath();
