@@ -2,6 +2,7 @@
 
 #include "app/core/RuntimeException.h"
 #include "platform/DataPaths.h"
+#include "platform/FileDescriptor.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -47,21 +48,6 @@ private:
     std::array<unsigned char, crypto_secretbox_KEYBYTES> mBytes{};
 };
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : mFd(fd) {}
-    ~Descriptor() {
-        if (mFd >= 0)
-            ::close(mFd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return mFd; }
-
-private:
-    int mFd;
-};
-
 bool ReadAll(int fd, unsigned char* out, std::size_t size) {
     std::size_t done = 0;
     while (done < size) {
@@ -90,7 +76,7 @@ bool WriteAll(int fd, const unsigned char* data, std::size_t size) {
 
 // Reads the key file; false when it is missing, not ours, not a plain file or of another size.
 bool ReadKey(const QString& path, Key& key) {
-    const Descriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    const FileDescriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (fd.get() < 0)
         return false;
     struct stat info {};
@@ -108,7 +94,7 @@ bool ReadKey(const QString& path, Key& key) {
 // so nobody ever reads a half-written key.
 bool CreateKey(const QString& path, Key& key) {
     QByteArray temporary = QFile::encodeName(path) + QByteArrayLiteral(".XXXXXX");
-    const Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    const FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (fd.get() < 0)
         return false;
     crypto_secretbox_keygen(key.data());

@@ -1,4 +1,5 @@
 #include "platform/DataPaths.h"
+#include "platform/FileDescriptor.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,22 +24,6 @@ QString fulgaraHome() {
 }
 
 constexpr mode_t kGroupAndOthers = S_IRWXG | S_IRWXO;
-
-// Closes a descriptor when the scope ends, whichever way it ends.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : mFd(fd) {}
-    ~FileDescriptor() {
-        if (mFd >= 0)
-            ::close(mFd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return mFd; }
-
-private:
-    int mFd;
-};
 
 // Tightens the plain files directly in the open folder. True when none stays open.
 bool makeFilesPrivate(int folderFd) {
