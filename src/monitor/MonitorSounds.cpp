@@ -1,5 +1,6 @@
 #include "monitor/MonitorSounds.h"
 
+#include "app/core/UnhandledExceptions.h"
 #include "monitor/ISoundsHost.h"
 #include "monitor/cSystemSettings.h"
 
@@ -39,7 +40,13 @@ MonitorSounds::MonitorSounds(ISoundsHost& host, ISoundPlayer& player) : mHost(ho
     tmrRepeat.setInterval(kRepeatPeriodMs);
     tmrRepeat.setSingleShot(false);
     tmrRepeat.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&tmrRepeat, &QTimer::timeout, [this] { tmrRepeat_Action(); });
+    QObject::connect(&tmrRepeat, &QTimer::timeout, [this] {
+        try {
+            tmrRepeat_Action();
+        } catch (...) {
+            UnhandledExceptions::handleCurrent();
+        }
+    });
 }
 
 void MonitorSounds::play(MonitorSound sound) {

@@ -41,6 +41,9 @@ public:
     // left to the indicator (the result is False).
     bool cvsMode1_MouseDown(int x, int y);
 
+    // The repeat timer itself, for the container's shut-down and for tests.
+    const QTimer& repeatTimer() const { return tmrRepeat; }
+
     static constexpr int kRepeatPeriodMs = 1000;
     static constexpr int kVolume = 100;
 

@@ -7,8 +7,9 @@
 #include <QSoundEffect>
 #include <QUrl>
 
-QtSoundPlayer::QtSoundPlayer(QString folder)
-    : mFolder(folder.isEmpty() ? DataPaths::resourcesFolder() : std::move(folder)) {
+QtSoundPlayer::QtSoundPlayer(QString folder, Reporter reportMissing)
+    : mFolder(folder.isEmpty() ? DataPaths::resourcesFolder() : std::move(folder)),
+      mReportMissing(std::move(reportMissing)) {
 }
 
 QtSoundPlayer::~QtSoundPlayer() = default;
@@ -29,6 +30,11 @@ bool QtSoundPlayer::isLoaded(MonitorSound sound) const {
     return mSlots[static_cast<std::size_t>(sound)].effect != nullptr;
 }
 
+bool QtSoundPlayer::isLoading(MonitorSound sound) const {
+    const QSoundEffect* e = mSlots[static_cast<std::size_t>(sound)].effect.get();
+    return e != nullptr && e->status() == QSoundEffect::Loading;
+}
+
 QSoundEffect* QtSoundPlayer::effect(MonitorSound sound) {
     Slot& slot = mSlots[static_cast<std::size_t>(sound)];
     if (!slot.tried) {
@@ -38,7 +44,11 @@ QSoundEffect* QtSoundPlayer::effect(MonitorSound sound) {
             slot.effect = std::make_unique<QSoundEffect>();
             slot.effect->setSource(QUrl::fromLocalFile(path));
         } else {
-            qWarning().noquote() << QStringLiteral("ccMainSerial: sound file not found: ") + path;
+            const QString line = QStringLiteral("ccMainSerial: sound file not found: ") + path;
+            if (mReportMissing)
+                mReportMissing(line);
+            else
+                qWarning().noquote() << line;
         }
     }
     return slot.effect.get();

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDataStream>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -241,6 +242,22 @@ TEST_F(MonitorSoundsTest, StartingAgainKeepsRepeatingAndSilencingTwiceIsHarmless
     EXPECT_EQ(player.events, QStringList({kChange, kFail, kChange}));
 }
 
+TEST_F(MonitorSoundsTest, RepeatTimerFiresEverySecondAndIsNotRestartedWhileRepeating) {
+    EXPECT_FALSE(sounds.repeatTimer().isActive());
+    settings().iAlarmModeActive = 2;
+    sounds.PlayEnteringMode(1);
+    const QTimer& timer = sounds.repeatTimer();
+    EXPECT_EQ(timer.interval(), 1000);
+    EXPECT_FALSE(timer.isSingleShot());
+    const int id = timer.timerId();
+    // Entering another repeating mode must not push the next replay back.
+    sounds.PlayEnteringMode(1);
+    EXPECT_EQ(timer.timerId(), id);
+    // The first replay comes one period after the start, not at once.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(player.events, QStringList({kChange, kChange}));
+}
+
 TEST_F(MonitorSoundsTest, ClickOnTheModeIndicatorRedrawsAndIsNotConsumed) {
     const std::pair<int, int> clicks[] = {{0, 0}, {20, 40}, {149, 65}, {-5, 1000}};
     for (const auto& [x, y] : clicks)
@@ -267,25 +284,31 @@ void writeWav(const QString& path) {
         out << quint8(128);
 }
 
-int gWarnings = 0;
-void countWarnings(QtMsgType type, const QMessageLogContext&, const QString&) {
-    if (type == QtWarningMsg)
-        ++gWarnings;
+// The file is read on a background thread; it must finish before the player goes, as it
+// does in the program, which keeps its sounds for the whole run.
+void FinishLoading(const QtSoundPlayer& player, MonitorSound sound) {
+    QDeadlineTimer limit(5000);
+    while (player.isLoading(sound) && !limit.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_FALSE(player.isLoading(sound));
 }
 
 TEST(QtSoundPlayerTest, MissingFilePlaysNothingAndIsReportedOnce) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    QtSoundPlayer player(dir.path());
-    gWarnings = 0;
-    const QtMessageHandler previous = qInstallMessageHandler(countWarnings);
+    writeWav(dir.filePath(QStringLiteral("Flash.wav")));
+    QStringList lines;
+    QtSoundPlayer player(dir.path(), [&lines](const QString& line) { lines << line; });
     for (int i = 0; i < 3; ++i)
         player.play(MonitorSound::Fail, 100);
     player.stop(MonitorSound::Fail);
+    player.play(MonitorSound::Flash, 100);
+    FinishLoading(player, MonitorSound::Flash);
     player.stop(MonitorSound::Flash);
-    qInstallMessageHandler(previous);
-    EXPECT_EQ(gWarnings, 1);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("/Fail.wav"))) << lines[0].toStdString();
     EXPECT_FALSE(player.isLoaded(MonitorSound::Fail));
+    EXPECT_TRUE(player.isLoaded(MonitorSound::Flash));
 }
 
 TEST(QtSoundPlayerTest, RealPlayerPlaysShippedFilesWithoutHanging) {
@@ -299,8 +322,9 @@ TEST(QtSoundPlayerTest, RealPlayerPlaysShippedFilesWithoutHanging) {
         QCoreApplication::processEvents();
         player.play(sound, 100); // still playing or not: starts again
         QCoreApplication::processEvents();
-        player.stop(sound);
         EXPECT_TRUE(player.isLoaded(sound));
+        FinishLoading(player, sound);
+        player.stop(sound);
     }
 }
 
