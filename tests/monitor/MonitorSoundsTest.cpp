@@ -311,12 +311,11 @@ TEST(QtSoundPlayerTest, MissingFilePlaysNothingAndIsReportedOnce) {
     EXPECT_TRUE(player.isLoaded(MonitorSound::Flash));
 }
 
+// The program's own sounds, as they are shipped in its resources.
 TEST(QtSoundPlayerTest, RealPlayerPlaysShippedFilesWithoutHanging) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    for (MonitorSound sound : {MonitorSound::ModeChange, MonitorSound::Fail, MonitorSound::Flash})
-        writeWav(dir.filePath(QtSoundPlayer::fileName(sound)));
-    QtSoundPlayer player(dir.path());
+    QStringList lines;
+    QtSoundPlayer player(QStringLiteral(FULGARA_RESOURCES_DIR),
+                         [&lines](const QString& line) { lines << line; });
     for (MonitorSound sound : {MonitorSound::ModeChange, MonitorSound::Fail, MonitorSound::Flash}) {
         player.play(sound, 100);
         QCoreApplication::processEvents();
@@ -326,6 +325,7 @@ TEST(QtSoundPlayerTest, RealPlayerPlaysShippedFilesWithoutHanging) {
         FinishLoading(player, sound);
         player.stop(sound);
     }
+    EXPECT_TRUE(lines.isEmpty()) << lines.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace
