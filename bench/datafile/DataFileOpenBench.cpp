@@ -81,12 +81,3 @@ void BM_ReopenLogRatio(benchmark::State& state) {
 BENCHMARK(BM_ReopenLogRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    ProcessEnvironment::init();
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -152,12 +152,3 @@ void BM_Deliver100ToLoopback(benchmark::State& state) {
 BENCHMARK(BM_Deliver100ToLoopback)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    ProcessEnvironment::init();
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

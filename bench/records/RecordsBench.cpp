@@ -356,13 +356,3 @@ void BM_InsertRawWithSavepoints(benchmark::State& state) {
 BENCHMARK(BM_InsertRawWithSavepoints)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    // As the program's main() does: every date loaded is a local-time conversion.
-    ProcessEnvironment::init();
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
