@@ -1,4 +1,5 @@
 #include "ui/main/ccDataMode.h"
+#include "ui/main/PanelText.h"
 
 #include "strings/mStrings.h"
 
@@ -10,16 +11,7 @@ namespace {
 QLabel* makeLine(QWidget* parent, const QRect& place, int pointSize, bool bold) {
     auto* label = new QLabel(parent);
     label->setGeometry(place);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignCenter);
-    label->setAttribute(Qt::WA_TranslucentBackground);
-    QFont font = label->font();
-    font.setPointSize(pointSize);
-    font.setBold(bold);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::black);
-    label->setPalette(palette);
+    StylePanelText(label, pointSize, bold, Qt::black);
     return label;
 }
 } // namespace

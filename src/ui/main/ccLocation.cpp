@@ -1,4 +1,5 @@
 #include "ui/main/ccLocation.h"
+#include "ui/main/PanelText.h"
 
 #include "app/controls/BufferedCanvas.h"
 #include "app/controls/FlowLabel.h"
@@ -15,16 +16,7 @@ constexpr int kBoxDesignWidth = 400;
 const QColor kBoxOutline(204, 204, 204);
 
 void styleText(QLabel* label, int pointSize, bool bold, Qt::Alignment alignment) {
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(alignment | Qt::AlignVCenter);
-    label->setAttribute(Qt::WA_TranslucentBackground);
-    QFont font = label->font();
-    font.setPointSize(pointSize);
-    font.setBold(bold);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::black);
-    label->setPalette(palette);
+    StylePanelText(label, pointSize, bold, Qt::black, alignment | Qt::AlignVCenter);
 }
 
 // A stored name may hold line breaks or other control characters; the box has one line.

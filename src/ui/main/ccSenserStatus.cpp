@@ -1,4 +1,5 @@
 #include "ui/main/ccSenserStatus.h"
+#include "ui/main/PanelText.h"
 
 #include "strings/Localized.h"
 #include "ui/main/ccSensorStatusIndicator.h"
@@ -18,18 +19,9 @@ ccSenserStatus::ccSenserStatus(QWidget* parent) : ccBackdrop(parent) {
     setAttribute(Qt::WA_TranslucentBackground);
 
     StaticText1 = new QLabel(this);
-    StaticText1->setTextFormat(Qt::PlainText);
     StaticText1->setText(Sensor_Status());
     StaticText1->setGeometry(0, 9, 170, 20);
-    StaticText1->setAlignment(Qt::AlignCenter);
-    StaticText1->setAttribute(Qt::WA_TranslucentBackground);
-    QFont font = StaticText1->font();
-    font.setPointSize(13);
-    font.setBold(true);
-    StaticText1->setFont(font);
-    QPalette palette = StaticText1->palette();
-    palette.setColor(QPalette::WindowText, QColor(204, 204, 204));
-    StaticText1->setPalette(palette);
+    StylePanelText(StaticText1, 13, true, QColor(204, 204, 204));
 
     ccCommunications = new ccSensorStatusIndicator(this);
     ccSensorTest = new ccSensorStatusIndicator(this);

@@ -1,4 +1,5 @@
 #include "ui/main/ccSensorStatusIndicator.h"
+#include "ui/main/PanelText.h"
 
 #include "app/controls/EventGuard.h"
 
@@ -13,16 +14,7 @@ constexpr int kLineHeight = 20;
 
 QLabel* makeLine(QWidget* parent, int top) {
     auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignCenter);
-    label->setAttribute(Qt::WA_TranslucentBackground);
-    QFont font = label->font();
-    font.setPointSize(11);
-    font.setBold(true);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::white);
-    label->setPalette(palette);
+    StylePanelText(label, 11, true, Qt::white);
     label->setGeometry(0, top, parent->width(), kLineHeight);
     return label;
 }
