@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -188,7 +189,9 @@ TEST_F(SmtpSenderTest, PlainMessageArrivesWithEnvelopeHeadersAndBody) {
     EXPECT_EQ(recordedHeaders(m, "From"), QStringList{"station@x.com"});
     EXPECT_EQ(recordedHeaders(m, "To"), QStringList{"station@x.com"});
     EXPECT_TRUE(recordedHeaders(m, "Bcc").isEmpty());
-    EXPECT_FALSE(m.value("raw").toString().contains("a@x.com"));
+    // As a whole address: the Message-ID's random part may end in the same letter.
+    EXPECT_FALSE(
+        m.value("raw").toString().contains(QRegularExpression(QStringLiteral("(^|[^\\w.-])a@x\\.com"))));
     EXPECT_EQ(recordedHeaders(m, "X-Mailer"), QStringList{"Fulgara SMTP Mailer"});
     EXPECT_EQ(m.value("subject").toString(), QStringLiteral("Kestrow Alarm"));
     ASSERT_EQ(recordedHeaders(m, "Date").size(), 1);
