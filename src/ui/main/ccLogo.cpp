@@ -1,0 +1,5 @@
+#include "ccLogo.h"
+
+ccLogo::ccLogo(QWidget* parent) : QWidget(parent) {}
+
+ccLogo::~ccLogo() = default;
