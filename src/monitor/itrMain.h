@@ -29,7 +29,7 @@ public:
     virtual clsModeControllerCaution* GetCautionController() const { return nullptr; }
     virtual clsModeControllerWarning* GetWarningController() const { return nullptr; }
     // 1 good, 0 failed, -1 no report.
-    virtual qint64 GetSensorCommunicationState() const { return -1; }
+    virtual int GetSensorCommunicationState() const { return -1; }
     // 0 All Clear, 1 Alarm, 2 Warning, 3 Caution, -1 System Failure.
     virtual qint64 GetSystemMode() const { return 0; }
     // 2 while a mode sound repeats, else 0.
