@@ -2,10 +2,14 @@
 // reminders and sounds.
 #include "ContainerFixture.h"
 
+#include "app/core/SocatPair.h"
+
 #include "monitor/cSystemSettings.h"
 #include "prefs/PreferenceKeys.h"
 #include "prefs/Preferences.h"
 #include "records/SQLiteDatabase.h"
+
+#include <QSerialPort>
 
 namespace {
 const QString kAlarm = QStringLiteral("Alarm");
@@ -205,5 +209,70 @@ TEST_F(TransitionsTest, SettingTheModeOutsideTheRangeChangesNothing) {
     container->setOSystemMode(7);
     EXPECT_EQ(container->GetSystemMode(), ccMainSerial::kAllClear);
     EXPECT_TRUE(transitions().isEmpty());
+}
+} // namespace
+
+namespace {
+// Which serial data-repeat settings carry the announcements, and the serial text as stored.
+struct SerialCase {
+    qint64 dataRepeat;
+    const char* serialAlarmText; // null: the default
+    const char* expected;
+};
+class SerialAnnouncementTest : public ContainerFixture, public ::testing::WithParamInterface<SerialCase> {};
+
+TEST_P(SerialAnnouncementTest, EnteringAlarmOnTheSerialLine) {
+    const SerialCase& c = GetParam();
+    SocatPair pair;
+    ASSERT_TRUE(pair.ready());
+    configure({.dataMode = 1, .dataRepeat = c.dataRepeat}); // demo data: no sensor line of its own
+    Preferences::setIntegerValue(PreferenceKeys::ConnectionMethod, PreferenceKeys::kSerialPort);
+    Preferences::setStringValue(PreferenceKeys::SerialPortName, pair.endA());
+    if (c.serialAlarmText)
+        Preferences::setStringValue(PreferenceKeys::CustomSerialAlarm,
+                                    QString::fromLatin1(c.serialAlarmText));
+    start();
+    QSerialPort far(pair.endB());
+    ASSERT_TRUE(far.open(QIODevice::ReadWrite));
+    key(QStringLiteral("A"));
+    QByteArray line;
+    const QByteArray expected(c.expected);
+    waitFor(
+        [&] {
+            far.waitForReadyRead(10);
+            line += far.readAll();
+            return !expected.isEmpty() && line.size() >= expected.size();
+        },
+        expected.isEmpty() ? 300 : 5000);
+    EXPECT_EQ(line, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(DataRepeat, SerialAnnouncementTest,
+                         ::testing::Values(SerialCase{0, nullptr, ""}, SerialCase{1, nullptr, ""},
+                                           SerialCase{2, nullptr, "TA\r\n"}, SerialCase{3, nullptr, "TA\r\n"},
+                                           SerialCase{2, "", "\r\n"},
+                                           SerialCase{2, " siren 1 ", " siren 1 \r\n"}));
+
+TEST_F(TransitionsTest, BlankTcpTextMakesNoConnectionAndSurroundingBlanksAreKept) {
+    configure({});
+    customOutputTo(peer);
+    Preferences::setStringValue(PreferenceKeys::CustomCaution, QStringLiteral("   "));
+    Preferences::setStringValue(PreferenceKeys::CustomWarning, QStringLiteral(" W on "));
+    start();
+    key(QStringLiteral("C"));
+    key(QStringLiteral("W"));
+    EXPECT_EQ(peerLines(1), QList<QByteArray>{" W on \r\n"});
+    EXPECT_EQ(transitions(), (QStringList{kCaution, kWarning}));
+}
+
+TEST_F(TransitionsTest, CustomOutputOffSendsNothing) {
+    configure({});
+    customOutputTo(peer);
+    Preferences::setBooleanValue(PreferenceKeys::CustomTCPEnabled, false);
+    start();
+    key(QStringLiteral("A"));
+    settle(150);
+    EXPECT_TRUE(peer.received.isEmpty());
+    EXPECT_EQ(transitions(), QStringList{kAlarm});
 }
 } // namespace
