@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <stdexcept>
 
 namespace {
@@ -133,6 +134,11 @@ struct SentenceCase {
     qint64 range;
     const char* sentence;
 };
+
+// Names the case in the test's name rather than its bytes.
+void PrintTo(const SentenceCase& c, std::ostream* os) {
+    *os << c.threshold << " / " << c.minutes << " min / range " << c.range;
+}
 
 class AlarmSentence : public SettingsPanelFixture, public ::testing::WithParamInterface<SentenceCase> {};
 
@@ -246,6 +252,10 @@ struct NotificationCase {
     int recipient; // Recipient
     const QString* expected;
 };
+
+void PrintTo(const NotificationCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class NotificationState : public SettingsPanelFixture,
                           public ::testing::WithParamInterface<NotificationCase> {};
