@@ -1,9 +1,13 @@
 #include "SystemSettingsFixture.h"
 
 #include "app/controls/PopupMenuPXR.h"
+#include "app/core/RuntimeException.h"
 #include "app/core/modGlobals_time.h"
+#include "ui/main/MonitorWindows.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -152,6 +156,31 @@ TEST_F(LayoutTest, LocationFieldTakesFiftyCharacters) {
     d.txtLocationName->end(false);
     d.txtLocationName->insert(QStringLiteral("b"));
     EXPECT_EQ(d.txtLocationName->text(), QString(50, QLatin1Char('a')));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LayoutTest, GroupsAreWhiteOnTheWindowBackground) {
+    winSystemSettings& d = Open();
+    const QImage picture = d.grab().toImage();
+    picture.save(QStringLiteral("winSystemSettings.png"));
+    ASSERT_EQ(picture.size() / picture.devicePixelRatio(), QSize(850, 350));
+    // Inside each group, clear of its controls.
+    for (const QPoint inside : {QPoint(480, 130), QPoint(480, 280), QPoint(820, 280)})
+        EXPECT_EQ(picture.pixelColor(inside * picture.devicePixelRatio()), QColor(Qt::white)) << inside.x();
+    EXPECT_EQ(picture.pixelColor(QPoint(14, 70) * picture.devicePixelRatio()), QColor(0xCC, 0xCC, 0xCC));
+}
+
+TEST_F(LayoutTest, OpeningWithoutASettingsObjectLeavesNoDialog) {
+    host.settings.reset();
+    installSystemSettingsOpener();
+    EXPECT_THROW(MonitorWindows::openers().systemSettings(host), NilObjectException);
+    for (WindowMenuWindow* w : WindowMenuWindow::openWindows())
+        EXPECT_EQ(qobject_cast<winSystemSettings*>(w), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    MonitorWindows::openers().systemSettings = nullptr;
 }
 
 } // namespace
