@@ -23,6 +23,18 @@
 #include <QSignalBlocker>
 
 namespace {
+// The first open main window in the window list, other than `except`; nullptr when none is open.
+IMainWindow* firstMainWindow(const QWidget* except) {
+    const QList<WindowMenuWindow*> windows = WindowMenuWindow::openWindows();
+    for (WindowMenuWindow* window : windows) {
+        if (window == except)
+            continue;
+        if (auto* main = dynamic_cast<IMainWindow*>(window))
+            return main;
+    }
+    return nullptr;
+}
+
 void enable(std::initializer_list<QWidget*> controls) {
     for (QWidget* control : controls)
         control->setEnabled(true);
@@ -129,19 +141,14 @@ void winSystemSettings::pbRestoreDefaults_Action() {
 }
 
 void winSystemSettings::Event_Close() {
-    const QList<WindowMenuWindow*> windows = WindowMenuWindow::openWindows();
-    for (WindowMenuWindow* window : windows) {
-        if (window == this)
-            continue;
-        if (auto* main = dynamic_cast<IMainWindow*>(window)) {
-            QWidget* shown = checked(main->window(), "winMain");
-            shown->show();
-            shown->raise();
-            shown->activateWindow();
-            shown->setFocus();
-            return;
-        }
-    }
+    IMainWindow* main = firstMainWindow(this);
+    if (!main)
+        return;
+    QWidget* shown = checked(main->window(), "winMain");
+    shown->show();
+    shown->raise();
+    shown->activateWindow();
+    shown->setFocus();
 }
 
 void winSystemSettings::closeEvent(QCloseEvent* event) {
@@ -158,6 +165,8 @@ void installSystemSettingsOpener() {
         struct CursorBack {
             ~CursorBack() { QApplication::restoreOverrideCursor(); }
         } back;
-        new winSystemSettings(main);
+        // Over the main window, so that the floating dialog stays in front of it.
+        IMainWindow* mainWindow = firstMainWindow(nullptr);
+        new winSystemSettings(main, mainWindow ? mainWindow->window() : nullptr);
     };
 }

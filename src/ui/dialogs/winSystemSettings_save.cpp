@@ -7,6 +7,7 @@
 #include "app/core/RuntimeException.h"
 #include "app/core/modGlobals_dialogs.h"
 #include "app/shell/App.h"
+#include "app/shell/PXR_clsBugReporter.h"
 #include "datafile/gDataFile.h"
 #include "monitor/cSystemSettings.h"
 #include "monitor/itrMain.h"
@@ -15,6 +16,7 @@
 #include "records/PXR_ActiveRecord_DatabaseAdapter.h"
 #include "records/PXR_Database.h"
 #include "records/SQLiteDatabase.h"
+#include "strings/SupportAddress.h"
 #include "strings/mStrings.h"
 
 #include <QComboBox>
@@ -96,6 +98,18 @@ QString FailureText(const std::exception& error) {
         return own->Message();
     return QString::fromUtf8(error.what());
 }
+// The error log is the record the user can send in; the debug log when it cannot be written.
+void LogSaveFailure(const QString& cause) noexcept {
+    try {
+        PXR_clsBugReporter reporter;
+        reporter.sCompanyName = App::CompanyName();
+        reporter.sProductName = App::PackageInfo();
+        reporter.sEmailAddress = QString::fromLatin1(kSupportEmailAddress);
+        reporter.Report(Text::Save_Failed(), cause, QString());
+    } catch (const std::exception& error) {
+        qCWarning(lcSystemSettingsDialog) << "The error log could not be written:" << error.what();
+    }
+}
 } // namespace
 
 QString winSystemSettings::RowPrefix() const {
@@ -171,6 +185,7 @@ void winSystemSettings::Save() {
         before.putBack(Settings());
         const QString cause = FailureText(error);
         qCWarning(lcSystemSettingsDialog).noquote() << "System settings not saved:" << cause;
+        LogSaveFailure(cause);
         modGlobals::MessageBox(Text::Save_Failed(),
                                Text::Save_Failed_Explanation() + QStringLiteral("\n\n") + cause, this);
         return;

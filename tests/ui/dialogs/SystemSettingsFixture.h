@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 // The monitor container as the dialog sees it: a location, the settings object, and a
@@ -20,11 +21,16 @@ class FakeHost : public itrMain {
 public:
     QString Location() const override { return location; }
     cSystemSettings* GetSysSettings() const override { return settings.get(); }
-    void RefreshSettings(bool) override { ++refreshCalls; }
+    void RefreshSettings(bool) override {
+        ++refreshCalls;
+        if (onRefresh)
+            onRefresh();
+    }
 
     QString location;
     std::unique_ptr<cSystemSettings> settings;
     int refreshCalls = 0;
+    std::function<void()> onRefresh;
 };
 
 // The connection part's windows, answered from the test.

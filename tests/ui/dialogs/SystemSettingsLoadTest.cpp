@@ -193,7 +193,9 @@ TEST_F(LoadTest, ClosingWithoutAMainWindowOnlyCloses) {
     EXPECT_TRUE(Closed(d));
 }
 
-TEST_F(LoadTest, OpenerShowsANewDialogAtEachCall) {
+TEST_F(LoadTest, OpenerShowsANewDialogAtEachCallOverTheMainWindow) {
+    FakeMainWindow mainWindow;
+    mainWindow.show();
     installSystemSettingsOpener();
     const auto dialogs = [] {
         int n = 0;
@@ -207,6 +209,8 @@ TEST_F(LoadTest, OpenerShowsANewDialogAtEachCall) {
     for (WindowMenuWindow* w : WindowMenuWindow::openWindows()) {
         if (auto* d = qobject_cast<winSystemSettings*>(w)) {
             EXPECT_TRUE(d->isVisible());
+            EXPECT_TRUE(d->isWindow());
+            EXPECT_EQ(d->parentWidget(), &mainWindow);
             opened.append(d);
         }
     }

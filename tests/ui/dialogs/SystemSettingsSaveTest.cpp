@@ -2,12 +2,17 @@
 
 #include "app/controls/PopupMenuPXR.h"
 #include "app/controls/modGlobals_popup.h"
+#include "app/shell/App.h"
+#include "app/shell/PXR_clsBugReporter.h"
 #include "datafile/clsT_Settings.h"
+#include "datafile/gDataFile.h"
 #include "monitor/SettingsKeys.h"
+#include "platform/DesktopServices.h"
 #include "prefs/PreferenceKeys.h"
 #include "prefs/Preferences.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 
 namespace {
@@ -207,6 +212,11 @@ TEST_F(SaveTest, RefusedWriteStoresNothingPutsTheFieldsBackAndKeepsTheDialogOpen
     db().SQLExecute(QStringLiteral("CREATE TRIGGER refuse_settings BEFORE UPDATE ON t_settings "
                                    "BEGIN SELECT RAISE(ABORT, 'settings are locked for the test'); END"));
     ASSERT_FALSE(db().Error());
+    QList<QUrl> shownToTheUser;
+    DesktopServices::installOpener([&shownToTheUser](const QUrl& url) {
+        shownToTheUser.append(url);
+        return true;
+    });
     const QString storedKilometers = StoredSetting(SettingsKeys::kilometers);
     const QString storedLocation = locationPref();
     const qint64 storedRepeat = Preferences::IntegerValue(PreferenceKeys::data_autoRepeat, -1);
@@ -233,6 +243,13 @@ TEST_F(SaveTest, RefusedWriteStoresNothingPutsTheFieldsBackAndKeepsTheDialogOpen
     EXPECT_EQ(dialogs.asked[0].message, QStringLiteral("The system settings could not be saved."));
     EXPECT_TRUE(dialogs.asked[0].explanation.contains(QStringLiteral("settings are locked for the test")));
     EXPECT_FALSE(db().InTransaction());
+    QFile log(PXR_clsBugReporter::LogFilePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(logged.contains(QStringLiteral("The system settings could not be saved.")));
+    EXPECT_TRUE(logged.contains(QStringLiteral("settings are locked for the test")));
+    EXPECT_EQ(shownToTheUser.size(), 1);
+    DesktopServices::installOpener({});
 
     // Once the data file takes writes again, the same OK goes through.
     db().SQLExecute(QStringLiteral("DROP TRIGGER refuse_settings"));
@@ -251,12 +268,77 @@ TEST_F(SaveTest, RefusedLogRowStoresNothingEither) {
                                    "BEGIN SELECT RAISE(ABORT, 'log is full'); END"));
     QPointer<winSystemSettings> d = &Open();
     modGlobals::SetFromText(d->cbModeChangeTimer, QStringLiteral("45"));
+    DesktopServices::installOpener([](const QUrl&) { return true; });
     PressOK(*d);
+    DesktopServices::installOpener({});
     EXPECT_EQ(StoredSetting(SettingsKeys::mode_change_timer), QStringLiteral("30"));
     EXPECT_EQ(host.settings->iModeChangeTimer, 30);
     EXPECT_FALSE(Closed(d));
     ASSERT_EQ(dialogs.asked.size(), 1);
     EXPECT_TRUE(dialogs.asked[0].explanation.contains(QStringLiteral("log is full")));
+}
+
+// The program around the dialog: the data file opened again and the main window's container
+// initialized again, each step written to one log.
+class ProgramServices final : public AppServices {
+public:
+    explicit ProgramServices(QStringList& log) : mLog(log) {}
+    DbOpenResult dbOpen() override {
+        mLog << QStringLiteral("dbOpen");
+        return gDataFile::dbOpen() ? DbOpenResult::Opened : DbOpenResult::Failed;
+    }
+    void commitDatabase() override {}
+    QString databaseFilePath() const override { return {}; }
+    void dbLog_Insert(const QString&, const QString&) override {}
+    void ClearLog() override {}
+    IMainWindow* createMainWindow(bool) override { return nullptr; }
+    void showPreferences(IMonitorContainer*) override {}
+    void showReportManager() override {}
+
+private:
+    QStringList& mLog;
+};
+
+class ProgramContainer final : public IMonitorContainer {
+public:
+    explicit ProgramContainer(QStringList& log) : mLog(log) {}
+    void setBForceDemo(bool) override {}
+    void Initialize(bool) override { mLog << QStringLiteral("Initialize"); }
+
+private:
+    QStringList& mLog;
+};
+
+class ProgramMainWindow final : public WindowMenuWindow, public IMainWindow {
+public:
+    explicit ProgramMainWindow(QStringList& log) : container(log) {}
+    QWidget* window() override { return this; }
+    IMonitorContainer* ccMainSerial1() override { return &container; }
+    void RestoreAndBringToFront(bool) override {}
+    ProgramContainer container;
+};
+
+TEST_F(SaveTest, AfterTheCommitTheStationRefreshesThenTheProgramStartsItAgain) {
+    QStringList log;
+    ProgramServices services(log);
+    App app(services);
+    ProgramMainWindow mainWindow(log);
+    mainWindow.show();
+    host.onRefresh = [&] {
+        log << QStringLiteral("RefreshSettings");
+        // What the container is handed must already be stored for everyone to read.
+        log << StoredSetting(SettingsKeys::mode_change_timer);
+    };
+
+    QPointer<winSystemSettings> d = &Open();
+    modGlobals::SetFromText(d->cbModeChangeTimer, QStringLiteral("45"));
+    PressOK(*d);
+
+    EXPECT_EQ(log, (QStringList{QStringLiteral("RefreshSettings"), QStringLiteral("45"),
+                                QStringLiteral("dbOpen"), QStringLiteral("Initialize")}));
+    EXPECT_TRUE(Closed(d));
+    EXPECT_FALSE(db().InTransaction());
+    EXPECT_EQ(NewLogRows(), QStringList{kPrefix + QStringLiteral("Mode Change Timer:  45")});
 }
 
 } // namespace
