@@ -98,6 +98,7 @@ QString FailureText(const std::exception& error) {
         return own->Message();
     return QString::fromUtf8(error.what());
 }
+
 // The error log is the record the user can send in; the debug log when it cannot be written.
 void LogSaveFailure(const QString& cause) noexcept {
     try {

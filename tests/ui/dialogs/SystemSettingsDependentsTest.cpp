@@ -75,6 +75,10 @@ struct DataModeCase {
     qint64 connectionMethod; // the preference afterwards; 9 stands for "left alone"
 };
 
+void PrintTo(const DataModeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class DataModeTest : public SystemSettingsFixture, public ::testing::WithParamInterface<DataModeCase> {};
 
 TEST_P(DataModeTest, ChoiceAsksForItsConnectionAndStoresTheModeAtOnce) {

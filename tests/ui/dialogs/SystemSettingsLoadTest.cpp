@@ -25,6 +25,10 @@ struct ShownCase {
     const char* shown;
 };
 
+void PrintTo(const ShownCase& c, std::ostream* out) {
+    *out << c.key << " " << c.stored << " shows \"" << c.shown << "\"";
+}
+
 class ShownValueTest : public SystemSettingsFixture, public ::testing::WithParamInterface<ShownCase> {};
 
 TEST_P(ShownValueTest, StoredValueSelectsItsRowOrKeepsTheLayoutRow) {

@@ -57,6 +57,10 @@ struct ChangeCase {
     void (*check)(const cSystemSettings&);
 };
 
+void PrintTo(const ChangeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class ChangeTest : public SystemSettingsFixture, public ::testing::WithParamInterface<ChangeCase> {};
 
 TEST_P(ChangeTest, EachChangeWritesItsRowsAndStoresTheValue) {
