@@ -271,6 +271,7 @@ private:
     bool mbInitialized = false;
     bool mbSerialPortOpen = false;
     bool mbClosed = false;
+    bool mbDeciding = false;
     double mdNextAllowableKeyStroke = 0;
     QDateTime mdtmCheckSensorBattery;
     QDateTime mdtmCheckSensorCommunication;
