@@ -52,12 +52,10 @@ public:
     struct Options {
         // Null: the program's own player on the shipped sound files.
         ISoundPlayer* soundPlayer = nullptr;
-        MonitorConnections::Options connections = defaultConnections();
+        MonitorConnections::Options connections;
         // Asked on every mode change with the auto-size setting; null: the application
         // object's RestoreMain when one exists.
         std::function<void(qint64)> restoreMain;
-
-        static MonitorConnections::Options defaultConnections();
     };
 
     // Station modes.
@@ -271,6 +269,7 @@ private:
     bool mbInitialized = false;
     bool mbSerialPortOpen = false;
     bool mbClosed = false;
+    bool mbDeciding = false;
     double mdNextAllowableKeyStroke = 0;
     QDateTime mdtmCheckSensorBattery;
     QDateTime mdtmCheckSensorCommunication;

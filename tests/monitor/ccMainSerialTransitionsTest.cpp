@@ -39,6 +39,7 @@ protected:
 
 TEST_F(TransitionsTest, OneAlarmFlashStepsDownThroughEveryModeAtItsTime) {
     configure({.modeChangeMinutes = 2});
+    configureMail();
     customOutputTo(peer);
     start();
     const QDateTime t0 = clock.now();
@@ -62,6 +63,9 @@ TEST_F(TransitionsTest, OneAlarmFlashStepsDownThroughEveryModeAtItsTime) {
     EXPECT_EQ(peerLines(6),
               (QList<QByteArray>{"TA\r\n", "TAE\r\n", "TW\r\n", "TWE\r\n", "TC\r\n", "TCE\r\n"}));
     EXPECT_EQ(cell(QStringLiteral("SELECT COUNT(*) FROM t_transition WHERE IsTest = 1")).toInt(), 7);
+    // Alarm entry, then on each step down the exit of the mode left takes the place of the
+    // entry of the next: Alarm exit, Warning exit, Caution exit.
+    EXPECT_EQ(emails(), 4);
 }
 
 TEST_F(TransitionsTest, SilentSensorFailsTheStationAndASelfTestPassClearsIt) {
@@ -92,6 +96,7 @@ TEST_F(TransitionsTest, SilentSensorFailsTheStationAndASelfTestPassClearsIt) {
 
 TEST_F(TransitionsTest, StepUpFromCautionToWarningRunsNoExit) {
     configure({});
+    configureMail();
     customOutputTo(peer);
     start();
     key(QStringLiteral("C"));
@@ -99,6 +104,20 @@ TEST_F(TransitionsTest, StepUpFromCautionToWarningRunsNoExit) {
     EXPECT_EQ(container->GetSystemMode(), ccMainSerial::kWarning);
     EXPECT_EQ(transitions(), (QStringList{kCaution, kWarning}));
     EXPECT_EQ(peerLines(2), (QList<QByteArray>{"TC\r\n", "TW\r\n"}));
+    EXPECT_EQ(emails(), 2); // Caution entry, Warning entry; no Caution exit
+}
+
+TEST_F(TransitionsTest, WithoutAnEMailSetupRowNoMailIsQueuedAndNothingFails) {
+    configure({});
+    configureMail();
+    db().SQLExecute(QStringLiteral("DELETE FROM t_setup"));
+    start();
+    key(QStringLiteral("A"));
+    key(QStringLiteral("B"));
+    container->setOSystemMode(ccMainSerial::kFailure);
+    EXPECT_EQ(transitions(), (QStringList{kAlarm, kFailure}));
+    EXPECT_EQ(emails(), 0);
+    EXPECT_TRUE(reportedErrors.isEmpty());
 }
 
 struct RangeCase {
@@ -107,6 +126,9 @@ struct RangeCase {
     const char* keys;
     qint64 mode;
 };
+void PrintTo(const RangeCase& c, std::ostream* os) {
+    *os << "threshold " << c.threshold << " range " << c.range << " keys " << c.keys;
+}
 class RangeTest : public ContainerFixture, public ::testing::WithParamInterface<RangeCase> {};
 
 TEST_P(RangeTest, AlarmFollowsThresholdAndRangeSetting) {
@@ -131,6 +153,9 @@ struct FailureCase {
     qint64 mode;
     const char* reason;
 };
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << "keys " << c.keys;
+}
 class FailureReasonTest : public ContainerFixture, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(FailureReasonTest, SensorReportsDecideTheFailureAndItsReason) {
@@ -203,6 +228,21 @@ TEST_F(TransitionsTest, ModeSoundsFollowTheSettings) {
     EXPECT_FALSE(restoreCalls.isEmpty());
 }
 
+TEST_F(TransitionsTest, AKeyDeliveredWhileTheWindowIsRaisedStartsNoSecondDecisionInside) {
+    configure({});
+    start();
+    onRestore = [this] {
+        clock.advance(1.0);
+        container->HandleKeyDown(QStringLiteral("A"));
+    };
+    key(QStringLiteral("C"));
+    // Caution is entered to the end first; the decision after it sees the alarm flash.
+    EXPECT_EQ(container->GetSystemMode(), ccMainSerial::kAlarm);
+    EXPECT_EQ(transitions(), (QStringList{kCaution, kAlarm}));
+    EXPECT_EQ(comms(), (QStringList{QStringLiteral("UC"), QStringLiteral("UA")}));
+    EXPECT_TRUE(reportedErrors.isEmpty()) << reportedErrors.join(QLatin1Char(';')).toStdString();
+}
+
 TEST_F(TransitionsTest, SettingTheModeOutsideTheRangeChangesNothing) {
     configure({});
     start();
@@ -219,6 +259,10 @@ struct SerialCase {
     const char* serialAlarmText; // null: the default
     const char* expected;
 };
+void PrintTo(const SerialCase& c, std::ostream* os) {
+    *os << "repeat " << c.dataRepeat << " text '" << (c.serialAlarmText ? c.serialAlarmText : "(default)")
+        << "'";
+}
 class SerialAnnouncementTest : public ContainerFixture, public ::testing::WithParamInterface<SerialCase> {};
 
 TEST_P(SerialAnnouncementTest, EnteringAlarmOnTheSerialLine) {
