@@ -109,6 +109,8 @@ protected:
     void processGroupEnd();
     void pushStyle();
     void popStyle();
+    // parseCommand without copies: the word and number refer into the token's bytes.
+    static void splitToken(const QByteArray& token, QByteArray& command, QByteArray& parameter);
     void processUnicode(const QByteArray& parameter);
     void flushPendingSurrogate();
     void endFieldInstruction();
@@ -258,4 +260,7 @@ private:
     // The words of each style applied in this parse, read once.
     QHash<QByteArray, QList<StyleWord>> mStyleWords;
     bool mApplyingStyle = false;
+    // The converter of the last "\ansicpg" looked up (Unavailable: none by that number).
+    qint64 mResolvedCodePage = -1;
+    RTFEncoding mCodePageEncoding;
 };

@@ -97,8 +97,10 @@ void RTFReader::addSkipGroup(const QByteArray& word) {
 }
 
 void RTFReader::addToSkipText(const QByteArray& text) {
+    // Always a copy: the token may refer into the text being read, which a skipped group
+    // can outlive.
     if (skipping)
-        skipGroup += text;
+        skipGroup.append(text.constData(), text.size());
 }
 
 qint64 RTFReader::calculateSkip(const QByteArray& text, qint64 start, qint64 count) {
@@ -126,9 +128,14 @@ RTFEncoding RTFReader::escapeEncoding() {
     const auto& font = currentStyleAttributes->font;
     if (font && font->hasCharSet())
         return RTFUtilities::characterSetToEncoding(font->characterSet);
-    const QByteArray codePageConverter = RTFUtilities::codePageName(codePage);
-    if (mDecoder.knows(codePageConverter))
-        return {RTFEncoding::Kind::Converter, codePageConverter};
+    if (codePage != mResolvedCodePage) {
+        mResolvedCodePage = codePage;
+        const QByteArray name = RTFUtilities::codePageName(codePage);
+        mCodePageEncoding = {
+            mDecoder.knows(name) ? RTFEncoding::Kind::Converter : RTFEncoding::Kind::Unavailable, name};
+    }
+    if (mCodePageEncoding.kind == RTFEncoding::Kind::Converter)
+        return mCodePageEncoding;
     switch (encoding) {
     case 1:
         return {RTFEncoding::Kind::Converter, QByteArrayLiteral("MACINTOSH")};

@@ -3,6 +3,8 @@
 #include "richtext/rtf/RTFReader.h"
 #include "richtext/rtf/RTFTokenScanner.h"
 
+#include <cstring>
+
 namespace {
 
 bool isWhiteSpace(char c) {
@@ -103,42 +105,58 @@ qint64 symbolCode(QByteArrayView whole) {
 
 QByteArray RTFReader::removeReturns(const QByteArray& text) {
     // Pass 1: NUL bytes out, every line ending one CR.
-    QByteArray lines;
-    lines.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char c = text[i];
+    QByteArray lines(text.size(), Qt::Uninitialized);
+    char* line = lines.data();
+    qsizetype returns = 0;
+    const char* in = text.constData();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = in[i];
         if (c == '\0')
             continue;
-        if (c == '\r') {
-            lines += '\r';
-            // a NUL between CR and LF is gone before the line endings are read
-            qsizetype j = i + 1;
-            while (j < text.size() && text[j] == '\0')
-                ++j;
-            if (j < text.size() && text[j] == '\n')
-                i = j;
+        if (c == '\r' || c == '\n') {
+            *line++ = '\r';
+            ++returns;
+            if (c == '\r') {
+                // a NUL between CR and LF is gone before the line endings are read
+                qsizetype j = i + 1;
+                while (j < n && in[j] == '\0')
+                    ++j;
+                if (j < n && in[j] == '\n')
+                    i = j;
+            }
             continue;
         }
-        lines += c == '\n' ? '\r' : c;
+        *line++ = c;
     }
+    lines.truncate(line - lines.constData());
+    if (returns == 0)
+        return lines;
     // Pass 2: escaped backslashes stay, a backslash before a line end is a paragraph mark,
     // every other line end a "\null" word.
-    QByteArray out;
-    out.reserve(lines.size() + lines.size() / 8);
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const char c = lines[i];
-        if (c == '\\' && i + 1 < lines.size() && lines[i + 1] == '\\') {
-            out += "\\\\";
+    QByteArray out(lines.size() + 5 * returns, Qt::Uninitialized);
+    char* target = out.data();
+    const auto put = [&target](const char* word, qsizetype size) {
+        std::memcpy(target, word, size_t(size));
+        target += size;
+    };
+    const char* from = lines.constData();
+    const qsizetype size = lines.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = from[i];
+        if (c == '\\' && i + 1 < size && from[i + 1] == '\\') {
+            put("\\\\", 2);
             ++i;
-        } else if (c == '\\' && i + 1 < lines.size() && lines[i + 1] == '\r') {
-            out += "\\par ";
+        } else if (c == '\\' && i + 1 < size && from[i + 1] == '\r') {
+            put("\\par ", 5);
             ++i;
         } else if (c == '\r') {
-            out += "\\null ";
+            put("\\null ", 6);
         } else {
-            out += c;
+            *target++ = c;
         }
     }
+    out.truncate(target - out.constData());
     return out;
 }
 

@@ -87,6 +87,7 @@ void RTFReader::parse(const QByteArray& rtf) {
     text = text.size() >= 2 ? text.mid(1, text.size() - 2) : QByteArray();
     text = stripCommentGroups(text);
     parseHeaderAndDocument(text);
+    text = QByteArray(); // the header and the document hold it now
     parseHeader();
     parseDocument();
     if (EndOfParsing)
@@ -251,6 +252,7 @@ void RTFReader::processText(const QByteArray& text) {
             fieldStackLevel = stackLevel;
         } else if (token.kind == Kind::HexEscape) {
             const int code = RTFUtilities::readHexPair(QByteArrayView(text).sliced(token.start + 2, 2));
+            lastToken = text.mid(token.start, 4);
             int trail = -1;
             if (mDecoder.isLeadByte(escapeEncoding(), code)) {
                 // A lead byte of a two-byte set takes the next escape or the next plain byte.
@@ -268,13 +270,15 @@ void RTFReader::processText(const QByteArray& text) {
             addToSkipText(text.mid(token.start, qsizetype(scanEnd - token.start)));
             flushPendingSurrogate();
             processEscapedCharacter(code, trail);
-            lastToken = text.mid(token.start, 4);
         } else {
-            const QByteArray tokenText = text.mid(token.start, token.end - token.start);
+            // The word and its number refer into `text` without a copy; what outlives this
+            // loop (events, the skip text, lastToken) takes its own.
+            const QByteArray tokenText =
+                QByteArray::fromRawData(text.constData() + token.start, token.end - token.start);
             addToSkipText(tokenText);
             QByteArray command;
             QByteArray parameter;
-            parseCommand(tokenText, command, parameter);
+            splitToken(tokenText, command, parameter);
             const qint64 count = processToken(command, parameter);
             scanEnd += calculateSkip(text, scanEnd + 1, count);
         }
@@ -288,39 +292,64 @@ void RTFReader::processText(const QByteArray& text) {
         }
     }
     flushPendingSurrogate();
+    lastToken = QByteArray(lastToken.constData(), lastToken.size());
 }
 
-void RTFReader::parseCommand(const QByteArray& token, QByteArray& command, QByteArray& parameter) {
+namespace {
+
+// Where the word and its number lie in a token; false when it holds no control word.
+bool commandBounds(QByteArrayView token, qsizetype& start, qsizetype& end, qsizetype& parameterEnd) {
+    using RTFTokenScanner::isDigit;
     using RTFTokenScanner::isLetter;
     qsizetype letters = -1;
-    for (qsizetype i = 0; i + 1 < token.size() && letters < 0; ++i) {
-        if (token[i] != '\\')
-            continue;
-        if (isLetter(token[i + 1]))
+    for (qsizetype i = 0; i + 1 < token.size(); ++i) {
+        if (token[i] == '\\' && isLetter(token[i + 1])) {
             letters = i + 1;
+            break;
+        }
     }
-    if (letters < 0) {
-        command = token;
-        parameter.clear();
-        return;
-    }
-    qsizetype start = letters - 1;
+    if (letters < 0)
+        return false;
+    start = letters - 1;
     if (start >= 2 && token[start - 1] == '*' && token[start - 2] == '\\')
         start -= 2;
-    qsizetype end = letters;
+    end = letters;
     while (end < token.size() && isLetter(token[end]))
         ++end;
     qsizetype p = end;
     // The number: sign, digits and decimal points, then at most one blank.
-    if (p < token.size() && token[p] == '-' && p + 1 < token.size() &&
-        (RTFTokenScanner::isDigit(token[p + 1]) || token[p + 1] == '.'))
+    if (p + 1 < token.size() && token[p] == '-' && (isDigit(token[p + 1]) || token[p + 1] == '.'))
         ++p;
-    while (p < token.size() && (RTFTokenScanner::isDigit(token[p]) || token[p] == '.'))
+    while (p < token.size() && (isDigit(token[p]) || token[p] == '.'))
         ++p;
     if (p < token.size() && token[p] == ' ')
         ++p;
+    parameterEnd = p;
+    return true;
+}
+
+} // namespace
+
+void RTFReader::parseCommand(const QByteArray& token, QByteArray& command, QByteArray& parameter) {
+    qsizetype start = 0, end = 0, parameterEnd = 0;
+    if (!commandBounds(token, start, end, parameterEnd)) {
+        command = token;
+        parameter.clear();
+        return;
+    }
     command = token.mid(start, end - start);
-    parameter = token.mid(end, p - end);
+    parameter = token.mid(end, parameterEnd - end);
+}
+
+void RTFReader::splitToken(const QByteArray& token, QByteArray& command, QByteArray& parameter) {
+    qsizetype start = 0, end = 0, parameterEnd = 0;
+    if (!commandBounds(token, start, end, parameterEnd)) {
+        command = token;
+        parameter.clear();
+        return;
+    }
+    command = QByteArray::fromRawData(token.constData() + start, end - start);
+    parameter = QByteArray::fromRawData(token.constData() + end, parameterEnd - end);
 }
 
 qint64 RTFReader::processToken(const QByteArray& command, const QByteArray& parameter) {
@@ -341,10 +370,12 @@ qint64 RTFReader::processToken(const QByteArray& command, const QByteArray& para
         // inside a skipped group: nothing
     } else if (isSkipGroup(lastToken, command)) {
         skipping = true;
-        skipGroup = command + parameter;
+        skipGroup = QByteArray(command.constData(), command.size());
+        skipGroup.append(parameter.constData(), parameter.size());
         skipLevel = stackLevel;
     } else if (CommandSegment) {
-        CommandSegment(command, parameter);
+        CommandSegment(QByteArray(command.constData(), command.size()),
+                       QByteArray(parameter.constData(), parameter.size()));
     }
     lastToken = command;
     return skip;
@@ -390,7 +421,7 @@ bool RTFReader::isSkipGroup(const QByteArray& previousToken, const QByteArray& c
 
 void RTFReader::EmitTextSegment(const QByteArray& text) {
     if (fldinstFlag)
-        fldinstText += text;
+        fldinstText.append(text.constData(), text.size());
     else if (TextSegment)
         TextSegment(text);
 }
@@ -398,10 +429,14 @@ void RTFReader::EmitTextSegment(const QByteArray& text) {
 void RTFReader::collectPictureData(const QByteArray& text) {
     if (!pictureFlag || stackLevel != pictureStackLevel)
         return;
+    const qsizetype before = mPictureData.size();
+    mPictureData.resize(before + text.size());
+    char* target = mPictureData.data() + before;
     for (const char c : text) {
         if (!isBlank(c))
-            mPictureData += c;
+            *target++ = c;
     }
+    mPictureData.truncate(target - mPictureData.constData());
 }
 
 void RTFReader::processGroupStart() {

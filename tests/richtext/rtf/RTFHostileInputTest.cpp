@@ -181,3 +181,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, OddInput, ::testing::ValuesIn(kOddCases),
                          [](const ::testing::TestParamInfo<OddCase>& param) { return param.param.name; });
 
 } // namespace
+
+namespace {
+
+// A skipped group still open when one text ends goes on in the next text on the same
+// reader: its collected text must not refer into the first text's bytes.
+TEST(HostileInput, SkippedGroupOpenAtTheEndOfOneText) {
+    RTFReader reader;
+    {
+        QByteArray first = "{\\rtf1 {x{\\header h";
+        reader.parse(first);
+        first.fill('#');
+    }
+    RTFEventRecorder recorder(reader);
+    reader.parse("{\\rtf1 y}}}}");
+    ASSERT_FALSE(recorder.events.isEmpty());
+    EXPECT_TRUE(std::any_of(recorder.events.begin(), recorder.events.end(), [](const QByteArray& e) {
+        return e.startsWith("SkippedGroup(\\header ");
+    })) << recorder.joined().constData();
+}
+
+} // namespace
