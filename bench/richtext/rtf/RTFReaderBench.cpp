@@ -2,11 +2,13 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QFile>
 #include <QImage>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -116,17 +118,46 @@ double secondsOf(const std::function<void()>& work) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Peak resident memory of a child that runs `work`, in bytes.
-long childPeak(const std::function<void()>& work) {
+long statusKilobytes(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLong();
+    }
+    return 0;
+}
+
+// How far `work` raises the resident memory above what it starts with, in bytes: measured in
+// a child process with its high-water mark reset, so nothing run before counts.
+long peakAbove(const std::function<void()>& work) {
+    int channel[2];
+    if (pipe(channel) != 0)
+        return -1;
     const pid_t child = fork();
     if (child == 0) {
+        close(channel[0]);
+        malloc_trim(0);
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (clear.open(QIODevice::WriteOnly))
+            clear.write("5");
+        clear.close();
+        const long before = statusKilobytes("VmRSS:");
         work();
+        const long peak = (statusKilobytes("VmHWM:") - before) * 1024L;
+        if (write(channel[1], &peak, sizeof peak) != sizeof peak)
+            _exit(1);
         _exit(0);
     }
+    close(channel[1]);
+    long peak = -1;
+    if (read(channel[0], &peak, sizeof peak) != sizeof peak)
+        peak = -1;
+    close(channel[0]);
     int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    return usage.ru_maxrss * 1024L;
+    waitpid(child, &status, 0);
+    return peak;
 }
 
 void BM_ReadTenMegabytes(benchmark::State& state) {
@@ -141,9 +172,8 @@ void BM_ReadTenMegabytes(benchmark::State& state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * rtf.size());
     state.counters["vs_brace_count"] = readSeconds / braceSeconds;
-    const long withInput = childPeak([&] { benchmark::DoNotOptimize(countBraces(rtf)); });
-    const long withRead = childPeak([&] { benchmark::DoNotOptimize(readOnce(rtf)); });
-    state.counters["peak_memory_x"] = double(withRead - withInput) / double(rtf.size());
+    state.counters["peak_memory_x"] =
+        double(peakAbove([&] { benchmark::DoNotOptimize(readOnce(rtf)); })) / double(rtf.size());
     state.counters["input_MB"] = double(rtf.size()) / 1e6;
 }
 BENCHMARK(BM_ReadTenMegabytes)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -160,6 +190,8 @@ void readHostile(benchmark::State& state, const QByteArray& rtf) {
     for (auto _ : state)
         benchmark::DoNotOptimize(readOnce(rtf));
     state.SetBytesProcessed(int64_t(state.iterations()) * rtf.size());
+    state.counters["peak_memory_x"] =
+        double(peakAbove([&] { benchmark::DoNotOptimize(readOnce(rtf)); })) / double(rtf.size());
 }
 
 void BM_HostileNestedBraces(benchmark::State& state) {
@@ -203,6 +235,12 @@ void BM_HostileLongNumbers(benchmark::State& state) {
     readHostile(state, rtf);
 }
 BENCHMARK(BM_HostileLongNumbers)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_HostileTopLevelGroups(benchmark::State& state) {
+    static const QByteArray rtf = repeatedTo("{\\rtf1 ", "{}{\\info}{x}", "}");
+    readHostile(state, rtf);
+}
+BENCHMARK(BM_HostileTopLevelGroups)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_HostileOneControlWord(benchmark::State& state) {
     static const QByteArray rtf = repeatedTo("{\\rtf1 ", "\\zz", "}");

@@ -100,7 +100,10 @@ protected:
     void parseHeaderAndDocument(const QByteArray& text);
     void parseHeader();
     void parseDocument();
-    QList<QByteArray> processGroups(const QList<QByteArray>& pieces);
+    // Hands each top-level piece of `text` to `visit` as findGroups would list it, without
+    // keeping the list.
+    static void forEachTopLevelPiece(const QByteArray& text,
+                                     const std::function<void(const QByteArray&)>& visit);
     void processText(const QByteArray& text);
     qint64 processToken(const QByteArray& command, const QByteArray& parameter);
     bool isSkipGroup(const QByteArray& previousToken, const QByteArray& command) const;

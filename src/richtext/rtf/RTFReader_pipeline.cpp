@@ -134,16 +134,28 @@ qint64 RTFReader::findheaderEnd(const QByteArray& text) {
     return text.size();
 }
 
-QList<QByteArray> RTFReader::findGroups(const QByteArray& text) {
-    QList<QByteArray> result;
+void RTFReader::forEachTopLevelPiece(const QByteArray& text,
+                                     const std::function<void(const QByteArray&)>& visit) {
+    // Pieces refer into `text` where they are one run of it; only text gathered from runs
+    // that unmatched braces separate is copied.
+    const auto view = [&text](qsizetype start, qsizetype size) {
+        return QByteArray::fromRawData(text.constData() + start, size);
+    };
     QByteArray pending;
     qint64 depth = 0;
     qsizetype groupStart = 0;
     qsizetype restStart = 0;
     qsizetype runStart = -1; // an open run of bytes that joins the pending text
     const auto closeRun = [&](qsizetype end) {
-        if (runStart >= 0)
-            pending += QByteArrayView(text).sliced(runStart, end - runStart);
+        if (runStart < 0)
+            return;
+        if (pending.isEmpty()) {
+            pending = view(runStart, end - runStart);
+        } else {
+            QByteArray gathered(pending.constData(), pending.size());
+            gathered.append(text.constData() + runStart, end - runStart);
+            pending = gathered;
+        }
         runStart = -1;
     };
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -153,7 +165,7 @@ QList<QByteArray> RTFReader::findGroups(const QByteArray& text) {
             if (c == '{') {
                 if (depth == 0) {
                     if (!pending.isEmpty())
-                        result.append(pending);
+                        visit(pending);
                     pending.clear();
                     groupStart = i;
                     // The text before is taken: a group never closed must not bring it again.
@@ -162,9 +174,9 @@ QList<QByteArray> RTFReader::findGroups(const QByteArray& text) {
                 ++depth;
             } else {
                 if (depth == 1) {
-                    const QByteArray group = text.mid(groupStart, i - groupStart + 1);
-                    if (!group.isEmpty() && !group.startsWith("{\\*\\"))
-                        result.append(group);
+                    const QByteArray group = view(groupStart, i - groupStart + 1);
+                    if (!group.startsWith("{\\*\\"))
+                        visit(group);
                     restStart = i + 1;
                 }
                 --depth;
@@ -173,14 +185,22 @@ QList<QByteArray> RTFReader::findGroups(const QByteArray& text) {
             runStart = i;
         }
     }
-    result.append(text.mid(restStart));
+    visit(view(restStart, text.size() - restStart));
+}
+
+QList<QByteArray> RTFReader::findGroups(const QByteArray& text) {
+    QList<QByteArray> result;
+    forEachTopLevelPiece(text, [&result](const QByteArray& piece) {
+        result.append(QByteArray(piece.constData(), piece.size()));
+    });
     return result;
 }
 
 void RTFReader::parseHeader() {
-    headerGroups = findGroups(header);
-    for (const QByteArray& piece : std::as_const(headerGroups)) {
-        const QByteArray g = stripGroup(piece);
+    // The pieces are handled as they are found; none is kept.
+    headerGroups.clear();
+    forEachTopLevelPiece(header, [this](const QByteArray& piece) {
+        const QByteArray g = stripGroupView(piece).toByteArray();
         if (startsWith(g, "\\rtf"))
             parsePreamble(g);
         else if (startsWith(g, "\\fonttbl"))
@@ -189,45 +209,37 @@ void RTFReader::parseHeader() {
             parseColors(g);
         else if (startsWith(g, "\\stylesheet"))
             parseStyles(g);
-    }
+    });
 }
 
 void RTFReader::parseDocument() {
-    QList<QByteArray> pieces = findGroups(document);
-    if (pieces.isEmpty())
-        pieces.append(document);
-    pieces = processGroups(pieces);
-    qsizetype total = 0;
-    for (const QByteArray& piece : std::as_const(pieces))
-        total += piece.size();
+    // The top-level pieces, with "\info" groups raised as events (from the last to the first)
+    // and headers and footers dropped, joined into the text the token loop reads.
     QByteArray joined;
-    joined.reserve(total);
-    for (const QByteArray& piece : std::as_const(pieces))
-        joined += piece;
-    pieces.clear();
-    processText(joined);
-}
-
-QList<QByteArray> RTFReader::processGroups(const QList<QByteArray>& pieces) {
-    // Walked from the last piece to the first, as the events are raised in that order.
-    std::vector<bool> keep(size_t(pieces.size()), true);
-    for (qsizetype i = pieces.size() - 1; i >= 0; --i) {
-        const QByteArrayView g = stripGroupView(pieces[i]);
+    joined.reserve(document.size());
+    // An info group is kept as its place in the document (start, size); text gathered
+    // across unmatched braces as a copy, its place then -1 - the copy's index.
+    std::vector<std::pair<qsizetype, qsizetype>> infoGroups;
+    QList<QByteArray> gatheredInfoGroups;
+    const char* begin = document.constData();
+    forEachTopLevelPiece(document, [&](const QByteArray& piece) {
+        const QByteArrayView g = stripGroupView(piece);
         if (startsWith(g, "\\info")) {
-            if (InfoGroupSegment)
-                InfoGroupSegment(pieces[i]);
-            keep[size_t(i)] = false;
-        } else if (startsWith(g, "\\footer") || startsWith(g, "\\header")) {
-            keep[size_t(i)] = false;
+            if (piece.constData() >= begin && piece.constData() < begin + document.size()) {
+                infoGroups.emplace_back(piece.constData() - begin, piece.size());
+            } else {
+                infoGroups.emplace_back(-1 - gatheredInfoGroups.size(), 0);
+                gatheredInfoGroups.append(QByteArray(piece.constData(), piece.size()));
+            }
+        } else if (!startsWith(g, "\\footer") && !startsWith(g, "\\header")) {
+            joined += piece;
         }
-    }
-    QList<QByteArray> kept;
-    kept.reserve(pieces.size());
-    for (qsizetype i = 0; i < pieces.size(); ++i) {
-        if (keep[size_t(i)])
-            kept.append(pieces[i]);
-    }
-    return kept;
+    });
+    for (auto group = infoGroups.rbegin(); group != infoGroups.rend() && InfoGroupSegment; ++group)
+        InfoGroupSegment(group->first >= 0 ? document.mid(group->first, group->second)
+                                           : gatheredInfoGroups[-1 - group->first]);
+    infoGroups.clear();
+    processText(joined);
 }
 
 void RTFReader::processText(const QByteArray& text) {
