@@ -247,7 +247,9 @@ protected:
     QByteArray lastToken;
 
 private:
+    // A word of a style with its handler, looked up once.
     struct StyleWord {
+        HandleCommand handler;
         QByteArray command;
         QByteArray parameter;
     };

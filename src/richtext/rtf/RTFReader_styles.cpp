@@ -87,7 +87,8 @@ void RTFReader::processStyle(const QByteArray& number) {
         const QByteArray definition = lookUpStyle(key);
         QList<StyleWord> list;
         const qsizetype n = definition.size();
-        for (qsizetype at = definition.indexOf('\\'); at >= 0 && list.size() < kMaxStyleWords;
+        int wordsRead = 0;
+        for (qsizetype at = definition.indexOf('\\'); at >= 0 && wordsRead < kMaxStyleWords;
              at = definition.indexOf('\\', at)) {
             qsizetype k = at + 1;
             while (k < n && isLetter(definition[k]))
@@ -101,7 +102,12 @@ void RTFReader::processStyle(const QByteArray& number) {
                 ++k;
             while (k < n && isDigit(definition[k]))
                 ++k;
-            list.append({definition.mid(at, numberStart - at), definition.mid(numberStart, k - numberStart)});
+            ++wordsRead;
+            const QByteArray command = definition.mid(at, numberStart - at);
+            const auto handler = commandDictionary.constFind(command);
+            // A word without a handler would be passed over each time: it is left out.
+            if (handler != commandDictionary.constEnd())
+                list.append({handler.value(), command, definition.mid(numberStart, k - numberStart)});
             if (k < n && definition[k] == ' ')
                 ++k;
             at = k;
@@ -110,6 +116,6 @@ void RTFReader::processStyle(const QByteArray& number) {
     }
     mApplyingStyle = true;
     for (const StyleWord& word : *words)
-        processCommand(word.command, word.parameter);
+        (this->*word.handler)(word.command, word.parameter);
     mApplyingStyle = false;
 }
