@@ -32,6 +32,8 @@ const EscapeCase kEscapeCases[] = {
     {"PcIsCodePage437", "{\\rtf1\\pc{\\fonttbl{\\f0 A;}}\\f0\\'93}", "\xC3\xB4"},
     {"AnsiCodePage1251", "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0 A;}}\\f0\\'cf}", "\xD0\x9F"},
     {"UnknownCodePageFallsBack", "{\\rtf1\\ansi\\ansicpg99999{\\fonttbl{\\f0 A;}}\\f0\\'93}", "\xE2\x80\x9C"},
+    {"AnsiCodePage932JoinsPairs", "{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0 A;}}\\f0\\'82\\'a0}",
+     "\xE3\x81\x82"},
     {"FontCharsetWins", "{\\rtf1\\mac{\\fonttbl{\\f0\\fcharset204 A;}}\\f0\\'cf}", "\xD0\x9F"},
     {"ShiftJisPairOfEscapes", "{\\rtf1{\\fonttbl{\\f0\\fcharset128 A;}}\\f0\\'82\\'a0}", "\xE3\x81\x82"},
     {"ShiftJisLeadAndPlainByte", "{\\rtf1{\\fonttbl{\\f0\\fcharset128 A;}}\\f0\\'82\xA0x}", "\xE3\x81\x82x"},

@@ -103,6 +103,15 @@ TEST(Preamble, ReadsCharacterSetCodePageAndSkipCount) {
     EXPECT_EQ(mac.encoding, 1);
 }
 
+TEST(Dump, ListsTheTables) {
+    OpenRTFReader reader;
+    reader.parse("{\\rtf1 {\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red1\\green2\\blue3;}{\\stylesheet{\\s1\\qc "
+                 "Title;}}x}");
+    EXPECT_EQ(reader.dump(),
+              "Fonts\n  0: Arial (-1)\n  2147483647: Symbol (77)\n\nColors\n  0: 0 0 0\n  1: 1 2 3\n\n"
+              "Styles\n  s1: \\qc Title");
+}
+
 TEST(HeaderSplit, EndsWithTheStyleSheetWhateverTheOrder) {
     OpenRTFReader reader(true);
     RTFEventRecorder recorder(reader);
