@@ -1,5 +1,6 @@
 #include "StatisticsFixture.h"
 
+#include "app/controls/SimpleButton.h"
 #include "app/shell/PXR_clsBugReporter.h"
 #include "datafile/clsT_Mode.h"
 #include "platform/DialogService.h"
@@ -30,9 +31,10 @@ protected:
         Message(QStringLiteral("UA"), Now());
     }
 
+    // The user answers the confirmation after pressing the reset button.
     void Reset(int answer) {
         dialogs.queueAnswer(answer);
-        panel->HandleReset();
+        emit panel->cSimpleButton1->Action();
     }
 
     qint64 StartupRows() const {
