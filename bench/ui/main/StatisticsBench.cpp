@@ -29,8 +29,8 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <map>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -77,8 +77,8 @@ public:
 // A data home filled once, and a panel opened on it.
 class Station {
 public:
-    explicit Station(Spread spread) : mDir(ShmRoot() + QStringLiteral("/fulgara-statistics-bench-XXXXXX")) {
-        qputenv("FULGARA_DATA_HOME", mDir.path().toUtf8());
+    explicit Station(Spread spread) : dir(ShmRoot() + QStringLiteral("/fulgara-statistics-bench-XXXXXX")) {
+        qputenv("FULGARA_DATA_HOME", dir.path().toUtf8());
         gDataFile::ResetForTesting();
         Preferences::Reset();
         if (!gDataFile::dbOpen())
@@ -97,6 +97,8 @@ public:
                          host->alarm->TimeLeftInAlarm());
     }
 
+    // Declared first, so it goes last: the panel and the host still use the data file.
+    QTemporaryDir dir;
     std::unique_ptr<Host> host;
     std::unique_ptr<ccReport> panel;
 
@@ -140,26 +142,30 @@ private:
         }
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     }
-
-    QTemporaryDir mDir;
 };
 
+// One station at a time: the data file connection is the program's one. Dropped before the
+// application object goes, since the panel is a widget.
+std::unique_ptr<Station> gStation;
+Spread gCurrent = Spread::Year;
+
 Station& StationOf(Spread spread) {
-    static std::map<Spread, std::unique_ptr<Station>> stations;
-    auto& station = stations[spread];
-    if (!station) {
-        // One station at a time: the data file connection is the program's one.
-        stations.clear();
-        station = std::make_unique<Station>(spread);
+    if (!gStation || gCurrent != spread) {
+        gStation.reset();
+        gStation = std::make_unique<Station>(spread);
+        gCurrent = spread;
     }
-    return *station;
+    return *gStation;
 }
 
 const QString kPeriods[] = {QStringLiteral("30 Minutes"), QStringLiteral("24 Hours")};
 
+std::string SpreadName(Spread spread) {
+    return spread == Spread::Year ? "1M rows over a year" : "1M rows in 26 hours";
+}
+
 void Label(benchmark::State& state, Spread spread) {
-    state.SetLabel(std::string(spread == Spread::Year ? "1M rows over a year" : "1M rows in 26 hours") +
-                   ", " + kPeriods[state.range(1)].toStdString());
+    state.SetLabel(SpreadName(spread) + ", " + kPeriods[state.range(1)].toStdString());
 }
 
 void BM_FullRefresh(benchmark::State& state) {
@@ -188,7 +194,7 @@ void BM_SetHistorical(benchmark::State& state) {
     Station& s = StationOf(spread);
     for (auto _ : state)
         s.panel->SetHistorical();
-    Label(state, spread);
+    state.SetLabel(SpreadName(spread));
 }
 
 void BM_SetTimers(benchmark::State& state) {
@@ -196,7 +202,7 @@ void BM_SetTimers(benchmark::State& state) {
     Station& s = StationOf(spread);
     for (auto _ : state)
         s.Timers();
-    Label(state, spread);
+    state.SetLabel(SpreadName(spread));
 }
 
 // Year and 26-hour spreads, each with the default and the widest period.
@@ -207,8 +213,11 @@ void Spreads(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_FullRefresh)->Apply(Spreads)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateCounts)->Apply(Spreads)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SetHistorical)->Apply(Spreads)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SetTimers)->Apply(Spreads)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetHistorical)
+    ->Arg(int(Spread::Year))
+    ->Arg(int(Spread::Day26Hours))
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetTimers)->Arg(int(Spread::Year))->Arg(int(Spread::Day26Hours))->Unit(benchmark::kMicrosecond);
 
 void BM_PerSecondWithModePeriods(benchmark::State& state) {
     Station& s = StationOf(Spread::ModePeriods);
@@ -232,6 +241,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    gStation.reset();
     gDataFile::ResetForTesting();
     Clock::install(nullptr);
     return 0;
