@@ -2,6 +2,7 @@
 
 #include "platform/PictureReader.h"
 #include "richtext/rtf/RTFReader.h"
+#include "richtext/rtf/RTFWriter.h"
 
 #include <QByteArray>
 #include <QStringDecoder>
@@ -30,9 +31,10 @@ struct Listener {
         reader.EndOfParsing = [this](const RTFDocumentAttributes&) {
             ++ends;
         };
-        reader.EscapedCharacter = [](const QByteArray& character) {
+        reader.EscapedCharacter = [this](const QByteArray& character) {
             FUZZ_CHECK(!character.isEmpty());
             FUZZ_CHECK(isUtf8(character));
+            keepRun(character);
         };
         reader.GroupEnd = [this] {
             ++groupEnds;
@@ -60,15 +62,64 @@ struct Listener {
             FUZZ_CHECK(!text.isEmpty());
             // The attributes a builder reads on every run are there.
             FUZZ_CHECK(mReader.getCurrentStyle().font != nullptr);
+            keepRun(text);
         };
     }
 
+    // What was read, for writing it out again: a bounded number of runs.
+    struct Run {
+        QByteArray text, font, link;
+    };
+    void keepRun(const QByteArray& text) {
+        if (runs.size() < 256) {
+            const RTFStyleAttributes& style = mReader.getCurrentStyle();
+            runs.append({text, style.font ? style.font->font : QByteArray(), style.hyperlink});
+        }
+    }
+
     RTFReader& mReader;
+    QList<Run> runs;
     qint64 groupStarts = 0;
     qint64 groupEnds = 0;
     int starts = 0;
     int ends = 0;
 };
+
+// 7-bit, and every brace not escaped closes one opened before it, all closed.
+bool isWellFormed(const QByteArray& rtf) {
+    qint64 depth = 0;
+    for (qsizetype i = 0; i < rtf.size(); ++i) {
+        const auto c = static_cast<unsigned char>(rtf[i]);
+        if (c > 0x7F)
+            return false;
+        if (c == '\\')
+            ++i;
+        else if (c == '{')
+            ++depth;
+        else if (c == '}' && --depth < 0)
+            return false;
+    }
+    return depth == 0;
+}
+
+// Whatever was read (texts, font names, link targets) written out again stays well formed
+// and reads again.
+void writeAndReadAgain(const QList<Listener::Run>& runs) {
+    RTFWriter writer;
+    writer.newParagraph();
+    for (const Listener::Run& run : runs) {
+        writer.startGroup();
+        writer.setFont(QString::fromUtf8(run.font));
+        if (!run.link.isEmpty())
+            writer.setHyperLink(QString::fromUtf8(run.link));
+        writer.setText(QString::fromUtf8(run.text));
+        writer.endGroup();
+    }
+    const QByteArray rtf = writer.getRTF();
+    FUZZ_CHECK(isWellFormed(rtf));
+    RTFReader again;
+    again.parse(rtf);
+}
 
 } // namespace
 
@@ -81,6 +132,8 @@ void FuzzTargets::RtfReader(const std::uint8_t* data, std::size_t size) {
         reader.parse(rtf);
         FUZZ_CHECK(listener.starts == 1 && listener.ends == 1);
         FUZZ_CHECK(reader.getStackLevel() - levelBefore == listener.groupStarts - listener.groupEnds);
+        if (!applyStyles)
+            writeAndReadAgain(listener.runs);
         // A second text on the same reader starts from clean tables.
         reader.parse("{\\rtf1 x}");
         FUZZ_CHECK(reader.lookUpColor(0) == RTFUtilities::kBlack);
