@@ -96,34 +96,44 @@ void RTFContext::findFontNames(RTFWriterDictionary& fonts) const {
 }
 
 QByteArray RTFContext::getRTF(const RTFWriter* writer) const {
+    QByteArray out;
+    appendRTF(out, writer);
+    return out;
+}
+
+void RTFContext::appendRTF(QByteArray& out, const RTFWriter* writer) const {
     // The writer is asked only for styles, fonts and colours: a context that needs none of
     // them writes without one, and the first lookup through a missing writer throws.
-    QByteArray rest;
+    qsizetype afterPageBreak = -1;
+    if (pageBreak) {
+        out += "\\pagebb";
+        afterPageBreak = out.size();
+    }
     if (!paragraphStyleName.isEmpty())
-        rest += checked(writer, "RTFWriter")->getParagraphStyle(paragraphStyleName);
+        out += checked(writer, "RTFWriter")->getParagraphStyle(paragraphStyleName);
     if (!characterStyleName.isEmpty())
-        rest += checked(writer, "RTFWriter")->getCharacterStyle(characterStyleName);
-    appendParagraphWords(rest, writer);
+        out += checked(writer, "RTFWriter")->getCharacterStyle(characterStyleName);
+    appendParagraphWords(out, writer);
     if (HyperLink.isEmpty())
-        appendCharacterWords(rest, writer);
+        appendCharacterWords(out, writer);
     else
-        appendHyperlinkField(rest, writer);
-    appendTrailingWords(rest, writer);
-    if (!pictData.isEmpty())
-        rest += pictData;
-    else if (!text.isEmpty() && HyperLink.isEmpty())
-        rest += text;
-    for (const auto& child : contextList)
-        rest += '{' + checked(child.get(), "RTFContext")->getRTF(writer) + '}';
-
-    if (!pageBreak)
-        return rest;
-    // The word needs its delimiting blank unless a backslash or brace follows; with nothing
-    // after it, the writer's own "\par}" or "}" follows.
-    QByteArray out = "\\pagebb";
-    if (!rest.isEmpty() && rest[0] != '\\' && rest[0] != '{' && rest[0] != '}')
+        appendHyperlinkField(out, writer);
+    appendTrailingWords(out, writer);
+    // "\pagebb" needs its delimiting blank unless a backslash or brace follows; every word
+    // starts with a backslash, so only a text right after it can need one. With nothing
+    // after it, the writer's own "\par}" or "}" or the parent's "}" follows.
+    if (afterPageBreak == out.size() && pictData.isEmpty() && !text.isEmpty() && HyperLink.isEmpty() &&
+        text[0] != '\\' && text[0] != '{' && text[0] != '}')
         out += ' ';
-    return out + rest;
+    if (!pictData.isEmpty())
+        out += pictData;
+    else if (!text.isEmpty() && HyperLink.isEmpty())
+        out += text;
+    for (const auto& child : contextList) {
+        out += '{';
+        checked(child.get(), "RTFContext")->appendRTF(out, writer);
+        out += '}';
+    }
 }
 
 void RTFContext::appendParagraphWords(QByteArray& out, const RTFWriter* writer) const {

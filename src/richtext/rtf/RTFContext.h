@@ -28,6 +28,8 @@ public:
     virtual void findColors(RTFWriterDictionary& colors) const;
     virtual void findFontNames(RTFWriterDictionary& fonts) const;
     virtual QByteArray getRTF(const RTFWriter* writer) const;
+    // getRTF appended to `out`, without copies of the subcontexts' texts.
+    virtual void appendRTF(QByteArray& out, const RTFWriter* writer) const;
     virtual RTFContext& newSubcontext();
     // 0 when the two count as equal, -1 otherwise; a one-byte tab text equals anything of
     // one byte, whatever its formatting.

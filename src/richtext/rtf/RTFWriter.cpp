@@ -359,7 +359,8 @@ void RTFWriter::writePreliminaries() {
 
 void RTFWriter::writeContent() {
     for (std::size_t i = 0; i < contextList.size(); ++i) {
-        rtfData += "{\\pard " + contextList[i]->getRTF(this);
+        rtfData += "{\\pard ";
+        contextList[i]->appendRTF(rtfData, this);
         rtfData += i + 1 < contextList.size() ? "\\par}" : "}";
     }
 }
