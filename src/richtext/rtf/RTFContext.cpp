@@ -4,6 +4,8 @@
 #include "richtext/rtf/RTFWriter.h"
 #include "richtext/rtf/RTFWriterDictionary.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -68,8 +70,9 @@ QString RTFContext::dump() const {
         line(QStringLiteral("picture"));
     line(QStringLiteral("font = ") + font);
     line(QStringLiteral("font size = ") + QString::number(fontSize));
-    line(QStringLiteral("before space = ") + QString::number(beforeSpace, 'g', 17));
-    line(QStringLiteral("after space = ") + QString::number(afterSpace, 'g', 17));
+    line(QStringLiteral("before space = ") +
+         QString::number(beforeSpace, 'g', QLocale::FloatingPointShortest));
+    line(QStringLiteral("after space = ") + QString::number(afterSpace, 'g', QLocale::FloatingPointShortest));
     line(QStringLiteral("alignment = ") + QString::number(alignment));
     line(QStringLiteral("character style name = ") + characterStyleName);
     line(QStringLiteral("paragraph style name = ") + paragraphStyleName);

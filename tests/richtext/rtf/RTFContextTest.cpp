@@ -249,8 +249,9 @@ TEST(RTFContext, DumpListsTheMainFields) {
     context.pictData = "{}";
     context.font = QStringLiteral("Arial");
     context.text = "Hi";
+    context.beforeSpace = 0.1;
     EXPECT_EQ(context.dump(), QStringLiteral("  bold\n  plain\n  picture\n  font = Arial\n  font size = 0\n"
-                                             "  before space = 0\n  after space = 0\n  alignment = 4\n"
+                                             "  before space = 0.1\n  after space = 0\n  alignment = 4\n"
                                              "  character style name = \n  paragraph style name = \n"
                                              "  text = Hi\n"));
 }
