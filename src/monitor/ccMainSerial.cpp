@@ -23,6 +23,7 @@
 #include "ui/main/ccDataMode.h"
 #include "ui/main/ccLocation.h"
 #include "ui/main/ccLogo.h"
+#include "ui/main/ccReport.h"
 #include "ui/main/ccSenserStatus.h"
 #include "ui/main/ccSettings.h"
 #include "ui/main/cvsMode.h"
@@ -66,11 +67,12 @@ ccMainSerial::ccMainSerial(Options options, QWidget* parent) : QWidget(parent), 
         }
     });
 
-    // Children in the order and at the rectangles of the design. The statistics panel
-    // (10, 73, 708 x 205) and the flash chart (10, 278, 490 x 296) are not part of this
-    // build; their places stay empty.
+    // Children in the order and at the rectangles of the design. The flash chart
+    // (10, 278, 490 x 296) is not part of this build; its place stays empty.
     mDataMode = new ccDataMode(this);
     place(mDataMode, 730, 8, 170, 65, false, true, true, false);
+    mReport = new ccReport(this);
+    place(mReport, 10, 73, 708, 205, true, true, true, false);
     mSettings = new ccSettings(this);
     place(mSettings, 500, 278, 230, 296, false, true, true, true);
     mSensorStatus = new ccSenserStatus(this);
@@ -87,6 +89,8 @@ ccMainSerial::ccMainSerial(Options options, QWidget* parent) : QWidget(parent), 
 
     // The panels that talk back get the container as they open.
     mDataMode->setOMain(this);
+    mReport->setOMain(this);
+    mReport->SetBackgroundColor(QColor(255, 255, 255));
     mSettings->setOMain(this);
     mLogo->setOMain(this);
     mModeIndicator->setOMain(this);
@@ -253,7 +257,8 @@ void ccMainSerial::Event_Close() {
     if (mbClosed)
         return;
     mbClosed = true;
-    // The statistics panel's and the chart's timers are stopped here once they exist.
+    // The chart's timer is stopped here too once the chart is part of the program.
+    mReport->tmr->stop();
     mUpdateTimer.stop();
     mSounds->ClearRepeat();
     aroAlarmStateTimers->StopAll();
