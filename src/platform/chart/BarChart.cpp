@@ -24,10 +24,6 @@ bool visible(const QColor& colour) {
     return ChartColors::isVisible(colour);
 }
 
-QString valueText(double value) {
-    return QString::number(value, 'g', 12);
-}
-
 QFontMetricsF metrics(const ChartFont& font) {
     return QFontMetricsF(font.toQFont());
 }
@@ -300,7 +296,7 @@ void BarChart::drawYAxisText(QPainter& p) const {
     const QFontMetricsF labelMetrics = metrics(mYAxis.labelFont());
     const double labelRight = area.left() - std::max(mYAxis.width(), 1) - kTickLength - kLabelGap;
     for (int tick = 0; tick * scale.step <= scale.top * (1 + 1e-9); ++tick) {
-        const QString text = valueText(tick * scale.step);
+        const QString text = ChartScale::label(tick * scale.step);
         const double width = textWidth(mYAxis.labelFont(), text);
         drawCentred(p, text, mYAxis.labelFont(), mYAxis.labelColour(),
                     QPointF(labelRight - width / 2.0, yOf(tick * scale.step)), mYAxis.labelAngle());

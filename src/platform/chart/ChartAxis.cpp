@@ -36,3 +36,12 @@ ChartScale ChartScale::forValues(double largest, int maxTicks, double minStep) {
     scale.top = std::max(step, std::ceil(largest / step) * step);
     return scale;
 }
+
+QString ChartScale::label(double value) {
+    const double size = std::abs(value);
+    if (size >= 1e6)
+        return QString::number(value / 1e6, 'g', 6) + QLatin1Char('M');
+    if (size >= 1e3)
+        return QString::number(value / 1e3, 'g', 6) + QLatin1Char('K');
+    return QString::number(value, 'g', 6);
+}

@@ -54,4 +54,7 @@ struct ChartScale {
     // A round step (1, 2 or 5 times a power of ten, never below minStep) that gives at most
     // about `maxTicks` steps up to the largest value, and the first tick at or above it.
     static ChartScale forValues(double largest, int maxTicks, double minStep);
+    // The label of a tick value: thousands and millions shortened ("20K", "1.5M"), so that a
+    // busy day's labels still fit the narrow room left of the plot beside the axis title.
+    static QString label(double value);
 };

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -43,6 +44,15 @@ INSTANTIATE_TEST_SUITE_P(
                       ScaleCase{3, 0, 1, 5, 5},   // no room for ticks: one step
                       ScaleCase{3, -4, 1, 5, 5}, ScaleCase{3, 7, 0, 0.5, 3}, ScaleCase{-2, 7, 1, 1, 1},
                       ScaleCase{kNaN, 7, 1, 1, 1}, ScaleCase{kInf, 7, 1, 1, 1}, ScaleCase{5, 7, kNaN, 1, 5}));
+
+TEST(ChartScale, TickLabelsShortenThousandsAndMillions) {
+    const std::pair<double, const char*> cases[] = {
+        {0, "0"},        {1, "1"},       {35, "35"},       {999, "999"},     {1000, "1K"},
+        {1500, "1.5K"},  {20000, "20K"}, {100000, "100K"}, {120000, "120K"}, {1e6, "1M"},
+        {2.5e6, "2.5M"}, {0.5, "0.5"},   {-2000, "-2K"}};
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(ChartScale::label(value), QLatin1String(text)) << value;
+}
 
 struct ShadeCase {
     quint32 colour;
