@@ -20,6 +20,7 @@
 #include <sqlite3.h>
 
 #include <memory>
+#include <ostream>
 #include <vector>
 
 using ChartProbe::Hue;
@@ -167,6 +168,10 @@ struct BucketCase {
     bool alarm;
     const char* location = "";
 };
+
+void PrintTo(const BucketCase& c, std::ostream* os) {
+    *os << c.frame << ", \"" << c.code << "\" " << c.secondsAgo << " s old at \"" << c.location << "\"";
+}
 
 class FlashChartBuckets : public FlashChart, public ::testing::WithParamInterface<BucketCase> {};
 
