@@ -2,6 +2,7 @@
 
 #include "DataFileFixture.h"
 #include "platform/chart/ChartProbe.h"
+#include "support/LocalZone.h"
 
 #include "app/controls/BufferedCanvas.h"
 #include "app/controls/FlowLabel.h"
@@ -397,6 +398,42 @@ TEST_F(FlashChart, DataFileErrorKeepsThePictureAndStaysInsideTheEventLoop) {
     QMetaObject::invokeMethod(panel->resizeRest(), "timeout", Qt::DirectConnection);
     EXPECT_EQ(handled, 3);
     EXPECT_EQ(panel->picGraph()->cacheKey(), shown);
+}
+
+TEST_F(FlashChart, DaylightSavingChangesAndAClockGoingBackStillBuild) {
+    LocalZone zone("Europe/Berlin");
+    const auto sum = [](const QList<double>& series) {
+        double total = 0;
+        for (double value : series)
+            total += value;
+        return total;
+    };
+    Open();
+    Choose(QStringLiteral("12 Minutes"));
+    // Spring: 03:00:30 summer time, half a minute after the clocks went forward. The
+    // buckets are whole minutes of real time, whatever their texts say.
+    clock.set(QDateTime(QDate(2024, 3, 31), QTime(1, 0, 30), Qt::UTC));
+    Flash(QStringLiteral("UA"), 45); // "01:59:45" winter time
+    Flash(QStringLiteral("UA"), 75);
+    panel->tmr_Action();
+    QList<double> lastTwoMinutes(13, 0.0);
+    lastTwoMinutes[11] = 1;
+    lastTwoMinutes[12] = 1;
+    EXPECT_EQ(Buckets().alarm, lastTwoMinutes);
+    // Autumn: 02:00:30 winter time, the hour that comes twice. The rows count as the
+    // bucket texts compare; the build itself is whole.
+    clock.set(QDateTime(QDate(2024, 10, 27), QTime(1, 0, 30), Qt::UTC));
+    Flash(QStringLiteral("UA"), 45);
+    Flash(QStringLiteral("UA"), 600);
+    panel->tmr_Action();
+    EXPECT_EQ(Buckets().labels.size(), 13);
+    EXPECT_LE(sum(Buckets().alarm), 2);
+    EXPECT_EQ(panel->picGraph()->size(), QSize(457, 260));
+    // A clock set back an hour: the newer rows lie ahead of it and count nowhere.
+    clock.advance(-3600);
+    panel->tmr_Action();
+    EXPECT_EQ(Buckets().alarm, kZeros);
+    EXPECT_EQ(panel->picGraph()->size(), QSize(457, 260));
 }
 
 TEST_F(FlashChart, BucketOfAHundredThousandFlashes) {
