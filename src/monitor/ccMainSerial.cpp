@@ -21,6 +21,7 @@
 #include "strings/mStrings.h"
 #include "ui/main/MonitorWindows.h"
 #include "ui/main/ccDataMode.h"
+#include "ui/main/ccGraph.h"
 #include "ui/main/ccLocation.h"
 #include "ui/main/ccLogo.h"
 #include "ui/main/ccReport.h"
@@ -67,12 +68,13 @@ ccMainSerial::ccMainSerial(Options options, QWidget* parent) : QWidget(parent), 
         }
     });
 
-    // Children in the order and at the rectangles of the design. The flash chart
-    // (10, 278, 490 x 296) is not part of this build; its place stays empty.
+    // Children in the order and at the rectangles of the design.
     mDataMode = new ccDataMode(this);
     place(mDataMode, 730, 8, 170, 65, false, true, true, false);
     mReport = new ccReport(this);
     place(mReport, 10, 73, 708, 205, true, true, true, false);
+    mGraph = new ccGraph(this);
+    place(mGraph, 10, 278, 490, 296, true, true, true, true);
     mSettings = new ccSettings(this);
     place(mSettings, 500, 278, 230, 296, false, true, true, true);
     mSensorStatus = new ccSenserStatus(this);
@@ -91,6 +93,7 @@ ccMainSerial::ccMainSerial(Options options, QWidget* parent) : QWidget(parent), 
     mDataMode->setOMain(this);
     mReport->setOMain(this);
     mReport->SetBackgroundColor(QColor(255, 255, 255));
+    mGraph->setOMain(this);
     mSettings->setOMain(this);
     mLogo->setOMain(this);
     mModeIndicator->setOMain(this);
@@ -240,7 +243,8 @@ void ccMainSerial::OpenConnection() {
 void ccMainSerial::RefreshSettings(bool) {
     CreateControllers();
     DisplaySystemSettings();
-    // The flash chart is rebuilt here once it is part of the program.
+    mGraph->CreateGraph();
+    mGraph->update();
     if (mSysSettings)
         mdtmSensorStartup = Clock::currentDateTime().addMSecs(
             static_cast<qint64>(mSysSettings->GetModeChangeTimerSeconds() * 1000.0));
@@ -257,7 +261,7 @@ void ccMainSerial::Event_Close() {
     if (mbClosed)
         return;
     mbClosed = true;
-    // The chart's timer is stopped here too once the chart is part of the program.
+    mGraph->tmr()->stop();
     mReport->tmr->stop();
     mUpdateTimer.stop();
     mSounds->ClearRepeat();

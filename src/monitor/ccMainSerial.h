@@ -26,6 +26,7 @@ class clsModeControllerCaution;
 class clsModeControllerWarning;
 class ccDataMode;
 class ccReport;
+class ccGraph;
 class ccLocation;
 class ccLogo;
 class ccSenserStatus;
@@ -155,6 +156,7 @@ public:
     // Children.
     ccDataMode* ccDataMode1() const { return mDataMode; }
     ccReport* ccReport1() const { return mReport; }
+    ccGraph* ccGraph1() const { return mGraph; }
     ccLocation* ccLocation1() const { return mLocation; }
     ccSenserStatus* ccSenserStatus1() const { return mSensorStatus; }
     ccSettings* ccSettings1() const { return mSettings; }
@@ -249,6 +251,7 @@ private:
 
     ccDataMode* mDataMode = nullptr;
     ccReport* mReport = nullptr;
+    ccGraph* mGraph = nullptr;
     ccLocation* mLocation = nullptr;
     ccSenserStatus* mSensorStatus = nullptr;
     ccSettings* mSettings = nullptr;

@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "prefs/PreferenceKeys.h"
 #include "prefs/Preferences.h"
+#include "ui/main/ccGraph.h"
 #include "ui/main/ccReport.h"
 
 #include <QKeyEvent>
@@ -164,7 +165,7 @@ void ccMainSerial::ParseData(const QString& message) {
         }
         mSounds->PlayFlash();
         mReport->UpdateCounts();
-        // The flash chart's rebuild follows here once the chart is part of the program.
+        mGraph->CreateGraph();
     }
 
     Update(true);
