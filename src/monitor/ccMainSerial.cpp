@@ -1,8 +1,26 @@
 #include "ccMainSerial.h"
 
+#include "app/core/UnhandledExceptions.h"
+#include "app/core/modGlobals_checks.h"
+#include "app/shell/App.h"
+#include "app/shell/PXR_clsBugReporter.h"
+#include "datafile/gDataFile.h"
 #include "mail/clsMail.h"
-#include "monitor/MonitorConnections.h"
+#include "monitor/MailAlarmStateMailer.h"
 #include "monitor/MonitorSounds.h"
+#include "monitor/QtSoundPlayer.h"
+#include "monitor/cSystemSettings.h"
+#include "monitor/clsAlarmStateTimers.h"
+#include "monitor/clsModeController.h"
+#include "monitor/clsModeControllerCaution.h"
+#include "monitor/clsModeControllerWarning.h"
+#include "platform/Clock.h"
+#include "prefs/PreferenceKeys.h"
+#include "prefs/Preferences.h"
+#include "strings/Localized.h"
+#include "strings/SupportAddress.h"
+#include "strings/mStrings.h"
+#include "ui/main/MonitorWindows.h"
 #include "ui/main/ccDataMode.h"
 #include "ui/main/ccLocation.h"
 #include "ui/main/ccLogo.h"
@@ -10,65 +28,383 @@
 #include "ui/main/ccSettings.h"
 #include "ui/main/cvsMode.h"
 
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QResizeEvent>
 
-ccMainSerial::ccMainSerial(QWidget* parent) : ccMainSerial(Options{}, parent) {}
+namespace {
+// Every settings value, count and history row of this edition is kept under this location.
+const QString kNoLocation;
 
-ccMainSerial::ccMainSerial(Options, QWidget* parent) : QWidget(parent) {
-    resize(910, 586);
-    mDataMode = new ccDataMode(this);
-    mDataMode->setGeometry(730, 8, 170, 65);
-    mSettings = new ccSettings(this);
-    mSettings->setGeometry(500, 278, 230, 296);
-    mSensorStatus = new ccSenserStatus(this);
-    mSensorStatus->setGeometry(730, 278, 170, 190);
-    mLogo = new ccLogo(this);
-    mLogo->setGeometry(730, 464, 170, 110);
-    mLocation = new ccLocation(this);
-    mLocation->setGeometry(10, 8, 720, 65);
-    mModeIndicator = new cvsMode(this);
-    mModeIndicator->setGeometry(730, 74, 170, 203);
-    txtFocus = new QLineEdit(this);
-    txtFocus->setGeometry(68, -108, 80, 22);
+// A missing sound file is written to the error log, without a dialog.
+void reportToErrorLog(const QString& line) {
+    try {
+        PXR_clsBugReporter reporter;
+        reporter.sCompanyName = App::CompanyName();
+        reporter.sProductName = App::PackageInfo();
+        reporter.sEmailAddress = QString::fromLatin1(kSupportEmailAddress);
+        reporter.Report(line, QStringLiteral("ccMainSerial"), QString());
+    } catch (...) {
+        UnhandledExceptions::handleCurrent();
+    }
+}
+} // namespace
+
+MonitorConnections::Options ccMainSerial::Options::defaultConnections() {
+    MonitorConnections::Options result;
+    result.serialPortAvailable = [](const QString& name) {
+        return modGlobals::IsSerialPortAvailable(name);
+    };
+    return result;
 }
 
-ccMainSerial::~ccMainSerial() = default;
+ccMainSerial::ccMainSerial(QWidget* parent) : ccMainSerial(Options{}, parent) {
+}
 
-QString ccMainSerial::Location() const { return {}; }
-cSystemSettings* ccMainSerial::GetSysSettings() const { return nullptr; }
-void ccMainSerial::ClearRepeat() {}
-clsModeController* ccMainSerial::GetAlarmController() const { return nullptr; }
-clsModeControllerCaution* ccMainSerial::GetCautionController() const { return nullptr; }
-clsModeControllerWarning* ccMainSerial::GetWarningController() const { return nullptr; }
-int ccMainSerial::GetSensorCommunicationState() const { return -1; }
-qint64 ccMainSerial::GetSystemMode() const { return 0; }
-int ccMainSerial::GetTimerRepeatMode() const { return 0; }
-void ccMainSerial::Initialize(bool) {}
-bool ccMainSerial::IsDataIsInsufficient() const { return true; }
-bool ccMainSerial::IsVisible() const { return isVisible(); }
-QString ccMainSerial::Name() const { return {}; }
-void ccMainSerial::RefreshSettings(bool) {}
-void ccMainSerial::SetVisible(bool) {}
-void ccMainSerial::Update(bool) {}
-void ccMainSerial::UpdateNotificationSettings() {}
-clsMail* ccMainSerial::MailEngine() const { return mMail.get(); }
-void ccMainSerial::OpenInstructions() {}
-void ccMainSerial::setBForceDemo(bool) {}
-bool ccMainSerial::HandleKeyDown(const QString&) { return false; }
-void ccMainSerial::Event_Close() {}
-int ccMainSerial::GetSensorTestState() const { return -1; }
-int ccMainSerial::Get_SensorBatteryState() const { return -1; }
-qint64 ccMainSerial::GetLastStyemMode() const { return 0; }
-QString ccMainSerial::sFailureReason() const { return {}; }
-QDateTime ccMainSerial::dtmNow() const { return {}; }
-QString ccMainSerial::GetPushNextModeData() { return {}; }
-QString ccMainSerial::GetPushSensorMode() const { return {}; }
-QString ccMainSerial::GetPushModeElapsedTimeData(qint64) const { return {}; }
-qint64 ccMainSerial::ModeChangeTimerMinutes() const { return 30; }
-QString ccMainSerial::LocationName() const { return {}; }
-qint64 ccMainSerial::DataMode() const { return 1; }
-bool ccMainSerial::serialPortOpen() const { return false; }
-void ccMainSerial::setSerialPortOpen(bool) {}
-qint64 ccMainSerial::dataMode() const { return 1; }
-int ccMainSerial::SystemMode() const { return 0; }
-void ccMainSerial::RefreshWithoutErase() {}
+ccMainSerial::ccMainSerial(Options options, QWidget* parent) : QWidget(parent), mOptions(std::move(options)) {
+    setFocusPolicy(Qt::StrongFocus);
+    resize(kDesignWidth, kDesignHeight);
+
+    mUpdateTimer.setInterval(kUpdatePeriodMs);
+    mUpdateTimer.setTimerType(Qt::PreciseTimer);
+    connect(&mUpdateTimer, &QTimer::timeout, this, [this] {
+        try {
+            tmrUpdate_Action();
+        } catch (...) {
+            UnhandledExceptions::handleCurrent();
+        }
+    });
+
+    // Children in the order and at the rectangles of the design. The statistics panel
+    // (10, 73, 708 x 205) and the flash chart (10, 278, 490 x 296) are not part of this
+    // build; their places stay empty.
+    mDataMode = new ccDataMode(this);
+    place(mDataMode, 730, 8, 170, 65, false, true, true, false);
+    mSettings = new ccSettings(this);
+    place(mSettings, 500, 278, 230, 296, false, true, true, true);
+    mSensorStatus = new ccSenserStatus(this);
+    place(mSensorStatus, 730, 278, 170, 190, false, true, true, false);
+    mLogo = new ccLogo(this);
+    place(mLogo, 730, 464, 170, 110, false, false, true, true);
+    mLocation = new ccLocation(this);
+    place(mLocation, 10, 8, 720, 65, true, true, true, false);
+    mModeIndicator = new cvsMode(this);
+    place(mModeIndicator, 730, 74, 170, 203, false, true, true, false);
+    txtFocus = new QLineEdit(this);
+    place(txtFocus, 68, -108, 80, 22, true, true, false, false);
+    txtFocus->installEventFilter(this);
+
+    // The panels that talk back get the container as they open.
+    mDataMode->setOMain(this);
+    mSettings->setOMain(this);
+    mLogo->setOMain(this);
+    mModeIndicator->setOMain(this);
+
+    mMail = std::make_unique<clsMail>();
+    mAlarmStateMailer = std::make_unique<MailAlarmStateMailer>(*mMail);
+    aroAlarmStateTimers =
+        std::make_unique<clsAlarmStateTimers>(*mAlarmStateMailer, [this] { return GetLastStyemMode(); });
+    mConnections = std::make_unique<MonitorConnections>(*this, mOptions.connections);
+    ISoundPlayer* player = mOptions.soundPlayer;
+    if (!player) {
+        mOwnedPlayer = std::make_unique<QtSoundPlayer>(QString(), reportToErrorLog);
+        player = mOwnedPlayer.get();
+    }
+    mSounds = std::make_unique<MonitorSounds>(*this, *player);
+    connect(mModeIndicator, &cvsMode::MouseDown, this, [this](int x, int y) {
+        try {
+            mSounds->cvsMode1_MouseDown(x, y);
+        } catch (...) {
+            UnhandledExceptions::handleCurrent();
+        }
+    });
+}
+
+ccMainSerial::~ccMainSerial() {
+    mUpdateTimer.stop();
+    // The reminders and the links refer back to the container: they go first.
+    aroAlarmStateTimers.reset();
+    mConnections.reset();
+    mSounds.reset();
+}
+
+void ccMainSerial::place(QWidget* child, int left, int top, int width, int height, bool lockLeft,
+                         bool lockTop, bool lockRight, bool lockBottom) {
+    child->setGeometry(left, top, width, height);
+    mChildRects.push_back({child, left, top, width, height, lockLeft, lockTop, lockRight, lockBottom});
+}
+
+void ccMainSerial::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // Locked edges keep their distance to the container's edges; an edge locked on both
+    // sides stretches the child.
+    const int dx = width() - kDesignWidth;
+    const int dy = height() - kDesignHeight;
+    for (const ChildRect& r : mChildRects) {
+        int left = r.left;
+        int w = r.width;
+        if (r.lockRight && r.lockLeft)
+            w = qMax(0, r.width + dx);
+        else if (r.lockRight)
+            left = r.left + dx;
+        int top = r.top;
+        int h = r.height;
+        if (r.lockBottom && r.lockTop)
+            h = qMax(0, r.height + dy);
+        else if (r.lockBottom)
+            top = r.top + dy;
+        r.child->setGeometry(left, top, w, h);
+    }
+}
+
+void ccMainSerial::Step(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (...) {
+        UnhandledExceptions::handleCurrent();
+    }
+}
+
+// ---- start-up ----
+
+void ccMainSerial::Initialize(bool) {
+    gDataFile::dbLog_Insert(mStrings::System_Settings() + QStringLiteral(" Server Startup"), kNoLocation);
+    if (mConnections->serial()) {
+        mConnections->serial()->close();
+        mConnections->SerialDrop();
+        mbSerialPortOpen = false;
+    }
+    if (mConnections->tunnelConnected())
+        mConnections->TunnelDisconnect();
+
+    mSysSettings.reset();
+    mSysSettings = std::make_unique<cSystemSettings>(*this);
+    mSysSettings->LoadPrefs();
+    mMail->setOMain(this);
+    // The custom output is not touched here: a peer would only see an empty connection, and
+    // each announcement opens a connection of its own.
+
+    mdtmNow = Clock::currentDateTime();
+    mdtmSensorStartup =
+        mdtmNow.addMSecs(static_cast<qint64>(mSysSettings->GetModeChangeTimerSeconds() * 1000.0));
+    mLocation->SetLocation(mSysSettings->sLocationName);
+    mSysSettings->LoadPrefs();
+    mbForceDemo = false;
+    mDataMode->mDataMode(mSysSettings->iDataMode);
+
+    mbDataIsInsufficient = true;
+    iSensorCommunicationState = -1;
+    iSensorTestState = -1;
+    iSensorBatteryState = -1;
+
+    CreateControllers();
+    mSettings->UpdateAlarmSettingsText();
+    mSettings->UpdateNotificationSettings();
+    mConnections->CustomOutputClose();
+
+    OpenConnection();
+    Update(false);
+    mbInitialized = true;
+    mUpdateTimer.start();
+    // The application turned this off at the start of its own start-up, so that the program
+    // does not end while no window is open yet.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        QGuiApplication::setQuitOnLastWindowClosed(true);
+}
+
+void ccMainSerial::CreateControllers() {
+    oCautionController.reset();
+    oCautionController = std::make_unique<clsModeControllerCaution>(*this);
+    oWarningController.reset();
+    oWarningController = std::make_unique<clsModeControllerWarning>(*this);
+    oAlarmController.reset();
+    oAlarmController = std::make_unique<clsModeController>(kAlarm, *this);
+}
+
+void ccMainSerial::OpenConnection() {
+    const qint64 method = Preferences::IntegerValue(PreferenceKeys::ConnectionMethod, 0);
+    switch (method) {
+    case PreferenceKeys::kSerialPort:
+        mConnections->SerialInitiaize();
+        mConnections->SerialSetPort();
+        break;
+    case PreferenceKeys::kSimulatorServer:
+        mConnections->TCPSimulatorInit();
+        break;
+    case PreferenceKeys::kTCPTunnel: {
+        const qint64 port = Preferences::IntegerValue(PreferenceKeys::TunnelPort, 0);
+        const QString address = Preferences::StringValue(PreferenceKeys::TunnelAddress, QString());
+        mConnections->TunnelConnect(address, static_cast<quint16>(port));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void ccMainSerial::RefreshSettings(bool) {
+    CreateControllers();
+    DisplaySystemSettings();
+    // The flash chart is rebuilt here once it is part of the program.
+    if (mSysSettings)
+        mdtmSensorStartup = Clock::currentDateTime().addMSecs(
+            static_cast<qint64>(mSysSettings->GetModeChangeTimerSeconds() * 1000.0));
+    setOSystemMode(kAllClear);
+}
+
+void ccMainSerial::tmrUpdate_Action() {
+    Update(false);
+}
+
+// ---- shut-down ----
+
+void ccMainSerial::Event_Close() {
+    if (mbClosed)
+        return;
+    mbClosed = true;
+    // The statistics panel's and the chart's timers are stopped here once they exist.
+    mUpdateTimer.stop();
+    mSounds->ClearRepeat();
+    aroAlarmStateTimers->StopAll();
+    mMail->timer()->stop();
+    Step([this] {
+        if (mConnections->serial())
+            mConnections->serial()->close();
+    });
+    mConnections->CloseAll();
+    mbSerialPortOpen = false;
+    Step([] {
+        gDataFile::dbLog_Insert(mStrings::System_Settings() + QStringLiteral(" Server Shutdown"),
+                                kNoLocation);
+    });
+    Step([] {
+        if (const auto& close = MonitorWindows::openers().closeAtShutdown)
+            close();
+    });
+}
+
+// ---- menus ----
+
+bool ccMainSerial::_UtilityCustomTCPIPMessagesSetup_Action() {
+    if (const auto& open = MonitorWindows::openers().customOutputSetup)
+        open();
+    return true;
+}
+
+bool ccMainSerial::_UtilityShowSimulatorInstructions_Action() {
+    OpenInstructions();
+    return true;
+}
+
+void ccMainSerial::OpenInstructions() {
+    const qint64 mode = mSysSettings ? mSysSettings->GetDataMode() : 0;
+    if (const auto& open = MonitorWindows::openers().keyInstructions)
+        open(mode);
+}
+
+// ---- itrMain ----
+
+QString ccMainSerial::Location() const {
+    return kNoLocation;
+}
+cSystemSettings* ccMainSerial::GetSysSettings() const {
+    return mSysSettings.get();
+}
+void ccMainSerial::ClearRepeat() {
+    mSounds->ClearRepeat();
+}
+clsModeController* ccMainSerial::GetAlarmController() const {
+    return oAlarmController.get();
+}
+clsModeControllerCaution* ccMainSerial::GetCautionController() const {
+    return oCautionController.get();
+}
+clsModeControllerWarning* ccMainSerial::GetWarningController() const {
+    return oWarningController.get();
+}
+int ccMainSerial::GetSensorCommunicationState() const {
+    return static_cast<int>(iSensorCommunicationState);
+}
+int ccMainSerial::GetSensorTestState() const {
+    return static_cast<int>(iSensorTestState);
+}
+int ccMainSerial::Get_SensorBatteryState() const {
+    return static_cast<int>(iSensorBatteryState);
+}
+qint64 ccMainSerial::GetSystemMode() const {
+    return (iSystemMode >= -1 && iSystemMode <= 3) ? iSystemMode : kAllClear;
+}
+int ccMainSerial::GetTimerRepeatMode() const {
+    return mSounds->GetTimerRepeatMode();
+}
+bool ccMainSerial::IsDataIsInsufficient() const {
+    return mbDataIsInsufficient;
+}
+bool ccMainSerial::IsVisible() const {
+    return isVisible();
+}
+QString ccMainSerial::Name() const {
+    return mLocation->msLocation();
+}
+void ccMainSerial::SetVisible(bool visible) {
+    if (visible == isVisible())
+        return;
+    setVisible(visible);
+    RefreshWithoutErase();
+}
+clsMail* ccMainSerial::MailEngine() const {
+    return mMail.get();
+}
+void ccMainSerial::setBForceDemo(bool value) {
+    mbForceDemo = value;
+}
+qint64 ccMainSerial::GetLastStyemMode() const {
+    return iLastSystemMode;
+}
+QString ccMainSerial::sFailureReason() const {
+    return msFailureReason;
+}
+QDateTime ccMainSerial::dtmNow() const {
+    return mdtmNow;
+}
+int ccMainSerial::AlarmStateTimerCount() const {
+    return aroAlarmStateTimers->Count();
+}
+
+// ---- hosts ----
+
+qint64 ccMainSerial::ModeChangeTimerMinutes() const {
+    return mSysSettings ? mSysSettings->iModeChangeTimer : 30;
+}
+QString ccMainSerial::LocationName() const {
+    return mSysSettings ? mSysSettings->sLocationName : QString();
+}
+qint64 ccMainSerial::DataMode() const {
+    return mSysSettings ? mSysSettings->GetDataMode() : 1;
+}
+bool ccMainSerial::serialPortOpen() const {
+    return mbSerialPortOpen;
+}
+void ccMainSerial::setSerialPortOpen(bool open) {
+    mbSerialPortOpen = open;
+}
+qint64 ccMainSerial::dataMode() const {
+    return DataMode();
+}
+int ccMainSerial::SystemMode() const {
+    return static_cast<int>(GetSystemMode());
+}
+void ccMainSerial::RefreshWithoutErase() {
+    update();
+}
+
+QString ccMainSerial::Caution_Mode() {
+    return Localized(QStringLiteral("ccMainSerial.Caution_Mode"), QStringLiteral("Caution Mode"));
+}
+QString ccMainSerial::No_Lightning_Detected() {
+    return Localized(QStringLiteral("ccMainSerial.No_Lightning_Detected"),
+                     QStringLiteral("No Lightning Detected"));
+}
+QString ccMainSerial::Warning_Mode() {
+    return Localized(QStringLiteral("ccMainSerial.Warning_Mode"), QStringLiteral("Warning Mode"));
+}

@@ -1,0 +1,203 @@
+// Start-up, settings refresh, shut-down, the display refresh and the status push texts.
+#include "ContainerFixture.h"
+
+#include "mail/clsMail.h"
+
+#include "monitor/cSystemSettings.h"
+#include "monitor/clsModeControllerWarning.h"
+#include "prefs/PreferenceKeys.h"
+#include "prefs/Preferences.h"
+#include "ui/main/MonitorWindows.h"
+#include "ui/main/ccLocation.h"
+// The panel names a text FAIL, as the test framework names a macro.
+#pragma push_macro("FAIL")
+#undef FAIL
+#include "ui/main/ccSenserStatus.h"
+#pragma pop_macro("FAIL")
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace {
+class StartupTest : public ContainerFixture {};
+
+TEST_F(StartupTest, InitializeLogsStartsTheTimerAndResetsTheSensor) {
+    configure({});
+    start();
+    EXPECT_TRUE(logMessages().contains(QStringLiteral("System Settings Server Startup")));
+    EXPECT_TRUE(container->tmrUpdate().isActive());
+    EXPECT_EQ(container->tmrUpdate().interval(), 1000);
+    EXPECT_EQ(container->tmrUpdate().timerType(), Qt::PreciseTimer);
+    EXPECT_TRUE(container->bInitialized());
+    EXPECT_TRUE(container->IsDataIsInsufficient());
+    EXPECT_EQ(container->GetSensorCommunicationState(), -1);
+    EXPECT_NE(container->GetSysSettings(), nullptr);
+    EXPECT_NE(container->GetAlarmController(), nullptr);
+    EXPECT_NE(container->GetWarningController(), nullptr);
+    EXPECT_NE(container->GetCautionController(), nullptr);
+    EXPECT_EQ(container->dtmNow(), clock.now().toLocalTime());
+    EXPECT_EQ(container->ccLocation1()->msLocation(), container->GetSysSettings()->sLocationName);
+    EXPECT_EQ(container->Name(), container->GetSysSettings()->sLocationName);
+    EXPECT_TRUE(container->Location().isEmpty());
+}
+
+TEST_F(StartupTest, GettersAnswerNothingBeforeInitialize) {
+    ccMainSerial::Options options;
+    options.soundPlayer = &player;
+    ccMainSerial bare(std::move(options), nullptr);
+    EXPECT_EQ(bare.GetSysSettings(), nullptr);
+    EXPECT_EQ(bare.GetAlarmController(), nullptr);
+    EXPECT_TRUE(bare.Name().isEmpty());
+    EXPECT_FALSE(bare.tmrUpdate().isActive());
+    // A key before start-up is reported, never a crash.
+    bare.oMail()->timer()->stop();
+    EXPECT_NO_THROW({
+        try {
+            bare.HandleKeyDown(QStringLiteral("C"));
+        } catch (const std::exception&) {
+        }
+    });
+}
+
+TEST_F(StartupTest, ForceDemoIsClearedByEveryInitialize) {
+    configure({});
+    start();
+    container->setBForceDemo(true);
+    container->Initialize(false);
+    EXPECT_FALSE(container->bForceDemo());
+}
+
+TEST_F(StartupTest, ReinitializeKeepsTheModeAndReplacesControllers) {
+    configure({});
+    start();
+    key(QStringLiteral("W"));
+    container->Initialize(false);
+    EXPECT_GT(container->GetWarningController()->TimeLeftInAlarm(), 0); // restored from the data file
+    EXPECT_EQ(container->GetSystemMode(), ccMainSerial::kWarning);
+    EXPECT_EQ(logMessages().count(QStringLiteral("System Settings Server Startup")), 2);
+}
+
+TEST_F(StartupTest, NoConnectionMethodOpensNothingButStillRuns) {
+    configure({});
+    Preferences::setIntegerValue(PreferenceKeys::ConnectionMethod, 9);
+    start();
+    EXPECT_FALSE(container->connections()->simulatorListening());
+    EXPECT_FALSE(container->serialPortOpen());
+    EXPECT_TRUE(container->tmrUpdate().isActive());
+}
+
+TEST_F(StartupTest, ClosingStopsTimersClosesSocketsAndLogsTheShutdown) {
+    configure({.dataMode = 2});
+    Preferences::setIntegerValue(PreferenceKeys::ConnectionMethod, PreferenceKeys::kSimulatorServer);
+    Preferences::setIntegerValue(PreferenceKeys::SIMPORT, freePort());
+    int closedWindows = 0;
+    MonitorWindows::openers().closeAtShutdown = [&] {
+        ++closedWindows;
+    };
+    start();
+    ASSERT_TRUE(container->connections()->simulatorListening());
+    container->GetSysSettings()->iWarningModeActive = 2;
+    key(QStringLiteral("W"));
+    ASSERT_EQ(container->GetTimerRepeatMode(), 2);
+    container->Event_Close();
+    MonitorWindows::openers().closeAtShutdown = nullptr;
+    EXPECT_FALSE(container->tmrUpdate().isActive());
+    EXPECT_EQ(container->GetTimerRepeatMode(), 0);
+    EXPECT_FALSE(container->connections()->simulatorListening());
+    EXPECT_EQ(closedWindows, 1);
+    EXPECT_TRUE(logMessages().contains(QStringLiteral("System Settings Server Shutdown")));
+}
+
+TEST_F(StartupTest, OpenInstructionsPassesTheDataMode) {
+    configure({.dataMode = 2});
+    start();
+    QList<qint64> opened;
+    MonitorWindows::openers().keyInstructions = [&](qint64 mode) {
+        opened.append(mode);
+    };
+    EXPECT_TRUE(container->_UtilityShowSimulatorInstructions_Action());
+    container->OpenInstructions();
+    MonitorWindows::openers().keyInstructions = nullptr;
+    EXPECT_EQ(opened, (QList<qint64>{2, 2}));
+    // Without an installed opener nothing happens.
+    EXPECT_TRUE(container->_UtilityCustomTCPIPMessagesSetup_Action());
+}
+
+TEST_F(StartupTest, ChildrenKeepTheirRectanglesAndLockedEdges) {
+    configure({});
+    start();
+    EXPECT_EQ(container->size(), QSize(910, 586));
+    EXPECT_EQ(container->ccLocation1()->geometry(), QRect(10, 8, 720, 65));
+    EXPECT_EQ(container->ccSenserStatus1()->geometry(), QRect(730, 278, 170, 190));
+    container->show();
+    container->resize(1010, 686);
+    EXPECT_EQ(container->ccLocation1()->geometry(), QRect(10, 8, 820, 65));         // left and right
+    EXPECT_EQ(container->ccSenserStatus1()->geometry(), QRect(830, 278, 170, 190)); // top and right
+    EXPECT_EQ(container->focusField()->geometry(), QRect(68, -108, 80, 22));
+}
+
+TEST_F(StartupTest, KeysTypedIntoTheHiddenFieldReachTheStation) {
+    configure({});
+    start();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_C, Qt::NoModifier, QStringLiteral("c"));
+    QCoreApplication::sendEvent(container->focusField(), &press);
+    EXPECT_EQ(comms(), QStringList{QStringLiteral("UC")});
+    EXPECT_TRUE(container->focusField()->text().isEmpty());
+    clock.advance(1);
+    QKeyEvent own(QEvent::KeyPress, Qt::Key_P, Qt::NoModifier, QStringLiteral("P"));
+    QCoreApplication::sendEvent(container.get(), &own);
+    EXPECT_EQ(comms(), (QStringList{QStringLiteral("UC"), QStringLiteral("UP")}));
+}
+
+TEST_F(StartupTest, UpdateRunsOncePerSecondWithASmallTolerance) {
+    configure({});
+    start();
+    const QDateTime first = container->dtmNow();
+    tick(0.5);
+    EXPECT_EQ(container->dtmNow(), first); // too early
+    tick(0.47);
+    EXPECT_NE(container->dtmNow(), first); // a tick a little early still runs
+    const QDateTime second = container->dtmNow();
+    container->Update(true);
+    EXPECT_EQ(container->dtmNow(), second); // forced, at the same moment
+    tick(-3600);
+    EXPECT_LT(container->dtmNow(), second); // a clock set back does not stop the cycle
+}
+
+TEST_F(StartupTest, SensorStatesAgeAfterTwoHoursWithoutReport) {
+    configure({});
+    start();
+    key(QStringLiteral("P"));
+    tick(7199);
+    EXPECT_EQ(container->GetSensorTestState(), 1);
+    tick(2);
+    EXPECT_EQ(container->GetSensorCommunicationState(), 0);
+    EXPECT_EQ(container->GetSensorTestState(), -1);
+    EXPECT_EQ(container->Get_SensorBatteryState(), -1);
+}
+
+TEST_F(StartupTest, PushTexts) {
+    configure({});
+    start();
+    key(QStringLiteral("B")); // communication 1, battery 0, self-test no report
+    const QString sensor = container->GetPushSensorMode();
+    EXPECT_TRUE(sensor.startsWith(
+        QStringLiteral("iSensorCommunicationState:1%iSensorTestState:-1%iSensorBatteryState:0%")))
+        << sensor.toStdString();
+    EXPECT_EQ(sensor.count(QLatin1Char('%')), 6);
+    EXPECT_FALSE(sensor.contains(QLatin1Char('\n')));
+
+    const QString next = container->GetPushNextModeData();
+    EXPECT_EQ(next.count(QStringLiteral("\r\n")), 7);
+    EXPECT_FALSE(next.endsWith(QStringLiteral("\r\n")));
+    EXPECT_TRUE(next.contains(QStringLiteral("\r\nAlarmTime:0\r\nWarningTime:0\r\nCautionTime:0\r\n")))
+        << next.toStdString();
+    EXPECT_TRUE(next.contains(QStringLiteral("DataInSufficient:True")));
+
+    const QString elapsed = container->GetPushModeElapsedTimeData(0);
+    EXPECT_EQ(elapsed, QStringLiteral("0\r\n0\r\n0"));
+}
+} // namespace

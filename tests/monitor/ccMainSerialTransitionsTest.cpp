@@ -1,0 +1,209 @@
+// Mode changes as the outside sees them: transition rows, custom output lines, e-mails,
+// reminders and sounds.
+#include "ContainerFixture.h"
+
+#include "monitor/cSystemSettings.h"
+#include "prefs/PreferenceKeys.h"
+#include "prefs/Preferences.h"
+#include "records/SQLiteDatabase.h"
+
+namespace {
+const QString kAlarm = QStringLiteral("Alarm");
+const QString kAlarmExit = QStringLiteral("Alarm Exit");
+const QString kWarning = QStringLiteral("Warning");
+const QString kWarningExit = QStringLiteral("Warning Exit");
+const QString kCaution = QStringLiteral("Caution");
+const QString kCautionExit = QStringLiteral("Caution Exit");
+const QString kFailure = QStringLiteral("Failure");
+const QString kAllClear = QStringLiteral("No Lightning Detected");
+
+class TransitionsTest : public ContainerFixture {
+protected:
+    // Every line the peer got, one per connection, once `count` connections have finished.
+    QList<QByteArray> peerLines(int count) {
+        waitFor([&] {
+            int complete = 0;
+            for (const QByteArray& r : std::as_const(peer.received))
+                complete += r.endsWith("\r\n") ? 1 : 0;
+            return complete >= count;
+        });
+        settle(50);
+        return peer.received;
+    }
+    LoopbackPeer peer;
+};
+
+TEST_F(TransitionsTest, OneAlarmFlashStepsDownThroughEveryModeAtItsTime) {
+    configure({.modeChangeMinutes = 2});
+    customOutputTo(peer);
+    start();
+    const QDateTime t0 = clock.now();
+    key(QStringLiteral("A"));
+    EXPECT_EQ(container->GetSystemMode(), ccMainSerial::kAlarm);
+
+    const auto at = [&](double seconds) {
+        clock.set(t0.addMSecs(static_cast<qint64>(seconds * 1000)));
+        container->Update(false);
+        return container->GetSystemMode();
+    };
+    EXPECT_EQ(at(119), ccMainSerial::kAlarm);
+    EXPECT_EQ(at(120), ccMainSerial::kWarning);
+    EXPECT_EQ(at(179), ccMainSerial::kWarning);
+    EXPECT_EQ(at(180), ccMainSerial::kCaution);
+    EXPECT_EQ(at(239), ccMainSerial::kCaution);
+    EXPECT_EQ(at(240), ccMainSerial::kAllClear);
+
+    EXPECT_EQ(transitions(),
+              (QStringList{kAlarm, kAlarmExit, kWarning, kWarningExit, kCaution, kAllClear, kCautionExit}));
+    EXPECT_EQ(peerLines(6),
+              (QList<QByteArray>{"TA\r\n", "TAE\r\n", "TW\r\n", "TWE\r\n", "TC\r\n", "TCE\r\n"}));
+    EXPECT_EQ(cell(QStringLiteral("SELECT COUNT(*) FROM t_transition WHERE IsTest = 1")).toInt(), 7);
+}
+
+TEST_F(TransitionsTest, SilentSensorFailsTheStationAndASelfTestPassClearsIt) {
+    configure({});
+    configureMail();
+    customOutputTo(peer);
+    start();
+    tick(7200);
+    EXPECT_EQ(container->GetSystemMode(), ccMainSerial::kAllClear);
+    tick(1.5);
+    EXPECT_EQ(container->GetSystemMode(), ccMainSerial::kFailure);
+    EXPECT_EQ(container->sFailureReason(), QStringLiteral("Sensor Comm FAIL"));
+    EXPECT_EQ(container->GetSensorCommunicationState(), 0);
+    EXPECT_EQ(transitions(), QStringList{kFailure});
+    EXPECT_EQ(peerLines(1), QList<QByteArray>{"TF\r\n"});
+    EXPECT_EQ(emails(), 1);
+    EXPECT_EQ(cell(QStringLiteral("SELECT Subject FROM t_email")).toString(),
+              QStringLiteral("Sensor Comm FAIL"));
+    EXPECT_EQ(player.count(MonitorSound::Fail), 1);
+
+    key(QStringLiteral("P"));
+    EXPECT_EQ(container->GetSystemMode(), ccMainSerial::kAllClear);
+    EXPECT_EQ(transitions(), (QStringList{kFailure, kAllClear}));
+    EXPECT_EQ(emails(), 2);
+    settle(100);
+    EXPECT_EQ(peer.received.size(), 1); // the return to All Clear is not announced
+}
+
+TEST_F(TransitionsTest, StepUpFromCautionToWarningRunsNoExit) {
+    configure({});
+    customOutputTo(peer);
+    start();
+    key(QStringLiteral("C"));
+    key(QStringLiteral("W"));
+    EXPECT_EQ(container->GetSystemMode(), ccMainSerial::kWarning);
+    EXPECT_EQ(transitions(), (QStringList{kCaution, kWarning}));
+    EXPECT_EQ(peerLines(2), (QList<QByteArray>{"TC\r\n", "TW\r\n"}));
+}
+
+struct RangeCase {
+    qint64 threshold;
+    qint64 range;
+    const char* keys;
+    qint64 mode;
+};
+class RangeTest : public ContainerFixture, public ::testing::WithParamInterface<RangeCase> {};
+
+TEST_P(RangeTest, AlarmFollowsThresholdAndRangeSetting) {
+    const RangeCase& c = GetParam();
+    configure({.threshold = c.threshold, .rangeSetting = c.range});
+    start();
+    for (const char* k = c.keys; *k; ++k)
+        key(QString(QLatin1Char(*k)));
+    EXPECT_EQ(container->GetSystemMode(), c.mode) << c.keys;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, RangeTest,
+                         ::testing::Values(RangeCase{2, 0, "A", ccMainSerial::kWarning},
+                                           RangeCase{2, 0, "AA", ccMainSerial::kAlarm},
+                                           RangeCase{1, 1, "W", ccMainSerial::kAlarm},
+                                           RangeCase{1, 0, "W", ccMainSerial::kWarning},
+                                           RangeCase{1, 2, "C", ccMainSerial::kAlarm},
+                                           RangeCase{1, 1, "C", ccMainSerial::kCaution}));
+
+struct FailureCase {
+    const char* keys;
+    qint64 mode;
+    const char* reason;
+};
+class FailureReasonTest : public ContainerFixture, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(FailureReasonTest, SensorReportsDecideTheFailureAndItsReason) {
+    const FailureCase& c = GetParam();
+    configure({});
+    start();
+    for (const char* k = c.keys; *k; ++k)
+        key(QString(QLatin1Char(*k)));
+    EXPECT_EQ(container->GetSystemMode(), c.mode) << c.keys;
+    if (c.mode == ccMainSerial::kFailure) {
+        EXPECT_EQ(container->sFailureReason(), QString::fromLatin1(c.reason));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Reasons, FailureReasonTest,
+                         ::testing::Values(FailureCase{"B", ccMainSerial::kFailure, "Sensor Battery Low"},
+                                           FailureCase{"F", ccMainSerial::kFailure, "Sensor Test Fail"},
+                                           FailureCase{"PFB", ccMainSerial::kFailure, "Sensor Battery Low"},
+                                           FailureCase{"BP", ccMainSerial::kAllClear, ""}));
+
+TEST_F(TransitionsTest, RemindersStopWhenSystemFailureInterruptsAlarm) {
+    configure({});
+    configureMail(5);
+    start();
+    key(QStringLiteral("A"));
+    EXPECT_EQ(container->AlarmStateTimerCount(), 1);
+    key(QStringLiteral("F")); // the self-test fails, yet Alarm still has time left
+    EXPECT_EQ(container->GetSystemMode(), ccMainSerial::kAlarm);
+    EXPECT_EQ(container->AlarmStateTimerCount(), 1);
+    container->setOSystemMode(ccMainSerial::kFailure);
+    EXPECT_EQ(container->AlarmStateTimerCount(), 0);
+    EXPECT_EQ(container->GetLastStyemMode(), ccMainSerial::kFailure);
+}
+
+TEST_F(TransitionsTest, AFailedTransitionRowStillAnnouncesAndChangesTheMode) {
+    configure({});
+    customOutputTo(peer);
+    start();
+    db().SQLExecute(QStringLiteral("DROP TABLE t_transition"));
+    key(QStringLiteral("A"));
+    EXPECT_EQ(container->GetSystemMode(), ccMainSerial::kAlarm);
+    EXPECT_EQ(container->GetLastStyemMode(), ccMainSerial::kAlarm);
+    EXPECT_EQ(peerLines(1), QList<QByteArray>{"TA\r\n"});
+    EXPECT_FALSE(reportedErrors.isEmpty());
+    EXPECT_EQ(comms(), QStringList{QStringLiteral("UA")}); // the message row is not lost
+}
+
+TEST_F(TransitionsTest, SettingsRefreshReturnsToAllClearAndTheNextUpdateEntersAgain) {
+    configure({});
+    customOutputTo(peer);
+    start();
+    key(QStringLiteral("W"));
+    container->RefreshSettings(false);
+    EXPECT_EQ(container->GetSystemMode(), ccMainSerial::kAllClear);
+    tick(1);
+    EXPECT_EQ(container->GetSystemMode(), ccMainSerial::kWarning);
+    EXPECT_EQ(transitions(), (QStringList{kWarning, kAllClear, kWarningExit, kWarning}));
+    EXPECT_EQ(peerLines(3), (QList<QByteArray>{"TW\r\n", "TWE\r\n", "TW\r\n"}));
+}
+
+TEST_F(TransitionsTest, ModeSoundsFollowTheSettings) {
+    configure({});
+    start();
+    container->GetSysSettings()->iWarningModeActive = 2;
+    key(QStringLiteral("W"));
+    EXPECT_EQ(player.count(MonitorSound::ModeChange), 1);
+    EXPECT_EQ(container->GetTimerRepeatMode(), 2);
+    container->ClearRepeat();
+    EXPECT_EQ(container->GetTimerRepeatMode(), 0);
+    EXPECT_FALSE(restoreCalls.isEmpty());
+}
+
+TEST_F(TransitionsTest, SettingTheModeOutsideTheRangeChangesNothing) {
+    configure({});
+    start();
+    container->setOSystemMode(7);
+    EXPECT_EQ(container->GetSystemMode(), ccMainSerial::kAllClear);
+    EXPECT_TRUE(transitions().isEmpty());
+}
+} // namespace
