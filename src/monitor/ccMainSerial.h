@@ -112,7 +112,8 @@ public:
     bool bInitialized() const { return mbInitialized; }
 
     // ---- keys ----
-    // One simulator key; true when it was consumed (swallowed or applied).
+    // One simulator key; true when it was consumed (swallowed or applied). Never throws: a
+    // failure is handed to the application's unhandled-exception handling.
     bool HandleKeyDown(const QString& key);
     bool Event_KeyDown(const QString& key);
     bool txtFocus_KeyDown(const QString& key);
@@ -194,6 +195,7 @@ private:
     void tmrUpdate_Action();
 
     // Keys and messages.
+    bool ApplyKey(const QString& key);
     void ParseData(const QString& message);
     void SendMessage(const QString& message);
     void SetCommunicationGood();
@@ -269,6 +271,7 @@ private:
     bool mbInitialized = false;
     bool mbSerialPortOpen = false;
     bool mbClosed = false;
+    bool mbDeciding = false;
     double mdNextAllowableKeyStroke = 0;
     QDateTime mdtmCheckSensorBattery;
     QDateTime mdtmCheckSensorCommunication;

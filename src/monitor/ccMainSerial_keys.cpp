@@ -36,6 +36,16 @@ const QString kNoLocation;
 } // namespace
 
 bool ccMainSerial::HandleKeyDown(const QString& key) {
+    // Keys arrive from event handlers of several windows: nothing may leave here.
+    try {
+        return ApplyKey(key);
+    } catch (...) {
+        UnhandledExceptions::handleCurrent();
+        return true;
+    }
+}
+
+bool ccMainSerial::ApplyKey(const QString& key) {
     const double now = Clock::totalSecondsNow();
     // A clock set back by more than a key interval must not hold keys off until it has
     // caught up again.
@@ -75,13 +85,7 @@ bool ccMainSerial::txtFocus_KeyDown(const QString& key) {
 }
 
 void ccMainSerial::keyPressEvent(QKeyEvent* event) {
-    bool consumed = false;
-    try {
-        consumed = Event_KeyDown(event->text());
-    } catch (...) {
-        UnhandledExceptions::handleCurrent();
-    }
-    if (consumed)
+    if (Event_KeyDown(event->text()))
         event->accept();
     else
         QWidget::keyPressEvent(event);
@@ -89,16 +93,9 @@ void ccMainSerial::keyPressEvent(QKeyEvent* event) {
 
 bool ccMainSerial::eventFilter(QObject* watched, QEvent* event) {
     if (watched == txtFocus && event->type() == QEvent::KeyPress) {
-        bool consumed = false;
-        try {
-            consumed = txtFocus_KeyDown(static_cast<QKeyEvent*>(event)->text());
-        } catch (...) {
-            UnhandledExceptions::handleCurrent();
-        }
+        const QString text = static_cast<QKeyEvent*>(event)->text();
         // The field's text is never read; a key it did not consume still must not land in it.
-        if (consumed)
-            return true;
-        return !static_cast<QKeyEvent*>(event)->text().isEmpty();
+        return txtFocus_KeyDown(text) || !text.isEmpty();
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -10,6 +10,8 @@
 #include "platform/Clock.h"
 #include "strings/mStrings.h"
 
+#include <QScopeGuard>
+
 namespace {
 QDateTime plusSeconds(const QDateTime& moment, double seconds) {
     return moment.addMSecs(static_cast<qint64>(seconds * 1000.0));
@@ -76,6 +78,12 @@ void ccMainSerial::RestoreMain() {
 }
 
 void ccMainSerial::UpdateSystemMode() {
+    // Bringing the window forward runs the event loop: a key or tick delivered there must not
+    // start a second decision in the middle of this one. The next run decides afresh.
+    if (mbDeciding)
+        return;
+    mbDeciding = true;
+    const auto done = qScopeGuard([this] { mbDeciding = false; });
     qint64 mode = kAllClear;
     if (GetAlarmTimeLeft() > 0)
         mode = kAlarm;

@@ -12,6 +12,8 @@
 
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 // A transport that takes nothing: the queue rows stay waiting.
 class IdleClient final : public SmtpClient {
@@ -75,6 +77,8 @@ void ContainerFixture::start() {
     options.connections.customOutputTimeoutMs = 2000;
     options.restoreMain = [this](qint64 autoSize) {
         restoreCalls.append(autoSize);
+        if (onRestore)
+            std::exchange(onRestore, nullptr)();
     };
     container = std::make_unique<ccMainSerial>(std::move(options), nullptr);
     container->oMail()->timer()->stop();

@@ -60,6 +60,8 @@ protected:
 
     RecordingSoundPlayer player;
     QList<qint64> restoreCalls;
+    // Run inside the window raise of a mode change, where the event loop runs.
+    std::function<void()> onRestore;
     QList<QString> reportedErrors;
     std::unique_ptr<ccMainSerial> container;
 };

@@ -2,10 +2,14 @@
 // reminders and sounds.
 #include "ContainerFixture.h"
 
+#include "app/core/SocatPair.h"
+
 #include "monitor/cSystemSettings.h"
 #include "prefs/PreferenceKeys.h"
 #include "prefs/Preferences.h"
 #include "records/SQLiteDatabase.h"
+
+#include <QSerialPort>
 
 namespace {
 const QString kAlarm = QStringLiteral("Alarm");
@@ -35,6 +39,7 @@ protected:
 
 TEST_F(TransitionsTest, OneAlarmFlashStepsDownThroughEveryModeAtItsTime) {
     configure({.modeChangeMinutes = 2});
+    configureMail();
     customOutputTo(peer);
     start();
     const QDateTime t0 = clock.now();
@@ -58,6 +63,9 @@ TEST_F(TransitionsTest, OneAlarmFlashStepsDownThroughEveryModeAtItsTime) {
     EXPECT_EQ(peerLines(6),
               (QList<QByteArray>{"TA\r\n", "TAE\r\n", "TW\r\n", "TWE\r\n", "TC\r\n", "TCE\r\n"}));
     EXPECT_EQ(cell(QStringLiteral("SELECT COUNT(*) FROM t_transition WHERE IsTest = 1")).toInt(), 7);
+    // Alarm entry, then on each step down the exit of the mode left takes the place of the
+    // entry of the next: Alarm exit, Warning exit, Caution exit.
+    EXPECT_EQ(emails(), 4);
 }
 
 TEST_F(TransitionsTest, SilentSensorFailsTheStationAndASelfTestPassClearsIt) {
@@ -88,6 +96,7 @@ TEST_F(TransitionsTest, SilentSensorFailsTheStationAndASelfTestPassClearsIt) {
 
 TEST_F(TransitionsTest, StepUpFromCautionToWarningRunsNoExit) {
     configure({});
+    configureMail();
     customOutputTo(peer);
     start();
     key(QStringLiteral("C"));
@@ -95,6 +104,20 @@ TEST_F(TransitionsTest, StepUpFromCautionToWarningRunsNoExit) {
     EXPECT_EQ(container->GetSystemMode(), ccMainSerial::kWarning);
     EXPECT_EQ(transitions(), (QStringList{kCaution, kWarning}));
     EXPECT_EQ(peerLines(2), (QList<QByteArray>{"TC\r\n", "TW\r\n"}));
+    EXPECT_EQ(emails(), 2); // Caution entry, Warning entry; no Caution exit
+}
+
+TEST_F(TransitionsTest, WithoutAnEMailSetupRowNoMailIsQueuedAndNothingFails) {
+    configure({});
+    configureMail();
+    db().SQLExecute(QStringLiteral("DELETE FROM t_setup"));
+    start();
+    key(QStringLiteral("A"));
+    key(QStringLiteral("B"));
+    container->setOSystemMode(ccMainSerial::kFailure);
+    EXPECT_EQ(transitions(), (QStringList{kAlarm, kFailure}));
+    EXPECT_EQ(emails(), 0);
+    EXPECT_TRUE(reportedErrors.isEmpty());
 }
 
 struct RangeCase {
@@ -199,11 +222,91 @@ TEST_F(TransitionsTest, ModeSoundsFollowTheSettings) {
     EXPECT_FALSE(restoreCalls.isEmpty());
 }
 
+TEST_F(TransitionsTest, AKeyDeliveredWhileTheWindowIsRaisedStartsNoSecondDecisionInside) {
+    configure({});
+    start();
+    onRestore = [this] {
+        clock.advance(1.0);
+        container->HandleKeyDown(QStringLiteral("A"));
+    };
+    key(QStringLiteral("C"));
+    // Caution is entered to the end first; the decision after it sees the alarm flash.
+    EXPECT_EQ(container->GetSystemMode(), ccMainSerial::kAlarm);
+    EXPECT_EQ(transitions(), (QStringList{kCaution, kAlarm}));
+    EXPECT_EQ(comms(), (QStringList{QStringLiteral("UC"), QStringLiteral("UA")}));
+    EXPECT_TRUE(reportedErrors.isEmpty()) << reportedErrors.join(QLatin1Char(';')).toStdString();
+}
+
 TEST_F(TransitionsTest, SettingTheModeOutsideTheRangeChangesNothing) {
     configure({});
     start();
     container->setOSystemMode(7);
     EXPECT_EQ(container->GetSystemMode(), ccMainSerial::kAllClear);
     EXPECT_TRUE(transitions().isEmpty());
+}
+} // namespace
+
+namespace {
+// Which serial data-repeat settings carry the announcements, and the serial text as stored.
+struct SerialCase {
+    qint64 dataRepeat;
+    const char* serialAlarmText; // null: the default
+    const char* expected;
+};
+class SerialAnnouncementTest : public ContainerFixture, public ::testing::WithParamInterface<SerialCase> {};
+
+TEST_P(SerialAnnouncementTest, EnteringAlarmOnTheSerialLine) {
+    const SerialCase& c = GetParam();
+    SocatPair pair;
+    ASSERT_TRUE(pair.ready());
+    configure({.dataMode = 1, .dataRepeat = c.dataRepeat}); // demo data: no sensor line of its own
+    Preferences::setIntegerValue(PreferenceKeys::ConnectionMethod, PreferenceKeys::kSerialPort);
+    Preferences::setStringValue(PreferenceKeys::SerialPortName, pair.endA());
+    if (c.serialAlarmText)
+        Preferences::setStringValue(PreferenceKeys::CustomSerialAlarm,
+                                    QString::fromLatin1(c.serialAlarmText));
+    start();
+    QSerialPort far(pair.endB());
+    ASSERT_TRUE(far.open(QIODevice::ReadWrite));
+    key(QStringLiteral("A"));
+    QByteArray line;
+    const QByteArray expected(c.expected);
+    waitFor(
+        [&] {
+            far.waitForReadyRead(10);
+            line += far.readAll();
+            return !expected.isEmpty() && line.size() >= expected.size();
+        },
+        expected.isEmpty() ? 300 : 5000);
+    EXPECT_EQ(line, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(DataRepeat, SerialAnnouncementTest,
+                         ::testing::Values(SerialCase{0, nullptr, ""}, SerialCase{1, nullptr, ""},
+                                           SerialCase{2, nullptr, "TA\r\n"}, SerialCase{3, nullptr, "TA\r\n"},
+                                           SerialCase{2, "", "\r\n"},
+                                           SerialCase{2, " siren 1 ", " siren 1 \r\n"}));
+
+TEST_F(TransitionsTest, BlankTcpTextMakesNoConnectionAndSurroundingBlanksAreKept) {
+    configure({});
+    customOutputTo(peer);
+    Preferences::setStringValue(PreferenceKeys::CustomCaution, QStringLiteral("   "));
+    Preferences::setStringValue(PreferenceKeys::CustomWarning, QStringLiteral(" W on "));
+    start();
+    key(QStringLiteral("C"));
+    key(QStringLiteral("W"));
+    EXPECT_EQ(peerLines(1), QList<QByteArray>{" W on \r\n"});
+    EXPECT_EQ(transitions(), (QStringList{kCaution, kWarning}));
+}
+
+TEST_F(TransitionsTest, CustomOutputOffSendsNothing) {
+    configure({});
+    customOutputTo(peer);
+    Preferences::setBooleanValue(PreferenceKeys::CustomTCPEnabled, false);
+    start();
+    key(QStringLiteral("A"));
+    settle(150);
+    EXPECT_TRUE(peer.received.isEmpty());
+    EXPECT_EQ(transitions(), QStringList{kAlarm});
 }
 } // namespace
