@@ -1,5 +1,6 @@
 #include "ui/main/winMain.h"
 
+#include "app/controls/BufferedCanvas.h"
 #include "app/core/RuntimeException.h"
 #include "app/core/UnhandledExceptions.h"
 #include "app/shell/MenuBar1.h"
@@ -54,6 +55,10 @@ private:
 // Keys that carry Ctrl, Alt or Meta are commands (menu shortcuts), not simulator keys;
 // keys without printable text (arrows, Tab, Return, Escape) keep moving the focus and
 // pressing buttons.
+bool isShiftOnly(const QKeyEvent& key) {
+    return key.text().isEmpty() && (key.key() == Qt::Key_Shift || key.key() == Qt::Key_CapsLock);
+}
+
 bool isSimulatorKey(const QKeyEvent& key) {
     constexpr Qt::KeyboardModifiers commandModifiers =
         Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
@@ -121,9 +126,21 @@ void winMain::BuildLayout() {
         }
     });
 
+    AddMenuHandlers();
+
     // Every key of the application passes here first; only those meant for this window are
     // taken (see eventFilter).
     qApp->installEventFilter(this);
+}
+
+void winMain::AddMenuHandlers() {
+    // Close, Minimize and Zoom are bound by the base window; the Utility commands of the
+    // station belong to the container.
+    MenuBar1& bar = MenuBar1::instance();
+    bar.addWindowHandler(this, QStringLiteral("UtilityShowSimulatorInstructions"),
+                         [this] { return mContainer->_UtilityShowSimulatorInstructions_Action(); });
+    bar.addWindowHandler(this, QStringLiteral("UtilityCustomTCPIPMessagesSetup"),
+                         [this] { return mContainer->_UtilityCustomTCPIPMessagesSetup_Action(); });
 }
 
 void winMain::PlaceOnMainScreen() {
@@ -164,7 +181,7 @@ void winMain::RestoreAndBringToFront(bool maximize) {
         showNormal();
     raise();
     activateWindow();
-    update();
+    Redraw(false);
 }
 
 // ---- events ----
@@ -265,8 +282,17 @@ void winMain::Event_Resized() {
     SaveWindowPrefs();
 }
 
-void winMain::Timer1_Action() {
+void winMain::Redraw(bool eraseBackground) {
+    // A canvas repaints from its picture, which may have been rendered before the window was
+    // first shown (blank then): a redraw of the window renders every canvas in it again.
+    const QList<BufferedCanvas*> canvases = findChildren<BufferedCanvas*>();
+    for (BufferedCanvas* canvas : canvases)
+        canvas->Refresh(eraseBackground);
     update();
+}
+
+void winMain::Timer1_Action() {
+    Redraw(true);
     mTimer1.stop();
 }
 
@@ -332,7 +358,16 @@ bool winMain::ForwardKey(QObject* watched, QKeyEvent* key) {
         first = focusWidget() ? focusWidget() : this;
     if (widget != first)
         return false;
-    if (!isSimulatorKey(*key) || KeepsTypedText(widget))
+    if (KeepsTypedText(widget))
         return false;
-    return mContainer->HandleKeyDown(key->text());
+    // Shift held for a capital letter is no key of its own: passed on, it would reach the
+    // container's key handling and use up the one key a second the station takes.
+    if (isShiftOnly(*key))
+        return true;
+    if (!isSimulatorKey(*key))
+        return false;
+    // Taken whatever the container answers: a letter must not also move a list's selection
+    // or reach the container a second time through its own key handling.
+    mContainer->HandleKeyDown(key->text());
+    return true;
 }

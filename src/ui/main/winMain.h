@@ -64,8 +64,11 @@ protected:
 
 private:
     void BuildLayout();
+    void AddMenuHandlers();
     void PlaceOnMainScreen();
     void SetBackground(const QColor& colour);
+    // Renders the window's content again and shows it.
+    void Redraw(bool eraseBackground);
 
     void Event_Open();
     void Event_Maximize();
@@ -75,7 +78,7 @@ private:
     void Event_Resized();
     void Timer1_Action();
     void tmrClosing_Action();
-    // True when the key went to the container and was consumed there.
+    // True when the key went to the container.
     bool ForwardKey(QObject* watched, QKeyEvent* key);
     int ContentHeight() const;
 
