@@ -1,7 +1,6 @@
 #include "ccMainSerial.h"
 
 #include "app/core/UnhandledExceptions.h"
-#include "app/core/modGlobals_checks.h"
 #include "app/shell/App.h"
 #include "app/shell/PXR_clsBugReporter.h"
 #include "datafile/gDataFile.h"
@@ -49,14 +48,6 @@ void reportToErrorLog(const QString& line) {
     }
 }
 } // namespace
-
-MonitorConnections::Options ccMainSerial::Options::defaultConnections() {
-    MonitorConnections::Options result;
-    result.serialPortAvailable = [](const QString& name) {
-        return modGlobals::IsSerialPortAvailable(name);
-    };
-    return result;
-}
 
 ccMainSerial::ccMainSerial(QWidget* parent) : ccMainSerial(Options{}, parent) {
 }

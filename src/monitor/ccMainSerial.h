@@ -52,12 +52,10 @@ public:
     struct Options {
         // Null: the program's own player on the shipped sound files.
         ISoundPlayer* soundPlayer = nullptr;
-        MonitorConnections::Options connections = defaultConnections();
+        MonitorConnections::Options connections;
         // Asked on every mode change with the auto-size setting; null: the application
         // object's RestoreMain when one exists.
         std::function<void(qint64)> restoreMain;
-
-        static MonitorConnections::Options defaultConnections();
     };
 
     // Station modes.

@@ -137,6 +137,9 @@ struct KeyCase {
     const char* message;
     int communication, selfTest, battery;
 };
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << "key " << c.key;
+}
 class KeyTableTest : public ContainerFixture, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(KeyTableTest, SetsTheSensorStates) {

@@ -1,6 +1,8 @@
 // Start-up, settings refresh, shut-down, the display refresh and the status push texts.
 #include "ContainerFixture.h"
 
+#include "app/core/SocatPair.h"
+
 #include "mail/clsMail.h"
 
 #include "monitor/cSystemSettings.h"
@@ -18,6 +20,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSerialPort>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -87,6 +90,38 @@ TEST_F(StartupTest, NoConnectionMethodOpensNothingButStillRuns) {
     EXPECT_FALSE(container->connections()->simulatorListening());
     EXPECT_FALSE(container->serialPortOpen());
     EXPECT_TRUE(container->tmrUpdate().isActive());
+}
+
+TEST_F(StartupTest, ReinitializeReopensTheSerialPortAndLeavesTheServerListening) {
+    SocatPair pair;
+    ASSERT_TRUE(pair.ready());
+    const quint16 port = freePort();
+    configure({.dataMode = 2});
+    Preferences::setIntegerValue(PreferenceKeys::ConnectionMethod, PreferenceKeys::kSimulatorServer);
+    Preferences::setIntegerValue(PreferenceKeys::SIMPORT, port);
+    Preferences::setStringValue(PreferenceKeys::SerialPortName, pair.endA());
+    start();
+    ASSERT_TRUE(container->connections()->simulatorListening());
+
+    Preferences::setIntegerValue(PreferenceKeys::ConnectionMethod, PreferenceKeys::kSerialPort);
+    container->Initialize(false);
+    EXPECT_TRUE(container->serialPortOpen());
+    container->Initialize(false); // the port is closed and released before it opens again
+    EXPECT_TRUE(container->serialPortOpen());
+    EXPECT_NE(container->connections()->serial(), nullptr);
+    EXPECT_TRUE(container->connections()->simulatorListening());
+    EXPECT_EQ(container->connections()->simulatorPort(), port);
+
+    QSerialPort far(pair.endB());
+    ASSERT_TRUE(far.open(QIODevice::ReadWrite));
+    key(QStringLiteral("C"));
+    QByteArray line;
+    waitFor([&] {
+        far.waitForReadyRead(10);
+        line += far.readAll();
+        return line.size() >= 4;
+    });
+    EXPECT_EQ(line, QByteArray("UC\r\n"));
 }
 
 TEST_F(StartupTest, ClosingStopsTimersClosesSocketsAndLogsTheShutdown) {

@@ -126,6 +126,9 @@ struct RangeCase {
     const char* keys;
     qint64 mode;
 };
+void PrintTo(const RangeCase& c, std::ostream* os) {
+    *os << "threshold " << c.threshold << " range " << c.range << " keys " << c.keys;
+}
 class RangeTest : public ContainerFixture, public ::testing::WithParamInterface<RangeCase> {};
 
 TEST_P(RangeTest, AlarmFollowsThresholdAndRangeSetting) {
@@ -150,6 +153,9 @@ struct FailureCase {
     qint64 mode;
     const char* reason;
 };
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << "keys " << c.keys;
+}
 class FailureReasonTest : public ContainerFixture, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(FailureReasonTest, SensorReportsDecideTheFailureAndItsReason) {
@@ -253,6 +259,10 @@ struct SerialCase {
     const char* serialAlarmText; // null: the default
     const char* expected;
 };
+void PrintTo(const SerialCase& c, std::ostream* os) {
+    *os << "repeat " << c.dataRepeat << " text '" << (c.serialAlarmText ? c.serialAlarmText : "(default)")
+        << "'";
+}
 class SerialAnnouncementTest : public ContainerFixture, public ::testing::WithParamInterface<SerialCase> {};
 
 TEST_P(SerialAnnouncementTest, EnteringAlarmOnTheSerialLine) {
