@@ -651,6 +651,8 @@ TEST_F(ModeIndicatorWithControllers, EndTimeOfTheRunningModeFollowsEachChange) {
     EXPECT_EQ(indicator.sNextModeChangeTime(), timeOfDay(12, 2, 30));
     EXPECT_EQ(indicator.sNextMode(), QStringLiteral("Warning Mode"));
     EXPECT_GT(indicator.compositionCount(), before);
+    EXPECT_TRUE(
+        indicator.grab().save(QDir(outputFolder()).filePath(QStringLiteral("alarm-with-end.png")), "PNG"));
 
     clock.advance(120);
     update();
