@@ -526,6 +526,41 @@ TEST_F(MainWindowStartup, FailedFirstInitializationIsReportedAndQuits) {
     EXPECT_FALSE(dialogs.asked.isEmpty() && dialogs.plain.isEmpty());
 }
 
+struct RaiseCase {
+    qint64 autoSize;
+    bool minimized;
+    bool maximized;
+};
+
+class MainWindowRaise : public MainWindowStartup, public ::testing::WithParamInterface<RaiseCase> {};
+
+// The station brings its window forward when its mode changes, as far as the window system
+// lets it (here, the offscreen one always does).
+TEST_P(MainWindowRaise, ModeChangeRestoresTheMinimizedWindowAsTheAutoSizeSettingSays) {
+    ASSERT_TRUE(gDataFile::dbOpen());
+    gDataFile::clsT_Settings::setIntegerValue(QStringLiteral("auto_size"), QString(), GetParam().autoSize);
+    gDataFile::ResetForTesting();
+    ASSERT_EQ(app.Event_Open(), App::StartupResult::Ok);
+    auto* w = dynamic_cast<winMain*>(app.findMainWindow());
+    ASSERT_NE(w, nullptr);
+    w->showMinimized();
+    QApplication::processEvents();
+    ASSERT_TRUE(w->isMinimized());
+
+    QWidget* receiver = w->focusWidget() ? w->focusWidget() : w;
+    typeKey(receiver, Qt::Key_C, QStringLiteral("c"));
+    QApplication::processEvents();
+
+    ASSERT_EQ(w->container()->GetSystemMode(), 3);
+    EXPECT_EQ(w->isMinimized(), GetParam().minimized);
+    EXPECT_EQ(w->isMaximized(), GetParam().maximized);
+    EXPECT_EQ(w->bMinimized(), GetParam().minimized);
+}
+
+INSTANTIATE_TEST_SUITE_P(AutoSize, MainWindowRaise,
+                         ::testing::Values(RaiseCase{0, false, true}, RaiseCase{1, false, false},
+                                           RaiseCase{2, true, false}));
+
 // ---- what the window shows in each station mode ----
 
 const QString kEllipsis(QChar(0x2026));
