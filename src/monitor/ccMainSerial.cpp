@@ -1,5 +1,6 @@
 #include "ccMainSerial.h"
 
+#include "app/controls/PopupMenuPXR.h"
 #include "app/core/UnhandledExceptions.h"
 #include "app/shell/App.h"
 #include "app/shell/PXR_clsBugReporter.h"
@@ -32,6 +33,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QResizeEvent>
+#include <QShowEvent>
 
 namespace {
 // Every settings value, count and history row of this edition is kept under this location.
@@ -340,6 +342,17 @@ int ccMainSerial::GetTimerRepeatMode() const {
 bool ccMainSerial::IsDataIsInsufficient() const {
     return mbDataIsInsufficient;
 }
+void ccMainSerial::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (mbOpened)
+        return;
+    mbOpened = true;
+    emit Open();
+    // The chart's time-frame menu holds the focus; the main window still takes the letter
+    // keys for the station before any control sees them.
+    mGraph->pmTimeFrame()->setFocus();
+}
+
 bool ccMainSerial::IsVisible() const {
     return isVisible();
 }

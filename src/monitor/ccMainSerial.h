@@ -185,7 +185,12 @@ public:
     static QString No_Lightning_Detected();
     static QString Warning_Mode();
 
+signals:
+    // Raised once, when the container first opens (is first shown).
+    void Open();
+
 protected:
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -277,6 +282,7 @@ private:
     bool mbInitialized = false;
     bool mbSerialPortOpen = false;
     bool mbClosed = false;
+    bool mbOpened = false;
     bool mbDeciding = false;
     double mdNextAllowableKeyStroke = 0;
     QDateTime mdtmCheckSensorBattery;
