@@ -44,8 +44,9 @@ struct Listener {
         };
         reader.HyphenationPoint = [] {
         };
+        // A top-level piece, group or text, that begins with the info word once unwrapped.
         reader.InfoGroupSegment = [](const QByteArray& group) {
-            FUZZ_CHECK(group.startsWith('{'));
+            FUZZ_CHECK(RTFReader::startsWith(RTFReader::stripGroup(group), "\\info"));
         };
         reader.NewParagraph = [] {
         };

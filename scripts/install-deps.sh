@@ -18,8 +18,9 @@ PACKAGES=(
   tzdata
   # fonts with the usual metrics for Arial, Times New Roman, Courier New
   fonts-liberation2
-  # running the program without a display
-  xvfb xauth
+  # running the program without a display, and driving it with real key presses in the
+  # end-to-end tests (qt6-qpa-plugins brings Qt's X11 platform)
+  xvfb xauth xdotool x11-utils qt6-qpa-plugins
 )
 
 missing=()

@@ -1,4 +1,4 @@
-#include "PlaceholderServices.h"
+#include "app/ProgramServices.h"
 
 #include "app/controls/QtDialogInstaller.h"
 #include "app/shell/App.h"
@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
         QStringLiteral("%1.%2.%3").arg(App::MajorVersion).arg(App::MinorVersion).arg(App::BugVersion));
     installDialogService();
 
-    PlaceholderServices services;
+    ProgramServices services;
     App app(services);
     app._ApplicationAddMenuHandlers();
 

@@ -25,6 +25,8 @@ class clsModeController;
 class clsModeControllerCaution;
 class clsModeControllerWarning;
 class ccDataMode;
+class ccReport;
+class ccGraph;
 class ccLocation;
 class ccLogo;
 class ccSenserStatus;
@@ -153,6 +155,8 @@ public:
 
     // Children.
     ccDataMode* ccDataMode1() const { return mDataMode; }
+    ccReport* ccReport1() const { return mReport; }
+    ccGraph* ccGraph1() const { return mGraph; }
     ccLocation* ccLocation1() const { return mLocation; }
     ccSenserStatus* ccSenserStatus1() const { return mSensorStatus; }
     ccSettings* ccSettings1() const { return mSettings; }
@@ -181,7 +185,12 @@ public:
     static QString No_Lightning_Detected();
     static QString Warning_Mode();
 
+signals:
+    // Raised once, when the container first opens (is first shown).
+    void Open();
+
 protected:
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -219,6 +228,8 @@ private:
     void RecordTransition(const QString& description);
     void QueueMail(qint64 kind, qint64 mode, qint64 otherMode, const QString& subject = {});
     void FollowAlarmState();
+    // The sound of leaving Alarm or Warning by that mode's cleared setting.
+    void PlayClearedSound(qint64 mode);
     bool IsTestData() const;
 
     // Display refresh.
@@ -244,6 +255,8 @@ private:
     std::unique_ptr<ISoundPlayer> mOwnedPlayer;
 
     ccDataMode* mDataMode = nullptr;
+    ccReport* mReport = nullptr;
+    ccGraph* mGraph = nullptr;
     ccLocation* mLocation = nullptr;
     ccSenserStatus* mSensorStatus = nullptr;
     ccSettings* mSettings = nullptr;
@@ -269,6 +282,7 @@ private:
     bool mbInitialized = false;
     bool mbSerialPortOpen = false;
     bool mbClosed = false;
+    bool mbOpened = false;
     bool mbDeciding = false;
     double mdNextAllowableKeyStroke = 0;
     QDateTime mdtmCheckSensorBattery;

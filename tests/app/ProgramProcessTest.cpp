@@ -136,7 +136,16 @@ TEST_F(ProgramProcessTest, SecondStartShowsOneInstanceMessageAndTouchesNoFile) {
     ASSERT_TRUE(prefs.open(QIODevice::WriteOnly));
     prefs.write("not a preferences file");
     prefs.close();
-    const auto before = snapshot();
+    // The first instance's station is still starting (its first rows go to the data file);
+    // only what changes after it has settled can be the second start's doing.
+    auto before = snapshot();
+    for (int i = 0; i < 50; ++i) {
+        QThread::msleep(200);
+        const auto now = snapshot();
+        if (now == before)
+            break;
+        before = now;
+    }
     // A time stamp written now would differ from one written a moment ago.
     QThread::msleep(20);
 

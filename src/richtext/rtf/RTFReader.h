@@ -97,7 +97,7 @@ protected:
 
     // pipeline
     void reset();
-    void parseHeaderAndDocument(const QByteArray& text);
+    void parseHeaderAndDocument(QByteArray text);
     void parseHeader();
     void parseDocument();
     // Hands each top-level piece of `text` to `visit` as findGroups would list it, without

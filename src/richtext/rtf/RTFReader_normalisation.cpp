@@ -104,56 +104,58 @@ qint64 symbolCode(QByteArrayView whole) {
 } // namespace
 
 QByteArray RTFReader::removeReturns(const QByteArray& text) {
-    // Pass 1: NUL bytes out, every line ending one CR.
-    QByteArray lines(text.size(), Qt::Uninitialized);
-    char* line = lines.data();
-    qsizetype returns = 0;
     const char* in = text.constData();
     const qsizetype n = text.size();
+    qsizetype lineEnds = 0;
+    bool nul = false;
     for (qsizetype i = 0; i < n; ++i) {
-        const char c = in[i];
-        if (c == '\0')
-            continue;
-        if (c == '\r' || c == '\n') {
-            *line++ = '\r';
-            ++returns;
-            if (c == '\r') {
-                // a NUL between CR and LF is gone before the line endings are read
-                qsizetype j = i + 1;
-                while (j < n && in[j] == '\0')
-                    ++j;
-                if (j < n && in[j] == '\n')
-                    i = j;
-            }
-            continue;
-        }
-        *line++ = c;
+        lineEnds += in[i] == '\r' || in[i] == '\n';
+        nul = nul || in[i] == '\0';
     }
-    lines.truncate(line - lines.constData());
-    if (returns == 0)
-        return lines;
-    // Pass 2: escaped backslashes stay, a backslash before a line end is a paragraph mark,
-    // every other line end a "\null" word.
-    QByteArray out(lines.size() + 5 * returns, Qt::Uninitialized);
+    if (lineEnds == 0 && !nul)
+        return text;
+    // One pass over the bytes as the earlier steps would leave them: NUL bytes gone and every
+    // line ending (CR LF, CR, LF) one CR; `next` gives the next such byte, or -1 at the end.
+    qsizetype i = 0;
+    const auto next = [&]() -> int {
+        while (i < n && in[i] == '\0')
+            ++i;
+        if (i >= n)
+            return -1;
+        const char c = in[i++];
+        if (c == '\r') {
+            qsizetype j = i;
+            while (j < n && in[j] == '\0')
+                ++j;
+            if (j < n && in[j] == '\n')
+                i = j + 1;
+            return '\r';
+        }
+        return c == '\n' ? '\r' : uchar(c);
+    };
+    QByteArray out(n + 5 * lineEnds, Qt::Uninitialized);
     char* target = out.data();
     const auto put = [&target](const char* word, qsizetype size) {
         std::memcpy(target, word, size_t(size));
         target += size;
     };
-    const char* from = lines.constData();
-    const qsizetype size = lines.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const char c = from[i];
-        if (c == '\\' && i + 1 < size && from[i + 1] == '\\') {
+    // Escaped backslashes stay, a backslash before a line end is a paragraph mark, every
+    // other line end a "\null" word.
+    int c = next();
+    while (c >= 0) {
+        const int following = c == '\\' ? next() : -2;
+        if (c == '\\' && following == '\\') {
             put("\\\\", 2);
-            ++i;
-        } else if (c == '\\' && i + 1 < size && from[i + 1] == '\r') {
+            c = next();
+        } else if (c == '\\' && following == '\r') {
             put("\\par ", 5);
-            ++i;
+            c = next();
         } else if (c == '\r') {
             put("\\null ", 6);
+            c = next();
         } else {
-            *target++ = c;
+            *target++ = char(c);
+            c = following == -2 ? next() : following;
         }
     }
     out.truncate(target - out.constData());
@@ -164,8 +166,10 @@ QByteArray RTFReader::stripCommentGroups(const QByteArray& text) {
     qsizetype found = text.indexOf("{\\*\\");
     if (found < 0)
         return text;
+    // The output starts only with the first group removed: a text that keeps every group
+    // (field instructions) is returned as it is.
     QByteArray out;
-    out.reserve(text.size());
+    bool removed = false;
     qsizetype kept = 0;
     while (found >= 0) {
         const qsizetype word = found + 4;
@@ -189,10 +193,17 @@ QByteArray RTFReader::stripCommentGroups(const QByteArray& text) {
             break; // never closed: it stays, with everything after it
         const bool fieldInstruction =
             wordEnd - word == 7 && RTFTokenScanner::matchesAt(text, word, "fldinst");
-        out += QByteArrayView(text).sliced(kept, (fieldInstruction ? close + 1 : found) - kept);
-        kept = close + 1;
+        if (!fieldInstruction) {
+            if (!removed)
+                out.reserve(text.size());
+            removed = true;
+            out += QByteArrayView(text).sliced(kept, found - kept);
+            kept = close + 1;
+        }
         found = text.indexOf("{\\*\\", close + 1);
     }
+    if (!removed)
+        return text;
     out += QByteArrayView(text).sliced(kept);
     return out;
 }

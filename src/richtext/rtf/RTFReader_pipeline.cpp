@@ -83,11 +83,15 @@ void RTFReader::parse(const QByteArray& rtf) {
     text = removeReturns(text);
     if (StartOfParsing)
         StartOfParsing();
-    // The outer braces, whatever the first and last bytes are.
-    text = text.size() >= 2 ? text.mid(1, text.size() - 2) : QByteArray();
+    // The outer braces, whatever the first and last bytes are (the front moves, no copy).
+    if (text.size() >= 2) {
+        text.truncate(text.size() - 1);
+        text.remove(0, 1);
+    } else {
+        text.clear();
+    }
     text = stripCommentGroups(text);
-    parseHeaderAndDocument(text);
-    text = QByteArray(); // the header and the document hold it now
+    parseHeaderAndDocument(std::move(text));
     parseHeader();
     parseDocument();
     if (EndOfParsing)
@@ -104,10 +108,12 @@ void RTFReader::reset() {
     styleIndex.clear();
 }
 
-void RTFReader::parseHeaderAndDocument(const QByteArray& text) {
+void RTFReader::parseHeaderAndDocument(QByteArray text) {
     const qint64 n = findheaderEnd(text);
     header = text.left(n);
-    document = text.mid(n);
+    // The document keeps the text's bytes: only its front moves past the header.
+    document = std::move(text);
+    document.remove(0, n);
 }
 
 qint64 RTFReader::findheaderEnd(const QByteArray& text) {
@@ -215,8 +221,11 @@ void RTFReader::parseHeader() {
 void RTFReader::parseDocument() {
     // The top-level pieces, with "\info" groups raised as events (from the last to the first)
     // and headers and footers dropped, joined into the text the token loop reads.
+    // While every piece kept follows the one before in the document, the document itself is
+    // the joined text; the first piece dropped starts a copy.
     QByteArray joined;
-    joined.reserve(document.size());
+    qsizetype contiguousEnd = 0;
+    bool copying = false;
     // An info group is kept as its place in the document (start, size); text gathered
     // across unmatched braces as a copy, its place then -1 - the copy's index.
     std::vector<std::pair<qsizetype, qsizetype>> infoGroups;
@@ -232,9 +241,20 @@ void RTFReader::parseDocument() {
                 gatheredInfoGroups.append(QByteArray(piece.constData(), piece.size()));
             }
         } else if (!startsWith(g, "\\footer") && !startsWith(g, "\\header")) {
+            if (!copying && piece.constData() == begin + contiguousEnd) {
+                contiguousEnd += piece.size();
+                return;
+            }
+            if (!copying) {
+                joined = document.left(contiguousEnd);
+                joined.reserve(document.size());
+                copying = true;
+            }
             joined += piece;
         }
     });
+    if (!copying)
+        joined = contiguousEnd == document.size() ? document : document.left(contiguousEnd);
     for (auto group = infoGroups.rbegin(); group != infoGroups.rend() && InfoGroupSegment; ++group)
         InfoGroupSegment(group->first >= 0 ? document.mid(group->first, group->second)
                                            : gatheredInfoGroups[-1 - group->first]);

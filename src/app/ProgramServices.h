@@ -1,14 +1,15 @@
 #pragma once
 
-#include "DataFileServices.h"
+#include "app/DataFileServices.h"
 
 #include "app/shell/AppServices.h"
 
 #include <QString>
 
-// The program's services: the real data file, and until the main window exists an empty
-// one with the menu bar.
-class PlaceholderServices final : public AppServices {
+// The program's services: the real data file and the real main window. The preferences
+// window and the report manager are not part of the program yet; their commands open
+// nothing.
+class ProgramServices final : public AppServices {
 public:
     DbOpenResult dbOpen() override { return mDataFile.dbOpen(); }
     void commitDatabase() override { mDataFile.commitDatabase(); }
@@ -18,6 +19,8 @@ public:
     }
     void ClearLog() override { mDataFile.ClearLog(); }
 
+    // The window deletes itself when it closes. An exception of its container's
+    // initialization passes to the caller with no window left behind.
     IMainWindow* createMainWindow(bool bForceDemo) override;
     void showPreferences(IMonitorContainer*) override {}
     void showReportManager() override {}

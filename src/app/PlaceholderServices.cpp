@@ -1,7 +1,0 @@
-#include "PlaceholderServices.h"
-
-#include "PlaceholderMainWindow.h"
-
-IMainWindow* PlaceholderServices::createMainWindow(bool bForceDemo) {
-    return new PlaceholderMainWindow(bForceDemo);
-}

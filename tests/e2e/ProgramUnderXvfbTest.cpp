@@ -1,0 +1,315 @@
+// The built program on a virtual X display, with real key presses: the simulator keys
+// reach the station through the main window, the sensor lines go to a client of the
+// simulator output server, and the mode announcements to the custom TCP output.
+//
+// The minutes-long mode cascade (Alarm, Warning, Caution, All Clear with their exit texts)
+// is proven with the fake clock in the container's own tests; here only what a real key
+// press starts at once is checked, so the test takes seconds, not minutes.
+
+#include "support/TempDataHome.h"
+
+#include "datafile/clsT_Settings.h"
+#include "datafile/gDataFile.h"
+#include "prefs/PreferenceKeys.h"
+#include "prefs/Preferences.h"
+#include "records/PXR_Database.h"
+#include "records/SQLiteDatabase.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+constexpr int kWaitMs = 20000;
+// The station takes one key a second.
+constexpr int kBetweenKeysMs = 1300;
+const QString kWindowTitle = QStringLiteral("^Fulgara Simulator$");
+
+bool waitUntil(const std::function<bool()>& done, int ms = kWaitMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+void pause(int ms) {
+    waitUntil([] { return false; }, ms);
+}
+
+// A free port on the loopback interface, for the program's server to listen on.
+quint16 freePort() {
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return probe.serverPort();
+}
+
+// An Xvfb server of the test's own; it chooses a free display number itself.
+class VirtualDisplay {
+public:
+    ~VirtualDisplay() {
+        if (mServer.state() == QProcess::NotRunning)
+            return;
+        mServer.terminate();
+        if (!mServer.waitForFinished(5000)) {
+            mServer.kill();
+            mServer.waitForFinished(5000);
+        }
+    }
+
+    bool start(const QString& xvfb) {
+        mServer.setProgram(xvfb);
+        // -displayfd 1: the number of the display it took comes on standard output.
+        mServer.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                              QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                              QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        mServer.start();
+        if (!mServer.waitForStarted(kWaitMs))
+            return false;
+        QByteArray out;
+        const bool ready = waitUntil([&] {
+            out += mServer.readAllStandardOutput();
+            return out.contains('\n') || mServer.state() == QProcess::NotRunning;
+        });
+        if (!ready || !out.contains('\n'))
+            return false;
+        mName = QStringLiteral(":") + QString::fromLatin1(out.trimmed());
+        return true;
+    }
+
+    QString name() const { return mName; }
+
+private:
+    QProcess mServer;
+    QString mName;
+};
+
+// The custom TCP output's receiver: what each connection carried, in the order they came.
+class OutputPeer {
+public:
+    OutputPeer() {
+        mServer.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&mServer, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = mServer.nextPendingConnection()) {
+                const auto index = mTexts.size();
+                mTexts.push_back({});
+                QObject::connect(socket, &QTcpSocket::readyRead,
+                                 [this, socket, index] { mTexts[index] += socket->readAll(); });
+            }
+        });
+    }
+    quint16 port() const { return mServer.serverPort(); }
+    const std::vector<QByteArray>& texts() const { return mTexts; }
+    bool received(const QByteArray& text) const {
+        for (const QByteArray& t : mTexts) {
+            if (t == text)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    QTcpServer mServer;
+    std::vector<QByteArray> mTexts;
+};
+
+class ProgramUnderXvfbTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        if (xvfb.isEmpty() || xdotool.isEmpty())
+            GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/install-deps.sh installs them)";
+        ASSERT_TRUE(display.start(xvfb)) << "Xvfb did not start";
+        ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("run")));
+        QFile::setPermissions(runFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    void TearDown() override {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(kWaitMs);
+        }
+        gDataFile::ResetForTesting();
+        Preferences::Reset();
+    }
+
+    QString runFolder() const { return home.path() + QStringLiteral("/run"); }
+    QString dataFilePath() const {
+        return QDir(home.dataFolder()).filePath(QString::fromUtf8(gDataFile::kDataFileName));
+    }
+
+    // What a user sets before the run: simulation data (mode 2), the simulator output
+    // server on `simPort`, and the custom TCP output to `outputPort`.
+    void presetStation(quint16 simPort, quint16 outputPort) {
+        Preferences::Reset();
+        Preferences::setBooleanValue(PreferenceKeys::FirstRun, false);
+        Preferences::setIntegerValue(PreferenceKeys::ConnectionMethod, PreferenceKeys::kSimulatorServer);
+        Preferences::setIntegerValue(PreferenceKeys::SIMPORT, simPort);
+        Preferences::setBooleanValue(PreferenceKeys::CustomTCPEnabled, true);
+        Preferences::setStringValue(PreferenceKeys::CustomTCPAddress, QStringLiteral("127.0.0.1"));
+        Preferences::setIntegerValue(PreferenceKeys::CustomTCPPort, outputPort);
+        Preferences::Save();
+        ASSERT_EQ(Preferences::pLastError(), Preferences::kNoError);
+        Preferences::Reset();
+
+        gDataFile::ResetForTesting();
+        ASSERT_TRUE(gDataFile::dbOpen());
+        // The station's settings are kept under the location key, empty in this edition.
+        gDataFile::clsT_Settings::setIntegerValue(QStringLiteral("data_mod"), QString(), 2);
+        gDataFile::ResetForTesting();
+    }
+
+    void startProgram() {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("FULGARA_DATA_HOME"), home.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runFolder());
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
+        env.insert(QStringLiteral("FULGARA_DIALOGS"), QStringLiteral("log"));
+        env.insert(QStringLiteral("DISPLAY"), display.name());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        program.setProcessEnvironment(env);
+        program.setProgram(QStringLiteral(FULGARA_EXECUTABLE));
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.start();
+        ASSERT_TRUE(program.waitForStarted(kWaitMs));
+    }
+
+    QString programOutput() {
+        output += program.readAll();
+        return QString::fromUtf8(output);
+    }
+
+    // Runs xdotool on the test's display; its standard output.
+    QString xdo(const QStringList& arguments) {
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display.name());
+        tool.setProcessEnvironment(env);
+        tool.start(xdotool, arguments);
+        tool.waitForFinished(kWaitMs);
+        return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+    }
+
+    QString findMainWindow() {
+        QString id;
+        waitUntil([&] {
+            programOutput();
+            id = xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                      kWindowTitle})
+                     .section(QLatin1Char('\n'), 0, 0);
+            return !id.isEmpty() || program.state() == QProcess::NotRunning;
+        });
+        return id;
+    }
+
+    void pressKey(const QString& window, const QString& key) {
+        xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        xdo({QStringLiteral("key"), key});
+    }
+
+    // Rows of the data file's table, each the listed columns joined by "|", in row order.
+    QStringList rows(const QString& table, const QString& columns, const QString& idColumn) const {
+        auto reader = SQLiteDatabase::Open(dataFilePath(), SQLiteDatabase::Mode::ReadOnly);
+        RecordSet rs = PXR_Database::SQLSelectRaiseOnError(
+            *reader, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(columns, table, idColumn));
+        QStringList result;
+        for (; !rs.AfterLastRow(); rs.MoveNext()) {
+            QStringList fields;
+            for (int i = 1; i <= rs.FieldCount(); ++i)
+                fields << rs.Value(i).toString();
+            result << fields.join(QLatin1Char('|'));
+        }
+        return result;
+    }
+
+    QString xvfb;
+    QString xdotool;
+    TempDataHome home;
+    VirtualDisplay display;
+    QProcess program;
+    QByteArray output;
+};
+
+TEST_F(ProgramUnderXvfbTest, KeyPressesSendSensorLinesAndModeAnnouncements) {
+    OutputPeer announcements;
+    const quint16 simPort = freePort();
+    ASSERT_NE(simPort, 0);
+    ASSERT_NE(announcements.port(), 0);
+    presetStation(simPort, announcements.port());
+    startProgram();
+
+    const QString window = findMainWindow();
+    ASSERT_FALSE(window.isEmpty()) << programOutput().toStdString();
+
+    // A receiver of the simulated sensor lines, as outside equipment would connect.
+    QTcpSocket client;
+    ASSERT_TRUE(waitUntil([&] {
+        if (client.state() == QAbstractSocket::UnconnectedState)
+            client.connectToHost(QHostAddress::LocalHost, simPort);
+        client.waitForConnected(200);
+        return client.state() == QAbstractSocket::ConnectedState;
+    })) << programOutput().toStdString();
+    // The server takes its client from the event loop; give it the moment it needs.
+    pause(1000);
+    QByteArray lines;
+    QObject::connect(&client, &QTcpSocket::readyRead, [&] { lines += client.readAll(); });
+
+    pressKey(window, QStringLiteral("c"));
+    ASSERT_TRUE(waitUntil([&] { return lines.size() >= 4; })) << programOutput().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return announcements.received("TC\r\n"); })) << programOutput().toStdString();
+    // Nothing more follows the line.
+    pause(300);
+    EXPECT_EQ(lines, QByteArray("UC\r\n"));
+
+    pause(kBetweenKeysMs);
+    pressKey(window, QStringLiteral("A"));
+    ASSERT_TRUE(waitUntil([&] { return lines.size() >= 8; }))
+        << lines.toStdString() << announcements.texts().size() << programOutput().toStdString();
+    EXPECT_EQ(lines, QByteArray("UC\r\nUA\r\n"));
+    EXPECT_TRUE(waitUntil([&] { return announcements.received("TA\r\n"); })) << programOutput().toStdString();
+    // Caution stepped up to Alarm: no exit text for the Caution it superseded.
+    pause(300);
+    std::vector<QByteArray> expected{"TC\r\n", "TA\r\n"};
+    EXPECT_EQ(announcements.texts(), expected);
+
+    // A terminated program shuts the station down as a closed window does.
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(kWaitMs));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << programOutput().toStdString();
+
+    EXPECT_EQ(
+        rows(QStringLiteral("t_comm"), QStringLiteral("msg, IsTest, Location"), QStringLiteral("comm_id")),
+        QStringList({QStringLiteral("UC|1|"), QStringLiteral("UA|1|")}));
+    EXPECT_EQ(
+        rows(QStringLiteral("t_transition"), QStringLiteral("description"), QStringLiteral("transition_id")),
+        QStringList({QStringLiteral("Caution"), QStringLiteral("Alarm")}));
+    const QStringList log =
+        rows(QStringLiteral("t_log"), QStringLiteral("LogMessage"), QStringLiteral("log_id"));
+    EXPECT_TRUE(log.contains(QStringLiteral("System Settings Server Startup")))
+        << log.join(", ").toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("System Settings Server Shutdown")))
+        << log.join(", ").toStdString();
+}
+} // namespace
