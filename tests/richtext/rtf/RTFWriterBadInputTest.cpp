@@ -35,6 +35,14 @@ bool hasAstral(const QString& text) {
     return false;
 }
 
+bool namesReadBack(const QString& name) {
+    for (const QChar c : name) {
+        if (c.unicode() < 0x21 || (c.unicode() >= 0x7F && c.unicode() < 0xA0) || c.unicode() > 0xFF)
+            return false;
+    }
+    return true;
+}
+
 struct Links {
     QByteArrayList targets;
     QByteArray text;
@@ -92,6 +100,7 @@ TEST(RTFWriterBadInput, MustShowNamesAndLinkStayWhole) {
 
 TEST(RTFWriterBadInput, HostileTextsNamesAndLinksGiveWellFormedOutput) {
     QRandomGenerator random(20261214);
+    int namesCompared = 0;
     for (int round = 0; round < 200; ++round) {
         const QString text = hostile(random, 1 + round % 40);
         const QString font = hostile(random, 1 + round % 12);
@@ -123,6 +132,13 @@ TEST(RTFWriterBadInput, HostileTextsNamesAndLinksGiveWellFormedOutput) {
             EXPECT_EQ(QByteArray::fromPercentEncoding(back.targets[0]), link.toUtf8()) << rtf.constData();
         }
 
+        // Names read back as written up to U+00FF (the reader drops "\\u" words in names);
+        // control characters and blanks at the ends are left to the reader's clean-up.
+        if (namesReadBack(font)) {
+            ++namesCompared;
+            EXPECT_EQ(back.fonts.value(0), font.toUtf8()) << rtf.constData();
+        }
+
         // Text reads back as written; NUL and line breaks are left out of the comparison,
         // which the reader's input preparation treats as layout, not text. Characters
         // beyond U+FFFF wait for the reader to join halves after "\uc0" (see the round trip).
@@ -137,4 +153,5 @@ TEST(RTFWriterBadInput, HostileTextsNamesAndLinksGiveWellFormedOutput) {
         }
         EXPECT_EQ(got, expected) << rtf.constData();
     }
+    EXPECT_GE(namesCompared, 10) << "too few names to compare";
 }
