@@ -83,6 +83,9 @@ QByteArray RTFWriter::getCharacterStyle(const QString& name) const {
 }
 
 QByteArray RTFWriter::getColorNumber(RTFColor color) const {
+    const auto known = mColorNumbers.constFind(color & 0xFFFFFFu);
+    if (known != mColorNumbers.constEnd())
+        return *known;
     return colorList.value(RTFUtilities::colorToString(color));
 }
 
@@ -91,6 +94,9 @@ RTFContext& RTFWriter::getContext() {
 }
 
 QByteArray RTFWriter::getFontNumber(const QString& name) const {
+    const auto known = mFontNumbers.constFind(name);
+    if (known != mFontNumbers.constEnd())
+        return *known;
     return fontList.value(name.toUtf8());
 }
 
@@ -247,6 +253,7 @@ void RTFWriter::setUnderline() {
 
 void RTFWriter::findFontNames() {
     fontList.clear();
+    mFontNumbers.clear();
     defaultContext->findFontNames(fontList);
     for (const auto& context : contextList)
         context->findFontNames(fontList);
@@ -266,6 +273,7 @@ void RTFWriter::findFontNames() {
 
 void RTFWriter::findColors() {
     colorList.clear();
+    mColorNumbers.clear();
     colorList.insert(RTFUtilities::colorToString(RTFUtilities::kBlack));
     defaultContext->findColors(colorList);
     for (const auto& context : contextList)
@@ -293,11 +301,14 @@ void RTFWriter::writeFontTable() {
         const QByteArray word = "\\f" + QByteArray::number(number);
         rtfData += '{' + word + "\\fnil " + escapeName(QString::fromUtf8(name)) + ";}";
         fontList.insert(name, word);
+        mFontNumbers.insert(QString::fromUtf8(name), word);
         ++number;
     }
     rtfData += '}';
-    if (!defaultFont.isEmpty())
+    if (!defaultFont.isEmpty()) {
         fontList.insert(defaultFont.toUtf8(), "\\f0");
+        mFontNumbers.insert(defaultFont, "\\f0");
+    }
 }
 
 void RTFWriter::writeColorTable() {
@@ -307,7 +318,11 @@ void RTFWriter::writeColorTable() {
     for (qsizetype i = 0; i < keys.size(); ++i) {
         const QList<QByteArray> parts = keys[i].split(' ');
         rtfData += "\\red" + parts.value(0) + "\\green" + parts.value(1) + "\\blue" + parts.value(2) + ';';
-        colorList.insert(keys[i], QByteArray::number(i + 1));
+        const QByteArray number = QByteArray::number(i + 1);
+        colorList.insert(keys[i], number);
+        mColorNumbers.insert(
+            RTFUtilities::makeColor(parts.value(0).toInt(), parts.value(1).toInt(), parts.value(2).toInt()),
+            number);
         if (keys[i] == blue)
             iHyperlinkColor = i + 1;
     }

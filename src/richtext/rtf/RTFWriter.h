@@ -7,6 +7,7 @@
 #include "richtext/rtf/RTFWriterDictionary.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -100,4 +101,10 @@ protected:
     RTFWriterDictionary colorList;
     qint64 iHyperlinkColor = -1;
     QByteArray rtfData;
+
+private:
+    // The numbers once the tables are written, by colour and by name: every run asks, and
+    // the key texts need not be built again for each question.
+    QHash<RTFColor, QByteArray> mColorNumbers;
+    QHash<QString, QByteArray> mFontNumbers;
 };
