@@ -227,3 +227,19 @@ TEST(RTFWriter, PictureGroupIsWrittenUnchanged) {
     writer.endGroup();
     EXPECT_EQ(bodyOf(writer), "{\\pard {" + fixedPictureGroup() + "}}}");
 }
+
+TEST(RTFWriter, ColoursDifferingOnlyInAlphaShareOneEntry) {
+    RTFWriter writer;
+    writer.newParagraph();
+    writer.startGroup();
+    writer.setForegroundColor(0x80FF0000u);
+    writer.endGroup();
+    writer.startGroup();
+    writer.setForegroundColor(kRed);
+    writer.endGroup();
+    const QByteArray rtf = writer.getRTF();
+    EXPECT_TRUE(
+        rtf.contains("{\\colortbl ;\\red0\\green0\\blue0;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"))
+        << rtf.constData();
+    EXPECT_TRUE(rtf.contains("{\\pard {\\cf2 }{\\cf2 }}")) << rtf.constData();
+}
