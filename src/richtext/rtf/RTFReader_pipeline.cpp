@@ -387,7 +387,9 @@ void RTFReader::splitToken(const QByteArray& token, QByteArray& command, QByteAr
 qint64 RTFReader::processToken(const QByteArray& command, const QByteArray& parameter) {
     const bool unicode =
         command.size() == 2 && command[0] == '\\' && RTFTokenScanner::lower(command[1]) == 'u';
-    if (!unicode)
+    // A writer puts "\uc0" before each half of a character beyond U+FFFF, so a count word
+    // between the halves keeps the pair together.
+    if (!unicode && command != QByteArrayView("\\uc"))
         flushPendingSurrogate();
     qint64 skip = 0;
     const auto handler = commandDictionary.constFind(command);

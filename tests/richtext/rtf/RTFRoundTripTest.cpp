@@ -165,9 +165,9 @@ TEST(RTFRoundTrip, EveryEscapeClassAndEscapedFontNames) {
     EXPECT_EQ(back.paragraphs, 2);
 }
 
-// Waits for the reader to keep a high surrogate half pending across the "\uc0" that the
-// writer puts before each half (today it flushes it as U+FFFD); enable once it does.
-TEST(RTFRoundTrip, DISABLED_CharactersBeyondU_FFFFJoinAgain) {
+// The writer puts "\uc0" before each half of a character beyond U+FFFF; the halves must
+// still join into one character.
+TEST(RTFRoundTrip, CharactersBeyondU_FFFFJoinAgain) {
     const ReadBack back(golden("escapes"));
     ASSERT_EQ(back.runs.size(), 3);
     EXPECT_EQ(back.runs[2].text, astralSample().toUtf8());

@@ -27,14 +27,6 @@ QString hostile(QRandomGenerator& random, int length) {
     return out;
 }
 
-bool hasAstral(const QString& text) {
-    for (const char32_t c : text.toUcs4()) {
-        if (c > 0xFFFF)
-            return true;
-    }
-    return false;
-}
-
 bool namesReadBack(const QString& name) {
     for (const QChar c : name) {
         if (c.unicode() < 0x21 || (c.unicode() >= 0x7F && c.unicode() < 0xA0) || c.unicode() > 0xFF)
@@ -140,10 +132,7 @@ TEST(RTFWriterBadInput, HostileTextsNamesAndLinksGiveWellFormedOutput) {
         }
 
         // Text reads back as written; NUL and line breaks are left out of the comparison,
-        // which the reader's input preparation treats as layout, not text. Characters
-        // beyond U+FFFF wait for the reader to join halves after "\uc0" (see the round trip).
-        if (hasAstral(text))
-            continue;
+        // which the reader's input preparation treats as layout, not text.
         QByteArray expected = text.toUtf8() + "x";
         QByteArray got = back.text;
         for (QByteArray* bytes : {&expected, &got}) {
