@@ -274,8 +274,12 @@ TEST_F(ProgramUnderXvfbTest, KeyPressesSendSensorLinesAndModeAnnouncements) {
         client.waitForConnected(200);
         return client.state() == QAbstractSocket::ConnectedState;
     })) << programOutput().toStdString();
-    // The server takes its client from the event loop; give it the moment it needs.
-    pause(1000);
+    // The server serves one client and turns away any later one: once a second connection
+    // is turned away, the server has taken ours (it came first).
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, simPort);
+    EXPECT_TRUE(waitUntil([&] { return probe.state() == QAbstractSocket::UnconnectedState; }))
+        << "the simulator output server never took its client";
     QByteArray lines;
     QObject::connect(&client, &QTcpSocket::readyRead, [&] { lines += client.readAll(); });
 
