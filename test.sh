@@ -40,6 +40,8 @@ if wants fuzz; then
   banner "fuzzing the parsers of outside input"
   FULGARA_VARIANT=fuzz timed_build scripts/build.sh
   (cd build-fuzz && ctest --output-on-failure -j "$JOBS" -L fuzz)
+  # ctest keeps a passing program's output to itself: show each one's closing coverage.
+  grep -hE "Testing: |DONE +cov:" build-fuzz/Testing/Temporary/LastTest.log || true
 fi
 
 # Last, so that the run ends with the summary of the whole suite.

@@ -17,6 +17,8 @@ void PrefsXml(const std::uint8_t* data, std::size_t size);
 // Typed text through the field reordering, the e-mail check, the duration text and the
 // date-text parser.
 void TextHelpers(const std::uint8_t* data, std::size_t size);
+// An RTF text through the reader with a listener on every event, applying styles and not.
+void RtfReader(const std::uint8_t* data, std::size_t size);
 } // namespace FuzzTargets
 
 // A folder for the files an input is written to, made once per process: on a memory file

@@ -110,7 +110,6 @@ void cSystemSettings::LoadPrefs() {
 
 void cSystemSettings::SavePrefs() {
     const QString location = oMain.Location();
-    Preferences::setStringValue(PreferenceKeys::DEMOlocation_name, sLocationName);
 
     clsT_Settings::setIntegerValue(Keys::data_mod, location, iDataMode);
     clsT_Settings::setIntegerValue(Keys::mode_change_timer, location, iModeChangeTimer);
@@ -131,11 +130,18 @@ void cSystemSettings::SavePrefs() {
     clsT_Settings::setBooleanValue(Keys::lightning_alert, location, bPlayLightningAlert);
     clsT_Settings::setBooleanValue(Keys::kilometers, location, bKilometers);
 
-    Preferences::setIntegerValue(PreferenceKeys::data_autoRepeat, iDataAutoRepeat);
-
-    // The setters run in autocommit unless someone holds a transaction open; close that one
-    // too, so the whole save is durable when this returns.
+    // A transaction that the record layer holds open belongs to its holder, who stores more
+    // with these rows and commits once; committing here would end it early. Any other open
+    // one is closed, so the save is durable when this returns.
     SQLiteDatabase& db = *checked(gDataFile::gDB().get(), "data file connection");
+    if (db.TransactionLevel() > 0)
+        return;
     if (db.InTransaction())
         db.Commit();
+    SavePreferences();
+}
+
+void cSystemSettings::SavePreferences() {
+    Preferences::setStringValue(PreferenceKeys::DEMOlocation_name, sLocationName);
+    Preferences::setIntegerValue(PreferenceKeys::data_autoRepeat, iDataAutoRepeat);
 }

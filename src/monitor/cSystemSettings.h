@@ -31,8 +31,13 @@ public:
     double GetModeChangeTimerSeconds() const;
 
     void LoadPrefs();
-    // Writes every stored field and commits the data file. Never writes "appstart".
+    // Writes every stored field and commits the data file, then sets the two preferences.
+    // Never writes "appstart". Inside a transaction that the record layer holds open it only
+    // writes the settings rows: the holder commits, then calls SavePreferences, so that a
+    // refused commit leaves the preferences as they were too.
     void SavePrefs();
+    // The location name and the serial data repeat, into the preferences.
+    void SavePreferences();
 
     // `<root><settings>` with the mode-change timer, threshold and range setting.
     QString WriteXMLSettings() const;

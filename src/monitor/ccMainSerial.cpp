@@ -21,8 +21,10 @@
 #include "strings/mStrings.h"
 #include "ui/main/MonitorWindows.h"
 #include "ui/main/ccDataMode.h"
+#include "ui/main/ccGraph.h"
 #include "ui/main/ccLocation.h"
 #include "ui/main/ccLogo.h"
+#include "ui/main/ccReport.h"
 #include "ui/main/ccSenserStatus.h"
 #include "ui/main/ccSettings.h"
 #include "ui/main/cvsMode.h"
@@ -66,11 +68,13 @@ ccMainSerial::ccMainSerial(Options options, QWidget* parent) : QWidget(parent), 
         }
     });
 
-    // Children in the order and at the rectangles of the design. The statistics panel
-    // (10, 73, 708 x 205) and the flash chart (10, 278, 490 x 296) are not part of this
-    // build; their places stay empty.
+    // Children in the order and at the rectangles of the design.
     mDataMode = new ccDataMode(this);
     place(mDataMode, 730, 8, 170, 65, false, true, true, false);
+    mReport = new ccReport(this);
+    place(mReport, 10, 73, 708, 205, true, true, true, false);
+    mGraph = new ccGraph(this);
+    place(mGraph, 10, 278, 490, 296, true, true, true, true);
     mSettings = new ccSettings(this);
     place(mSettings, 500, 278, 230, 296, false, true, true, true);
     mSensorStatus = new ccSenserStatus(this);
@@ -87,6 +91,9 @@ ccMainSerial::ccMainSerial(Options options, QWidget* parent) : QWidget(parent), 
 
     // The panels that talk back get the container as they open.
     mDataMode->setOMain(this);
+    mReport->setOMain(this);
+    mReport->SetBackgroundColor(QColor(255, 255, 255));
+    mGraph->setOMain(this);
     mSettings->setOMain(this);
     mLogo->setOMain(this);
     mModeIndicator->setOMain(this);
@@ -236,7 +243,8 @@ void ccMainSerial::OpenConnection() {
 void ccMainSerial::RefreshSettings(bool) {
     CreateControllers();
     DisplaySystemSettings();
-    // The flash chart is rebuilt here once it is part of the program.
+    mGraph->CreateGraph();
+    mGraph->update();
     if (mSysSettings)
         mdtmSensorStartup = Clock::currentDateTime().addMSecs(
             static_cast<qint64>(mSysSettings->GetModeChangeTimerSeconds() * 1000.0));
@@ -253,7 +261,8 @@ void ccMainSerial::Event_Close() {
     if (mbClosed)
         return;
     mbClosed = true;
-    // The statistics panel's and the chart's timers are stopped here once they exist.
+    mGraph->tmr()->stop();
+    mReport->tmr->stop();
     mUpdateTimer.stop();
     mSounds->ClearRepeat();
     aroAlarmStateTimers->StopAll();

@@ -25,6 +25,8 @@ class clsModeController;
 class clsModeControllerCaution;
 class clsModeControllerWarning;
 class ccDataMode;
+class ccReport;
+class ccGraph;
 class ccLocation;
 class ccLogo;
 class ccSenserStatus;
@@ -153,6 +155,8 @@ public:
 
     // Children.
     ccDataMode* ccDataMode1() const { return mDataMode; }
+    ccReport* ccReport1() const { return mReport; }
+    ccGraph* ccGraph1() const { return mGraph; }
     ccLocation* ccLocation1() const { return mLocation; }
     ccSenserStatus* ccSenserStatus1() const { return mSensorStatus; }
     ccSettings* ccSettings1() const { return mSettings; }
@@ -219,6 +223,8 @@ private:
     void RecordTransition(const QString& description);
     void QueueMail(qint64 kind, qint64 mode, qint64 otherMode, const QString& subject = {});
     void FollowAlarmState();
+    // The sound of leaving Alarm or Warning by that mode's cleared setting.
+    void PlayClearedSound(qint64 mode);
     bool IsTestData() const;
 
     // Display refresh.
@@ -244,6 +250,8 @@ private:
     std::unique_ptr<ISoundPlayer> mOwnedPlayer;
 
     ccDataMode* mDataMode = nullptr;
+    ccReport* mReport = nullptr;
+    ccGraph* mGraph = nullptr;
     ccLocation* mLocation = nullptr;
     ccSenserStatus* mSensorStatus = nullptr;
     ccSettings* mSettings = nullptr;

@@ -3,6 +3,7 @@
 #include "monitor/cSystemSettings.h"
 #include "ui/main/ccDataMode.h"
 #include "ui/main/ccLocation.h"
+#include "ui/main/ccReport.h"
 #include "ui/main/ccSenserStatus.h"
 #include "ui/main/ccSensorStatusIndicator.h"
 #include "ui/main/ccSettings.h"
@@ -37,13 +38,15 @@ void ccMainSerial::DisplaySystemMode() {
 }
 
 void ccMainSerial::DisplayLastFlashOccurred() {
-    // The statistics panel's last-flash ages (from dtmNow) are pushed here once that panel
-    // is part of the program.
+    mReport->SetHistorical(mdtmNow);
 }
 
 void ccMainSerial::DisplayModeChangeTimers() {
-    // The statistics panel's mode-change timers are pushed here once that panel is part of
-    // the program; DisplaySystemMode has already asked every controller this run.
+    // Asked in this order on purpose: caution, warning, alarm.
+    const double caution = GetCautionTimeLeft();
+    const double warning = GetWarningTimeLeft();
+    const double alarm = GetAlarmTimeLeft();
+    mReport->SetTimers(caution, warning, alarm);
 }
 
 void ccMainSerial::UpdateNotificationSettings() {

@@ -12,6 +12,8 @@
 #include "platform/Clock.h"
 #include "prefs/PreferenceKeys.h"
 #include "prefs/Preferences.h"
+#include "ui/main/ccGraph.h"
+#include "ui/main/ccReport.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -162,8 +164,8 @@ void ccMainSerial::ParseData(const QString& message) {
             checked(oAlarmController.get(), "oAlarmController")->SetFlash(mdtmNow, false);
         }
         mSounds->PlayFlash();
-        // The statistics panel's recount and the flash chart's rebuild belong here once
-        // those panels are part of the program.
+        mReport->UpdateCounts();
+        mGraph->CreateGraph();
     }
 
     Update(true);

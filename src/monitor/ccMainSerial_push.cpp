@@ -4,6 +4,7 @@
 #include "monitor/clsModeControllerCaution.h"
 #include "monitor/clsModeControllerWarning.h"
 #include "platform/Clock.h"
+#include "ui/main/ccReport.h"
 #include "ui/main/cvsMode.h"
 
 #include <QStringList>
@@ -66,8 +67,9 @@ QString ccMainSerial::GetPushSensorMode() const {
 }
 
 QString ccMainSerial::GetPushModeElapsedTimeData(qint64) const {
-    // The time-in-mode figures come from the statistics panel; until it is part of the
-    // program each shows 0. Alarm, warning, caution.
-    const QString zero = QStringLiteral("0");
-    return QStringList{zero, zero, zero}.join(kLineEnd);
+    QString caution;
+    QString warning;
+    QString alarm;
+    mReport->GetTimeInModeToday(caution, warning, alarm);
+    return QStringList{alarm, warning, caution}.join(kLineEnd);
 }

@@ -2,6 +2,7 @@
 
 #include "app/core/RuntimeException.h"
 #include "app/core/modGlobals_text.h"
+#include "app/core/modGlobals_time.h"
 #include "datafile/clsT_Transition.h"
 #include "datafile/clsT_UserProfile.h"
 #include "mail/clsMail.h"
@@ -148,15 +149,14 @@ void ccMainSerial::EnteringFailure() {
 
 void ccMainSerial::ExitingAlarm() {
     Announce(static_cast<int>(Change::AlarmExit));
-    // No history reset exists in this build, so the once-only sound is never held back.
-    Step([this] { mSounds->PlayLeavingMode(static_cast<int>(kAlarm)); });
+    Step([this] { PlayClearedSound(kAlarm); });
     Step([this] { QueueMail(static_cast<qint64>(clsMail::AlarmExit), iSystemMode, iLastSystemMode); });
     Step([this] { FollowAlarmState(); });
 }
 
 void ccMainSerial::ExitingWarning() {
     Announce(static_cast<int>(Change::WarningExit));
-    Step([this] { mSounds->PlayLeavingMode(static_cast<int>(kWarning)); });
+    Step([this] { PlayClearedSound(kWarning); });
     Step([this] { QueueMail(static_cast<qint64>(clsMail::WarningExit), iSystemMode, iLastSystemMode); });
 }
 
@@ -167,4 +167,16 @@ void ccMainSerial::ExitingCaution() {
 
 void ccMainSerial::ExitingFailure() {
     Step([this] { QueueMail(static_cast<qint64>(clsMail::FailureExit), iSystemMode, iLastSystemMode); });
+}
+
+void ccMainSerial::PlayClearedSound(qint64 mode) {
+    // A history reset forces All Clear as bookkeeping: a single cleared sound would announce
+    // an all clear nobody asked for, so it is held back; a repeating one still starts.
+    if (modGlobals::bResettingSystem && mSysSettings) {
+        const qint64 setting =
+            mode == kAlarm ? mSysSettings->iAlarmModeCleared : mSysSettings->iWarningModeCleared;
+        if (setting == 1)
+            return;
+    }
+    mSounds->PlayLeavingMode(static_cast<int>(mode));
 }

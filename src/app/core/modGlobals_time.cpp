@@ -8,6 +8,7 @@
 #include <cmath>
 
 QDateTime modGlobals::dtmAppOpened;
+bool modGlobals::bResettingSystem = false;
 
 namespace {
 constexpr double kSecondsPerDay = 86400.0;

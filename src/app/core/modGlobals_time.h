@@ -8,6 +8,9 @@ namespace modGlobals {
 // The local date and time at which start-up passed the single-instance test; written once
 // per run by the application object, read by whoever shows or measures the running time.
 extern QDateTime dtmAppOpened;
+// True only while the statistics panel resets the history; the monitor container then plays
+// no mode-cleared sound for the modes the reset ends.
+extern bool bResettingSystem;
 
 // The present moment in total seconds (see platform/Clock.h), from the program's clock.
 double Now();

@@ -1,0 +1,184 @@
+#include "platform/PictureReader.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+#include <cstring>
+
+namespace {
+
+quint32 le32(const QByteArray& b, qint64 at) {
+    if (at < 0 || at + 4 > b.size())
+        return 0;
+    const auto* p = reinterpret_cast<const uchar*>(b.constData() + at);
+    return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
+}
+
+quint16 le16(const QByteArray& b, qint64 at) {
+    if (at < 0 || at + 2 > b.size())
+        return 0;
+    const auto* p = reinterpret_cast<const uchar*>(b.constData() + at);
+    return quint16(p[0] | (p[1] << 8));
+}
+
+void putLe32(QByteArray& b, quint32 v) {
+    for (int i = 0; i < 4; ++i)
+        b += char((v >> (8 * i)) & 0xFF);
+}
+
+bool fitsLimit(const QSize& size) {
+    return size.isValid() &&
+           qint64(size.width()) * qint64(size.height()) * 4 <= PictureReader::kAllocationLimitBytes;
+}
+
+// Bytes from the start of a bitmap's header to its pixels.
+qint64 dibPixelOffset(const QByteArray& dib) {
+    const quint32 headerSize = le32(dib, 0);
+    if (headerSize == 12) { // the old core header: three-byte colour entries
+        const int bits = le16(dib, 10);
+        return 12 + (bits <= 8 ? 3LL << bits : 0);
+    }
+    if (headerSize < 40 || headerSize > 1024)
+        return -1;
+    const int bits = le16(dib, 14);
+    const quint32 compression = le32(dib, 16);
+    quint32 colours = le32(dib, 32);
+    if (colours == 0 && bits <= 8)
+        colours = 1u << bits;
+    if (colours > 256)
+        return -1;
+    qint64 masks = 0;
+    if (headerSize == 40 && (compression == 3 || compression == 6)) // BI_BITFIELDS, BI_ALPHABITFIELDS
+        masks = compression == 3 ? 12 : 16;
+    return qint64(headerSize) + masks + qint64(colours) * 4;
+}
+
+void keepLarger(QImage& best, const QImage& candidate) {
+    if (!candidate.isNull() && (best.isNull() || qint64(candidate.width()) * candidate.height() >
+                                                     qint64(best.width()) * best.height()))
+        best = candidate;
+}
+
+} // namespace
+
+QImage PictureReader::decodeImageFile(const QByteArray& bytes, const char* format) {
+    if (bytes.isEmpty())
+        return {};
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format ? QByteArray(format) : QByteArray());
+    if (!reader.canRead())
+        return {};
+    // The declared size decides before a single pixel is allocated.
+    const QSize size = reader.size();
+    if (size.isValid() && !fitsLimit(size))
+        return {};
+    QImage image;
+    if (!reader.read(&image) || !fitsLimit(image.size()))
+        return {};
+    return image;
+}
+
+QImage PictureReader::decodeDib(const QByteArray& dib) {
+    const qint64 offset = dibPixelOffset(dib);
+    if (offset < 0 || offset > dib.size())
+        return {};
+    QByteArray file("BM");
+    putLe32(file, quint32(14 + dib.size()));
+    putLe32(file, 0);
+    putLe32(file, quint32(14 + offset));
+    file += dib;
+    return decodeImageFile(file, "bmp");
+}
+
+QImage PictureReader::decodeWmfRaster(const QByteArray& wmf) {
+    qint64 at = 0;
+    if (le32(wmf, 0) == 0x9AC6CDD7u)
+        at = 22; // the placeable header
+    const quint16 type = le16(wmf, at);
+    const quint16 headerWords = le16(wmf, at + 2);
+    if ((type != 1 && type != 2) || headerWords != 9)
+        return {};
+    at += 18;
+    QImage best;
+    while (at + 6 <= wmf.size()) {
+        const qint64 recordBytes = qint64(le32(wmf, at)) * 2;
+        const quint16 function = le16(wmf, at + 4);
+        if (recordBytes < 6 || at + recordBytes > wmf.size() || function == 0)
+            break;
+        qint64 dibAt = -1;
+        switch (function) {
+        case 0x0F43: // META_STRETCHDIB
+            dibAt = 28;
+            break;
+        case 0x0B41: // META_DIBSTRETCHBLT
+            dibAt = 26;
+            break;
+        case 0x0940: // META_DIBBITBLT
+            dibAt = 22;
+            break;
+        case 0x0D33: // META_SETDIBTODEV
+            dibAt = 24;
+            break;
+        default:
+            break;
+        }
+        if (dibAt > 0 && dibAt < recordBytes)
+            keepLarger(best, decodeDib(wmf.mid(at + dibAt, recordBytes - dibAt)));
+        at += recordBytes;
+    }
+    return best;
+}
+
+QImage PictureReader::decodeEmfRaster(const QByteArray& emf) {
+    if (le32(emf, 0) != 1) // EMR_HEADER
+        return {};
+    QImage best;
+    qint64 at = 0;
+    while (at + 8 <= emf.size()) {
+        const quint32 type = le32(emf, at);
+        const qint64 size = le32(emf, at + 4);
+        if (size < 8 || at + size > emf.size() || size % 4 != 0)
+            break;
+        qint64 fields = -1;
+        switch (type) {
+        case 76: // EMR_BITBLT
+        case 77: // EMR_STRETCHBLT
+            fields = 84;
+            break;
+        case 80: // EMR_SETDIBITSTODEVICE
+        case 81: // EMR_STRETCHDIBITS
+            fields = 48;
+            break;
+        default:
+            break;
+        }
+        if (fields > 0 && fields + 16 <= size) {
+            const qint64 bmiAt = le32(emf, at + fields);
+            const qint64 bmiSize = le32(emf, at + fields + 4);
+            const qint64 bitsAt = le32(emf, at + fields + 8);
+            const qint64 bitsSize = le32(emf, at + fields + 12);
+            if (bmiSize > 0 && bmiAt + bmiSize <= size && bitsAt + bitsSize <= size)
+                keepLarger(best, decodeDib(emf.mid(at + bmiAt, bmiSize) + emf.mid(at + bitsAt, bitsSize)));
+        }
+        at += size;
+    }
+    return best;
+}
+
+QImage PictureReader::read(const QByteArray& bytes) const {
+    QImage image = decodeImageFile(bytes);
+    if (image.isNull())
+        image = decodeWmfRaster(bytes);
+    if (image.isNull())
+        image = decodeEmfRaster(bytes);
+    if (image.isNull())
+        image = decodeDib(bytes);
+    return image;
+}
+
+const PictureReader& PictureReader::standard() {
+    static const PictureReader reader;
+    return reader;
+}

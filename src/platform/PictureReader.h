@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+
+// The platform's reader of picture bytes: it recognises the kind from the data alone and
+// decodes in memory, never through a file. What it reads: every format Qt's image readers
+// know (PNG, JPEG, BMP, GIF...), a raw device-independent bitmap, and the raster picture a
+// Windows metafile or enhanced metafile carries in its bitmap records. Vector drawing, Mac
+// pictures and device-dependent bitmaps give no picture.
+class PictureReader {
+public:
+    // No decode may need more than this for its pixels (decompression bombs, huge sizes).
+    static constexpr qint64 kAllocationLimitBytes = 128LL * 1024 * 1024;
+
+    virtual ~PictureReader() = default;
+
+    // Null when the bytes hold nothing it can read.
+    virtual QImage read(const QByteArray& bytes) const;
+
+    // A file format that Qt's image readers recognise from its bytes.
+    static QImage decodeImageFile(const QByteArray& bytes, const char* format = nullptr);
+    // A bitmap as it stands in memory: header, colour table and pixels, no file header.
+    static QImage decodeDib(const QByteArray& dib);
+    // The largest bitmap of a Windows metafile's bitmap records (a placeable header in
+    // front is allowed).
+    static QImage decodeWmfRaster(const QByteArray& wmf);
+    // The largest bitmap of an enhanced metafile's bitmap records.
+    static QImage decodeEmfRaster(const QByteArray& emf);
+
+    // The reader used when no other is given.
+    static const PictureReader& standard();
+};

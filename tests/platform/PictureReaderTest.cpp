@@ -1,0 +1,117 @@
+// The platform's picture reader: formats recognised from their bytes alone, bitmaps in
+// memory and the raster of metafiles, within a memory limit.
+#include "platform/PictureReader.h"
+
+#include <QBuffer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray encoded(const QImage& image, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+void putLe16(QByteArray& b, int v) {
+    b += char(v & 0xFF);
+    b += char((v >> 8) & 0xFF);
+}
+
+void putLe32(QByteArray& b, qint64 v) {
+    for (int i = 0; i < 4; ++i)
+        b += char((v >> (8 * i)) & 0xFF);
+}
+
+QImage sample() {
+    QImage image(3, 2, QImage::Format_RGB32);
+    image.fill(qRgb(10, 20, 30));
+    image.setPixel(2, 1, qRgb(200, 100, 50));
+    return image;
+}
+
+// A bitmap as memory holds it: the file's bytes after its 14-byte file header.
+QByteArray dibOf(const QImage& image) {
+    return encoded(image, "BMP").mid(14);
+}
+
+TEST(PictureReader, RecognisesFormatsFromTheirBytes) {
+    for (const char* format : {"PNG", "JPEG", "BMP"}) {
+        const QImage image = PictureReader().read(encoded(sample(), format));
+        EXPECT_EQ(image.size(), QSize(3, 2)) << format;
+    }
+    // Qt writes no GIF: a one-pixel file byte by byte.
+    const QByteArray gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00"
+                         ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
+                         35);
+    EXPECT_EQ(PictureReader().read(gif).size(), QSize(1, 1));
+}
+
+TEST(PictureReader, ReadsARawBitmap) {
+    const QImage image = PictureReader().read(dibOf(sample()));
+    ASSERT_EQ(image.size(), QSize(3, 2));
+    EXPECT_EQ(image.pixel(2, 1), qRgb(200, 100, 50));
+}
+
+TEST(PictureReader, TakesTheRasterOfAMetafile) {
+    const QByteArray bitmap = dibOf(sample());
+    QByteArray record;
+    putLe32(record, 0xCC0020);
+    for (int i = 0; i < 8; ++i)
+        putLe16(record, 0);
+    record += bitmap;
+    if (record.size() % 2)
+        record += '\0';
+    QByteArray wmf;
+    // A placeable header in front, as files on disk carry it.
+    putLe32(wmf, 0x9AC6CDD7);
+    wmf.append(18, '\0');
+    for (int v : {1, 9, 0x300})
+        putLe16(wmf, v);
+    putLe32(wmf, 0);
+    putLe16(wmf, 0);
+    putLe32(wmf, 0);
+    putLe16(wmf, 0);
+    putLe32(wmf, (6 + record.size()) / 2);
+    putLe16(wmf, 0x0B41); // META_DIBSTRETCHBLT
+    wmf += record;
+    putLe32(wmf, 3);
+    putLe16(wmf, 0);
+    const QImage image = PictureReader().read(wmf);
+    ASSERT_EQ(image.size(), QSize(3, 2));
+    EXPECT_EQ(image.pixel(2, 1), qRgb(200, 100, 50));
+}
+
+TEST(PictureReader, VectorOnlyOrBrokenDataGivesNothing) {
+    QByteArray vectorOnly;
+    for (int v : {1, 9, 0x300})
+        putLe16(vectorOnly, v);
+    vectorOnly.append(12, '\0');
+    putLe32(vectorOnly, 5);
+    putLe16(vectorOnly, 0x0418); // an ellipse
+    vectorOnly.append(4, '\0');
+    EXPECT_TRUE(PictureReader().read(vectorOnly).isNull());
+    EXPECT_TRUE(PictureReader().read("").isNull());
+    EXPECT_TRUE(PictureReader().read("garbage bytes").isNull());
+    const QByteArray png = encoded(sample(), "PNG");
+    EXPECT_TRUE(PictureReader().read(png.left(png.size() - 20)).isNull());
+}
+
+TEST(PictureReader, RefusesPicturesBeyondTheMemoryLimit) {
+    // A bitmap header that declares 20000 x 20000 pixels of 32 bits: 1.6 GB, over the limit.
+    QByteArray header;
+    putLe32(header, 40);
+    putLe32(header, 20000);
+    putLe32(header, 20000);
+    putLe16(header, 1);
+    putLe16(header, 32);
+    header.append(24, '\0');
+    header.append(64, '\0');
+    EXPECT_TRUE(PictureReader::decodeDib(header).isNull());
+    EXPECT_EQ(PictureReader::kAllocationLimitBytes, 128LL * 1024 * 1024);
+}
+
+} // namespace
