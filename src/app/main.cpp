@@ -5,6 +5,7 @@
 #include "app/shell/FulgaraApplication.h"
 #include "platform/ProcessEnvironment.h"
 #include "platform/TerminationSignals.h"
+#include "ui/dialogs/winSystemSettings.h"
 
 #include <QTimer>
 
@@ -38,6 +39,8 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationVersion(
         QStringLiteral("%1.%2.%3").arg(App::MajorVersion).arg(App::MinorVersion).arg(App::BugVersion));
     installDialogService();
+    // The windows the main window's panels open, as far as the program has them.
+    installSystemSettingsOpener();
 
     ProgramServices services;
     App app(services);

@@ -3,8 +3,9 @@
 // simulator output server, and the mode announcements to the custom TCP output.
 //
 // The minutes-long mode cascade (Alarm, Warning, Caution, All Clear with their exit texts)
-// is proven with the fake clock in the container's own tests; here only what a real key
-// press starts at once is checked, so the test takes seconds, not minutes.
+// is proven with the fake clock in the container's own tests; by default only what a real
+// key press starts at once is checked here, so the suite takes seconds, not minutes. With
+// FULGARA_E2E_REAL_TIME=1 the cascade also runs on the real clock (about four minutes).
 
 #include "support/TempDataHome.h"
 
@@ -160,7 +161,7 @@ protected:
 
     // What a user sets before the run: simulation data (mode 2), the simulator output
     // server on `simPort`, and the custom TCP output to `outputPort`.
-    void presetStation(quint16 simPort, quint16 outputPort) {
+    void presetStation(quint16 simPort, quint16 outputPort, qint64 modeChangeMinutes = 30) {
         Preferences::Reset();
         Preferences::setBooleanValue(PreferenceKeys::FirstRun, false);
         Preferences::setIntegerValue(PreferenceKeys::ConnectionMethod, PreferenceKeys::kSimulatorServer);
@@ -176,6 +177,8 @@ protected:
         ASSERT_TRUE(gDataFile::dbOpen());
         // The station's settings are kept under the location key, empty in this edition.
         gDataFile::clsT_Settings::setIntegerValue(QStringLiteral("data_mod"), QString(), 2);
+        gDataFile::clsT_Settings::setIntegerValue(QStringLiteral("mode_change_timer"), QString(),
+                                                  modeChangeMinutes);
         gDataFile::ResetForTesting();
     }
 
@@ -271,8 +274,12 @@ TEST_F(ProgramUnderXvfbTest, KeyPressesSendSensorLinesAndModeAnnouncements) {
         client.waitForConnected(200);
         return client.state() == QAbstractSocket::ConnectedState;
     })) << programOutput().toStdString();
-    // The server takes its client from the event loop; give it the moment it needs.
-    pause(1000);
+    // The server serves one client and turns away any later one: once a second connection
+    // is turned away, the server has taken ours (it came first).
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, simPort);
+    EXPECT_TRUE(waitUntil([&] { return probe.state() == QAbstractSocket::UnconnectedState; }))
+        << "the simulator output server never took its client";
     QByteArray lines;
     QObject::connect(&client, &QTcpSocket::readyRead, [&] { lines += client.readAll(); });
 
@@ -311,5 +318,35 @@ TEST_F(ProgramUnderXvfbTest, KeyPressesSendSensorLinesAndModeAnnouncements) {
         << log.join(", ").toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("System Settings Server Shutdown")))
         << log.join(", ").toStdString();
+}
+
+TEST_F(ProgramUnderXvfbTest, OneAlarmFlashRunsTheWholeCascadeOnTheRealClock) {
+    if (qgetenv("FULGARA_E2E_REAL_TIME") != "1")
+        GTEST_SKIP() << "four real minutes; set FULGARA_E2E_REAL_TIME=1 (the fake-clock tests of the "
+                        "container prove the same cascade)";
+    OutputPeer announcements;
+    const quint16 simPort = freePort();
+    ASSERT_NE(simPort, 0);
+    presetStation(simPort, announcements.port(), 2);
+    startProgram();
+    const QString window = findMainWindow();
+    ASSERT_FALSE(window.isEmpty()) << programOutput().toStdString();
+
+    pressKey(window, QStringLiteral("A"));
+    const std::vector<QByteArray> expected{"TA\r\n", "TAE\r\n", "TW\r\n", "TWE\r\n", "TC\r\n", "TCE\r\n"};
+    // Alarm 120 s, Warning until 180 s, Caution until 240 s after the flash; a margin for the
+    // one-second update.
+    EXPECT_TRUE(waitUntil([&] { return announcements.texts().size() >= expected.size(); }, 260000))
+        << programOutput().toStdString();
+    pause(500);
+    EXPECT_EQ(announcements.texts(), expected);
+
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(kWaitMs));
+    EXPECT_EQ(
+        rows(QStringLiteral("t_transition"), QStringLiteral("description"), QStringLiteral("transition_id")),
+        QStringList({QStringLiteral("Alarm"), QStringLiteral("Alarm Exit"), QStringLiteral("Warning"),
+                     QStringLiteral("Warning Exit"), QStringLiteral("Caution"),
+                     QStringLiteral("No Lightning Detected"), QStringLiteral("Caution Exit")}));
 }
 } // namespace

@@ -79,7 +79,11 @@ TEST_F(ProgramDataFileTest, FirstStartCreatesTheDataFileAndARestartKeepsIt) {
     EXPECT_EQ(cell(QStringLiteral("SELECT group_concat(sql, ';') FROM sqlite_master")), schema);
     EXPECT_EQ(cell(QStringLiteral("SELECT group_concat(VarName || '=' || VarValue) FROM t_sysvar")),
               QStringLiteral("table_version=4"));
-    EXPECT_EQ(cell(QStringLiteral("SELECT COUNT(*) FROM t_log")), QStringLiteral("0"));
+    // The station logs each start of its own; the data file's write test leaves nothing.
+    EXPECT_EQ(cell(QStringLiteral(
+                  "SELECT COUNT(*) FROM t_log WHERE LogMessage <> 'System Settings Server Startup'")),
+              QStringLiteral("0"));
+    EXPECT_EQ(cell(QStringLiteral("SELECT COUNT(*) FROM t_log")), QStringLiteral("2"));
 }
 
 TEST_F(ProgramDataFileTest, FileThatIsNotADataFileEndsTheProgramWithItsMessage) {
