@@ -87,6 +87,12 @@ bool ccMainSerial::txtFocus_KeyDown(const QString& key) {
 }
 
 void ccMainSerial::keyPressEvent(QKeyEvent* event) {
+    // A modifier pressed alone carries no character; taken as a key it would use up the one
+    // key a second the station accepts, and the letter typed with it would be swallowed.
+    if (event->text().isEmpty()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
     if (Event_KeyDown(event->text()))
         event->accept();
     else
@@ -96,8 +102,11 @@ void ccMainSerial::keyPressEvent(QKeyEvent* event) {
 bool ccMainSerial::eventFilter(QObject* watched, QEvent* event) {
     if (watched == txtFocus && event->type() == QEvent::KeyPress) {
         const QString text = static_cast<QKeyEvent*>(event)->text();
+        if (text.isEmpty())
+            return false;
         // The field's text is never read; a key it did not consume still must not land in it.
-        return txtFocus_KeyDown(text) || !text.isEmpty();
+        txtFocus_KeyDown(text);
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -6,6 +6,9 @@
 #include "prefs/PreferenceKeys.h"
 #include "prefs/Preferences.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QSerialPort>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -190,5 +193,21 @@ TEST_F(KeysTest, AClockSetBackDoesNotHoldKeysOff) {
     clock.advance(-3600);
     EXPECT_TRUE(key(QStringLiteral("P")));
     EXPECT_EQ(comms(), (QStringList{QStringLiteral("UC"), QStringLiteral("UP")}));
+}
+// Shift pressed alone before a capital reaches the container as a key of its own, without
+// text: it must not use up the second that the letter needs.
+TEST_F(KeysTest, AModifierPressedAloneLeavesTheSecondToTheLetter) {
+    configure({});
+    start();
+    QWidget* const hidden = container->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget* receiver : {static_cast<QWidget*>(container.get()), hidden}) {
+        ASSERT_NE(receiver, nullptr);
+        QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+        QCoreApplication::sendEvent(receiver, &shift);
+        QKeyEvent letter(QEvent::KeyPress, Qt::Key_C, Qt::ShiftModifier, QStringLiteral("C"));
+        QCoreApplication::sendEvent(receiver, &letter);
+        clock.advance(1);
+    }
+    EXPECT_EQ(comms(), (QStringList{QStringLiteral("UC"), QStringLiteral("UC")}));
 }
 } // namespace
