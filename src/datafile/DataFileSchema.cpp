@@ -204,6 +204,9 @@ void CreateMode(SQLiteDatabase& db) {
     Execute(db, "CREATE INDEX IF NOT EXISTS modeLocIDX ON t_mode (location, mode, start);");
     // The reports sum time in mode over every location.
     Execute(db, "CREATE INDEX IF NOT EXISTS modeStartIDX ON t_mode (mode, start);");
+    // Today's time in mode, asked every second, looks for periods that ended after midnight:
+    // by their start it would walk every period the station ever had.
+    Execute(db, "CREATE INDEX IF NOT EXISTS modeStopIDX ON t_mode (location, mode, stop);");
 }
 
 void CreateSettings(SQLiteDatabase& db) {

@@ -131,7 +131,8 @@ double clsT_Mode::GetLast24Hours(const QString& location, qint64 mode) {
     RecordSet rs = History::Select(
         *db,
         QStringLiteral(
-            "SELECT start, stop FROM t_mode WHERE location = ? AND mode = ? AND start <= ? AND stop >= ?"),
+            // "+start" leaves the choice of index to the end of the period (see modeStopIDX).
+            "SELECT start, stop FROM t_mode WHERE location = ? AND mode = ? AND +start <= ? AND stop >= ?"),
         {location, StoredMode(mode), History::DateText(now, "Date object"),
          History::DateText(midnight, "Date object")});
     return SumInside(rs, midnight, now);

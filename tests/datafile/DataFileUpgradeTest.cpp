@@ -129,9 +129,9 @@ TEST_F(DataFileUpgradeTest, MissingColumnsAreAppendedInTheirOrderAndEveryRowIsKe
 
     EXPECT_EQ(cell(QStringLiteral("SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master WHERE "
                                   "type = 'index' AND sql IS NOT NULL ORDER BY name)")),
-              QVariant(QStringLiteral(
-                  "commLocMsgOccIDX,emailPendingIDX,locationIDX,modeLocIDX,modeStartIDX,msgIDX,occurredIDX,"
-                  "transitionLocIDX")));
+              QVariant(QStringLiteral("commLocMsgOccIDX,emailPendingIDX,locationIDX,modeLocIDX,modeStartIDX,"
+                                      "modeStopIDX,msgIDX,occurredIDX,"
+                                      "transitionLocIDX")));
     EXPECT_EQ(cell(QStringLiteral("SELECT group_concat(VarName || '=' || VarValue) FROM t_sysvar")),
               QVariant(QStringLiteral("table_version=4")));
     EXPECT_EQ(rowCount(QStringLiteral("t_comm")), 1);

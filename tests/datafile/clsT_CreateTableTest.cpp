@@ -29,7 +29,7 @@ TEST_F(CreateTableTest, MissingIndexesAreAddedAndRowsKept) {
          "INSERT INTO t_comm (occurred, location, msg, isTest) VALUES ('2026-03-01 10:00:00', '', 'UA', 1)"},
         {"t_mode",
          gDataFile::clsT_Mode::CreateTable,
-         {"modeLocIDX", "modeStartIDX"},
+         {"modeLocIDX", "modeStartIDX", "modeStopIDX"},
          "INSERT INTO t_mode (start, stop, mode, duration, location, isTest) "
          "VALUES ('2026-03-01 10:00:00', NULL, 1, 0, '', 0)"},
         {"t_transition",

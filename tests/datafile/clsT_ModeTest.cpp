@@ -201,16 +201,26 @@ TEST_F(ModeTest, ListTakesAConditionAndItsValues) {
 }
 
 TEST_F(ModeTest, TimeInModeQueriesSearchAnIndex) {
-    const std::function<void()> calls[] = {
-        [] { clsT_Mode::GetLast24Hours(QString(), 3); },
-        [] { clsT_Mode::GetTimePeriod(QString(), 3, At("2026-03-01 10:00:00"), At("2026-03-01 10:59:59")); },
-        [] { clsT_Mode::Find(QString(), At("2026-03-01 10:00:00"), 3, false); },
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+        // Today's time in mode runs every second: it must find the periods by their end.
+        const char* index;
     };
-    for (const auto& call : calls) {
-        const QueryPlans plans(db(), call);
-        ASSERT_EQ(plans.Plans().size(), 1);
-        EXPECT_TRUE(plans.Plans().front().startsWith(QStringLiteral("SEARCH t_mode USING INDEX modeLocIDX")))
-            << plans.Statements().front().toStdString() << "\n  " << plans.Plans().front().toStdString();
+    const Case cases[] = {
+        {"today", [] { clsT_Mode::GetLast24Hours(QString(), 3); }, "modeStopIDX"},
+        {"period",
+         [] { clsT_Mode::GetTimePeriod(QString(), 3, At("2026-03-01 10:00:00"), At("2026-03-01 10:59:59")); },
+         ""},
+        {"find", [] { clsT_Mode::Find(QString(), At("2026-03-01 10:00:00"), 3, false); }, "modeLocIDX"},
+    };
+    for (const Case& c : cases) {
+        const QueryPlans plans(db(), c.call);
+        ASSERT_EQ(plans.Plans().size(), 1) << c.name;
+        const QString expected = QStringLiteral("SEARCH t_mode USING INDEX ") + QLatin1String(c.index);
+        EXPECT_TRUE(plans.Plans().front().startsWith(expected))
+            << c.name << ": " << plans.Statements().front().toStdString() << "\n  "
+            << plans.Plans().front().toStdString();
     }
 }
 
