@@ -29,7 +29,7 @@
 namespace {
 constexpr int kWaitMs = 20000;
 // The station takes one key a second.
-constexpr int kBetweenKeysMs = 1100;
+constexpr int kBetweenKeysMs = 1300;
 // The statistics panel counts again every 10 s; the margin covers a busy machine.
 constexpr int kRecountMs = 12000;
 const QString kMainTitle = QStringLiteral("^Fulgara Simulator$");
@@ -286,8 +286,12 @@ TEST_F(StatisticsUnderXvfbTest, FlashesCountedUnitChangedAndHistoryReset) {
 
     // Caution, Warning and Alarm flashes: the panel's counts 3, 2, 1 and 3, the chart's newest
     // group with three bars.
+    qsizetype typed = 0;
     for (const QString& key : {QStringLiteral("c"), QStringLiteral("w"), QStringLiteral("a")}) {
         pressKey(main, key);
+        ++typed;
+        ASSERT_TRUE(waitUntil([&] { return markedFlashes().size() == typed; }))
+            << key.toStdString() << programOutput().toStdString();
         pause(kBetweenKeysMs);
     }
     ASSERT_TRUE(waitUntil([&] { return markedFlashes().size() == 3; })) << programOutput().toStdString();
