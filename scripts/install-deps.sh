@@ -21,6 +21,8 @@ PACKAGES=(
   # running the program without a display, and driving it with real key presses in the
   # end-to-end tests (qt6-qpa-plugins brings Qt's X11 platform)
   xvfb xauth xdotool x11-utils qt6-qpa-plugins
+  # screenshots of the virtual display in the end-to-end tests
+  imagemagick
 )
 
 missing=()

@@ -44,8 +44,14 @@ public:
                                  const QString& filter) = 0;
 
     // The installed service. Before one is installed, a fallback writes each box to the
-    // debug log and answers kNoButton / empty.
+    // debug log and answers kNoButton / empty; its ask() first gives, in order, the answers
+    // listed in FULGARA_DIALOG_ANSWERS ("2" presses the cancel button of the first box,
+    // "0,2" closes the first and presses cancel on the second), so that an unattended run
+    // can take a path behind a confirmation. An entry that names no button closes its box.
     static DialogService& instance();
+    // Makes the fallback read FULGARA_DIALOG_ANSWERS again at its next ask(), its earlier
+    // list forgotten (tests).
+    static void rereadFallbackAnswers();
     // Installs a service (not owned); nullptr puts the fallback back.
     static void install(DialogService* service);
 };

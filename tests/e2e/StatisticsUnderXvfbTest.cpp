@@ -1,0 +1,351 @@
+// The statistics panel, the flash chart and the system settings dialog of the built program
+// on a virtual X display: flash keys, mouse clicks on the panels' buttons, a popup row chosen
+// with the keyboard. What the program did is read back from its data file; the screenshots
+// of each step are saved for a person to look at (the texts on them are not read here).
+
+#include "support/TempDataHome.h"
+
+#include "datafile/clsT_Settings.h"
+#include "datafile/gDataFile.h"
+#include "prefs/PreferenceKeys.h"
+#include "prefs/Preferences.h"
+#include "records/PXR_Database.h"
+#include "records/SQLiteDatabase.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+constexpr int kWaitMs = 20000;
+// The station takes one key a second.
+constexpr int kBetweenKeysMs = 1300;
+// The statistics panel counts again every 10 s; the margin covers a busy machine.
+constexpr int kRecountMs = 12000;
+const QString kMainTitle = QStringLiteral("^Fulgara Simulator$");
+const QString kSettingsTitle = QStringLiteral("^Fulgara Simulator System Settings");
+
+// The main window's content below its menu bar; the monitor container sits two pixels
+// above it.
+constexpr int kDesignHeight = 590;
+constexpr int kContainerAboveContent = 2;
+// Centres of the buttons, in the container: the statistics panel's reset button (panel at
+// 10,73, button at 531,9, 165 x 19) and the settings summary's EDIT button (panel at
+// 500,278, button at 156,8, 49 x 19).
+constexpr int kResetX = 10 + 531 + 165 / 2;
+constexpr int kResetY = 73 + 9 + 19 / 2;
+constexpr int kEditX = 500 + 156 + 49 / 2;
+constexpr int kEditY = 278 + 8 + 19 / 2;
+// The settings dialog's content (850 x 350) and its distance popup at 209,79, 273 x 20.
+constexpr int kDialogHeight = 350;
+constexpr int kDistanceX = 209 + 273 / 2;
+constexpr int kDistanceY = 79 + 20 / 2;
+
+bool waitUntil(const std::function<bool()>& done, int ms = kWaitMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+void pause(int ms) {
+    waitUntil([] { return false; }, ms);
+}
+
+// An Xvfb server of the test's own; it chooses a free display number itself.
+class VirtualDisplay {
+public:
+    ~VirtualDisplay() {
+        if (mServer.state() == QProcess::NotRunning)
+            return;
+        mServer.terminate();
+        if (!mServer.waitForFinished(5000)) {
+            mServer.kill();
+            mServer.waitForFinished(5000);
+        }
+    }
+
+    bool start(const QString& xvfb) {
+        mServer.setProgram(xvfb);
+        // -displayfd 1: the number of the display it took comes on standard output.
+        mServer.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                              QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                              QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        mServer.start();
+        if (!mServer.waitForStarted(kWaitMs))
+            return false;
+        QByteArray out;
+        const bool ready = waitUntil([&] {
+            out += mServer.readAllStandardOutput();
+            return out.contains('\n') || mServer.state() == QProcess::NotRunning;
+        });
+        if (!ready || !out.contains('\n'))
+            return false;
+        mName = QStringLiteral(":") + QString::fromLatin1(out.trimmed());
+        return true;
+    }
+
+    QString name() const { return mName; }
+
+private:
+    QProcess mServer;
+    QString mName;
+};
+
+struct WindowPlace {
+    QString id;
+    int width = 0;
+    int height = 0;
+};
+
+class StatisticsUnderXvfbTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        import = QStandardPaths::findExecutable(QStringLiteral("import"));
+        if (xvfb.isEmpty() || xdotool.isEmpty() || import.isEmpty())
+            GTEST_SKIP() << "Xvfb, xdotool and ImageMagick's import are needed (scripts/install-deps.sh "
+                            "installs them)";
+        ASSERT_TRUE(display.start(xvfb)) << "Xvfb did not start";
+        ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("run")));
+        QFile::setPermissions(runFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_TRUE(QDir().mkpath(QStringLiteral(FULGARA_SCREENSHOT_DIR)));
+    }
+
+    void TearDown() override {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(kWaitMs);
+        }
+        gDataFile::ResetForTesting();
+        Preferences::Reset();
+    }
+
+    QString runFolder() const { return home.path() + QStringLiteral("/run"); }
+    QString dataFilePath() const {
+        return QDir(home.dataFolder()).filePath(QString::fromUtf8(gDataFile::kDataFileName));
+    }
+
+    // Demo data (mode 1), distances in miles, nothing else asked of the user at start.
+    void presetDemoStation() {
+        Preferences::Reset();
+        Preferences::setBooleanValue(PreferenceKeys::FirstRun, false);
+        Preferences::Save();
+        ASSERT_EQ(Preferences::pLastError(), Preferences::kNoError);
+        Preferences::Reset();
+
+        gDataFile::ResetForTesting();
+        ASSERT_TRUE(gDataFile::dbOpen());
+        // The station's settings are kept under the location key, empty in this edition.
+        gDataFile::clsT_Settings::setIntegerValue(QStringLiteral("data_mod"), QString(), 1);
+        gDataFile::ResetForTesting();
+    }
+
+    void startProgram(const QString& dialogAnswers) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("FULGARA_DATA_HOME"), home.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runFolder());
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
+        env.insert(QStringLiteral("FULGARA_DIALOGS"), QStringLiteral("log"));
+        env.insert(QStringLiteral("FULGARA_DIALOG_ANSWERS"), dialogAnswers);
+        env.insert(QStringLiteral("DISPLAY"), display.name());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        program.setProcessEnvironment(env);
+        program.setProgram(QStringLiteral(FULGARA_EXECUTABLE));
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.start();
+        ASSERT_TRUE(program.waitForStarted(kWaitMs));
+    }
+
+    QString programOutput() {
+        output += program.readAll();
+        return QString::fromUtf8(output);
+    }
+
+    // Runs a tool on the test's display; its standard output.
+    QString run(const QString& tool, const QStringList& arguments) {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display.name());
+        process.setProcessEnvironment(env);
+        process.start(tool, arguments);
+        process.waitForFinished(kWaitMs);
+        return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    }
+    QString xdo(const QStringList& arguments) { return run(xdotool, arguments); }
+
+    // The first visible window whose title matches, with its size.
+    WindowPlace findWindow(const QString& title) {
+        WindowPlace place;
+        waitUntil([&] {
+            programOutput();
+            place.id = xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                            QStringLiteral("--name"), title})
+                           .section(QLatin1Char('\n'), 0, 0);
+            return !place.id.isEmpty() || program.state() == QProcess::NotRunning;
+        });
+        if (place.id.isEmpty())
+            return place;
+        const QString shell = xdo({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), place.id});
+        const auto value = [&shell](const char* name) {
+            const QRegularExpression line(QStringLiteral("^%1=(\\d+)$").arg(QLatin1String(name)),
+                                          QRegularExpression::MultilineOption);
+            return line.match(shell).captured(1).toInt();
+        };
+        place.width = value("WIDTH");
+        place.height = value("HEIGHT");
+        return place;
+    }
+
+    void pressKey(const WindowPlace& window, const QString& key) {
+        xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window.id});
+        xdo({QStringLiteral("key"), key});
+    }
+
+    // A click at a point of the window's content, which lies below the window's menu bar:
+    // the window is that much taller than its content.
+    void click(const WindowPlace& window, int contentHeight, int x, int y) {
+        const int menuBar = window.height - contentHeight;
+        xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window.id});
+        xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), window.id, QString::number(x),
+             QString::number(menuBar + y), QStringLiteral("click"), QStringLiteral("1")});
+    }
+    void clickInContainer(const WindowPlace& main, int x, int y) {
+        click(main, kDesignHeight, x, y - kContainerAboveContent);
+    }
+
+    // The whole display, saved under the test's output folder; false when no picture came.
+    bool screenshot(const QString& name) {
+        const QString path = QDir(QStringLiteral(FULGARA_SCREENSHOT_DIR))
+                                 .filePath(QStringLiteral("statistics-%1.png").arg(name));
+        QFile::remove(path);
+        run(import, {QStringLiteral("-window"), QStringLiteral("root"), path});
+        const QImage picture(path);
+        return picture.width() == 1280 && picture.height() == 1024;
+    }
+
+    // Rows of the data file's table, each the listed columns joined by "|", in row order.
+    QStringList rows(const QString& table, const QString& columns, const QString& idColumn,
+                     const QString& where = QStringLiteral("1")) const {
+        auto reader = SQLiteDatabase::Open(dataFilePath(), SQLiteDatabase::Mode::ReadOnly);
+        RecordSet rs = PXR_Database::SQLSelectRaiseOnError(
+            *reader,
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4").arg(columns, table, where, idColumn));
+        QStringList result;
+        for (; !rs.AfterLastRow(); rs.MoveNext()) {
+            QStringList fields;
+            for (int i = 1; i <= rs.FieldCount(); ++i)
+                fields << rs.Value(i).toString();
+            result << fields.join(QLatin1Char('|'));
+        }
+        return result;
+    }
+    QStringList logRows() const {
+        return rows(QStringLiteral("t_log"), QStringLiteral("LogMessage"), QStringLiteral("log_id"));
+    }
+    QStringList markedFlashes() const {
+        return rows(QStringLiteral("t_comm"), QStringLiteral("msg"), QStringLiteral("comm_id"),
+                    QStringLiteral("IsTest = 1"));
+    }
+
+    QString xvfb;
+    QString xdotool;
+    QString import;
+    TempDataHome home;
+    VirtualDisplay display;
+    QProcess program;
+    QByteArray output;
+};
+
+TEST_F(StatisticsUnderXvfbTest, FlashesCountedUnitChangedAndHistoryReset) {
+    presetDemoStation();
+    // The only box of the run is the reset's confirmation: "Reset" is its second button.
+    startProgram(QStringLiteral("2"));
+    const WindowPlace main = findWindow(kMainTitle);
+    ASSERT_FALSE(main.id.isEmpty()) << programOutput().toStdString();
+    ASSERT_GE(main.height, kDesignHeight);
+    ASSERT_TRUE(screenshot(QStringLiteral("1-started")));
+
+    // Caution, Warning and Alarm flashes: the panel's counts 3, 2, 1 and 3, the chart's newest
+    // group with three bars.
+    qsizetype typed = 0;
+    for (const QString& key : {QStringLiteral("c"), QStringLiteral("w"), QStringLiteral("a")}) {
+        pressKey(main, key);
+        ++typed;
+        ASSERT_TRUE(waitUntil([&] { return markedFlashes().size() == typed; }))
+            << key.toStdString() << programOutput().toStdString();
+        pause(kBetweenKeysMs);
+    }
+    ASSERT_TRUE(waitUntil([&] { return markedFlashes().size() == 3; })) << programOutput().toStdString();
+    EXPECT_EQ(markedFlashes(),
+              QStringList({QStringLiteral("UC"), QStringLiteral("UW"), QStringLiteral("UA")}));
+    pause(kRecountMs);
+    EXPECT_TRUE(screenshot(QStringLiteral("2-three-flashes")));
+
+    // Kilometers chosen in the dialog that the settings summary opens, then OK (Return).
+    clickInContainer(main, kEditX, kEditY);
+    const WindowPlace dialog = findWindow(kSettingsTitle);
+    ASSERT_FALSE(dialog.id.isEmpty()) << programOutput().toStdString();
+    ASSERT_GE(dialog.height, kDialogHeight);
+    EXPECT_TRUE(screenshot(QStringLiteral("3-settings-dialog")));
+    click(dialog, kDialogHeight, kDistanceX, kDistanceY);
+    pause(500);
+    xdo({QStringLiteral("key"), QStringLiteral("Down")});
+    xdo({QStringLiteral("key"), QStringLiteral("Return")});
+    pause(500);
+    EXPECT_TRUE(screenshot(QStringLiteral("4-kilometers-chosen")));
+    xdo({QStringLiteral("key"), QStringLiteral("Return")});
+    const QString unitRow = QStringLiteral("System Settings Demo: Unit of Distance:  Kilometers");
+    ASSERT_TRUE(waitUntil([&] { return logRows().contains(unitRow); }))
+        << logRows().join(", ").toStdString() << programOutput().toStdString();
+    EXPECT_TRUE(waitUntil([&] {
+        return xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                    kSettingsTitle})
+            .isEmpty();
+    })) << "the dialog stayed open";
+    EXPECT_EQ(rows(QStringLiteral("t_settings"), QStringLiteral("VarValue"), QStringLiteral("settings_id"),
+                   QStringLiteral("VarName = 'kilometers'")),
+              QStringList({QStringLiteral("True")}));
+    // The range labels show "32 km", "16 km" and "8 km" within a second.
+    pause(1500);
+    EXPECT_TRUE(screenshot(QStringLiteral("5-kilometers")));
+
+    // The reset button, answered "Reset": the marked flashes go, the counts read 0 at the
+    // next recount.
+    const int startups = logRows().count(QStringLiteral("System Settings Server Startup"));
+    clickInContainer(main, kResetX, kResetY);
+    ASSERT_TRUE(waitUntil([&] { return markedFlashes().isEmpty(); })) << programOutput().toStdString();
+    // The confirmation was answered from the list, once.
+    EXPECT_TRUE(waitUntil([&] { return programOutput().contains(QStringLiteral("dialog answered: 2")); }))
+        << programOutput().toStdString();
+    EXPECT_EQ(programOutput().count(QStringLiteral("dialog:")), 1) << programOutput().toStdString();
+    EXPECT_TRUE(waitUntil([&] {
+        return logRows().count(QStringLiteral("System Settings Server Startup")) == startups + 1;
+    })) << logRows().join(", ").toStdString();
+    pause(kRecountMs);
+    EXPECT_TRUE(screenshot(QStringLiteral("6-reset")));
+
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(kWaitMs));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << programOutput().toStdString();
+    EXPECT_TRUE(markedFlashes().isEmpty());
+}
+} // namespace
