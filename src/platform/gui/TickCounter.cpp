@@ -1,0 +1,28 @@
+#include "platform/gui/TickCounter.h"
+
+#include <QElapsedTimer>
+
+#include <atomic>
+
+namespace {
+class MonotonicTickCounter final : public TickCounter {
+public:
+    MonotonicTickCounter() { mTimer.start(); }
+    qint64 ticks() const override { return mTimer.elapsed() * 60 / 1000; }
+
+private:
+    QElapsedTimer mTimer;
+};
+
+std::atomic<const TickCounter*> gInstalled{nullptr};
+} // namespace
+
+const TickCounter& TickCounter::instance() {
+    static const MonotonicTickCounter monotonic;
+    const TickCounter* c = gInstalled.load(std::memory_order_acquire);
+    return c ? *c : monotonic;
+}
+
+void TickCounter::install(const TickCounter* counter) {
+    gInstalled.store(counter, std::memory_order_release);
+}
