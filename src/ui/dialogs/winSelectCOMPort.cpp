@@ -39,12 +39,13 @@ void beep() {
         QApplication::beep();
 }
 
-QLabel* label(const QString& text, QWidget* parent, int pointSize = 0, bool bold = false) {
+// Text sizes are the pixel sizes of the window's design.
+QLabel* label(const QString& text, QWidget* parent, int pixelSize = 0, bool bold = false) {
     auto* l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
     QFont font = l->font();
-    if (pointSize > 0)
-        font.setPointSize(pointSize);
+    if (pixelSize > 0)
+        font.setPixelSize(pixelSize);
     font.setBold(bold);
     l->setFont(font);
     return l;
@@ -67,7 +68,7 @@ winSelectCOMPort::winSelectCOMPort(QWidget* parent) : WindowMenuWindow(parent) {
     lblMessage = label(QString(), mContent, 11);
     lblMessage->setWordWrap(true);
     lblMessage->setGeometry(20, 60, 313, 28);
-    Label1 = label(mStrings::Port(), mContent, 0, true);
+    Label1 = label(PortCaption(), mContent, 0, true);
     Label1->setGeometry(137, 92, 46, 20);
     Label1->setEnabled(false);
     txtPort = new QLineEdit(mContent);
@@ -107,6 +108,9 @@ QString winSelectCOMPort::MSG_Serial() {
 QString winSelectCOMPort::Msg_TCP() {
     return Localized(QStringLiteral("winSelectCOMPort.Msg_TCP"),
                      QStringLiteral("Simulated data is sent via LAN to a Fulgara Server"));
+}
+QString winSelectCOMPort::PortCaption() {
+    return QStringLiteral("Port");
 }
 QString winSelectCOMPort::TCPConnectionRow() {
     return QStringLiteral("TCP Connection");

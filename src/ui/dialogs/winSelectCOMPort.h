@@ -27,6 +27,7 @@ public:
     static QString MSG_Serial();
     static QString Msg_TCP();
     static QString TCPConnectionRow();
+    static QString PortCaption();
 
     // Fills the window from the preferences, shows it modally and returns once it has closed:
     // true when OK stored the choice.

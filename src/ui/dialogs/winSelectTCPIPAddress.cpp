@@ -9,6 +9,7 @@
 #include "strings/mStrings.h"
 #include "ui/dialogs/ModalLoop.h"
 #include "ui/dialogs/PortText.h"
+#include "ui/dialogs/winSelectCOMPort.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -39,7 +40,7 @@ winSelectTCPIPAddress::winSelectTCPIPAddress(QWidget* parent) : WindowMenuWindow
     stSerialPort->setGeometry(20, 15, 156, 20);
     txtAddress = new QLineEdit(mContent);
     txtAddress->setGeometry(188, 14, 182, 22);
-    Label1 = boldLabel(QStringLiteral("Port"), mContent);
+    Label1 = boldLabel(winSelectCOMPort::PortCaption(), mContent);
     Label1->setGeometry(20, 78, 46, 20);
     txtPort = new QLineEdit(mContent);
     txtPort->setGeometry(188, 76, 80, 22);

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QTcpServer>
@@ -186,6 +187,32 @@ TEST_F(KeyInstructionsTest, AModifierAloneUsesUpNoKey) {
     QTest::keyClick(&keys, Qt::Key_Shift, Qt::ShiftModifier);
     QTest::keyClick(&keys, Qt::Key_C, Qt::ShiftModifier);
     EXPECT_EQ(received(client, 4), QByteArray("UC\r\n"));
+}
+
+TEST_F(KeyInstructionsTest, AHeldKeyRepeatingIsTakenOnceASecond) {
+    openWithSimulatorClient(2);
+    winSimulator& keys = legend();
+    for (int i = 0; i < 5; ++i) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"), i > 0);
+        QApplication::sendEvent(&keys, &press);
+        clock.advance(0.1);
+    }
+    EXPECT_EQ(received(client, 4), QByteArray("UA\r\n"));
+    QTest::qWait(50);
+    got += client.readAll();
+    EXPECT_EQ(got, QByteArray("UA\r\n"));
+    EXPECT_EQ(comms(), QStringList{QStringLiteral("UA")});
+}
+
+TEST_F(KeyInstructionsTest, ANonLatinLetterIsPassedOnAndStartsTheWait) {
+    openWithSimulatorClient(2);
+    winSimulator& keys = legend();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Eacute, Qt::NoModifier, QStringLiteral("\u00e9"));
+    QApplication::sendEvent(&keys, &press);
+    QTest::keyClick(&keys, Qt::Key_C, Qt::NoModifier); // within the second the letter began
+    QTest::qWait(100);
+    EXPECT_TRUE(client.readAll().isEmpty());
+    EXPECT_TRUE(comms().isEmpty());
 }
 
 TEST_F(KeyInstructionsTest, InDemoModeAKeyIsLoggedButNothingIsSent) {
