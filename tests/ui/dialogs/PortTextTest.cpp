@@ -8,8 +8,10 @@
 #include "prefs/PreferenceKeys.h"
 #include "prefs/Preferences.h"
 #include "ui/dialogs/PortText.h"
+#include "ui/dialogs/ProgramConnectionDialogs.h"
 #include "ui/dialogs/winSelectCOMPort.h"
 #include "ui/dialogs/winSelectTCPIPAddress.h"
+#include "ui/main/MonitorWindows.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -217,5 +219,42 @@ TEST_F(TunnelAddressTest, TheCloseBoxReturnsFalseWithoutAMessage) {
     EXPECT_FALSE(window.AskForTunnelAddress());
     EXPECT_TRUE(dialogs.asked.isEmpty());
     EXPECT_EQ(storedInteger(ConnectionMethod), -1);
+}
+class InstalledDialogsTest : public ConnectionDialogsFixture {
+protected:
+    void TearDown() override {
+        ConnectionDialogs::install(nullptr);
+        MonitorWindows::openers().keyInstructions = nullptr;
+        MonitorWindows::openers().closeAtShutdown = nullptr;
+        ConnectionDialogsFixture::TearDown();
+    }
+};
+
+TEST_F(InstalledDialogsTest, TheSettingsDialogReachesTheRealWindowsOnceInstalled) {
+    installConnectionWindows();
+    ConnectionDialogs* installed = ConnectionDialogs::installed();
+    ASSERT_NE(installed, nullptr);
+    EXPECT_TRUE(MonitorWindows::openers().keyInstructions);
+    EXPECT_TRUE(MonitorWindows::openers().closeAtShutdown);
+
+    ModalDriver driver;
+    QString title;
+    driver.next([&](QWidget* modal) {
+        title = modal->windowTitle();
+        modal->findChild<QLineEdit*>()->setText(QStringLiteral("127.0.0.1"));
+        auto* port = modal->findChildren<QLineEdit*>().at(1);
+        port->setText(QStringLiteral("6000"));
+        modal->findChild<ccOKCancel*>()->pbLeft()->click();
+    });
+    EXPECT_TRUE(installed->AskForTunnelAddress(nullptr));
+    EXPECT_EQ(title, QStringLiteral("Select TCP/IP Tunnel"));
+    EXPECT_EQ(storedInteger(PreferenceKeys::TunnelPort), 6000);
+
+    driver.next([&](QWidget* modal) {
+        title = modal->windowTitle();
+        modal->close();
+    });
+    EXPECT_FALSE(installed->AskForCOMPort(nullptr));
+    EXPECT_EQ(title, QStringLiteral("Select Communications Protocol"));
 }
 } // namespace
