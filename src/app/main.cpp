@@ -5,6 +5,7 @@
 #include "app/shell/FulgaraApplication.h"
 #include "platform/ProcessEnvironment.h"
 #include "platform/TerminationSignals.h"
+#include "ui/dialogs/ProgramConnectionDialogs.h"
 #include "ui/dialogs/winSystemSettings.h"
 
 #include <QTimer>
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
     installDialogService();
     // The windows the main window's panels open, as far as the program has them.
     installSystemSettingsOpener();
+    installConnectionWindows();
 
     ProgramServices services;
     App app(services);

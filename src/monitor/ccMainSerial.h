@@ -114,7 +114,7 @@ public:
     // ---- keys ----
     // One simulator key; true when it was consumed (swallowed or applied). Never throws: a
     // failure is handed to the application's unhandled-exception handling.
-    bool HandleKeyDown(const QString& key);
+    bool HandleKeyDown(const QString& key) override;
     bool Event_KeyDown(const QString& key);
     bool txtFocus_KeyDown(const QString& key);
 

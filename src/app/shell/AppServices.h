@@ -15,6 +15,9 @@ public:
     virtual void setBForceDemo(bool value) = 0;
     // Re-initializes in place; its last step turns quit-on-last-window back on.
     virtual void Initialize(bool unused) = 0;
+    // A simulator key typed in another window, taken as if typed in the main window; true when
+    // the container consumed it. A container that takes no simulator keys ignores it.
+    virtual bool HandleKeyDown(const QString& key) { return false; }
 };
 
 // The main window as the application object sees it. App finds it among the open windows

@@ -1,0 +1,7 @@
+#pragma once
+
+class QWidget;
+
+// Shows the window application-modal and returns once it has closed (or hidden): the caller's
+// code goes on after the user's answer while timers and other windows keep being served.
+void showModalUntilClosed(QWidget& window);
