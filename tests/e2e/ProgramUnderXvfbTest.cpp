@@ -7,6 +7,7 @@
 // key press starts at once is checked here, so the suite takes seconds, not minutes. With
 // FULGARA_E2E_REAL_TIME=1 the cascade also runs on the real clock (about four minutes).
 
+#include "VirtualDisplay.h"
 #include "support/TempDataHome.h"
 
 #include "datafile/clsT_Settings.h"
@@ -35,26 +36,12 @@
 #include <vector>
 
 namespace {
-constexpr int kWaitMs = 20000;
-// The station takes one key a second.
-constexpr int kBetweenKeysMs = 1300;
+using e2e::kBetweenKeysMs;
+using e2e::kWaitMs;
+using e2e::pause;
+using e2e::VirtualDisplay;
+using e2e::waitUntil;
 const QString kWindowTitle = QStringLiteral("^Fulgara Simulator$");
-
-bool waitUntil(const std::function<bool()>& done, int ms = kWaitMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-    return true;
-}
-
-void pause(int ms) {
-    waitUntil([] { return false; }, ms);
-}
 
 // A free port on the loopback interface, for the program's server to listen on.
 quint16 freePort() {
@@ -63,46 +50,6 @@ quint16 freePort() {
         return 0;
     return probe.serverPort();
 }
-
-// An Xvfb server of the test's own; it chooses a free display number itself.
-class VirtualDisplay {
-public:
-    ~VirtualDisplay() {
-        if (mServer.state() == QProcess::NotRunning)
-            return;
-        mServer.terminate();
-        if (!mServer.waitForFinished(5000)) {
-            mServer.kill();
-            mServer.waitForFinished(5000);
-        }
-    }
-
-    bool start(const QString& xvfb) {
-        mServer.setProgram(xvfb);
-        // -displayfd 1: the number of the display it took comes on standard output.
-        mServer.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                              QStringLiteral("0"), QStringLiteral("1280x1024x24"),
-                              QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        mServer.start();
-        if (!mServer.waitForStarted(kWaitMs))
-            return false;
-        QByteArray out;
-        const bool ready = waitUntil([&] {
-            out += mServer.readAllStandardOutput();
-            return out.contains('\n') || mServer.state() == QProcess::NotRunning;
-        });
-        if (!ready || !out.contains('\n'))
-            return false;
-        mName = QStringLiteral(":") + QString::fromLatin1(out.trimmed());
-        return true;
-    }
-
-    QString name() const { return mName; }
-
-private:
-    QProcess mServer;
-    QString mName;
-};
 
 // The custom TCP output's receiver: what each connection carried, in the order they came.
 class OutputPeer {

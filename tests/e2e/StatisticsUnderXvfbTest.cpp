@@ -3,6 +3,7 @@
 // with the keyboard. What the program did is read back from its data file; the screenshots
 // of each step are saved for a person to look at (the texts on them are not read here).
 
+#include "VirtualDisplay.h"
 #include "support/TempDataHome.h"
 
 #include "datafile/clsT_Settings.h"
@@ -27,9 +28,11 @@
 #include <functional>
 
 namespace {
-constexpr int kWaitMs = 20000;
-// The station takes one key a second.
-constexpr int kBetweenKeysMs = 1300;
+using e2e::kBetweenKeysMs;
+using e2e::kWaitMs;
+using e2e::pause;
+using e2e::VirtualDisplay;
+using e2e::waitUntil;
 // The statistics panel counts again every 10 s; the margin covers a busy machine.
 constexpr int kRecountMs = 12000;
 const QString kMainTitle = QStringLiteral("^Fulgara Simulator$");
@@ -50,62 +53,6 @@ constexpr int kEditY = 278 + 8 + 19 / 2;
 constexpr int kDialogHeight = 350;
 constexpr int kDistanceX = 209 + 273 / 2;
 constexpr int kDistanceY = 79 + 20 / 2;
-
-bool waitUntil(const std::function<bool()>& done, int ms = kWaitMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-    return true;
-}
-
-void pause(int ms) {
-    waitUntil([] { return false; }, ms);
-}
-
-// An Xvfb server of the test's own; it chooses a free display number itself.
-class VirtualDisplay {
-public:
-    ~VirtualDisplay() {
-        if (mServer.state() == QProcess::NotRunning)
-            return;
-        mServer.terminate();
-        if (!mServer.waitForFinished(5000)) {
-            mServer.kill();
-            mServer.waitForFinished(5000);
-        }
-    }
-
-    bool start(const QString& xvfb) {
-        mServer.setProgram(xvfb);
-        // -displayfd 1: the number of the display it took comes on standard output.
-        mServer.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                              QStringLiteral("0"), QStringLiteral("1280x1024x24"),
-                              QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        mServer.start();
-        if (!mServer.waitForStarted(kWaitMs))
-            return false;
-        QByteArray out;
-        const bool ready = waitUntil([&] {
-            out += mServer.readAllStandardOutput();
-            return out.contains('\n') || mServer.state() == QProcess::NotRunning;
-        });
-        if (!ready || !out.contains('\n'))
-            return false;
-        mName = QStringLiteral(":") + QString::fromLatin1(out.trimmed());
-        return true;
-    }
-
-    QString name() const { return mName; }
-
-private:
-    QProcess mServer;
-    QString mName;
-};
 
 struct WindowPlace {
     QString id;
