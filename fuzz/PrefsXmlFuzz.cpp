@@ -103,7 +103,9 @@ void checkStoreLoadsTheFile(const std::uint8_t* data, std::size_t size, const Tr
 } // namespace
 
 void FuzzTargets::PrefsXml(const std::uint8_t* data, std::size_t size) {
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    // Stateless: a sequence cut off at the end of the input is an error too, not a byte
+    // held back for input that never comes.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder(QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)));
     const TransportableItemPtr item = decoder.hasError() ? nullptr : decode(text);
     if (item)
