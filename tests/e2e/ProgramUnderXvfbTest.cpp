@@ -130,16 +130,7 @@ protected:
     }
 
     void startProgram() {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("FULGARA_DATA_HOME"), home.path());
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runFolder());
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
-        env.insert(QStringLiteral("FULGARA_DIALOGS"), QStringLiteral("log"));
-        env.insert(QStringLiteral("DISPLAY"), display.name());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        program.setProcessEnvironment(env);
+        program.setProcessEnvironment(e2e::programEnvironment(home.path(), runFolder(), display.name()));
         program.setProgram(QStringLiteral(FULGARA_EXECUTABLE));
         program.setProcessChannelMode(QProcess::MergedChannels);
         program.start();

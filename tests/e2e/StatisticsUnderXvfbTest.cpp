@@ -105,16 +105,8 @@ protected:
     }
 
     void startProgram(const QString& dialogAnswers) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("FULGARA_DATA_HOME"), home.path());
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runFolder());
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
-        env.insert(QStringLiteral("FULGARA_DIALOGS"), QStringLiteral("log"));
+        QProcessEnvironment env = e2e::programEnvironment(home.path(), runFolder(), display.name());
         env.insert(QStringLiteral("FULGARA_DIALOG_ANSWERS"), dialogAnswers);
-        env.insert(QStringLiteral("DISPLAY"), display.name());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         program.setProcessEnvironment(env);
         program.setProgram(QStringLiteral(FULGARA_EXECUTABLE));
         program.setProcessChannelMode(QProcess::MergedChannels);

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QThread>
 
@@ -74,5 +75,21 @@ private:
     QProcess mServer;
     QString mName;
 };
+
+// The environment the program under test runs in: everything it keeps under `home`, its
+// lock in `runFolder`, its boxes logged and answered, and the X display of the test.
+inline QProcessEnvironment programEnvironment(const QString& home, const QString& runFolder,
+                                              const QString& display) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FULGARA_DATA_HOME"), home);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runFolder);
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    env.insert(QStringLiteral("FULGARA_DIALOGS"), QStringLiteral("log"));
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    return env;
+}
 
 } // namespace e2e
