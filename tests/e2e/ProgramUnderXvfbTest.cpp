@@ -7,7 +7,7 @@
 // key press starts at once is checked here, so the suite takes seconds, not minutes. With
 // FULGARA_E2E_REAL_TIME=1 the cascade also runs on the real clock (about four minutes).
 
-#include "VirtualDisplay.h"
+#include "ProgramOnDisplayTest.h"
 #include "support/TempDataHome.h"
 
 #include "datafile/clsT_Settings.h"
@@ -80,30 +80,14 @@ private:
     std::vector<QByteArray> mTexts;
 };
 
-class ProgramUnderXvfbTest : public ::testing::Test {
+class ProgramUnderXvfbTest : public e2e::ProgramOnDisplayTest {
 protected:
     void SetUp() override {
-        xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        xvfb = tool("Xvfb");
+        xdotool = tool("xdotool");
         if (xvfb.isEmpty() || xdotool.isEmpty())
             GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/install-deps.sh installs them)";
-        ASSERT_TRUE(display.start(xvfb)) << "Xvfb did not start";
-        ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("run")));
-        QFile::setPermissions(runFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-
-    void TearDown() override {
-        if (program.state() != QProcess::NotRunning) {
-            program.kill();
-            program.waitForFinished(kWaitMs);
-        }
-        gDataFile::ResetForTesting();
-        Preferences::Reset();
-    }
-
-    QString runFolder() const { return home.path() + QStringLiteral("/run"); }
-    QString dataFilePath() const {
-        return QDir(home.dataFolder()).filePath(QString::fromUtf8(gDataFile::kDataFileName));
+        ASSERT_NO_FATAL_FAILURE(startDisplay());
     }
 
     // What a user sets before the run: simulation data (mode 2), the simulator output
@@ -129,18 +113,7 @@ protected:
         gDataFile::ResetForTesting();
     }
 
-    void startProgram() {
-        program.setProcessEnvironment(e2e::programEnvironment(home.path(), runFolder(), display.name()));
-        program.setProgram(QStringLiteral(FULGARA_EXECUTABLE));
-        program.setProcessChannelMode(QProcess::MergedChannels);
-        program.start();
-        ASSERT_TRUE(program.waitForStarted(kWaitMs));
-    }
-
-    QString programOutput() {
-        output += program.readAll();
-        return QString::fromUtf8(output);
-    }
+    void startProgram() { ProgramOnDisplayTest::startProgram(environment()); }
 
     // Runs xdotool on the test's display; its standard output.
     QString xdo(const QStringList& arguments) {
@@ -184,13 +157,6 @@ protected:
         }
         return result;
     }
-
-    QString xvfb;
-    QString xdotool;
-    TempDataHome home;
-    VirtualDisplay display;
-    QProcess program;
-    QByteArray output;
 };
 
 TEST_F(ProgramUnderXvfbTest, KeyPressesSendSensorLinesAndModeAnnouncements) {

@@ -3,7 +3,7 @@
 // with the keyboard. What the program did is read back from its data file; the screenshots
 // of each step are saved for a person to look at (the texts on them are not read here).
 
-#include "VirtualDisplay.h"
+#include "ProgramOnDisplayTest.h"
 #include "support/TempDataHome.h"
 
 #include "datafile/clsT_Settings.h"
@@ -60,33 +60,17 @@ struct WindowPlace {
     int height = 0;
 };
 
-class StatisticsUnderXvfbTest : public ::testing::Test {
+class StatisticsUnderXvfbTest : public e2e::ProgramOnDisplayTest {
 protected:
     void SetUp() override {
-        xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-        import = QStandardPaths::findExecutable(QStringLiteral("import"));
+        xvfb = tool("Xvfb");
+        xdotool = tool("xdotool");
+        import = tool("import");
         if (xvfb.isEmpty() || xdotool.isEmpty() || import.isEmpty())
             GTEST_SKIP() << "Xvfb, xdotool and ImageMagick's import are needed (scripts/install-deps.sh "
                             "installs them)";
-        ASSERT_TRUE(display.start(xvfb)) << "Xvfb did not start";
-        ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("run")));
-        QFile::setPermissions(runFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_NO_FATAL_FAILURE(startDisplay());
         ASSERT_TRUE(QDir().mkpath(QStringLiteral(FULGARA_SCREENSHOT_DIR)));
-    }
-
-    void TearDown() override {
-        if (program.state() != QProcess::NotRunning) {
-            program.kill();
-            program.waitForFinished(kWaitMs);
-        }
-        gDataFile::ResetForTesting();
-        Preferences::Reset();
-    }
-
-    QString runFolder() const { return home.path() + QStringLiteral("/run"); }
-    QString dataFilePath() const {
-        return QDir(home.dataFolder()).filePath(QString::fromUtf8(gDataFile::kDataFileName));
     }
 
     // Demo data (mode 1), distances in miles, nothing else asked of the user at start.
@@ -105,18 +89,9 @@ protected:
     }
 
     void startProgram(const QString& dialogAnswers) {
-        QProcessEnvironment env = e2e::programEnvironment(home.path(), runFolder(), display.name());
+        QProcessEnvironment env = environment();
         env.insert(QStringLiteral("FULGARA_DIALOG_ANSWERS"), dialogAnswers);
-        program.setProcessEnvironment(env);
-        program.setProgram(QStringLiteral(FULGARA_EXECUTABLE));
-        program.setProcessChannelMode(QProcess::MergedChannels);
-        program.start();
-        ASSERT_TRUE(program.waitForStarted(kWaitMs));
-    }
-
-    QString programOutput() {
-        output += program.readAll();
-        return QString::fromUtf8(output);
+        ProgramOnDisplayTest::startProgram(env);
     }
 
     // Runs a tool on the test's display; its standard output.
@@ -205,13 +180,7 @@ protected:
                     QStringLiteral("IsTest = 1"));
     }
 
-    QString xvfb;
-    QString xdotool;
     QString import;
-    TempDataHome home;
-    VirtualDisplay display;
-    QProcess program;
-    QByteArray output;
 };
 
 TEST_F(StatisticsUnderXvfbTest, FlashesCountedUnitChangedAndHistoryReset) {

@@ -1,0 +1,73 @@
+#pragma once
+
+// The base of the tests that run the built program on an Xvfb display of their own: the
+// display, a private data home, the program's process and what it printed.
+
+#include "VirtualDisplay.h"
+#include "support/TempDataHome.h"
+
+#include "datafile/gDataFile.h"
+#include "prefs/Preferences.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+namespace e2e {
+
+class ProgramOnDisplayTest : public ::testing::Test {
+protected:
+    // Finds a tool on the PATH; empty when it is missing.
+    static QString tool(const char* name) { return QStandardPaths::findExecutable(QString::fromUtf8(name)); }
+
+    // Starts the display and makes the program's private run folder; the caller has found
+    // Xvfb (skipping the test when it is missing).
+    void startDisplay() {
+        ASSERT_TRUE(display.start(xvfb)) << "Xvfb did not start";
+        ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("run")));
+        QFile::setPermissions(runFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    void TearDown() override {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(kWaitMs);
+        }
+        gDataFile::ResetForTesting();
+        Preferences::Reset();
+    }
+
+    QString runFolder() const { return home.path() + QStringLiteral("/run"); }
+    QString dataFilePath() const {
+        return QDir(home.dataFolder()).filePath(QString::fromUtf8(gDataFile::kDataFileName));
+    }
+
+    QProcessEnvironment environment() const {
+        return programEnvironment(home.path(), runFolder(), display.name());
+    }
+
+    void startProgram(const QProcessEnvironment& env) {
+        program.setProcessEnvironment(env);
+        program.setProgram(QStringLiteral(FULGARA_EXECUTABLE));
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.start();
+        ASSERT_TRUE(program.waitForStarted(kWaitMs));
+    }
+
+    QString programOutput() {
+        output += program.readAll();
+        return QString::fromUtf8(output);
+    }
+
+    QString xvfb;
+    QString xdotool;
+    TempDataHome home;
+    VirtualDisplay display;
+    QProcess program;
+    QByteArray output;
+};
+
+} // namespace e2e
