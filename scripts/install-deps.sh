@@ -23,6 +23,8 @@ PACKAGES=(
   xvfb xauth xdotool x11-utils qt6-qpa-plugins
   # screenshots of the virtual display in the end-to-end tests
   imagemagick
+  # spell-checking the notification texts as they are typed
+  libhunspell-dev hunspell-en-us
 )
 
 missing=()
