@@ -46,6 +46,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 
 namespace {
 using PreferenceKeys::ConnectionMethod;
@@ -185,6 +186,10 @@ struct LoadCase {
     bool tunnelShown;
 };
 
+void PrintTo(const LoadCase& c, std::ostream* os) {
+    *os << "live data mode " << c.liveMode;
+}
+
 class PrefsWindowLoad : public PrefsWindowTest, public ::testing::WithParamInterface<LoadCase> {};
 
 // Opening shows the live data mode and asks nothing, stores nothing.
@@ -268,6 +273,11 @@ TEST_F(PrefsWindowTest, ASecondPreferencesCommandShowsTheSameWindow) {
     EXPECT_EQ(&second, &first);
     EXPECT_EQ(openPrefsWindows(), 1);
     EXPECT_TRUE(second.isVisible());
+}
+
+TEST_F(PrefsWindowTest, WithoutAMainWindowNoPreferencesWindowOpens) {
+    app->PreferencesShow();
+    EXPECT_EQ(winPrefs::openInstance(), nullptr);
 }
 
 TEST_F(PrefsWindowTest, SimulationWithTheChooserCancelledFallsBackToDemo) {
