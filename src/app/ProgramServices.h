@@ -6,9 +6,8 @@
 
 #include <QString>
 
-// The program's services: the real data file and the real main window. The preferences
-// window and the report manager are not part of the program yet; their commands open
-// nothing.
+// The program's services: the real data file, the real main window and the preferences
+// window. The report manager is not part of the program yet; its command opens nothing.
 class ProgramServices final : public AppServices {
 public:
     DbOpenResult dbOpen() override { return mDataFile.dbOpen(); }
@@ -22,7 +21,8 @@ public:
     // The window deletes itself when it closes. An exception of its container's
     // initialization passes to the caller with no window left behind.
     IMainWindow* createMainWindow(bool bForceDemo) override;
-    void showPreferences(IMonitorContainer*) override {}
+    // The single preferences window, shown modeless.
+    void showPreferences(IMonitorContainer* controller) override;
     void showReportManager() override {}
 
 private:
