@@ -48,7 +48,7 @@ public:
             const qsizetype a = std::max(from, mRunStart[r]);
             const qsizetype b = std::min(to, mRunStart[r + 1]);
             if (a < b)
-                w += mMeasurer.width(mRuns[r].font, mText.mid(a, b - a));
+                w += mMeasurer.width(mRuns[r].font, QString::fromRawData(mText.constData() + a, b - a));
         }
         return w;
     }
@@ -98,22 +98,89 @@ private:
 
     bool fits(double w) const { return w <= mWrap + kSlack; }
 
+    struct Segment {
+        qsizetype start;
+        qsizetype wordEnd; // where its hanging blanks begin
+        qsizetype end;
+    };
+
+    qsizetype trimmed(qsizetype from, qsizetype to) const {
+        while (to > from && mText[to - 1].isSpace())
+            --to;
+        return to;
+    }
+
+    // Each line is measured whole, from its start to its last word, so what the line
+    // measures is what it draws, kerning included. A guess from the paragraph's mean
+    // character width saves measuring word by word.
     template <typename Emit> void paragraph(qsizetype from, qsizetype to, Emit& sink) {
+        const qsizetype paragraphEnd = trimmed(from, to);
         if (std::isinf(mWrap) && mWrap > 0) {
-            qsizetype visEnd = to;
-            while (visEnd > from && mText[visEnd - 1].isSpace())
-                --visEnd;
-            sink(from, visEnd, to);
+            sink(from, paragraphEnd, to);
             return;
         }
-        // The current line: its start, the end of its visible characters and its end with
-        // the hanging blanks; the width up to that end, and whether anything is on it.
-        qsizetype lineStart = from;
-        qsizetype visEnd = from;
-        qsizetype lineEnd = from;
-        double lineWidth = 0;
-        bool hasContent = false;
+        const double paragraphWidth = mWrap >= 1 ? width(from, paragraphEnd) : 0.0;
+        if (mWrap >= 1 && fits(paragraphWidth)) {
+            sink(from, paragraphEnd, to);
+            return;
+        }
+        const std::vector<Segment> segs = segments(from, to);
+        // The end of the last word up to each segment, -1 before the first word.
+        std::vector<qsizetype> lastWordEnd(segs.size());
+        qsizetype running = -1;
+        for (size_t k = 0; k < segs.size(); ++k) {
+            if (segs[k].wordEnd > segs[k].start)
+                running = segs[k].wordEnd;
+            lastWordEnd[k] = running;
+        }
+        const double perChar = paragraphEnd > from ? paragraphWidth / double(paragraphEnd - from) : 0.0;
 
+        qsizetype lineStart = from;
+        size_t i = 0;
+        // The rest of a word broken between graphemes starts its line whatever its width.
+        bool forced = false;
+        while (i < segs.size()) {
+            const auto visEnd = [&](size_t k) {
+                return std::max(lastWordEnd[k], lineStart);
+            };
+            // Blanks alone always fit; below a width of 1 nothing else does.
+            const auto fitsTo = [&](size_t k) {
+                if (visEnd(k) == lineStart)
+                    return true;
+                return mWrap >= 1 && fits(width(lineStart, visEnd(k)));
+            };
+            size_t k = i;
+            if (mWrap >= 1 && perChar > 0) {
+                const double chars = mWrap / perChar;
+                const qsizetype reach = chars >= double(to - lineStart) ? to : lineStart + qsizetype(chars);
+                while (k + 1 < segs.size() && segs[k + 1].wordEnd <= reach)
+                    ++k;
+            }
+            bool ok = fitsTo(k);
+            bool steppedBack = false;
+            while (!ok && k > i) {
+                --k;
+                ok = fitsTo(k);
+                steppedBack = true;
+            }
+            if (!ok && !forced) {
+                splitWord(lineStart, visEnd(i), lineStart, sink);
+                forced = true;
+                continue;
+            }
+            if (!steppedBack) {
+                while (k + 1 < segs.size() && fitsTo(k + 1))
+                    ++k;
+            }
+            sink(lineStart, visEnd(k), segs[k].end);
+            lineStart = segs[k].end;
+            i = k + 1;
+            forced = false;
+        }
+    }
+
+    std::vector<Segment> segments(qsizetype from, qsizetype to) const {
+        std::vector<Segment> segs;
         QTextBoundaryFinder finder(QTextBoundaryFinder::Line, mText.constData() + from, to - from);
         qsizetype segStart = from;
         while (segStart < to) {
@@ -121,32 +188,10 @@ private:
             const qsizetype segEnd = next < 0 ? to : std::min(to, from + next);
             if (segEnd <= segStart)
                 continue;
-            qsizetype wordEnd = segEnd;
-            while (wordEnd > segStart && mText[wordEnd - 1].isSpace())
-                --wordEnd;
-            const double wordWidth = width(segStart, wordEnd);
-            const double blankWidth = wordEnd < segEnd ? width(wordEnd, segEnd) : 0.0;
-
-            if (hasContent && (mWrap < 1 || !fits(lineWidth + wordWidth)) && wordEnd > segStart) {
-                sink(lineStart, visEnd, lineEnd);
-                lineStart = visEnd = lineEnd = segStart;
-                lineWidth = 0;
-                hasContent = false;
-            }
-            if (!hasContent && wordEnd > segStart && (mWrap < 1 || !fits(wordWidth))) {
-                lineWidth = splitWord(segStart, wordEnd, lineStart, sink);
-            } else {
-                lineWidth += wordWidth;
-            }
-            // Blanks alone stay invisible until a word follows them on the line.
-            if (wordEnd > segStart)
-                visEnd = wordEnd;
-            lineWidth += blankWidth;
-            lineEnd = segEnd;
-            hasContent = true;
+            segs.push_back({segStart, trimmed(segStart, segEnd), segEnd});
             segStart = segEnd;
         }
-        sink(lineStart, visEnd, lineEnd);
+        return segs;
     }
 
     // Breaks a word that does not fit an empty line between its graphemes, emitting every
