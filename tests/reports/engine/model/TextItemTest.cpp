@@ -129,7 +129,16 @@ TEST_F(TextItemMeasure, MeasureFollowsEveryChange) {
     EXPECT_EQ(item->Bounds().Height(), 26 * 3 + 5);
 }
 
-TEST_F(TextItemMeasure, SameBoundsOnAWorkerAsOnTheMainThread) {
+namespace {
+// 1,000 cells measured on a worker thread and the same cells on the main thread.
+void expectSameBoundsOnAWorker() {
+    const auto cell = [](const QString& text, double width, double height) {
+        auto style = std::make_shared<StyleSet>();
+        style->TextSize(10);
+        auto item = std::make_shared<TextItem>(text, 10, 20, width, height, style);
+        item->AutoAdjustHeight(true);
+        return item;
+    };
     std::vector<std::shared_ptr<TextItem>> onMain;
     std::vector<std::shared_ptr<TextItem>> onWorker;
     for (int i = 0; i < 1000; ++i) {
@@ -147,6 +156,15 @@ TEST_F(TextItemMeasure, SameBoundsOnAWorkerAsOnTheMainThread) {
     ASSERT_EQ(workerBounds.size(), onMain.size());
     for (size_t i = 0; i < onMain.size(); ++i)
         EXPECT_EQ(onMain[i]->Bounds(), workerBounds[i]) << i;
+}
+} // namespace
+
+TEST_F(TextItemMeasure, SameBoundsOnAWorkerAsOnTheMainThread) {
+    expectSameBoundsOnAWorker();
+}
+
+TEST(TextItemRealFonts, SameBoundsOnAWorkerAsOnTheMainThread) {
+    expectSameBoundsOnAWorker();
 }
 
 TEST(TextItem, ConstructorsAndCopies) {
