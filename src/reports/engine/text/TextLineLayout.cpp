@@ -125,6 +125,10 @@ private:
             return;
         }
         const std::vector<Segment> segs = segments(from, to);
+        if (segs.empty()) {
+            sink(from, from, to);
+            return;
+        }
         // The end of the last word up to each segment, -1 before the first word.
         std::vector<qsizetype> lastWordEnd(segs.size());
         qsizetype running = -1;

@@ -83,6 +83,7 @@ TEST_F(Lines, EveryWidthEndsWithAtLeastOneGraphemeALine) {
     for (double w : widths) {
         EXPECT_EQ(texts(QStringLiteral("ab c"), w), (QStringList{"a", "b", "c"})) << w;
     }
+    EXPECT_EQ(texts(QStringLiteral("a\n\nb"), 0.5), (QStringList{"a", "", "b"}));
     EXPECT_EQ(texts(QStringLiteral("abc"), 1), (QStringList{"a", "b", "c"}));
     EXPECT_EQ(texts(QStringLiteral("abc"), 4.9), (QStringList{"a", "b", "c"}));
 }
