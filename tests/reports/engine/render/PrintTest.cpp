@@ -6,7 +6,6 @@
 #include "reports/engine/model/TextItem.h"
 #include "reports/engine/render/GraphicsRenderer.h"
 
-#include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -79,7 +78,6 @@ TEST(Printing, EachPageIsDrawnAloneOnAFittedSheet) {
         page->Render(&renderer, view);
     }
     ASSERT_TRUE(painter.end());
-    if (qEnvironmentVariableIsSet("RENDER_KEEP")) QFile::copy(out, qEnvironmentVariable("RENDER_KEEP"));
 
     EXPECT_EQ(PdfTools::pageSizes(out), (QList<QSizeF>(3, QSizeF(612, 792))));
     const QString text = PdfTools::text(out);
