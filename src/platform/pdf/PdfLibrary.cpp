@@ -383,8 +383,9 @@ void PdfLibrary::WriteFText(int align, const QList<PdfTextRun>& runs, std::optio
     if (layoutRuns.isEmpty())
         return;
 
-    const double width =
-        wrapWidth && std::isfinite(*wrapWidth) ? std::min(*wrapWidth, rect.width()) : rect.width();
+    // The wrap width may exceed the rectangle (infinity: no breaking); lines are aligned in
+    // the rectangle all the same.
+    const double width = wrapWidth && !std::isnan(*wrapWidth) ? *wrapWidth : rect.width();
     const QList<PdfLine> lines = layOut(layoutRuns, width);
 
     double top = rect.top();
@@ -404,9 +405,9 @@ void PdfLibrary::WriteFText(int align, const QList<PdfTextRun>& runs, std::optio
         }
         double x = rect.left();
         if (lineAlign == 2)
-            x = std::max(rect.left(), rect.left() + width - line.width);
+            x = std::max(rect.left(), rect.right() - line.width);
         else if (lineAlign == 1)
-            x = std::max(rect.left(), rect.left() + (width - line.width) / 2);
+            x = std::max(rect.left(), rect.left() + (rect.width() - line.width) / 2);
         const double baseline = top + line.ascent;
         for (const PdfLineFragment& fragment : line.fragments) {
             const PdfTextRun* source = sources[fragment.run];

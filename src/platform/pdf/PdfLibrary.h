@@ -103,8 +103,9 @@ public:
     virtual int SetFont(const QString& name, qint64 style, double size, bool embed, int codePage);
     virtual void SetTextRect(double x, double y, double width, double height);
     // Writes the runs into the text rectangle, broken at `wrapWidth` (the rectangle's width
-    // when not given), line after line from its top; a line that would end below the
-    // rectangle or the page asks PageBreak, and kStopText ends the text there.
+    // when not given; infinity breaks only at line ends) and aligned in the rectangle, line after line from
+    // its top; a line that would end below the rectangle or the page asks PageBreak, and kStopText ends the
+    // text there.
     virtual void WriteFText(int align, const QList<PdfTextRun>& runs, std::optional<double> wrapWidth = {});
 
     // Asked when a text reaches the end of its rectangle, with the last output position.

@@ -4,6 +4,7 @@
 #include "reports/engine/model/RTFTextItem.h"
 #include "reports/engine/model/TextItem.h"
 #include "reports/engine/model/View.h"
+#include "reports/engine/render/GraphicsRenderer.h"
 #include "reports/engine/render/PDFStyledText.h"
 #include "reports/engine/text/TextLineLayout.h"
 
@@ -138,12 +139,19 @@ void Renderer::Text(TextItem& item, const View& view) {
         w -= inset + 1;
     }
 
-    // 8 to 11. The text goes as one run, exactly as it stands, broken where its measure
-    // broke it.
+    // 8 to 11. The text goes as one run, exactly as it stands: a wrapped box broken where its
+    // measure broke it, one that does not wrap cut as the screen cuts it, line by line.
+    QString text = item.Text();
+    double wrap = std::min(std::trunc(item.Width()) * view.Scale, w);
+    if (!item.WrapLines()) {
+        text = PXR_Pagrin::GraphicsRenderer::FitTextToWidth(
+            TextLineLayout::pointFont(font, size, bold, italic, underline), text, item.Width());
+        wrap = TextLineLayout::kNoWrap;
+    }
     writer.SetColors(packedText);
     writer.SetFont(font, styleWord, fontSize, true, kCodePageText);
     writer.SetTextRect(x, y, w, h);
-    writer.WriteFText(code, {PdfTextRun(item.Text())}, std::trunc(item.Width()) * view.Scale);
+    writer.WriteFText(code, {PdfTextRun(text)}, wrap);
 }
 
 void Renderer::RTFText(RTFTextItem& item, const View& view) {

@@ -9,6 +9,7 @@
 #include "reports/engine/model/RoundRectItem.h"
 #include "reports/engine/model/TextItem.h"
 #include "reports/engine/render/RecordingDynaPDF.h"
+#include "support/FixedTextMeasurer.h"
 
 #include <gtest/gtest.h>
 
@@ -173,9 +174,21 @@ TEST_F(PdfCallsTest, GroupsOffsetTheirChildrenAndJoinTheCascade) {
 
 TEST_F(PdfCallsTest, APlainTextBoxIssuesOnlyItsTextCalls) {
     const QString marked = QStringLiteral("\\FC[255] \\ul# <b>x</b>");
-    EXPECT_EQ(itemCalls(text(marked, 10, 20, 100, 40)),
-              (QStringList{"SetColors(0)", "SetFont(Arial,0,13,true,39)", "SetTextRect(10,20,100,40)",
+    EXPECT_EQ(itemCalls(text(marked, 10, 20, 300, 40)),
+              (QStringList{"SetColors(0)", "SetFont(Arial,0,13,true,39)", "SetTextRect(10,20,300,40)",
                            "WriteFText(0," + marked + ")"}));
+}
+
+TEST_F(PdfCallsTest, ABoxThatDoesNotWrapIsCutAsOnScreen) {
+    FixedTextMeasurer fixed;
+    InstalledTextMeasurer installed(fixed);
+    // 13-point characters measure 6.5 points: 40 points hold six.
+    auto item = text(QStringLiteral("alpha beta\nshort"), 0, 0, 40, 40);
+    itemCalls(item);
+    EXPECT_EQ(mPdf->only({"WriteFText"}), QStringList{"WriteFText(0,alpha \nshort)"});
+    item->WrapLines(true);
+    itemCalls(item);
+    EXPECT_EQ(mPdf->only({"WriteFText"}), QStringList{"WriteFText(0,alpha beta\nshort)"});
 }
 
 TEST_F(PdfCallsTest, TextStyleBecomesFontStyleWordSizeAndAlignment) {
