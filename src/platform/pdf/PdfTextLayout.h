@@ -12,7 +12,7 @@ struct PdfLayoutRun {
     QFont font;
 };
 
-// One piece of a line: characters of one run, `x` points from the line's start.
+// A stretch of a line: characters of one run, `x` points from the line's start.
 struct PdfLineFragment {
     int run = 0;
     qsizetype start = 0;
