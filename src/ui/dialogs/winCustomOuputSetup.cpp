@@ -4,6 +4,7 @@
 #include "app/controls/ccOKCancel.h"
 #include "app/shell/AppServices.h"
 #include "app/shell/MenuBar1.h"
+#include "platform/gui/PlatformWindow.h"
 #include "strings/mStrings.h"
 #include "ui/main/MonitorWindows.h"
 
@@ -84,9 +85,8 @@ winCustomOuputSetup* winCustomOuputSetup::instance() {
         window = new winCustomOuputSetup;
         window->PlaceOnMainWindowScreen();
     }
-    window->show();
-    window->raise();
-    window->activateWindow();
+    // A minimized window comes back too.
+    PlatformWindow::bringToFront(window);
     return window;
 }
 

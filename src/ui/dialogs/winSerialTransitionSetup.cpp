@@ -5,6 +5,7 @@
 #include "app/core/modGlobals_dialogs.h"
 #include "app/shell/AppServices.h"
 #include "app/shell/MenuBar1.h"
+#include "platform/gui/PlatformWindow.h"
 #include "prefs/PreferenceKeys.h"
 #include "prefs/Preferences.h"
 #include "strings/mStrings.h"
@@ -171,9 +172,8 @@ winSerialTransitionSetup* winSerialTransitionSetup::instance() {
         window = new winSerialTransitionSetup;
         window->PlaceOnMainWindowScreen();
     }
-    window->show();
-    window->raise();
-    window->activateWindow();
+    // A minimized window comes back too.
+    PlatformWindow::bringToFront(window);
     return window;
 }
 

@@ -328,18 +328,29 @@ TEST_F(SerialTransitionSetupTest, QuittingAsksFirstAndSaveReachesThePreferenceFi
 
     // "Cancel" keeps the window, so the program does not quit.
     dialogs.queueAnswer(DialogService::kAlternate);
-    QApplication::closeAllWindows();
+    EXPECT_TRUE(MenuBar1::instance().Invoke(QStringLiteral("FileQuit"), &w));
     EXPECT_TRUE(isOpen());
+    EXPECT_EQ(dialogs.asked.size(), 1);
 
     dialogs.queueAnswer(DialogService::kAction);
-    QApplication::closeAllWindows();
+    EXPECT_TRUE(MenuBar1::instance().Invoke(QStringLiteral("FileQuit"), &w));
     QApplication::processEvents();
     EXPECT_FALSE(isOpen());
-    // The program saves the store as it quits, after its windows have closed.
+    // The program saves the store as it quits, once its windows have closed.
     Preferences::Save();
     Preferences::Reset();
     Preferences::Load();
     EXPECT_EQ(storedString(PreferenceKeys::CustomSerialAlarm), QStringLiteral("quit A"));
     EXPECT_EQ(storedString(PreferenceKeys::CustomSerialFail), QStringLiteral("TF"));
+}
+
+TEST_F(SerialTransitionSetupTest, ShowingAMinimizedWindowBringsItBackWithItsEdits) {
+    winSerialTransitionSetup& w = open();
+    type(w.txtWarning, QStringLiteral("kept"));
+    w.showMinimized();
+    QApplication::processEvents();
+    EXPECT_EQ(winSerialTransitionSetup::instance(), &w);
+    EXPECT_FALSE(w.isMinimized());
+    EXPECT_EQ(w.txtWarning->text(), QStringLiteral("kept"));
 }
 } // namespace
