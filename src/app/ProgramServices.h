@@ -10,6 +10,9 @@
 // window. The report manager is not part of the program yet; its command opens nothing.
 class ProgramServices final : public AppServices {
 public:
+    // Installs the openers of the program's windows that the monitor container reaches.
+    ProgramServices();
+
     DbOpenResult dbOpen() override { return mDataFile.dbOpen(); }
     void commitDatabase() override { mDataFile.commitDatabase(); }
     QString databaseFilePath() const override { return mDataFile.databaseFilePath(); }
