@@ -11,6 +11,7 @@ class QPainter;
 class RXBase;
 class RXDocument;
 class RXObject;
+class RXParagraphStyle;
 class RXSpellCheckWord;
 class XmlElement;
 
@@ -76,4 +77,12 @@ public:
     virtual void callUnrecognizedXmlObject(const XmlElement& element) = 0;
     virtual std::vector<std::shared_ptr<RXSpellCheckWord>>
     callSpellCheckParagraphEvent(const QString& text) = 0;
+
+    // The document's side of the control. The answers here are those of a host that
+    // handles none of these events and keeps the control's default black text.
+    virtual quint32 DefaultTextColor() const { return 0x000000; }
+    // The host's default paragraph style for a new document; none lets the document build it.
+    virtual std::shared_ptr<RXParagraphStyle> callDefaultParagraphStyle() { return nullptr; }
+    // Tells the host that the document's selection was stored or cleared.
+    virtual void callSelectionChangedEvent() {}
 };

@@ -26,6 +26,18 @@ public:
 
     // Makes the position unset: (-1, -1), bias false.
     void clear();
+    // Takes the paragraph as given and the offset raised to 0, with bias true exactly for an
+    // offset of 0 or less, then clamps the position into the document (checkOffset).
+    void set(qint64 paragraphIndex, qint64 characterOffset);
+    // Clamps into the document: past the last paragraph to its end; in an empty paragraph
+    // to its beginning; beyond a paragraph's length + 1 (just after its end, where a
+    // whole-paragraph range ends) to that place. A document without paragraphs, or a
+    // negative paragraph index, leaves the position as it is.
+    void checkOffset();
+    // Fits the biases of a range's ends to their places: a start at offset 0 or an end at
+    // its paragraph's end belong there; in an empty paragraph the start takes its
+    // beginning and the end its end.
+    static void setRelativeEndBias(RXInsertionOffset& start, RXInsertionOffset& end);
     bool isSet() const { return paragraph >= 0; }
 
     RXDocument* getDocument() const { return doc; }
