@@ -1,4 +1,4 @@
-#include "platform/gui/SystemColors.h"
+#include "platform/paint/SystemColors.h"
 
 #include <QGuiApplication>
 #include <QPalette>
