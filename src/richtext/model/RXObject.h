@@ -15,6 +15,7 @@ class RTFStyleAttributes;
 class RTFWriter;
 class RXCharacterStyle;
 class RXParagraph;
+class XmlElement;
 
 // The base of every inline item of a paragraph: style runs, tabs, markers, pictures and
 // custom objects. It keeps the item's place in its paragraph, the attributes every kind
@@ -118,6 +119,16 @@ public:
     void setTrimSide(qint64 code);
     bool useBackgroundColor() const { return useBackgroundColorFlag; }
 
+    // XML: appends the item's element to its paragraph's; the base writes nothing, so
+    // markers are not stored.
+    virtual void getXML(XmlElement& paragraphElement);
+    // The attributes every kind shares, ending with the host's tag.
+    void getBaseXML(XmlElement& element);
+    // RTF: the base sets the shared character attributes on the writer's current context.
+    virtual void getRTF(RTFWriter& writer);
+    // Appends the item's diagnostic lines.
+    virtual void dump(QStringList& lines) const;
+
     // Selection against the document's selection range.
     bool isSelected();
     // Local, 1-based and not clamped; (-1, -1) when the selection misses the item.
@@ -172,6 +183,13 @@ public:
     bool useCustomHyperLinkColor = false;
 
 protected:
+    // Reading an item's element: the shared attributes (the host gets the tag), and the
+    // link's with the given defaults for colours the element lacks.
+    void readBaseXML(const XmlElement& element);
+    void readHyperLinkXML(const XmlElement& element, quint32 normal, quint32 rollover, quint32 visited,
+                          quint32 disabled);
+    void writeCommonRTF(RTFWriter& writer) const;
+
     // The events the subclasses handle. Unhandled, they answer 0 or False and do nothing.
     virtual double Ascent(double scale) { return 0.0; }
     virtual bool ConstructContextualMenu(QMenu* base, qint64 x, qint64 y) { return false; }

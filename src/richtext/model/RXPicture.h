@@ -1,6 +1,7 @@
 #pragma once
 
 #include "richtext/model/RXObject.h"
+#include "richtext/model/XmlElement.h"
 
 #include <QImage>
 
@@ -15,6 +16,22 @@ public:
     // A null picture raises NilObjectException. With `inhibit`, building the pictures does
     // not mark the saved forms stale.
     RXPicture(IRichTextControl* parent, const QImage& picture, bool newId, bool inhibit);
+    // From its element in a paragraph's XML. A size outside 1 to 32767 a side or beyond
+    // 128 MB of pixels gives a blank 3 × 3 picture.
+    RXPicture(IRichTextControl* parent, const XmlElement& element, bool newId);
+
+    void getXML(XmlElement& paragraphElement) override;
+    void getRTF(RTFWriter& writer) override;
+    void dump(QStringList& lines) const override;
+    // The source picture's pixels as stored in the XML (cached until the picture changes).
+    QString getPictureHexData();
+    // Builds the source picture from stored pixels and shows it.
+    void setPictureHexData(qint64 width, qint64 height, const QString& data);
+    // The RTF picture group of the picture as shown (cached until the picture changes).
+    QByteArray getPictureRTFData();
+    // A host object's own element or RTF; a plain picture has none.
+    virtual std::optional<XmlElement> callSaveXML();
+    virtual bool callSaveRTF(RTFWriter& writer);
 
     // A new item of the same source picture and id, shown at its display size.
     std::shared_ptr<RXObject> clone() override;
@@ -123,7 +140,7 @@ protected:
     // Custom objects print what they paint instead of the source picture.
     virtual bool printsItself() const { return false; }
     // Filled by the item's XML and RTF forms.
-    virtual void computeSavedForms() {}
+    virtual void computeSavedForms();
 
     // The picture shown, to draw into.
     QImage& shownPicture() { return scaledPicture.isNull() ? display : scaledPicture; }

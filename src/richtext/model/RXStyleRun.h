@@ -18,8 +18,13 @@ public:
     RXStyleRun(IRichTextControl* parent, bool newId);
     // A negative count means the characters are counted.
     RXStyleRun(IRichTextControl* parent, const QString& text, bool newId, qint64 count);
+    // From its element in a paragraph's XML.
+    RXStyleRun(IRichTextControl* parent, const XmlElement& element, bool newId);
 
     std::shared_ptr<RXObject> clone() override;
+    void getXML(XmlElement& paragraphElement) override;
+    void getRTF(RTFWriter& writer) override;
+    void dump(QStringList& lines) const override;
     void reset() override;
 
     // The font name: "Arial" until one is given (the control's check of an empty name).

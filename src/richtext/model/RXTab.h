@@ -6,6 +6,11 @@
 class RXTab : public RXObject {
 public:
     RXTab(IRichTextControl* parent, bool newId);
+    // From its element in a paragraph's XML.
+    RXTab(IRichTextControl* parent, const XmlElement& element, bool newId);
+
+    void getXML(XmlElement& paragraphElement) override;
+    void getRTF(RTFWriter& writer) override;
 
     // Inches from the paragraph's left origin.
     void setTabPosition(double position) { tabPosition = position; }
