@@ -51,7 +51,7 @@ public:
     // The first child with that name (without regard to case), or null.
     const XmlElement* firstChild(QStringView name) const;
 
-    // The element's own character data, all its text pieces joined in order.
+    // The element's own character data, all its runs of text joined in order.
     const QString& text() const { return mText; }
     void setText(const QString& text) { mText = text; }
     void appendText(QStringView text) { mText += text; }

@@ -45,12 +45,12 @@ void writeOpening(QXmlStreamWriter& writer, const XmlElement& element) {
         return;
     // A reader turns a raw carriage return in text into a line feed; as a character
     // reference it comes back as written.
-    const QStringList pieces = xmlSafeText(element.text()).split(u'\r');
-    for (qsizetype i = 0; i < pieces.size(); ++i) {
+    const QStringList parts = xmlSafeText(element.text()).split(u'\r');
+    for (qsizetype i = 0; i < parts.size(); ++i) {
         if (i > 0)
             writer.writeEntityReference(QStringLiteral("#13"));
-        if (!pieces[i].isEmpty())
-            writer.writeCharacters(pieces[i]);
+        if (!parts[i].isEmpty())
+            writer.writeCharacters(parts[i]);
     }
 }
 
