@@ -1,7 +1,9 @@
 #include "richtext/model/RXParagraph.h"
 
 #include "app/core/RuntimeException.h"
+#include "richtext/model/RXDocument.h"
 #include "richtext/model/RXObject.h"
+#include "richtext/model/RXParagraphProxy.h"
 
 RXParagraph::RXParagraph(IRichTextControl* parent, qint64 index) : RXBase(parent), absoluteIndex(index) {
 }
@@ -42,4 +44,16 @@ void RXParagraph::makeDirty() {
     dirty = true;
     positionsChanged = true;
     length = -1;
+    if (doc)
+        doc->setDirtyParagraph(absoluteIndex);
+}
+
+std::shared_ptr<RXParagraphProxy> RXParagraph::getProxyItem(qint64 index) const {
+    if (index < 0 || index >= getProxyItemCount())
+        return nullptr;
+    return proxies[size_t(index)];
+}
+
+void RXParagraph::removeProxy(qint64 id) {
+    std::erase_if(proxies, [id](const auto& proxy) { return proxy->getProxyId() == id; });
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 class RXObject;
+class RXParagraphProxy;
 
 // A paragraph of the document: an ordered list of inline items whose characters it
 // numbers from 1. This holds the item list and its numbering; editing, formatting and the
@@ -29,7 +30,17 @@ public:
     // Marks the items' positions and the length as changed.
     void makeDirty();
 
+    // Composed lines: none until the layout composes the paragraph.
+    qint64 getLineCount() const { return 0; }
+    // The paragraph's parts on pages.
+    qint64 getProxyItemCount() const { return qint64(proxies.size()); }
+    // Null outside 0 .. getProxyItemCount() - 1.
+    std::shared_ptr<RXParagraphProxy> getProxyItem(qint64 index) const;
+    // Drops the part with that id; nothing when none has it.
+    void removeProxy(qint64 id);
+
     qint64 absoluteIndex = 0;
+    std::vector<std::shared_ptr<RXParagraphProxy>> proxies;
     std::vector<std::shared_ptr<RXObject>> items;
     qint64 length = -1;
     bool positionsChanged = false;
