@@ -38,9 +38,10 @@ public:
     qint64 getLength() const override { return display.isNull() ? 0 : 1; }
     bool isMonolithic() const override { return true; }
     bool isResizable() const override { return true; }
-    // 3 toggles underline, 4 strike-through, 0 clears both and blackens the text.
+    // The picture's own style switch: 3 toggles underline, 4 strike-through, 0 clears both
+    // and blackens the text. The base's two-argument form still sets a value.
     void changeStyle(qint64 style);
-    void changeStyle(qint64 code, bool value) override { changeStyle(code); }
+    using RXObject::changeStyle;
 
     void setPicture(const QImage& picture);
     void scalePicture(double factor);

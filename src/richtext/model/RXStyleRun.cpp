@@ -105,14 +105,13 @@ void RXStyleRun::insertText(qint64 offset, const QString& inserted) {
     // Offsets outside the run are the caller's fault; they insert at the nearer end.
     const qint64 k = std::clamp<qint64>(offset - startPosition + 1, 0, text.size());
     const qint64 n = inserted.size();
-    // While the insertions follow one another the tail behind them is the same text.
+    // While the insertions follow one another the tail behind them is the text the cache
+    // holds; the string is then grown in place, so typing does not copy the run at every
+    // keystroke.
     if (k != textCacheOffset)
         textCache = text.mid(k);
     textCacheOffset = k + n;
-    QString joined;
-    joined.reserve(k + n + textCache.size());
-    joined.append(QStringView(text).left(k)).append(inserted).append(textCache);
-    text = std::move(joined);
+    text.insert(k, inserted);
     length += n;
 }
 

@@ -24,10 +24,14 @@ protected:
         control.doc = document.get();
     }
 
-    // A paragraph of the document at `index` holding `items`, numbered from 1.
-    std::unique_ptr<RXParagraph> paragraphWith(qint64 index,
+    // The document's paragraph at `index` (the document grows to hold it), given `items`
+    // and numbered from 1.
+    std::shared_ptr<RXParagraph> paragraphWith(qint64 index,
                                                const std::vector<std::shared_ptr<RXObject>>& items) {
-        auto paragraph = std::make_unique<RXParagraph>(&control, index);
+        while (document->getParagraphCount() <= index)
+            document->addNewParagraph();
+        auto paragraph = document->getParagraph(index);
+        paragraph->items.clear();
         for (const auto& item : items)
             paragraph->addObjectFast(item);
         paragraph->makeDirty();

@@ -76,6 +76,10 @@ TEST_F(RXPictureTest, styleCodesToggleLinesOnly) {
     p->changeStyle(0);
     EXPECT_FALSE(p->strikeThrough);
     EXPECT_EQ(p->textColor, 0u);
+    // The paragraph's formatting sets a value through the base's form.
+    p->changeStyle(3, true);
+    p->changeStyle(3, true);
+    EXPECT_TRUE(p->underline);
 }
 
 TEST_F(RXPictureTest, cloneKeepsTheIdAndShowsTheDisplaySize) {
