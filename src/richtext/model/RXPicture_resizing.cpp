@@ -2,6 +2,7 @@
 #include "richtext/model/RXPicture.h"
 
 #include "app/core/RuntimeException.h"
+#include "platform/paint/SystemColors.h"
 #include "richtext/model/IRichTextControl.h"
 
 #include <QPainter>
@@ -58,8 +59,8 @@ void RXPicture::drawHandlesAndBorder(QPainter& g, qint64 x, qint64 top, qint64 y
         const qint64 midY = trunc64(double(top) + double(h - kHandleSize) / 2);
         const qint64 right = x + w - kHandleSize;
         const qint64 bottom = y - kHandleSize;
-        const QColor fill(QRgb(0xFF000000 | kHandleFill));
-        const QColor black(Qt::black);
+        const QColor fill = SystemColors::fromSystemValue(kHandleFill);
+        const QColor black = SystemColors::fromSystemValue(0x000000);
         for (const QColor& color : {fill, black}) {
             const auto square = [&](qint64 sx, qint64 sy) {
                 if (color == fill)
@@ -75,7 +76,7 @@ void RXPicture::drawHandlesAndBorder(QPainter& g, qint64 x, qint64 top, qint64 y
         }
     }
     if (drawBorder)
-        outline(g, x, top, w, h, QColor(QRgb(0xFF000000 | (borderColor & 0xFFFFFF))));
+        outline(g, x, top, w, h, SystemColors::fromSystemValue(borderColor));
 }
 
 qint64 RXPicture::isPointInHandle(qint64 x, qint64 y) const {

@@ -225,7 +225,7 @@ qint64 RXStyleRun::seekEndPosition(qint64 start, qint64 width) {
     const double total = getWidth(start, length, 1.0, 0);
     // Text of no width fits whatever the width: the line takes the rest of the run.
     if (total <= 0)
-        return length;
+        return std::max(length, start);
     const double w = static_cast<double>(width);
     qint64 i = static_cast<qint64>(std::trunc(start + std::round(w / total * double(length - start))));
     i = std::clamp<qint64>(i, start - 1, length + 1);
