@@ -26,6 +26,7 @@ class AlternatingList;
 class CNumbersOnly;
 class CustomTabPanelTabs;
 class PopupMenuPXR;
+class SpellCheck;
 class ccOKCancel;
 class dlgEmail;
 class itrMain;
@@ -315,6 +316,8 @@ private:
     void LoadEmailMessages(qint64 index);
     void SaveEmailMessages();
     bool Validate_Messages();
+    // Loads the dictionary and underlines misspelt words in both message areas.
+    void AttachSpellCheck();
 
     // EMails page and the window's validation (winNotifications1Smtp.cpp).
     bool Validate();
@@ -322,6 +325,10 @@ private:
     // page's checks when "Enabled" is selected, then Validate_UserProfiles, then
     // Validate_Messages; a failure shows its page and error as OK does.
     bool ValidateForExport();
+    // The first failing check of the EMails page, as its message; empty when all pass.
+    QString ServerPageError() const;
+    // The recipients' check, then the templates'; a failure shows its page.
+    bool ValidateRecipientsAndMessages();
 
     // Settings file (winNotifications1Settings.cpp).
     void ImportSetup();
@@ -331,4 +338,9 @@ private:
     qint64 iLastTab = -1;
     itrMain* oMain = nullptr;
     UserProfilePtr oSelectedUserProfile;
+    // The dictionary that txtMessage and txtShortMessage share.
+    std::shared_ptr<const SpellCheck> oSpellCheck;
+    // Whether the user picked a row of pmEmail since the settings were loaded; until then a
+    // save keeps both stored e-mail flags, a stored test mode included.
+    bool bEMailModePicked = false;
 };

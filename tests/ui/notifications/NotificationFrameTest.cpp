@@ -110,6 +110,8 @@ TEST_F(NotificationFrameTest, TypingStopsAtTheShortMessageLimitAndOneLineFieldsT
     winNotifications1& w = open();
     w.show();
     w.ShowPage(winNotifications1::kPageMessages);
+    w.txtShortMessage->clear(); // it shows the Alarm kind's short message
+    w.txtMessage->clear();
     w.txtShortMessage->setFocus();
     QTest::keyClicks(w.txtShortMessage, QString(165, QLatin1Char('x')));
     EXPECT_EQ(w.txtShortMessage->toPlainText().size(), 160);
@@ -185,7 +187,8 @@ TEST_F(NotificationFrameTest, EachPageAndTheErrorAreaAreSavedAsPictures) {
         EXPECT_TRUE(picture.save(folder.filePath(QLatin1String(names[page]))));
     }
     w.ShowPage(0);
-    w.ccOKCancel1_OKClicked(); // "bad" fails its check
+    dialogs.queueAnswer(DialogService::kAction); // "Save && Close": e-mail is off
+    w.ccOKCancel1_OKClicked();                   // "bad" fails its check
     ASSERT_TRUE(w.cvsErrors->isVisible());
     EXPECT_TRUE(w.grab().toImage().save(folder.filePath("notifications-errors.png")));
     w.close();

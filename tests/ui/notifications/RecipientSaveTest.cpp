@@ -98,7 +98,7 @@ TEST_F(RecipientSaveTest, OKIsAllOrNothingAndWritesEverythingOnceTheCauseIsGone)
     add("one@x.com");
     add("two@x.com");
     add("three@x.com");
-    w.oSetup->sEMailServer = "smtp.x.com";
+    w.txtServer->setText("smtp.x.com"); // the EMails page is what OK stores
     refuse("two@x.com");
 
     EXPECT_FALSE(pressOK());
