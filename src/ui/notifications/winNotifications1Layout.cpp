@@ -181,7 +181,6 @@ private:
 void winNotifications1::Layout() {
     setWindowTitle(mStrings::Email_Notifications());
     setFixedSize(kWidth, kHeight);
-    setMinimumSize(kWidth, 450);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto* content = new QWidget(this);
     content->setObjectName(QStringLiteral("content"));
