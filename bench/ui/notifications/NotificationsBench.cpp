@@ -151,6 +151,19 @@ void BM_UserProfileList(benchmark::State& state) {
 }
 BENCHMARK(BM_UserProfileList)->Unit(benchmark::kMillisecond);
 
+// The query alone, the records it returns released outside the timing.
+void BM_UserProfileListKept(benchmark::State& state) {
+    station();
+    for (auto _ : state) {
+        auto profiles = gDataFile::clsT_UserProfile::List();
+        state.PauseTiming();
+        profiles.clear();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kRecipients);
+}
+BENCHMARK(BM_UserProfileListKept)->Unit(benchmark::kMillisecond);
+
 void BM_LoadEmailList(benchmark::State& state) {
     Station& s = station();
     // The query alone, timed on the same file, for the ratio.
