@@ -56,6 +56,13 @@ void setBold(QWidget* control) {
     control->setFont(font);
 }
 
+// A control in a bold-captioned group keeps the normal weight.
+void setPlain(QWidget* control) {
+    QFont font = control->font();
+    font.setBold(false);
+    control->setFont(font);
+}
+
 void setColour(QWidget* control, QRgb colour) {
     QPalette palette = control->palette();
     palette.setColor(QPalette::WindowText, QColor(colour));
@@ -174,7 +181,6 @@ private:
 void winNotifications1::Layout() {
     setWindowTitle(mStrings::Email_Notifications());
     setFixedSize(kWidth, kHeight);
-    setMinimumSize(kWidth, 450);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto* content = new QWidget(this);
     content->setObjectName(QStringLiteral("content"));
@@ -265,18 +271,18 @@ void winNotifications1::_CreateControls0() {
         const int y = 212 + 26 * day;
         // Sunday and Monday start unchecked; loading a recipient sets them all.
         *boxes[day] = makeCheck(g2, c, kDayBoxes[day], dayNames[day], QRect(405, y, 110, 20), day >= 2);
-        (*boxes[day])->setFont(font());
+        setPlain(*boxes[day]);
     }
     for (int day = 0; day < 7; ++day)
         *starts[day] = makeTime(g2, c, kStarts[day], QRect(551, 212 + 26 * day, 100, 23));
     for (int day = 0; day < 7; ++day)
         *ends[day] = makeTime(g2, c, kEnds[day], QRect(663, 212 + 26 * day, 100, 23));
     for (int day = 0; day < 7; ++day) {
-        (*starts[day])->setFont(font());
-        (*ends[day])->setFont(font());
+        setPlain(*starts[day]);
+        setPlain(*ends[day]);
     }
     btnDefaultTimes = makeBevel(g2, c, "btnDefaultTimes", kDefaultTimes(), QRect(726, 400, 178, 22));
-    btnDefaultTimes->setFont(font());
+    setPlain(btnDefaultTimes);
     btnDefaultTimes->setEnabled(false);
 
     chkCautionExit = makeCheck(p0, c, "chkCautionExit", mStrings::ExitString(), QRect(786, 86, 58, 20), true);
@@ -362,13 +368,10 @@ void winNotifications1::_CreateControls2() {
     cbSecure = makeCheck(g1, c, "cbSecure", mStrings::Secure(), QRect(29, 138, 273, 20), false);
     setBold(cbSecure);
     txtFromAddress = makeField<QLineEdit>(g1, c, "txtFromAddress", QRect(221, 168, 200, 22));
-    for (QWidget* control : std::initializer_list<QWidget*>{txtServer, txtEMailPort, txtEMailUserName,
-                                                            txtEmailPassword, pmEmailAuthentication,
-                                                            bbSendTest, pmConnectionType, txtFromAddress}) {
-        QFont plain = control->font();
-        plain.setBold(false);
-        control->setFont(plain);
-    }
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{txtServer, txtEMailPort, txtEMailUserName, txtEmailPassword,
+                                         pmEmailAuthentication, bbSendTest, pmConnectionType, txtFromAddress})
+        setPlain(control);
     Label8 = makeLabel(p2, c, "Label8", mStrings::EMail_System(), QRect(20, 67, 123, 20), true);
     pmEmail = make<PopupMenuPXR>(p2, c, "pmEmail", QRect(145, 66, 126, 20));
     pmEmail->addItems(mStrings::Off_Enabled_Test_Mode().split(QLatin1Char('\n')));
