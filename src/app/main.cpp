@@ -7,6 +7,7 @@
 #include "platform/TerminationSignals.h"
 #include "ui/dialogs/ProgramConnectionDialogs.h"
 #include "ui/dialogs/winSystemSettings.h"
+#include "ui/notifications/NotificationsOpener.h"
 
 #include <QTimer>
 
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
     // The windows the main window's panels open, as far as the program has them.
     installSystemSettingsOpener();
     installConnectionWindows();
+    installNotificationsOpener();
 
     ProgramServices services;
     App app(services);

@@ -34,8 +34,11 @@ QString ValueProblem(const clsT_UserProfile& recipient, Naming naming) {
     const QString addressProblem = AddressProblem(recipient.*address.text);
     if (!addressProblem.isEmpty())
         return QStringLiteral("\"%1\" %2.").arg(NameOf(address, naming), addressProblem);
+    return NumberProblem(recipient, naming);
+}
 
-    for (const Value& value : values) {
+QString NumberProblem(const clsT_UserProfile& recipient, Naming naming) {
+    for (const Value& value : UserProfileFields::Values()) {
         if (value.kind != Kind::Number)
             continue;
         const qint64 number = recipient.*value.number;

@@ -28,6 +28,10 @@ enum class Naming { CsvColumn, JsonMember };
 // outside 0 to 23, a reminder frequency outside 0 to 1440 minutes.
 QString ValueProblem(const clsT_UserProfile& recipient, Naming naming);
 
+// The same for the numbers alone (hours and reminder frequency), for values that come
+// without an address, such as a pasted schedule.
+QString NumberProblem(const clsT_UserProfile& recipient, Naming naming);
+
 // The explanation of a refused file that is too large.
 QString TooLargeProblem();
 

@@ -83,4 +83,26 @@ void ImportText(const QString& text, clsT_UserProfile& recipient) {
     recipient.Import(json);
 }
 
+QString ScheduleTextProblem(const QString& text) {
+    QJsonObject json;
+    try {
+        json = ParseObject(text);
+    } catch (const RecipientImportException& error) {
+        return error.Message();
+    }
+    const auto& values = UserProfileFields::Values();
+    for (std::size_t i = 0; i < UserProfileFields::kScheduleValueCount; ++i) {
+        const Value& value = values[UserProfileFields::kFirstScheduleValue + i];
+        const QString name = QString::fromLatin1(value.member);
+        const auto member = json.constFind(name);
+        if (member == json.constEnd())
+            return QStringLiteral("\"%1\" is missing.").arg(name);
+        if (!HasType(*member, value.kind))
+            return QStringLiteral("\"%1\" must be %2.").arg(name, TypeName(value.kind));
+    }
+    clsT_UserProfile trial;
+    trial.ApplyProfile(text);
+    return RecipientImportCheck::NumberProblem(trial, RecipientImportCheck::Naming::JsonMember);
+}
+
 } // namespace gDataFile::RecipientJSON

@@ -19,6 +19,11 @@ QString ExportText(const clsT_UserProfile& recipient);
 // the recipient is unchanged.
 void ImportText(const QString& text, clsT_UserProfile& recipient);
 
+// Why a schedule text (CopyProfile's) cannot be applied whole, empty when it can: it must be
+// a JSON object holding all 30 members, the flags true or false, the numbers whole, the hours
+// 0 to 23 and the frequency storable.
+QString ScheduleTextProblem(const QString& text);
+
 } // namespace RecipientJSON
 
 } // namespace gDataFile

@@ -1,5 +1,6 @@
 #include "datafile/RecipientProfileClipboard.h"
 
+#include "datafile/RecipientJSON.h"
 #include "datafile/clsT_UserProfile.h"
 
 #include <QMimeData>
@@ -25,7 +26,11 @@ bool HasProfile(const QMimeData* data) {
 bool ApplyTo(const QMimeData* data, clsT_UserProfile& recipient) {
     if (!HasProfile(data))
         return false;
-    recipient.ApplyProfile(QString::fromUtf8(data->data(MimeType())));
+    const QString text = QString::fromUtf8(data->data(MimeType()));
+    // Any other program may put data of this type there: all of it is checked first.
+    if (!RecipientJSON::ScheduleTextProblem(text).isEmpty())
+        return false;
+    recipient.ApplyProfile(text);
     return true;
 }
 

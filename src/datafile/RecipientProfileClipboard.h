@@ -20,8 +20,8 @@ inline constexpr char kMimeType[] = "QfProfile";
 std::unique_ptr<QMimeData> MimeDataFor(const clsT_UserProfile& recipient);
 // True when the data holds a schedule.
 bool HasProfile(const QMimeData* data);
-// Applies the schedule the data holds (ApplyProfile, with its failures); false, and nothing
-// changed, when the data holds none.
+// Applies the schedule the data holds; false, and nothing changed, when the data holds none
+// or not a whole schedule of storable values (RecipientJSON::ScheduleTextProblem).
 bool ApplyTo(const QMimeData* data, clsT_UserProfile& recipient);
 
 } // namespace RecipientProfileClipboard

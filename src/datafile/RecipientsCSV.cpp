@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 
 #include <cmath>
 #include <exception>
@@ -108,12 +109,15 @@ bool ConfirmReplace() {
 }
 
 // Rows whose first cell names a recipient already stored, earlier rows of the file included,
-// are skipped and counted.
+// are skipped and counted. The table is emptied first, so what is stored is exactly what this
+// import stored: the stored addresses are counted at hand rather than looked up in the table
+// row by row, with the lookup's rule (one recipient of that address, not several).
 void StoreRows(const sbCSVIn& reader, ImportResult& result) {
     clsT_UserProfile::RemoveAll();
+    QHash<QString, int> stored;
     for (qint64 row = 0; row < reader.NumberLines(); ++row) {
         const QString key = reader.CellAsString(row, 0);
-        if (clsT_UserProfile::FindByEMail(key)) {
+        if (stored.value(key) == 1) {
             ++result.duplicates;
             continue;
         }
@@ -121,6 +125,7 @@ void StoreRows(const sbCSVIn& reader, ImportResult& result) {
         recipient.sEmail = key;
         recipient.ImportFromCSV(reader, row);
         recipient.Save();
+        ++stored[recipient.sEmail];
         ++result.imported;
     }
 }

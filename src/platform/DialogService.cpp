@@ -1,6 +1,7 @@
 #include "platform/DialogService.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QRegularExpression>
 
 #include <atomic>
@@ -66,6 +67,17 @@ private:
 LoggingDialogService gFallback;
 std::atomic<DialogService*> gInstalled{nullptr};
 } // namespace
+
+QString DialogService::openFile(const FileRequest& request) {
+    return openFileName(request.parent, request.title, request.filter);
+}
+
+QString DialogService::saveFile(const FileRequest& request) {
+    const QString suggested = request.initialFolder.isEmpty() || request.suggestedName.isEmpty()
+                                  ? request.suggestedName
+                                  : QDir(request.initialFolder).filePath(request.suggestedName);
+    return saveFileName(request.parent, request.title, suggested, request.filter);
+}
 
 DialogService& DialogService::instance() {
     DialogService* s = gInstalled.load(std::memory_order_acquire);

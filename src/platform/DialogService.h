@@ -43,6 +43,22 @@ public:
     virtual QString saveFileName(QObject* parent, const QString& caption, const QString& suggestedName,
                                  const QString& filter) = 0;
 
+    // A file dialog with everything a caller may ask of it. Empty texts keep the platform's.
+    struct FileRequest {
+        QObject* parent = nullptr;
+        QString title;
+        QString prompt; // a line of guidance shown in the dialog
+        QString initialFolder;
+        QString suggestedName; // the save dialog's proposed file name
+        QString filter;
+        QString actionCaption;
+        QString cancelCaption;
+    };
+    // The chosen file's path; the empty text when the user cancelled. Without an override they
+    // fall back on the two dialogs above.
+    virtual QString openFile(const FileRequest& request);
+    virtual QString saveFile(const FileRequest& request);
+
     // The installed service. Before one is installed, a fallback writes each box to the
     // debug log and answers kNoButton / empty; its ask() first gives, in order, the answers
     // listed in FULGARA_DIALOG_ANSWERS ("2" presses the cancel button of the first box,

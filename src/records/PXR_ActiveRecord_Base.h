@@ -52,6 +52,16 @@ public:
     // Raises the ValidateEvent; true when the collection holds no message afterwards.
     virtual bool Validate(ValidationErrors* errors);
 
+    // The key and the saved values: what a save changes besides the row. A caller whose
+    // enclosing transaction is rolled back after the record's own save succeeded puts them
+    // back, so that the record is written again by the next save.
+    struct Snapshot {
+        QVariant key;
+        std::optional<SavedValues> saved;
+    };
+    Snapshot TakeSnapshot() const;
+    void Restore(const Snapshot& snapshot);
+
     // The saved values; null until the first read or write.
     const SavedValues* SavedPropertyValues() const;
 
@@ -78,12 +88,6 @@ private:
     bool IsRecordModified() const;
     void ReadRecordInto(const RecordSet& recordSet, std::shared_ptr<const P::TableInfo> tableInfo,
                         std::optional<SavedValues>& saved);
-    struct Snapshot {
-        QVariant key;
-        std::optional<SavedValues> saved;
-    };
-    Snapshot TakeSnapshot() const;
-    void Restore(const Snapshot& snapshot);
     void SaveInTransaction(DatabaseAdapter& adapter);
     bool SaveInStatementLevel(DatabaseAdapter& adapter);
     std::shared_ptr<const P::TableInfo> TableInfo() const;

@@ -25,8 +25,27 @@ void RecordingDialogService::showPlain(const QString& text) {
     plain.append(text);
 }
 
-QString RecordingDialogService::openFileName(QObject*, const QString& caption, const QString&) {
-    fileDialogCaptions.append(caption);
+QString RecordingDialogService::openFileName(QObject* parent, const QString& caption, const QString& filter) {
+    FileRequest request;
+    request.parent = parent;
+    request.title = caption;
+    request.filter = filter;
+    return openFile(request);
+}
+
+QString RecordingDialogService::saveFileName(QObject* parent, const QString& caption,
+                                             const QString& suggestedName, const QString& filter) {
+    FileRequest request;
+    request.parent = parent;
+    request.title = caption;
+    request.suggestedName = suggestedName;
+    request.filter = filter;
+    return saveFile(request);
+}
+
+QString RecordingDialogService::openFile(const FileRequest& request) {
+    fileDialogCaptions.append(request.title);
+    fileRequests.append(request);
     if (mFileNames.empty())
         return {};
     QString name = mFileNames.front();
@@ -34,7 +53,6 @@ QString RecordingDialogService::openFileName(QObject*, const QString& caption, c
     return name;
 }
 
-QString RecordingDialogService::saveFileName(QObject* parent, const QString& caption, const QString&,
-                                             const QString& filter) {
-    return openFileName(parent, caption, filter);
+QString RecordingDialogService::saveFile(const FileRequest& request) {
+    return openFile(request);
 }

@@ -30,11 +30,15 @@ public:
     QString openFileName(QObject* parent, const QString& caption, const QString& filter) override;
     QString saveFileName(QObject* parent, const QString& caption, const QString& suggestedName,
                          const QString& filter) override;
+    QString openFile(const FileRequest& request) override;
+    QString saveFile(const FileRequest& request) override;
 
     QList<Message> asked;
     QList<SelfClosing> selfClosing;
     QStringList plain;
     QStringList fileDialogCaptions;
+    // Every file dialog, open and save alike, in order.
+    QList<FileRequest> fileRequests;
 
 private:
     std::deque<int> mAnswers;

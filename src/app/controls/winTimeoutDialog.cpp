@@ -1,52 +1,82 @@
 #include "app/controls/winTimeoutDialog.h"
 
 #include "app/controls/ApplicationIconCanvas.h"
-#include "strings/mStrings.h"
+#include "app/controls/EventGuard.h"
 
-#include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
 #include <climits>
 
 namespace {
-QLabel* plainLabel(const QString& text, QWidget* parent) {
+const QString kTitle = QStringLiteral("Fulgara Simulator");
+
+QLabel* selectableLabel(const QRect& geometry, QWidget* parent) {
     auto* label = new QLabel(parent);
+    label->setGeometry(geometry);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    label->setText(text);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     return label;
 }
 } // namespace
 
 winTimeoutDialog::winTimeoutDialog(const QString& header, const QString& message, int seconds)
-    : QDialog(nullptr), mHeader(plainLabel(header, this)), mMessage(plainLabel(message, this)),
-      mOK(new QPushButton(mStrings::OK(), this)), mTimer(new QTimer(this)) {
+    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      mCanvas(new ApplicationIconCanvas(this)), mHeader(selectableLabel(QRect(100, 14, 367, 30), this)),
+      mMessage(selectableLabel(QRect(100, 46, 367, 134), this)), mOK(new QPushButton(this)),
+      mTimer(new QTimer(this)) {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Fulgara Simulator"));
-    setModal(false);
+    setFixedSize(kWidth, kHeight);
 
+    mCanvas->setGeometry(20, 14, 64, 64);
+    mCanvas->setFocusPolicy(Qt::NoFocus);
     QFont bold = mHeader->font();
     bold.setBold(true);
     mHeader->setFont(bold);
-    mOK->setDefault(true);
+    mOK->setGeometry(203, 185, 80, 20);
+    mOK->setText(QStringLiteral("OK"));
+    mOK->setAutoDefault(false);
+    mOK->setDefault(false);
+    setTabOrder(mHeader, mMessage);
+    setTabOrder(mMessage, mOK);
+    connect(mOK, &QPushButton::clicked, this, [this] { EventGuard::run([this] { pbOK_Action(); }); });
+    mTimer->setInterval(kMillisecondsPerSecond);
+    connect(mTimer, &QTimer::timeout, this, [this] { EventGuard::run([this] { Timer1_Action(); }); });
 
-    auto* grid = new QGridLayout(this);
-    grid->addWidget(new ApplicationIconCanvas(this), 0, 0, 2, 1, Qt::AlignTop);
-    grid->addWidget(mHeader, 0, 1);
-    grid->addWidget(mMessage, 1, 1);
-    grid->addWidget(mOK, 2, 1, Qt::AlignRight);
-
-    connect(mOK, &QPushButton::clicked, this, &QWidget::close);
-    mTimer->setSingleShot(true);
+    mHeader->setText(header);
+    mMessage->setText(message);
+    setWindowTitle(kTitle);
     // A timer takes an int of milliseconds: a count past about 24 days must not wrap round.
     const qint64 milliseconds = std::clamp<qint64>(qint64(seconds) * kMillisecondsPerSecond, 0, INT_MAX);
     mTimer->setInterval(int(milliseconds));
-    connect(mTimer, &QTimer::timeout, mOK, &QPushButton::click);
+    mTimer->setSingleShot(true);
     mTimer->start();
     show();
+    // Only a shown window knows the size of its frame, which is what the centre is of.
+    centreOnMainScreen();
 }
 
 winTimeoutDialog::~winTimeoutDialog() = default;
+
+void winTimeoutDialog::pbOK_Action() {
+    close();
+}
+
+void winTimeoutDialog::Timer1_Action() {
+    mOK->click();
+}
+
+void winTimeoutDialog::centreOnMainScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect frame(QPoint(0, 0), frameGeometry().size());
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+}

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -131,6 +133,40 @@ void showPlainHere(const QString& text) {
     box->exec();
     delete box.data();
 }
+// Qt's own dialog, so that the captions and the prompt show on every platform.
+QString runFileDialog(const DialogService::FileRequest& request, QFileDialog::AcceptMode mode) {
+    QPointer<QFileDialog> dialog = new QFileDialog(topLevelOf(request.parent));
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog->setAcceptMode(mode);
+    dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog->setWindowModality(dialog->parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
+    if (!request.title.isEmpty())
+        dialog->setWindowTitle(request.title);
+    if (!request.initialFolder.isEmpty())
+        dialog->setDirectory(request.initialFolder);
+    if (!request.filter.isEmpty())
+        dialog->setNameFilter(request.filter);
+    if (!request.suggestedName.isEmpty())
+        dialog->selectFile(request.suggestedName);
+    if (!request.actionCaption.isEmpty())
+        dialog->setLabelText(QFileDialog::Accept, request.actionCaption);
+    if (!request.cancelCaption.isEmpty())
+        dialog->setLabelText(QFileDialog::Reject, request.cancelCaption);
+    if (!request.prompt.isEmpty()) {
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog->layout())) {
+            auto* prompt = new QLabel(dialog);
+            prompt->setTextFormat(Qt::PlainText);
+            prompt->setText(request.prompt);
+            grid->addWidget(prompt, grid->rowCount(), 0, 1, grid->columnCount());
+        }
+    }
+    const bool chosen = dialog->exec() == QDialog::Accepted;
+    if (!dialog)
+        return {};
+    const QStringList files = dialog->selectedFiles();
+    delete dialog.data();
+    return chosen && !files.isEmpty() ? files.first() : QString();
+}
 } // namespace
 
 QtDialogService::QtDialogService(SelfClosingFactory selfClosing) : mSelfClosing(std::move(selfClosing)) {
@@ -161,12 +197,33 @@ void QtDialogService::showPlain(const QString& text) {
 }
 
 QString QtDialogService::openFileName(QObject* parent, const QString& caption, const QString& filter) {
-    return onMainThread(
-        [&] { return QFileDialog::getOpenFileName(topLevelOf(parent), caption, QString(), filter); });
+    FileRequest request;
+    request.parent = parent;
+    request.title = caption;
+    request.filter = filter;
+    return openFile(request);
 }
 
 QString QtDialogService::saveFileName(QObject* parent, const QString& caption, const QString& suggestedName,
                                       const QString& filter) {
-    return onMainThread(
-        [&] { return QFileDialog::getSaveFileName(topLevelOf(parent), caption, suggestedName, filter); });
+    FileRequest request;
+    request.parent = parent;
+    request.title = caption;
+    request.filter = filter;
+    const QFileInfo suggested(suggestedName);
+    if (suggestedName.contains(QLatin1Char('/'))) {
+        request.initialFolder = suggested.path();
+        request.suggestedName = suggested.fileName();
+    } else {
+        request.suggestedName = suggestedName;
+    }
+    return saveFile(request);
+}
+
+QString QtDialogService::openFile(const FileRequest& request) {
+    return onMainThread([&request] { return runFileDialog(request, QFileDialog::AcceptOpen); });
+}
+
+QString QtDialogService::saveFile(const FileRequest& request) {
+    return onMainThread([&request] { return runFileDialog(request, QFileDialog::AcceptSave); });
 }

@@ -23,6 +23,8 @@ public:
     QString openFileName(QObject* parent, const QString& caption, const QString& filter) override;
     QString saveFileName(QObject* parent, const QString& caption, const QString& suggestedName,
                          const QString& filter) override;
+    QString openFile(const FileRequest& request) override;
+    QString saveFile(const FileRequest& request) override;
 
 private:
     SelfClosingFactory mSelfClosing;

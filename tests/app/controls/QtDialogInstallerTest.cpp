@@ -104,7 +104,7 @@ TEST_F(QtDialogInstallerTest, MsgBoxWithTimoutReturnsAtOnceAndEachCallOpensAWind
     QStringList messages;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* box = qobject_cast<winTimeoutDialog*>(w); box && box->isVisible())
-            messages << box->lblMessage()->text();
+            messages << box->stMsg()->text();
     messages.sort();
     EXPECT_EQ(messages, (QStringList{"Connection lost", "Connection lost again"}));
 }

@@ -1,6 +1,7 @@
 #include "platform/gui/QtDialogService.h"
 #include "platform/gui/ModalDriver.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -339,5 +340,46 @@ TEST_F(QtDialogServiceFiles, SaveOffersTheSuggestedName) {
     });
     EXPECT_EQ(service.saveFileName(nullptr, "Export", suggested, "text/plain (*.txt)"), suggested);
     EXPECT_EQ(selected, QStringList{suggested});
+}
+TEST_F(QtDialogServiceFiles, AFileRequestShowsItsTitlePromptFolderAndCaptions) {
+    const QString path = existing();
+    DialogService::FileRequest request;
+    request.title = "Select File";
+    request.prompt = "Find the User Profiles File";
+    request.initialFolder = dir.path();
+    request.filter = "text/csv (*.csv)";
+    request.actionCaption = "Select";
+    request.cancelCaption = "Cancel";
+    QString title, folder, accept, reject;
+    QStringList labels;
+    driver.next([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        title = dialog->windowTitle();
+        folder = dialog->directory().absolutePath();
+        accept = dialog->labelText(QFileDialog::Accept);
+        reject = dialog->labelText(QFileDialog::Reject);
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+            labels << label->text();
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    EXPECT_EQ(service.openFile(request), path);
+    EXPECT_EQ(title, "Select File");
+    EXPECT_EQ(folder, QDir(dir.path()).absolutePath());
+    EXPECT_EQ(accept, "Select");
+    EXPECT_EQ(reject, "Cancel");
+    EXPECT_TRUE(labels.contains("Find the User Profiles File")) << labels.join(", ").toStdString();
+
+    request.suggestedName = "profiles.csv";
+    QStringList selected;
+    driver.next([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        selected = dialog->selectedFiles();
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    EXPECT_EQ(service.saveFile(request), dir.filePath("profiles.csv"));
+    EXPECT_EQ(selected, QStringList{dir.filePath("profiles.csv")});
 }
 } // namespace

@@ -1,0 +1,197 @@
+#include "NotificationWindowFixture.h"
+
+#include "app/controls/AlternatingList.h"
+#include "app/controls/ccOKCancel.h"
+#include "datafile/clsT_Setup.h"
+#include "ui/main/MonitorWindows.h"
+#include "ui/notifications/NotificationsOpener.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+class NotificationFrameTest : public NotificationWindowFixture {
+protected:
+    // Every row of both tables, to compare the data file before and after.
+    QString dump() const {
+        QString out;
+        for (const char* table : {"t_setup", "t_userprofiles"}) {
+            auto reader = SQLiteDatabase::Open(dataFilePath(), SQLiteDatabase::Mode::ReadOnly);
+            RecordSet rs = PXR_Database::SQLSelectRaiseOnError(
+                *reader, QStringLiteral("SELECT * FROM ") + QLatin1String(table), {});
+            while (!rs.AfterLastRow()) {
+                for (int c = 1; c <= rs.FieldCount(); ++c)
+                    out += rs.Value(c).toString() + QLatin1Char('|');
+                out += QLatin1Char('\n');
+                rs.MoveNext();
+            }
+        }
+        return out;
+    }
+};
+
+TEST_F(NotificationFrameTest, OpensOnTheUserProfilesPageWithTheEditorEmptyAndDisabled) {
+    winNotifications1& w = open();
+
+    EXPECT_EQ(w.windowTitle(), "Email Notifications");
+    EXPECT_EQ(w.size(), QSize(950, 553));
+    EXPECT_EQ(w.currentPage(), winNotifications1::kPageUserProfiles);
+    EXPECT_TRUE(w.segments->button(0)->isChecked());
+    EXPECT_FALSE(w.cvsErrors->isVisibleTo(&w));
+    EXPECT_EQ(w.lstEmail->rowCount(), 0);
+    EXPECT_FALSE(w.selectedUserProfile());
+    for (QWidget* c : std::initializer_list<QWidget*>{
+             w.btnEmailEdit, w.btnEmailDelete, w.btnDefaultTimes, w.bbSendTest, w.txtEMailUserName,
+             w.txtEmailPassword, w.st, w.st1, w.chkAlarmEnter, w.chkFailureExit, w.chkTestEmail,
+             w.pmAlarmState, w.chkSunday, w.tcSundayStart, w.tcSaturdayEnd})
+        EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
+    for (QCheckBox* box : {w.chkAlarmEnter, w.chkWarningExit, w.chkTestEmail, w.chkSunday, w.chkSaturday})
+        EXPECT_FALSE(box->isChecked()) << box->objectName().toStdString();
+    EXPECT_EQ(w.pmAlarmState->currentIndex(), -1);
+    EXPECT_TRUE(w.btnEmailAdd->isEnabled());
+}
+
+TEST_F(NotificationFrameTest, TheSegmentsSwitchThePagesAndEachPageShowsOnlyItsControls) {
+    winNotifications1& w = open();
+    w.show();
+    const struct {
+        int page;
+        QWidget* own;
+        QWidget* other;
+    } cases[] = {{1, w.txtSubject, w.lstEmail}, {2, w.txtServer, w.txtSubject}, {0, w.lstEmail, w.txtServer}};
+    for (const auto& c : cases) {
+        w.segments->button(c.page)->click();
+        EXPECT_EQ(w.PagePanel1->currentIndex(), c.page);
+        EXPECT_TRUE(c.own->isVisible()) << c.page;
+        EXPECT_FALSE(c.other->isVisible()) << c.page;
+        EXPECT_TRUE(w.ccOKCancel1->isVisible());
+        EXPECT_TRUE(w.btnExport->isVisible());
+    }
+    // The selected segment again leaves the page as it is.
+    w.segments->button(0)->click();
+    EXPECT_EQ(w.currentPage(), 0);
+    w.close();
+}
+
+TEST_F(NotificationFrameTest, TheMenusAndIconsAreThoseOfTheWindow) {
+    winNotifications1& w = open();
+    QStringList exportRows, importRows;
+    for (QAction* a : w.btnExport->menu()->actions())
+        exportRows << a->text();
+    for (QAction* a : w.btnImport->menu()->actions())
+        importRows << a->text();
+    EXPECT_EQ(exportRows, (QStringList{"Export Setup", "Export User Profiles"}));
+    EXPECT_EQ(importRows, (QStringList{"Import Setup", "Import User Profiles"}));
+    for (QToolButton* b : {w.btnEmailAdd, w.btnEmailEdit, w.btnEmailDelete, w.btnExport, w.btnImport})
+        EXPECT_FALSE(b->icon().isNull()) << b->objectName().toStdString();
+    EXPECT_EQ(w.btnExport->text(), "Export");
+    EXPECT_EQ(w.btnImport->text(), "Import");
+    EXPECT_EQ(w.GroupBox2->title(), "Day/Time Settings");
+    EXPECT_EQ(w.chkTestEmail->text(), "Test");
+    EXPECT_EQ(w.txtEmailPassword->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(w.lblError->textFormat(), Qt::PlainText);
+}
+
+TEST_F(NotificationFrameTest, TypingStopsAtTheShortMessageLimitAndOneLineFieldsTakeNoLineBreak) {
+    winNotifications1& w = open();
+    w.show();
+    w.ShowPage(winNotifications1::kPageMessages);
+    w.txtShortMessage->clear(); // it shows the Alarm kind's short message
+    w.txtMessage->clear();
+    w.txtShortMessage->setFocus();
+    QTest::keyClicks(w.txtShortMessage, QString(165, QLatin1Char('x')));
+    EXPECT_EQ(w.txtShortMessage->toPlainText().size(), 160);
+    QTest::keyClick(w.txtShortMessage, Qt::Key_Backspace);
+    QTest::keyClicks(w.txtShortMessage, "yz");
+    EXPECT_EQ(w.txtShortMessage->toPlainText(), QString(159, QLatin1Char('x')) + "y");
+    QTest::keyClicks(w.txtMessage, QString(300, QLatin1Char('m')));
+    EXPECT_EQ(w.txtMessage->toPlainText().size(), 300);
+
+    for (QLineEdit* field : {w.txtSubject, w.txtServer, w.txtFromAddress, w.txtEMailUserName})
+        field->setText("one\r\ntwo\nthree");
+    for (QLineEdit* field : {w.txtSubject, w.txtServer, w.txtFromAddress, w.txtEMailUserName})
+        EXPECT_EQ(field->text(), "one  two three") << field->objectName().toStdString();
+    w.close();
+}
+
+TEST_F(NotificationFrameTest, CancelRightAfterOpeningLeavesTheDataFileAsItWas) {
+    store("b@x.com", [](auto& p) { p.bWarningEnter = true; });
+    store("a@x.com", [](auto& p) { p.iSundayBegin = 8; });
+    host.settings->iAlarmRangeSetting = 1; // showing a recipient clears its Warning flags in memory
+    const QString before = dump();
+
+    winNotifications1& w = open();
+    w.ccOKCancel1_CancelClicked();
+
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(dump(), before);
+    EXPECT_EQ(host.updateCalls, 0);
+}
+
+TEST_F(NotificationFrameTest, OKWithAnEmptyListStillStoresTheSetupAndRefreshesTheMainWindow) {
+    winNotifications1& w = open();
+    dialogs.queueAnswer(DialogService::kAction); // "Save && Close" should e-mail be off
+    w.ccOKCancel1_OKClicked();
+    EXPECT_EQ(host.updateCalls, 1);
+    EXPECT_EQ(rowCount("t_setup"), 1);
+    EXPECT_EQ(rowCount("t_userprofiles"), 0);
+}
+
+TEST_F(NotificationFrameTest, TheSettingsPanelOpensTheWindowModallyThroughItsOpener) {
+    installNotificationsOpener();
+    ASSERT_TRUE(MonitorWindows::openers().notifications);
+    QString title;
+    QTimer::singleShot(0, [&title] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* w = qobject_cast<winNotifications1*>(top); w && w->isVisible()) {
+                title = w->windowTitle();
+                w->ccOKCancel1_CancelClicked();
+            }
+        }
+    });
+    MonitorWindows::openers().notifications(host);
+    EXPECT_EQ(title, "Email Notifications");
+    MonitorWindows::openers().notifications = nullptr;
+}
+
+TEST_F(NotificationFrameTest, EachPageAndTheErrorAreaAreSavedAsPictures) {
+    store("B@x.com");
+    store("a@x.com", [](auto& p) { p.bUseHTML = true; });
+    store("bad", [](auto& p) {
+        p.iSundayBegin = 18;
+        p.iSundayEnd = 6;
+    });
+    winNotifications1& w = open();
+    w.show();
+    const QDir folder(screenshotFolder());
+    const char* names[] = {"notifications-user-profiles.png", "notifications-messages.png",
+                           "notifications-emails.png"};
+    for (int page = 0; page < 3; ++page) {
+        w.ShowPage(page);
+        const QImage picture = w.grab().toImage();
+        EXPECT_EQ(picture.size(), QSize(950, 553));
+        EXPECT_TRUE(picture.save(folder.filePath(QLatin1String(names[page]))));
+    }
+    w.ShowPage(0);
+    dialogs.queueAnswer(DialogService::kAction); // "Save && Close": e-mail is off
+    w.ccOKCancel1_OKClicked();                   // "bad" fails its check
+    ASSERT_TRUE(w.cvsErrors->isVisible());
+    EXPECT_TRUE(w.grab().toImage().save(folder.filePath("notifications-errors.png")));
+    w.close();
+}
+
+} // namespace
