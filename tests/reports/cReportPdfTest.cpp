@@ -1,11 +1,15 @@
 #include "ReportTestSupport.h"
 
+#include "platform/pdf/PdfTools.h"
+#include "reports/cReport_StrikeCounts.h"
+
 #include "reports/cReport_EMailLog.h"
 #include "reports/cReport_ErrorLog.h"
 #include "reports/cReport_TransitionLog.h"
 #include "reports/engine/model/Document.h"
 #include "reports/engine/render/PXR_PagrinDynaPDF.h"
 
+#include <QDir>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -44,6 +48,19 @@ protected:
             pages.removeLast();
         return pages;
     }
+    // Keeps the first page as a picture for a person to look at.
+    static void KeepPicture(const QString& file, const QString& name) {
+        QDir().mkpath(QStringLiteral(FULGARA_REPORT_OUTPUT_DIR));
+        PdfTools::page(file, 1, 96)
+            .save(QStringLiteral(FULGARA_REPORT_OUTPUT_DIR "/") + name + QStringLiteral(".png"));
+    }
+    // The height of the first word `text` on the page, in points.
+    static double WordHeight(const QString& file, const QString& text) {
+        for (const PdfTools::Word& word : PdfTools::words(file))
+            if (word.text == text)
+                return word.box.height();
+        return 0;
+    }
     static QString Info(const QString& file) { return RunTool(QStringLiteral("pdfinfo"), {file}); }
 
     QTemporaryDir dir;
@@ -59,6 +76,7 @@ TEST_F(ReportPdf, ThirtyNineModeChangesArePdfPagesOfLetterSizeWithTitlesAndFoote
                 rows),
         QStringLiteral("Mode Change Report"), QString(), QString(), QString());
     const QString file = Save(report.CreateReport());
+    KeepPicture(file, QStringLiteral("mode-changes"));
     const QString info = Info(file);
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n")))) << info.toStdString();
     EXPECT_TRUE(info.contains(QStringLiteral("613 x 793 pts"))) << info.toStdString();
@@ -78,7 +96,7 @@ TEST_F(ReportPdf, ThirtyNineModeChangesArePdfPagesOfLetterSizeWithTitlesAndFoote
     // The bands: the second row of page 1 is shaded, the first row of page 2 white again.
     const QString png = dir.filePath(QStringLiteral("page"));
     RunTool(QStringLiteral("pdftoppm"),
-        {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"), file, png});
+            {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"), file, png});
     const QImage first(png + QStringLiteral("-1.png"));
     const QImage second(png + QStringLiteral("-2.png"));
     ASSERT_FALSE(first.isNull());
@@ -104,6 +122,7 @@ TEST_F(ReportPdf, AnEMailBodyOfTwoThousandLinesIsWholeInThePdf) {
         QString(), QString(), QString(), QString());
     const auto& built = report.CreateReport();
     const QString file = Save(built);
+    KeepPicture(file, QStringLiteral("email-log"));
     const QStringList pages = PageTexts(file);
     ASSERT_EQ(pages.size(), int(built.size()));
     ASSERT_GT(pages.size(), 3);
@@ -128,6 +147,33 @@ TEST_F(ReportPdf, AnEmptyErrorLogIsOnePageWithItsHeaderAndFooter) {
     for (const char* text : {"Error Log", "the period", "North Field", "Page 1/1"})
         EXPECT_TRUE(pages[0].contains(QLatin1String(text))) << text;
     EXPECT_FALSE(pages[0].contains(QStringLiteral("Date/Time")));
+}
+
+TEST_F(ReportPdf, TheSmallerFontShrinksTheErrorLogButNotTheFlashCounts) {
+    const auto errorTitle = [this] {
+        cReport_ErrorLog report(
+            Records({QStringLiteral("log_id"), QStringLiteral("logdate"), QStringLiteral("logmessage")},
+                    {{qint64(1), QStringLiteral("2024-07-03 10:00:00"), QStringLiteral("Started")}}),
+            QStringLiteral("Error Log"), QString(), QString(), QString());
+        const QString file = Save(report.CreateReport());
+        return std::pair(WordHeight(file, QStringLiteral("Error")),
+                         WordHeight(file, QStringLiteral("Started")));
+    };
+    const auto countsTitle = [this] {
+        cReport_StrikeCounts report(std::make_shared<cReportDictionary>(
+                                        cReportDictionary{{QStringLiteral("Caution"), QStringLiteral("3")}}),
+                                    QString(), QString(), QString(), QString());
+        return WordHeight(Save(report.CreateReport()), QStringLiteral("Flash"));
+    };
+    const QString key(PreferenceKeys::UseSmallerFont);
+    const auto [title12, body10] = errorTitle();
+    const double counts = countsTitle();
+    Preferences::setBooleanValue(key, true);
+    const auto [title10, body8] = errorTitle();
+    EXPECT_NEAR(title10 / title12, 10.0 / 12.0, 0.03);
+    EXPECT_NEAR(body8 / body10, 8.0 / 10.0, 0.03);
+    EXPECT_NEAR(countsTitle(), counts, 0.01);
+    EXPECT_GT(counts, 0);
 }
 
 } // namespace
