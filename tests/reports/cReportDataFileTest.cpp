@@ -67,12 +67,14 @@ TEST_F(ReportDataFile, SensorMessagesFromTheDataFilePrintInTimeOrder) {
 }
 
 TEST_F(ReportDataFile, ABuildOnAWorkerPrintsExactlyItsCopyWhileTheMainThreadWrites) {
+    db().SQLExecute(QStringLiteral("BEGIN")); // one write for the fixture, not 3,000
     for (int i = 0; i < 3000; ++i)
         InsertMessage(QStringLiteral("2014-06-30 %1:%2:%3")
                           .arg(i / 3600 + 10, 2, 10, QLatin1Char('0'))
                           .arg(i / 60 % 60, 2, 10, QLatin1Char('0'))
                           .arg(i % 60, 2, 10, QLatin1Char('0')),
                       QStringLiteral("UW"));
+    db().SQLExecute(QStringLiteral("COMMIT"));
     RecordSet rs = db().SQLSelect(kCommSelect, kWholeDay);
     const cReportRecords copy = cReportRecordSet::CopyOf(rs);
     PXR_Thread thread;
