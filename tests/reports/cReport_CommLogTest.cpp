@@ -206,4 +206,23 @@ TEST_F(cReport_CommLogTest, AKillDuringTheRowsGivesKilledThenFinishedAndNoPages)
     EXPECT_EQ(thread.lastError(), nullptr) << "cancelling is no failure";
 }
 
+TEST_F(cReport_CommLogTest, AKillAtAnyMomentEndsWithNoPagesOrTheWholeReport) {
+    const cReportRecords data = ManyMessages(6000);
+    for (const int delayMs : {0, 1, 3, 10, 30, 100}) {
+        PXR_Thread thread;
+        std::atomic<size_t> pageCount{0};
+        thread.setRunHandler([&](PXR_Thread& self) {
+            cReport_CommLog report(data, QString(), QString(), QString(), QString());
+            report.SetThread(&self);
+            pageCount = report.CreateReport().size();
+        });
+        ASSERT_TRUE(thread.Run());
+        QThread::msleep(delayMs);
+        thread.Kill();
+        ASSERT_TRUE(thread.Wait(30000)) << delayMs;
+        EXPECT_EQ(thread.lastError(), nullptr) << delayMs;
+        EXPECT_TRUE(pageCount == 0 || pageCount == 182) << delayMs << " ms: " << pageCount;
+    }
+}
+
 } // namespace
