@@ -1,0 +1,179 @@
+#include "ReportTestSupport.h"
+
+#include "platform/pdf/PdfTools.h"
+#include "reports/cReport_StrikeCounts.h"
+
+#include "reports/cReport_EMailLog.h"
+#include "reports/cReport_ErrorLog.h"
+#include "reports/cReport_TransitionLog.h"
+#include "reports/engine/model/Document.h"
+#include "reports/engine/render/PXR_PagrinDynaPDF.h"
+
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+using namespace PXR_Pagrin;
+using namespace ReportTest;
+
+namespace {
+
+QString RunTool(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// Saves the pages as the preview's "Save As PDF" does and reads them back.
+class ReportPdf : public ReportFixture {
+protected:
+    QString Save(const cReportBase::PageList& pages) {
+        Document document;
+        for (const PagePtr& page : pages)
+            document.AppendPage(page);
+        const QString file = dir.filePath(QStringLiteral("report.pdf"));
+        PXR_PagrinDynaPDF::Renderer::Save(document, file);
+        return file;
+    }
+    // The text of each page, in layout.
+    static QStringList PageTexts(const QString& file) {
+        QStringList pages =
+            RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")})
+                .split(QLatin1Char('\f'));
+        if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+            pages.removeLast();
+        return pages;
+    }
+    // Keeps the first page as a picture for a person to look at.
+    static void KeepPicture(const QString& file, const QString& name) {
+        QDir().mkpath(QStringLiteral(FULGARA_REPORT_OUTPUT_DIR));
+        PdfTools::page(file, 1, 96)
+            .save(QStringLiteral(FULGARA_REPORT_OUTPUT_DIR "/") + name + QStringLiteral(".png"));
+    }
+    // The height of the first word `text` on the page, in points.
+    static double WordHeight(const QString& file, const QString& text) {
+        for (const PdfTools::Word& word : PdfTools::words(file))
+            if (word.text == text)
+                return word.box.height();
+        return 0;
+    }
+    static QString Info(const QString& file) { return RunTool(QStringLiteral("pdfinfo"), {file}); }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(ReportPdf, ThirtyNineModeChangesArePdfPagesOfLetterSizeWithTitlesAndFootersOnEach) {
+    std::vector<QVariantList> rows;
+    for (int i = 0; i < 39; ++i)
+        rows.push_back({qint64(i + 1), QStringLiteral("2024-07-03 10:%1:00").arg(i, 2, 10, QLatin1Char('0')),
+                        QStringLiteral("Change %1").arg(i + 1)});
+    cReport_TransitionLog report(
+        Records({QStringLiteral("transition_id"), QStringLiteral("occurred"), QStringLiteral("description")},
+                rows),
+        QStringLiteral("Mode Change Report"), QString(), QString(), QString());
+    const QString file = Save(report.CreateReport());
+    KeepPicture(file, QStringLiteral("mode-changes"));
+    const QString info = Info(file);
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n")))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("613 x 793 pts"))) << info.toStdString();
+    const QStringList pages = PageTexts(file);
+    ASSERT_EQ(pages.size(), 2);
+    for (int p = 0; p < 2; ++p) {
+        EXPECT_TRUE(pages[p].contains(QStringLiteral("Date/Time"))) << p;
+        EXPECT_TRUE(pages[p].contains(QStringLiteral("Mode Change"))) << p;
+        EXPECT_TRUE(pages[p].contains(QStringLiteral("Page %1/2").arg(p + 1))) << p;
+        EXPECT_TRUE(pages[p].contains(PrintDateText())) << p;
+    }
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Change 38")));
+    EXPECT_FALSE(pages[0].contains(QStringLiteral("Change 39")));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("2024-07-03 10:38:00")));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("Change 39")));
+
+    // The bands: the second row of page 1 is shaded, the first row of page 2 white again.
+    const QString png = dir.filePath(QStringLiteral("page"));
+    RunTool(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"), file, png});
+    const QImage first(png + QStringLiteral("-1.png"));
+    const QImage second(png + QStringLiteral("-2.png"));
+    ASSERT_FALSE(first.isNull());
+    ASSERT_FALSE(second.isNull());
+    const int x = 19 + 400; // right of the cells' text, inside the band
+    EXPECT_EQ(first.pixelColor(x, 75 + 17 + 7).rgb() & 0xFFFFFF, 0xE6E6E6u);
+    EXPECT_EQ(first.pixelColor(x, 75 + 7).rgb() & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(second.pixelColor(x, 75 + 7).rgb() & 0xFFFFFF, 0xFFFFFFu);
+}
+
+TEST_F(ReportPdf, AnEMailBodyOfTwoThousandLinesIsWholeInThePdf) {
+    QStringList lines;
+    for (int i = 1; i <= 2000; ++i)
+        lines << QStringLiteral("bodyline%1").arg(i);
+    const QStringList columns{QStringLiteral("generated"),  QStringLiteral("sent"),
+                              QStringLiteral("recipient"),  QStringLiteral("subject"),
+                              QStringLiteral("textbody"),   QStringLiteral("wassent"),
+                              QStringLiteral("servercode"), QStringLiteral("servermessage")};
+    cReport_EMailLog report(
+        Records(columns, {{QStringLiteral("2024-07-03 10:00:00"), QVariant(), QStringLiteral("a@x"),
+                           QStringLiteral("Alarm"), lines.join(QStringLiteral("\r\n")), qint64(1), qint64(0),
+                           QString()}}),
+        QString(), QString(), QString(), QString());
+    const auto& built = report.CreateReport();
+    const QString file = Save(built);
+    KeepPicture(file, QStringLiteral("email-log"));
+    const QStringList pages = PageTexts(file);
+    ASSERT_EQ(pages.size(), int(built.size()));
+    ASSERT_GT(pages.size(), 3);
+    QStringList found;
+    for (const QString& page : pages)
+        for (const QString& line : page.split(QLatin1Char('\n')))
+            for (const QString& word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                if (word.startsWith(QStringLiteral("bodyline")))
+                    found << word;
+    EXPECT_EQ(found, lines);
+}
+
+TEST_F(ReportPdf, AnEmptyErrorLogIsOnePageWithItsHeaderAndFooter) {
+    cReport_ErrorLog report(
+        Records({QStringLiteral("log_id"), QStringLiteral("logdate"), QStringLiteral("logmessage")}, {}),
+        QStringLiteral("Error Log"), QStringLiteral("the period"), QStringLiteral("Arial"),
+        QStringLiteral("North Field"));
+    const QString file = Save(report.CreateReport());
+    EXPECT_TRUE(Info(file).contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))));
+    const QStringList pages = PageTexts(file);
+    ASSERT_EQ(pages.size(), 1);
+    for (const char* text : {"Error Log", "the period", "North Field", "Page 1/1"})
+        EXPECT_TRUE(pages[0].contains(QLatin1String(text))) << text;
+    EXPECT_FALSE(pages[0].contains(QStringLiteral("Date/Time")));
+}
+
+TEST_F(ReportPdf, TheSmallerFontShrinksTheErrorLogButNotTheFlashCounts) {
+    const auto errorTitle = [this] {
+        cReport_ErrorLog report(
+            Records({QStringLiteral("log_id"), QStringLiteral("logdate"), QStringLiteral("logmessage")},
+                    {{qint64(1), QStringLiteral("2024-07-03 10:00:00"), QStringLiteral("Started")}}),
+            QStringLiteral("Error Log"), QString(), QString(), QString());
+        const QString file = Save(report.CreateReport());
+        return std::pair(WordHeight(file, QStringLiteral("Error")),
+                         WordHeight(file, QStringLiteral("Started")));
+    };
+    const auto countsTitle = [this] {
+        cReport_StrikeCounts report(std::make_shared<cReportDictionary>(
+                                        cReportDictionary{{QStringLiteral("Caution"), QStringLiteral("3")}}),
+                                    QString(), QString(), QString(), QString());
+        return WordHeight(Save(report.CreateReport()), QStringLiteral("Flash"));
+    };
+    const QString key(PreferenceKeys::UseSmallerFont);
+    const auto [title12, body10] = errorTitle();
+    const double counts = countsTitle();
+    Preferences::setBooleanValue(key, true);
+    const auto [title10, body8] = errorTitle();
+    EXPECT_NEAR(title10 / title12, 10.0 / 12.0, 0.03);
+    EXPECT_NEAR(body8 / body10, 8.0 / 10.0, 0.03);
+    EXPECT_NEAR(countsTitle(), counts, 0.01);
+    EXPECT_GT(counts, 0);
+}
+
+} // namespace
