@@ -21,7 +21,11 @@ FULGARA_OVERVIEW_TEXT(Overview, "Fulgara Overview")
 
 cReport_Overview::cReport_Overview(const QVariantMap& request, const QString& title, const QString& subtitle,
                                    const QString& font, const QString& location)
-    : msTitle(title), msSubtitle(subtitle), msFont(font), msLocation(location), dictData(request) {
+    : dictData(request) {
+    msTitle = title;
+    msSubtitle = subtitle;
+    msFont = font;
+    msLocation = location;
     if (msTitle.isEmpty())
         msTitle = Overview();
 }
@@ -49,11 +53,6 @@ QDateTime cReport_Overview::RequestDate(const QString& name) const {
         throw NilObjectException(
             QStringLiteral("The overview request's entry \"%1\" holds no date.").arg(name));
     return moment.toLocalTime();
-}
-
-void cReport_Overview::Yield() const {
-    if (mCheckPoint)
-        mCheckPoint();
 }
 
 void cReport_Overview::ReadRequestAndBuildData() {

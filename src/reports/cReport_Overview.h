@@ -1,14 +1,21 @@
 #pragma once
 
 #include "reports/clsReport_OverView_Data.h"
+#include "reports/engine/model/Forward.h"
+#include "reports/engine/model/StyleSet.h"
 
 #include <QDateTime>
+#include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
+
+class PXR_Thread;
 
 // The builder of the two-page overview report: the requested range cut into up to twelve
 // periods, each period's flash counts and times in mode, drawn as a chart and listed in a
@@ -18,15 +25,51 @@
 // through the thread's own connection to the data file, and only read.
 class cReport_Overview {
 public:
+    using PageList = std::vector<PXR_Pagrin::PagePtr>;
+
     // `request` holds "dtmStart" and "dtmEnd" (dates), "DateRange" (the range's name) and
     // "iMode"; its keys are matched without regard to case. An empty title becomes Overview().
     cReport_Overview(const QVariantMap& request, const QString& title, const QString& subtitle,
                      const QString& font, const QString& location);
     virtual ~cReport_Overview();
 
-    // Called after each period, row and page: a cancelled build throws from it and so
-    // stops there. Without one the build runs to its end.
-    void SetCheckPoint(std::function<void()> checkPoint) { mCheckPoint = std::move(checkPoint); }
+    // Sets the page size and margins, in points, from the preference "kPrintSettings".
+    virtual void PageSetup();
+    virtual int PixelsToPoints(int pixels) const;
+    virtual int PointsToPixels(int points) const;
+
+    // The grids, each a group at (0, 0): a header row and one row per period.
+    virtual std::shared_ptr<PXR_Pagrin::GroupItem> BuildStrikeGrid();
+    virtual std::shared_ptr<PXR_Pagrin::GroupItem> BuildTimeInModeGrid();
+    // Always two pages: the flash counts, then the times in mode. A failure or a kill ends it
+    // with an exception and leaves no pages.
+    virtual PageList& CreateReport();
+
+    // The thread whose kill flag the build checks after each period, row, chart value and
+    // page footer (none: never cancelled).
+    void SetThread(const PXR_Thread* thread) { mThread = thread; }
+
+    PageList aroPage;
+    int kBottomMarginPt = 0;
+    int kLeftMarginPt = 0;
+    int kPageHeightPt = 0;
+    int kPageWidthPt = 0;
+    int kRightMarginPt = 0;
+    int kRowStartPt = 0;
+    int kTopMarginPt = 0;
+    QString msFont;
+    QString msLocation;
+    QString msSubtitle;
+    QString msTitle;
+
+    PXR_Pagrin::StyleSetPtr oDefaultStyle;
+    PXR_Pagrin::StyleSetPtr oFooterPageStyle;
+    PXR_Pagrin::StyleSetPtr oFooterStyle;
+    PXR_Pagrin::StyleSetPtr oHeaderStyle;
+    PXR_Pagrin::StyleSetPtr oRowStyle;
+    PXR_Pagrin::StyleSetPtr oSubtitleRightStyle;
+    PXR_Pagrin::StyleSetPtr oSubtitleStyle;
+    PXR_Pagrin::StyleSetPtr oTitleStyle;
 
     // The periods with their figures, in order, as the last build left them.
     const std::vector<std::shared_ptr<clsReport_OverView_Data>>& Periods() const { return aroData; }
@@ -53,12 +96,13 @@ protected:
     QVariant RequestEntry(const QString& name) const;
     QDateTime RequestDate(const QString& name) const;
 
+    // Ends the build here when its thread was asked to stop.
     void Yield() const;
-
-    QString msTitle;
-    QString msSubtitle;
-    QString msFont;
-    QString msLocation;
+    // 2 when "UseSmallerFont" is a Boolean True, else 0.
+    static int FontReduction();
+    int PrintableWidth() const { return kPageWidthPt - 2 * kLeftMarginPt; }
+    PXR_Pagrin::PagePtr NewPage() const;
+    void AppendPageFooter(PXR_Pagrin::Page& page, int pageNumber, int pageCount, const QDateTime& printTime);
 
 private:
     friend class cReport_OverviewTestAccess;
@@ -76,11 +120,25 @@ private:
     // Months `first` to `first` + count - 1 of the year, rolling into the next year.
     void AppendMonths(int year, int first, int count);
 
+    void SetupStyles();
+    void AppendPageHeader(PXR_Pagrin::Page& page);
+    std::shared_ptr<PXR_Pagrin::GroupItem>
+    BuildGrid(const std::function<QStringList(const clsReport_OverView_Data&)>& figures);
+    // The charts' size in pixels; raises when the page set-up leaves none.
+    QSize ChartSize() const;
+    // Draws a chart onto the page at `top` and returns its height in whole points.
+    int CreateChart(PXR_Pagrin::Page& page, int top, const QString& title, const QString& yTitle,
+                    const std::function<std::array<double, 3>(const clsReport_OverView_Data&)>& values);
+    int CreateStrikesChart(PXR_Pagrin::Page& page, int top);
+    int CreateTimeInModeChart(PXR_Pagrin::Page& page, int top);
+    void AppendPage(int (cReport_Overview::*chart)(PXR_Pagrin::Page&, int),
+                    std::shared_ptr<PXR_Pagrin::GroupItem> (cReport_Overview::*grid)());
+
     std::vector<std::shared_ptr<clsReport_OverView_Data>> aroData;
     QVariantMap dictData;
     QDateTime m_dtmEnd;
     QDateTime m_dtmStart;
     QString sDateRange;
 
-    std::function<void()> mCheckPoint;
+    const PXR_Thread* mThread = nullptr;
 };

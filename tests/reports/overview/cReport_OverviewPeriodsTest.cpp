@@ -1,5 +1,6 @@
 #include "OverviewFixture.h"
 
+#include "app/core/PXR_Thread.h"
 #include "app/core/RuntimeException.h"
 #include "datafile/gDataFile.h"
 #include "records/SQLiteDatabase.h"
@@ -338,20 +339,34 @@ TEST_F(OverviewPeriodsTest, RequestKeysAreMatchedWithoutRegardToCase) {
     EXPECT_EQ(periods[5]->iCaution, 1);
 }
 
-TEST_F(OverviewPeriodsTest, ACheckPointThatThrowsStopsTheBuildThere) {
+TEST_F(OverviewPeriodsTest, AKillStopsTheBuildAtItsNextCheckPoint) {
     AddFlash("UC", "2024-07-03 10:30:00");
-    struct Killed {};
-    cReport_Overview report(
-        Request(QStringLiteral("Today"), At("2024-07-03 00:00:00"), At("2024-07-03 23:59:59")), {}, {}, {},
-        {});
-    int yields = 0;
-    report.SetCheckPoint([&yields] {
-        if (++yields == 15) // after 12 periods made and the figures of 3
-            throw Killed{};
+    PXR_Thread thread;
+    size_t periodsMade = 0;
+    QString firstTimeText = QStringLiteral("unset");
+    bool killed = false;
+    thread.setRunHandler([&](PXR_Thread& self) {
+        cReport_Overview report(
+            Request(QStringLiteral("Today"), At("2024-07-03 00:00:00"), At("2024-07-03 23:59:59")), {}, {},
+            {}, {});
+        report.SetThread(&self);
+        self.Kill();
+        try {
+            cReport_OverviewTestAccess::BuildData(report);
+        } catch (...) {
+            killed = true;
+            periodsMade = report.Periods().size();
+            firstTimeText = report.Periods().front()->sCautionTime;
+            throw;
+        }
     });
-    EXPECT_THROW(cReport_OverviewTestAccess::BuildData(report), Killed);
-    EXPECT_EQ(yields, 15);
-    EXPECT_EQ(report.Periods()[3]->sCautionTime, QString());
+    ASSERT_TRUE(thread.Run());
+    ASSERT_TRUE(thread.Wait(60000));
+    EXPECT_TRUE(killed);
+    // Stopped right after the first period was made, before any figure was read.
+    EXPECT_EQ(periodsMade, 1u);
+    EXPECT_EQ(firstTimeText, QString());
+    EXPECT_FALSE(thread.lastError());
 }
 
 TEST_F(OverviewPeriodsTest, AWorkerThreadReadsThroughItsOwnReadOnlyConnection) {
