@@ -69,6 +69,10 @@ function(fulgara_test name)
   target_link_libraries(${name} PRIVATE ${A_DEPS} fulgara_test_support ${main} GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_precompile_headers(${name} PRIVATE ${FULGARA_PCH_CORE} <gtest/gtest.h>)
+  # The code under test is built with the libraries' own flags; the tests' own code runs
+  # little and compiles about twice as fast unoptimised (the flag comes after the build
+  # type's, so it wins, and the precompiled header gets it too).
+  target_compile_options(${name} PRIVATE -O0)
   fulgara_warnings(${name})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

@@ -20,7 +20,7 @@ bool isUtf8(const QByteArray& text) {
 // the memory limit, the group events match the level.
 struct Listener {
     explicit Listener(RTFReader& reader) : mReader(reader) {
-        reader.AddPicture = [this](const QImage& picture) {
+        reader.AddPicture = [](const QImage& picture) {
             FUZZ_CHECK(!picture.isNull());
             FUZZ_CHECK(qint64(picture.width()) * picture.height() * 4 <=
                        PictureReader::kAllocationLimitBytes);
@@ -122,6 +122,22 @@ void writeAndReadAgain(const QList<Listener::Run>& runs) {
     again.parse(rtf);
 }
 
+// The style sheet as records: any sheet gives them, and asking again builds the same.
+void checkStyleLists(RTFReader& reader) {
+    const auto paragraphs = reader.getParagraphStyles();
+    const auto characters = reader.getCharacterStyles();
+    const auto paragraphsAgain = reader.getParagraphStyles();
+    FUZZ_CHECK(paragraphs.size() == paragraphsAgain.size());
+    for (qsizetype i = 0; i < paragraphs.size(); ++i) {
+        FUZZ_CHECK(paragraphs[i] != nullptr && paragraphs[i] != paragraphsAgain[i]);
+        FUZZ_CHECK(paragraphs[i]->getStyleName() == paragraphsAgain[i]->getStyleName());
+        FUZZ_CHECK(paragraphs[i]->getStyleNumber() == paragraphsAgain[i]->getStyleNumber());
+        FUZZ_CHECK(paragraphs[i]->getStyleNumber() >= 0);
+    }
+    for (const auto& style : characters)
+        FUZZ_CHECK(style != nullptr && style->getStyleNumber() >= 0);
+}
+
 } // namespace
 
 void FuzzTargets::RtfReader(const std::uint8_t* data, std::size_t size) {
@@ -135,6 +151,7 @@ void FuzzTargets::RtfReader(const std::uint8_t* data, std::size_t size) {
         FUZZ_CHECK(reader.getStackLevel() - levelBefore == listener.groupStarts - listener.groupEnds);
         if (!applyStyles)
             writeAndReadAgain(listener.runs);
+        checkStyleLists(reader);
         // A second text on the same reader starts from clean tables.
         reader.parse("{\\rtf1 x}");
         FUZZ_CHECK(reader.lookUpColor(0) == RTFUtilities::kBlack);

@@ -6,11 +6,13 @@
 
 #include <QString>
 
-// The program's services: the real data file and the real main window. The preferences
-// window and the report manager are not part of the program yet; their commands open
-// nothing.
+// The program's services: the real data file, the real main window and the preferences
+// window. The report manager is not part of the program yet; its command opens nothing.
 class ProgramServices final : public AppServices {
 public:
+    // Installs the openers of the program's windows that the monitor container reaches.
+    ProgramServices();
+
     DbOpenResult dbOpen() override { return mDataFile.dbOpen(); }
     void commitDatabase() override { mDataFile.commitDatabase(); }
     QString databaseFilePath() const override { return mDataFile.databaseFilePath(); }
@@ -22,7 +24,8 @@ public:
     // The window deletes itself when it closes. An exception of its container's
     // initialization passes to the caller with no window left behind.
     IMainWindow* createMainWindow(bool bForceDemo) override;
-    void showPreferences(IMonitorContainer*) override {}
+    // The single preferences window, shown modeless.
+    void showPreferences(IMonitorContainer* controller) override;
     void showReportManager() override {}
 
 private:

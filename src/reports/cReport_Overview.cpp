@@ -22,10 +22,7 @@ FULGARA_OVERVIEW_TEXT(Overview, "Fulgara Overview")
 cReport_Overview::cReport_Overview(const QVariantMap& request, const QString& title, const QString& subtitle,
                                    const QString& font, const QString& location)
     : dictData(request) {
-    msTitle = title;
-    msSubtitle = subtitle;
-    msFont = font;
-    msLocation = location;
+    SetTexts(title, subtitle, font, location);
     if (msTitle.isEmpty())
         msTitle = Overview();
 }

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "reports/cReportBase.h"
 #include "reports/clsReport_OverView_Data.h"
-#include "reports/engine/model/Forward.h"
-#include "reports/engine/model/StyleSet.h"
 
 #include <QDateTime>
 #include <QSize>
@@ -15,61 +14,26 @@
 #include <memory>
 #include <vector>
 
-class PXR_Thread;
-
 // The builder of the two-page overview report: the requested range cut into up to twelve
 // periods, each period's flash counts and times in mode, drawn as a chart and listed in a
 // grid on each page.
 //
 // A builder serves one build on one thread. Its counts and times are read on that thread
 // through the thread's own connection to the data file, and only read.
-class cReport_Overview {
+class cReport_Overview : public cReportBase {
 public:
-    using PageList = std::vector<PXR_Pagrin::PagePtr>;
-
     // `request` holds "dtmStart" and "dtmEnd" (dates), "DateRange" (the range's name) and
     // "iMode"; its keys are matched without regard to case. An empty title becomes Overview().
     cReport_Overview(const QVariantMap& request, const QString& title, const QString& subtitle,
                      const QString& font, const QString& location);
-    virtual ~cReport_Overview();
-
-    // Sets the page size and margins, in points, from the preference "kPrintSettings".
-    virtual void PageSetup();
-    virtual int PixelsToPoints(int pixels) const;
-    virtual int PointsToPixels(int points) const;
+    ~cReport_Overview() override;
 
     // The grids, each a group at (0, 0): a header row and one row per period.
     virtual std::shared_ptr<PXR_Pagrin::GroupItem> BuildStrikeGrid();
     virtual std::shared_ptr<PXR_Pagrin::GroupItem> BuildTimeInModeGrid();
     // Always two pages: the flash counts, then the times in mode. A failure or a kill ends it
     // with an exception and leaves no pages.
-    virtual PageList& CreateReport();
-
-    // The thread whose kill flag the build checks after each period, row, chart value and
-    // page footer (none: never cancelled).
-    void SetThread(const PXR_Thread* thread) { mThread = thread; }
-
-    PageList aroPage;
-    int kBottomMarginPt = 0;
-    int kLeftMarginPt = 0;
-    int kPageHeightPt = 0;
-    int kPageWidthPt = 0;
-    int kRightMarginPt = 0;
-    int kRowStartPt = 0;
-    int kTopMarginPt = 0;
-    QString msFont;
-    QString msLocation;
-    QString msSubtitle;
-    QString msTitle;
-
-    PXR_Pagrin::StyleSetPtr oDefaultStyle;
-    PXR_Pagrin::StyleSetPtr oFooterPageStyle;
-    PXR_Pagrin::StyleSetPtr oFooterStyle;
-    PXR_Pagrin::StyleSetPtr oHeaderStyle;
-    PXR_Pagrin::StyleSetPtr oRowStyle;
-    PXR_Pagrin::StyleSetPtr oSubtitleRightStyle;
-    PXR_Pagrin::StyleSetPtr oSubtitleStyle;
-    PXR_Pagrin::StyleSetPtr oTitleStyle;
+    PageList& CreateReport() override;
 
     // The periods with their figures, in order, as the last build left them.
     const std::vector<std::shared_ptr<clsReport_OverView_Data>>& Periods() const { return aroData; }
@@ -95,14 +59,6 @@ protected:
     // naming the entry when the request lacks it.
     QVariant RequestEntry(const QString& name) const;
     QDateTime RequestDate(const QString& name) const;
-
-    // Ends the build here when its thread was asked to stop.
-    void Yield() const;
-    // 2 when "UseSmallerFont" is a Boolean True, else 0.
-    static int FontReduction();
-    int PrintableWidth() const { return kPageWidthPt - 2 * kLeftMarginPt; }
-    PXR_Pagrin::PagePtr NewPage() const;
-    void AppendPageFooter(PXR_Pagrin::Page& page, int pageNumber, int pageCount, const QDateTime& printTime);
 
 private:
     friend class cReport_OverviewTestAccess;
@@ -139,6 +95,4 @@ private:
     QDateTime m_dtmEnd;
     QDateTime m_dtmStart;
     QString sDateRange;
-
-    const PXR_Thread* mThread = nullptr;
 };

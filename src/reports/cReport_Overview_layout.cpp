@@ -8,7 +8,6 @@
 #include "reports/cReport_Overview_RangeNames.h"
 #include "reports/engine/model/GroupItem.h"
 #include "reports/engine/model/ImageItem.h"
-#include "reports/engine/model/LineItem.h"
 #include "reports/engine/model/Page.h"
 #include "reports/engine/model/RectItem.h"
 #include "reports/engine/model/TextItem.h"
@@ -84,13 +83,7 @@ void cReport_Overview::SetupStyles() {
 }
 
 void cReport_Overview::AppendPageHeader(Page& page) {
-    const double W = kPageWidthPt;
-    const double L = kLeftMarginPt;
-    page.Append(std::make_shared<TextItem>(msTitle, 18, 18, 200, 20, oTitleStyle));
-    page.Append(std::make_shared<TextItem>(msSubtitle, 18, 38, 200, 16, oSubtitleStyle));
-    if (!msLocation.isEmpty())
-        page.Append(std::make_shared<TextItem>(msLocation, W / 2 - L, 38, W / 2, 16, oSubtitleRightStyle));
-    page.Append(std::make_shared<LineItem>(18, 50, W - 18, 50));
+    cReportBase::AppendPageHeader(page, HeaderVariant::A);
 }
 
 std::shared_ptr<GroupItem>
@@ -231,7 +224,7 @@ void cReport_Overview::AppendPage(int (cReport_Overview::*chart)(Page&, int),
     aroPage.push_back(page);
 }
 
-cReport_Overview::PageList& cReport_Overview::CreateReport() {
+cReportBase::PageList& cReport_Overview::CreateReport() {
     try {
         const QDateTime printTime = Clock::currentDateTime();
         PageSetup();

@@ -40,11 +40,6 @@ QString encodeBase64Lines(const QString& text) {
     return QString::fromLatin1(wrapped);
 }
 
-QString decodeBase64(const QString& text) {
-    // Line breaks and other characters outside the alphabet are skipped.
-    return QString::fromUtf8(QByteArray::fromBase64(text.toLatin1()));
-}
-
 QString copyrightCaption() {
     return QStringLiteral("Copyright \u00A9 %1 %2. All rights reserved.")
         .arg(App::BuildDate().date().year())
@@ -135,8 +130,8 @@ bool App::_UtilityClearLogFile_Action() {
 
 void App::Handle_PrintSetup() {
     QPrinter printer;
-    PrinterSetup::ApplySetupString(printer,
-                                   decodeBase64(Preferences::StringValue(kPrintSettings, QString())));
+    PrinterSetup::ApplySetupString(
+        printer, PrinterSetup::DecodeStored(Preferences::StringValue(kPrintSettings, QString())));
     if (!PrinterSetup::RunPageSetupDialog(printer))
         return;
     Preferences::setStringValue(kPrintSettings, encodeBase64Lines(PrinterSetup::SetupString(printer)));

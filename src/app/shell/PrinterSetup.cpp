@@ -74,6 +74,10 @@ QString PrinterSetup::SetupString(const QPrinter& printer) {
     return lines.join(QLatin1Char('\n'));
 }
 
+QString PrinterSetup::DecodeStored(const QString& stored) {
+    return QString::fromUtf8(QByteArray::fromBase64(stored.toLatin1()));
+}
+
 void PrinterSetup::ApplySetupString(QPrinter& printer, const QString& setup) {
     if (setup.isEmpty())
         return;

@@ -14,6 +14,9 @@ QString SetupString(const QPrinter& printer);
 // Gives the printer the set-up of the text; the empty text, and entries that cannot be
 // read, leave the printer's own values.
 void ApplySetupString(QPrinter& printer, const QString& setup);
+// The set-up text of its stored form, Base64 in lines; line breaks and other characters
+// outside the alphabet are skipped.
+QString DecodeStored(const QString& stored);
 
 // Shows the page set-up dialog for the printer, with no parent window; true when the user
 // confirmed it.

@@ -3,6 +3,7 @@
 #include "richtext/rtf/RTFDocumentAttributes.h"
 #include "richtext/rtf/RTFFont.h"
 #include "richtext/rtf/RTFParagraphAttributes.h"
+#include "richtext/rtf/RTFParagraphStyle.h"
 #include "richtext/rtf/RTFStyleAttributes.h"
 #include "richtext/rtf/RTFTextDecoder.h"
 #include "richtext/rtf/RTFUtilities.h"
@@ -46,6 +47,10 @@ public:
     virtual RTFColor lookUpColor(qint64 index) const;
     virtual QByteArray lookUpStyle(const QByteArray& key) const;
     virtual void parseColors(const QByteArray& text);
+    // The style sheet of the last parse as records, in the order of the sheet; each call
+    // builds new records. Table styles and entries without a style number are in neither.
+    virtual QList<std::shared_ptr<RTFCharacterStyle>> getCharacterStyles();
+    virtual QList<std::shared_ptr<RTFParagraphStyle>> getParagraphStyles();
     virtual QByteArray dump() const;
 
     // Runs the handler of a table word; false when the word has none.
@@ -124,6 +129,10 @@ protected:
     void addCommandItem(const QByteArray& word, HandleCommand handler);
     void addToSkipText(const QByteArray& text);
     RTFEncoding escapeEncoding();
+    // The encoding of an escape outside any font with a character set: the document's.
+    RTFEncoding documentEncoding();
+    // Half-points to whole points, a half rounded away from zero (\fs21 gives 11).
+    static qint64 halfPointsToPoints(qint64 halfPoints);
     void processEscapedCharacter(int code, int trail = -1);
 
     void command_uc(const QByteArray&, const QByteArray& parameter);
@@ -204,6 +213,9 @@ protected:
     // style sheet
     void parseStyles(const QByteArray& text);
     void processStyle(const QByteArray& number);
+    template <typename Style> QList<std::shared_ptr<Style>> buildStyleList(bool paragraphStyles);
+    void applyStyleWord(RTFCharacterStyle& style, const QByteArray& command, const QByteArray& parameter,
+                        bool paragraphStyle);
 
     // pictures
     QImage openPicture(const QByteArray& data) const;

@@ -7,11 +7,6 @@ qint64 number(const QByteArray& parameter) {
     return RTFUtilities::leadingNumber(parameter);
 }
 
-// Half-points to points, a half rounded away from zero (\fs21 gives 11).
-qint64 halfPointsToPoints(qint64 halfPoints) {
-    return halfPoints >= 0 ? (halfPoints + 1) / 2 : -((-halfPoints + 1) / 2);
-}
-
 } // namespace
 
 void RTFReader::createCommandDictionary() {
@@ -128,6 +123,14 @@ RTFEncoding RTFReader::escapeEncoding() {
     const auto& font = currentStyleAttributes->font;
     if (font && font->hasCharSet())
         return RTFUtilities::characterSetToEncoding(font->characterSet);
+    return documentEncoding();
+}
+
+qint64 RTFReader::halfPointsToPoints(qint64 halfPoints) {
+    return halfPoints >= 0 ? (halfPoints + 1) / 2 : -((-halfPoints + 1) / 2);
+}
+
+RTFEncoding RTFReader::documentEncoding() {
     if (codePage != mResolvedCodePage) {
         mResolvedCodePage = codePage;
         const QByteArray name = RTFUtilities::codePageName(codePage);

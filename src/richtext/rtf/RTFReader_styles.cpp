@@ -119,3 +119,172 @@ void RTFReader::processStyle(const QByteArray& number) {
         (this->*word.handler)(word.command, word.parameter);
     mApplyingStyle = false;
 }
+
+namespace {
+
+bool isLowerLetter(char c) {
+    return c >= 'a' && c <= 'z';
+}
+
+// One control word at the start of a style definition: "\word", an optional signed
+// number, at most one blank.
+struct DefinitionWord {
+    qsizetype start = 0;
+    qsizetype lettersEnd = 0;
+    qsizetype numberStart = 0; // where the sign or the first digit is; == lettersEnd if none
+    qsizetype numberEnd = 0;
+    qsizetype end = 0; // past the blank, if any
+};
+
+bool readDefinitionWord(QByteArrayView text, qsizetype at, DefinitionWord& word) {
+    const qsizetype n = text.size();
+    if (at + 1 >= n || text[at] != '\\' || !isLowerLetter(text[at + 1]))
+        return false;
+    word.start = at;
+    qsizetype k = at + 1;
+    while (k < n && isLowerLetter(text[k]))
+        ++k;
+    word.lettersEnd = k;
+    word.numberStart = k;
+    if (k + 1 < n && text[k] == '-' && isDigit(text[k + 1]))
+        ++k;
+    if (k < n && isDigit(text[k])) {
+        while (k < n && isDigit(text[k]))
+            ++k;
+    } else {
+        k = word.lettersEnd;
+    }
+    word.numberEnd = k;
+    word.end = k < n && text[k] == ' ' ? k + 1 : k;
+    return true;
+}
+
+// A style definition split into its leading run of control words and its name. The name
+// takes at least one character: when the words reach the end, the last word gives its
+// final character up (a blank, a digit, a letter), or, a word of one letter and no number,
+// the whole word. A definition of no characters has neither.
+struct SplitDefinition {
+    QList<DefinitionWord> words;
+    QByteArrayView name;
+};
+
+SplitDefinition splitDefinition(QByteArrayView definition) {
+    SplitDefinition split;
+    qsizetype at = 0;
+    DefinitionWord word;
+    while (readDefinitionWord(definition, at, word)) {
+        split.words.append(word);
+        at = word.end;
+    }
+    if (at < definition.size() || split.words.isEmpty()) {
+        split.name = definition.sliced(at);
+        return split;
+    }
+    DefinitionWord& last = split.words.last();
+    const qsizetype digits =
+        last.numberEnd - last.numberStart -
+        (last.numberEnd > last.numberStart && definition[last.numberStart] == '-' ? 1 : 0);
+    if (last.end > last.numberEnd) {
+        last.end = last.numberEnd;
+    } else if (digits >= 2) {
+        last.numberEnd -= 1;
+        last.end = last.numberEnd;
+    } else if (digits == 1) {
+        last.numberEnd = last.numberStart;
+        last.end = last.numberEnd;
+    } else if (last.lettersEnd - last.start > 2) {
+        last.lettersEnd -= 1;
+        last.numberStart = last.numberEnd = last.end = last.lettersEnd;
+    } else {
+        split.words.removeLast();
+        split.name = definition.sliced(last.start);
+        return split;
+    }
+    split.name = definition.sliced(last.end);
+    return split;
+}
+
+bool keyStartsWith(const QByteArray& key, QByteArrayView prefix) {
+    return key.size() >= prefix.size() && key.first(prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+template <typename Style> QList<std::shared_ptr<Style>> RTFReader::buildStyleList(bool paragraphStyles) {
+    QList<std::shared_ptr<Style>> list;
+    for (const auto& [key, definition] : styles) {
+        const bool taken = paragraphStyles ? keyStartsWith(key, "s") : keyStartsWith(key, "cs");
+        if (!taken)
+            continue;
+        QByteArray command;
+        QByteArray parameter;
+        parseCommand("\\" + key, command, parameter);
+        const SplitDefinition split = splitDefinition(definition);
+        // The name's escapes are characters of the document's code page: no font of the
+        // sheet applies to it.
+        const QByteArray name =
+            RTFUtilities::convertEscapedCharacters(split.name.trimmed(), documentEncoding(), mDecoder);
+        auto style = std::make_shared<Style>(QString::fromUtf8(name));
+        style->setStyleNumber(RTFUtilities::leadingNumber(parameter));
+        for (const DefinitionWord& word : split.words)
+            applyStyleWord(*style, definition.mid(word.start, word.lettersEnd - word.start),
+                           definition.mid(word.numberStart, word.numberEnd - word.numberStart),
+                           paragraphStyles);
+        list.append(std::move(style));
+    }
+    return list;
+}
+
+void RTFReader::applyStyleWord(RTFCharacterStyle& style, const QByteArray& command,
+                               const QByteArray& parameter, bool paragraphStyle) {
+    const qint64 n = RTFUtilities::leadingNumber(parameter);
+    if (paragraphStyle) {
+        auto& paragraph = static_cast<RTFParagraphStyle&>(style);
+        if (command == "\\ql")
+            return paragraph.setAlignment(RTFParagraphStyle::kAlignLeft);
+        if (command == "\\qc")
+            return paragraph.setAlignment(RTFParagraphStyle::kAlignCentre);
+        if (command == "\\qr")
+            return paragraph.setAlignment(RTFParagraphStyle::kAlignRight);
+        if (command == "\\fi")
+            return paragraph.setFirstIndent(RTFUtilities::TWIPSToInches(n));
+        if (command == "\\sb")
+            return paragraph.setBeforeSpace(RTFUtilities::TWIPSToInches(n));
+        if (command == "\\sa")
+            return paragraph.setAfterSpace(RTFUtilities::TWIPSToInches(n));
+        if (command == "\\li")
+            return paragraph.setLeftMargin(RTFUtilities::TWIPSToInches(n));
+        if (command == "\\ri")
+            return paragraph.setRightMargin(RTFUtilities::TWIPSToInches(n));
+        if (command == "\\sl")
+            return paragraph.setLineSpacing(parameter.toDouble() / 240.0);
+    }
+    if (command == "\\cb")
+        return style.setBackgroundColor(lookUpColor(n));
+    if (command == "\\cf")
+        return style.setTextColor(lookUpColor(n));
+    if (command == "\\b")
+        return style.setBold(booleanValue(parameter));
+    if (command == "\\i")
+        return style.setItalic(booleanValue(parameter));
+    if (command == "\\ul")
+        return style.setUnderline(booleanValue(parameter));
+    if (command == "\\strike")
+        return style.setStrikeThrough(booleanValue(parameter));
+    if (command == "\\f")
+        return style.setFontName(QString::fromUtf8(lookUpFont(n)->font));
+    if (command == "\\fs")
+        return style.setFontSize(halfPointsToPoints(n));
+    if (command == "\\super")
+        return style.setScriptLevel(scriptValue(1, parameter));
+    if (command == "\\sub")
+        return style.setScriptLevel(scriptValue(-1, parameter));
+}
+
+QList<std::shared_ptr<RTFCharacterStyle>> RTFReader::getCharacterStyles() {
+    return buildStyleList<RTFCharacterStyle>(false);
+}
+
+QList<std::shared_ptr<RTFParagraphStyle>> RTFReader::getParagraphStyles() {
+    return buildStyleList<RTFParagraphStyle>(true);
+}

@@ -120,10 +120,16 @@ QByteArray convertEscapedCharacters(QByteArrayView text, qint64 characterSet) {
 }
 
 QByteArray convertEscapedCharacters(QByteArrayView text, qint64 characterSet, RTFTextDecoder& decoder) {
+    if (text.indexOf(QByteArrayView("\\'")) < 0)
+        return text.toByteArray();
+    return convertEscapedCharacters(text, characterSetToEncoding(characterSet), decoder);
+}
+
+QByteArray convertEscapedCharacters(QByteArrayView text, const RTFEncoding& encoding,
+                                    RTFTextDecoder& decoder) {
     const qsizetype first = text.indexOf(QByteArrayView("\\'"));
     if (first < 0)
         return text.toByteArray();
-    const RTFEncoding encoding = characterSetToEncoding(characterSet);
     QByteArray out;
     out.reserve(text.size());
     qsizetype g = 0;

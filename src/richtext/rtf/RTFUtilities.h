@@ -56,6 +56,8 @@ QByteArray convertEncoding(qint64 code, qint64 characterSet);
 // a lead byte takes the next escape or the next plain byte with it.
 QByteArray convertEscapedCharacters(QByteArrayView text, qint64 characterSet);
 QByteArray convertEscapedCharacters(QByteArrayView text, qint64 characterSet, RTFTextDecoder& decoder);
+QByteArray convertEscapedCharacters(QByteArrayView text, const RTFEncoding& encoding,
+                                    RTFTextDecoder& decoder);
 
 // Two characters read as a hexadecimal number: the first non-digit ends it, no digit is 0.
 int readHexPair(QByteArrayView twoCharacters);

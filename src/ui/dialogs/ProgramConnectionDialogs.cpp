@@ -2,6 +2,7 @@
 
 #include "ui/dialogs/winSelectCOMPort.h"
 #include "ui/dialogs/winSelectTCPIPAddress.h"
+#include "ui/dialogs/winSerialTransitionSetup.h"
 #include "ui/dialogs/winSimulator.h"
 
 // The caller's window is not made the parent: the dialogs are windows of their own, modal to
@@ -14,6 +15,10 @@ bool ProgramConnectionDialogs::AskForCOMPort(QWidget*) {
 bool ProgramConnectionDialogs::AskForTunnelAddress(QWidget*) {
     winSelectTCPIPAddress window;
     return window.AskForTunnelAddress();
+}
+
+void ProgramConnectionDialogs::ShowSerialTransitionSetup() {
+    winSerialTransitionSetup::instance();
 }
 
 void installConnectionWindows() {

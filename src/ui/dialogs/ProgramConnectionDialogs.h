@@ -7,8 +7,7 @@ class ProgramConnectionDialogs final : public ConnectionDialogs {
 public:
     bool AskForCOMPort(QWidget* parent) override;
     bool AskForTunnelAddress(QWidget* parent) override;
-    // The serial custom-output editor is not part of the program yet: nothing opens.
-    void ShowSerialTransitionSetup() override {}
+    void ShowSerialTransitionSetup() override;
 };
 
 // Installs the connection windows and the key-instruction window's openers. Called once at

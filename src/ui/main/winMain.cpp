@@ -11,6 +11,7 @@
 #include "prefs/Preferences.h"
 
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -141,6 +142,14 @@ void winMain::AddMenuHandlers() {
                          [this] { return mContainer->_UtilityShowSimulatorInstructions_Action(); });
     bar.addWindowHandler(this, QStringLiteral("UtilityCustomTCPIPMessagesSetup"),
                          [this] { return mContainer->_UtilityCustomTCPIPMessagesSetup_Action(); });
+}
+
+void winMain::EnableMenuItems() {
+    MenuBar1& bar = MenuBar1::instance();
+    for (QAction* command : {bar.UtilityShowSimulatorInstructions(), bar.UtilityCustomTCPIPMessagesSetup()}) {
+        if (command)
+            command->setEnabled(true);
+    }
 }
 
 void winMain::PlaceOnMainScreen() {

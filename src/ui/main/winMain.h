@@ -55,6 +55,8 @@ public:
     static bool KeepsTypedText(const QWidget* focus);
 
 protected:
+    // The station's Utility commands, which the menu bar leaves off until a window enables them.
+    void EnableMenuItems() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;

@@ -1,13 +1,16 @@
 #include "OverviewFixture.h"
 
 #include "app/shell/PrinterSetup.h"
+#include "platform/pdf/PdfTools.h"
 #include "prefs/PreferenceKeys.h"
 #include "prefs/Preferences.h"
+#include "reports/engine/model/Document.h"
 #include "reports/engine/model/GroupItem.h"
 #include "reports/engine/model/LineItem.h"
 #include "reports/engine/model/Page.h"
 #include "reports/engine/model/RectItem.h"
 #include "reports/engine/model/TextItem.h"
+#include "reports/engine/render/PXR_PagrinDynaPDF.h"
 
 #include "app/core/PXR_Thread.h"
 #include "app/core/RuntimeException.h"
@@ -18,6 +21,7 @@
 #include <QImage>
 #include <QPageLayout>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QSet>
 #include <QThread>
 
@@ -337,6 +341,56 @@ TEST_F(OverviewLayoutTest, ABuildOnAThreadReadsItsOwnConnectionWhileTheMainThrea
     EXPECT_EQ(events, (QStringList{"Start", "Finished"}));
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_EQ(GridRow(*pages[0], "10:00"), (QStringList{"10:00", "1", "1", "1"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OverviewLayoutTest, TodaySavedAsPdfReadsBackAsTwoLetterPages) {
+    AddTheDay();
+    cReport_Overview report(Today(), {}, {}, {}, {});
+    Document document;
+    for (const auto& page : report.CreateReport())
+        document.AppendPage(page);
+    const QString pdf = home.path() + QStringLiteral("/overview.pdf");
+    PXR_PagrinDynaPDF::Renderer::Save(document, pdf);
+
+    EXPECT_EQ(PdfTools::pageSizes(pdf), (QList<QSizeF>{QSizeF(613, 793), QSizeF(613, 793)}));
+    const QString text = PdfTools::text(pdf);
+    const QStringList pages = text.split(QLatin1Char('\f'));
+    ASSERT_GE(pages.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(pages[i].contains("Fulgara Overview")) << i;
+        EXPECT_TRUE(pages[i].contains(QStringLiteral("Page %1/2").arg(i + 1))) << i;
+        EXPECT_TRUE(pages[i].contains("7/3/24 12:00 PM")) << i;
+    }
+    EXPECT_TRUE(pages[0].contains(QRegularExpression(R"(10:00\s+1\s+1\s+1\n)"))) << pages[0].toStdString();
+    EXPECT_TRUE(pages[0].contains(QRegularExpression(R"(12:00\s+0\s+0\s+0\n)")));
+    EXPECT_TRUE(pages[1].contains(QRegularExpression(R"(10:00\s+30m\s+-\s+01m\n)")))
+        << pages[1].toStdString();
+    EXPECT_TRUE(pages[1].contains(QRegularExpression(R"(12:00\s+45m\s+-\s+-\n)")));
+
+    const QImage first = PdfTools::page(pdf, 1, 96);
+    ASSERT_FALSE(first.isNull());
+    first.save(QCoreApplication::applicationDirPath() + QStringLiteral("/overview-page-1.png"));
+    // The bars of the row "10:00" stand in the chart, the sixth of twelve positions: the
+    // chart's 715 pixels from 19 points on, its plot from pixel 45.
+    const double pixelsPerPoint = 96.0 / 72.0;
+    const double slot = (715 - 45) / 12.0;
+    const int y = int((60 + (40 + 459 - 75 - 10) * 0.75) * pixelsPerPoint);
+    int coloured = 0;
+    for (int position = 0; position < 12; ++position) {
+        bool barHere = false;
+        for (double px = 45 + position * slot; px < 45 + (position + 1) * slot; px += 1) {
+            const int x = int((19 + px * 0.75) * pixelsPerPoint);
+            const QColor hsv = first.pixelColor(x, y).toHsv();
+            barHere = barHere || (hsv.hsvSaturation() > 100 && hsv.value() > 100);
+        }
+        coloured += barHere ? 1 : 0;
+        EXPECT_EQ(barHere, position == 5) << position;
+    }
+    EXPECT_EQ(coloured, 1);
 }
 
 } // namespace

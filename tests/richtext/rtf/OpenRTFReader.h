@@ -11,6 +11,7 @@ public:
     using RTFReader::documentAttributes;
     using RTFReader::encoding;
     using RTFReader::fonts;
+    using RTFReader::parseStyles;
     using RTFReader::pich;
     using RTFReader::pictureType;
     using RTFReader::picw;

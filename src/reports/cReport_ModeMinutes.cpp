@@ -1,0 +1,48 @@
+#include "reports/cReport_ModeMinutes.h"
+
+#include "app/core/RuntimeException.h"
+#include "reports/engine/model/GroupItem.h"
+#include "strings/mStrings.h"
+
+using namespace PXR_Pagrin;
+
+std::vector<cReportBase::GroupPtr>
+cReportDictionaryRows(const cReportDictionary& dict,
+                      const std::function<cReportBase::GroupPtr(const QStringList&)>& row,
+                      const std::function<void()>& yield) {
+    std::vector<cReportBase::GroupPtr> rows;
+    for (const auto& [key, value] : dict) {
+        rows.push_back(row({key, value}));
+        yield();
+    }
+    return rows;
+}
+
+cReport_ModeMinutes::cReport_ModeMinutes(cReportDictionaryPtr dict, const QString& title,
+                                         const QString& subtitle, const QString& font,
+                                         const QString& location)
+    : dictData(std::move(dict)) {
+    SetTexts(title, subtitle, font, location);
+    if (msTitle.isEmpty())
+        msTitle = mStrings::TimeInMode();
+    aroColumnTitles = {mStrings::Mode(), mStrings::TimeInMode()};
+}
+
+cReport_ModeMinutes::PageList& cReport_ModeMinutes::CreateReport() {
+    const cReportDictionary& dict = *checked(dictData.get(), "report data");
+    Frame frame;
+    frame.header = HeaderVariant::B;
+    frame.rowStart = 70;
+    frame.fractions = {0.3, 0.2};
+    frame.hasRows = !dict.empty();
+    frame.createRows = [this, &dict](Page&) {
+        return cReportDictionaryRows(
+            dict, [this](const QStringList& cells) { return CreateLineRow(cells, ardColWidth); },
+            [this] { Yield(); });
+    };
+    return BuildListReport(frame, [this] { SetupStyles(); });
+}
+
+void cReport_ModeMinutes::SetupStyles() {
+    SetupListStyles({.page = 10, .header = 9, .row = 9, .smallerFont = true});
+}

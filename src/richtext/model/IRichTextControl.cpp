@@ -1,0 +1,3 @@
+#include "richtext/model/IRichTextControl.h"
+
+IRichTextControl::~IRichTextControl() = default;

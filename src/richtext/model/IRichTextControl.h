@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QPainter;
+class RXBase;
+class RXDocument;
+class RXObject;
+class RXParagraphStyle;
+class RXSpellCheckWord;
+class XmlElement;
+
+// What the rich-text model needs of the control that owns it. The model never sees the
+// widget: the editor control implements this, and the model's tests use a fake, so the
+// paragraphs and their items run without a window.
+//
+// Colours are the system's 32-bit values (&hRRGGBB with an alpha byte above, 0 = opaque).
+class IRichTextControl {
+public:
+    virtual ~IRichTextControl();
+
+    // The document the control shows; a back reference, never owned by the caller.
+    virtual RXDocument* getDoc() const = 0;
+
+    // Scales: the zoom at which items draw into the display picture, and the zoom the
+    // host asked for (may be below 1).
+    virtual double getDisplayScale() const = 0;
+    virtual double getScale() const = 0;
+    virtual bool getFocusState() const = 0;
+    virtual bool isPageViewMode() const = 0;
+    virtual bool isSingleViewMode() const = 0;
+    // The scroll position of the display, in page coordinates.
+    virtual qint64 getXDisplayPosition() const = 0;
+    virtual qint64 getYDisplayPosition() const = 0;
+    // Pixels per inch at scale 1.
+    virtual double GetResolution() const = 0;
+
+    virtual QString DefaultFont() const = 0;
+    virtual int DefaultFontSize() const = 0;
+    virtual bool AllowPictures() const = 0;
+    virtual bool AllowBackgroundUpdates() const = 0;
+    virtual bool SpellCheckWhileTyping() const = 0;
+    virtual bool ShowInvisibles() const = 0;
+    virtual quint32 InvisiblesColor() const = 0;
+    virtual quint32 defaultHyperLinkColor() const = 0;
+    virtual quint32 defaultHyperLinkColorRollover() const = 0;
+    virtual quint32 defaultHyperLinkColorVisited() const = 0;
+    virtual quint32 defaultHyperLinkColorDisabled() const = 0;
+
+    // The font name to use for `name`: trimmed, and "Arial" for an empty name or the
+    // system font names.
+    virtual QString checkFontName(const QString& name) const = 0;
+
+    // Immediate update: recompose and/or redraw.
+    virtual void update(bool compose, bool draw) = 0;
+    // Marks a misspelled word with a line from (x1, y1) to (x2, y2).
+    virtual void drawMisspelledIndicator(QPainter& g, int x1, int y1, int x2, int y2) = 0;
+    // Display point to page number and point in that page.
+    virtual void convertDisplayToPageCoordinates(int x, int y, int& page, int& pageX, int& pageY) const = 0;
+
+    // The control's pointer shape; none means the default arrow.
+    virtual std::optional<Qt::CursorShape> MouseCursor() const = 0;
+    virtual void setMouseCursor(std::optional<Qt::CursorShape> cursor) = 0;
+
+    // Host events raised on the model's behalf. A host that handles none of them gets the
+    // empty answer; an exception a handler throws reaches the caller unchanged.
+    virtual void CallObjectDoubleClick(RXObject& object) = 0;
+    virtual QString callXmlEncodeTag(RXBase& object) = 0;
+    // `text` is the Base64 form as stored in the XML.
+    virtual void callXmlDecodeTag(const QString& text, RXBase& object) = 0;
+    virtual std::shared_ptr<RXObject> callXmlObjectCreate(const XmlElement& element) = 0;
+    virtual void callUnrecognizedXmlObject(const XmlElement& element) = 0;
+    virtual std::vector<std::shared_ptr<RXSpellCheckWord>>
+    callSpellCheckParagraphEvent(const QString& text) = 0;
+
+    // The document's side of the control. The answers here are those of a host that
+    // handles none of these events and keeps the control's default black text.
+    virtual quint32 DefaultTextColor() const { return 0x000000; }
+    // The host's default paragraph style for a new document; none lets the document build it.
+    virtual std::shared_ptr<RXParagraphStyle> callDefaultParagraphStyle() { return nullptr; }
+    // Tells the host that the document's selection was stored or cleared.
+    virtual void callSelectionChangedEvent() {}
+};

@@ -1,0 +1,165 @@
+#pragma once
+
+#include "richtext/model/RXBase.h"
+#include "richtext/model/RXInsertionOffset.h"
+#include "richtext/model/RXUtilities.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QtGlobal>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <vector>
+
+class IRichTextControl;
+class RXCharacterStyle;
+class RXParagraph;
+class RXParagraphStyle;
+class RXTabStop;
+
+// The rich-text document: its paragraphs, its page geometry, its style sheets and default
+// tab stops, the set of paragraphs waiting to be composed, and the selection. Paragraphs
+// are owned here; everything else in the model reaches the document through its control.
+class RXDocument : public RXBase {
+public:
+    // An empty document for the control: the control's resolution (whole pixels per inch),
+    // seven page-border shades of `borderBase`, a US Letter page with 1-inch margins, 10
+    // pixels between pages, a white page, and the default paragraph style. A missing
+    // control throws NilObjectException.
+    RXDocument(IRichTextControl* control, quint32 borderBase = 0xFFFFFF);
+    ~RXDocument() override;
+
+    // --- Page geometry (inches unless said otherwise) ---
+    double getResolution() const { return resolution; }
+    void setResolution(qint64 pixelsPerInch) { resolution = double(pixelsPerInch); }
+    double getPageWidth() const { return docMargins.pageWidth; }
+    double getPageHeight() const { return docMargins.pageHeight; }
+    void setPageWidth(double width) { docMargins.pageWidth = width; }
+    void setPageHeight(double height) { docMargins.pageHeight = height; }
+    double getTopMargin() const { return margins.top; }
+    double getBottomMargin() const { return margins.bottom; }
+    double getLeftMargin() const { return margins.left; }
+    double getRightMargin() const { return margins.right; }
+    void setTopMargin(double inches) { margins.top = inches; }
+    void setBottomMargin(double inches) { margins.bottom = inches; }
+    void setLeftMargin(double inches) { margins.left = inches; }
+    void setRightMargin(double inches) { margins.right = inches; }
+    // The width and height between the margins; negative when the margins overlap.
+    double getMarginWidth() const;
+    double getMarginHeight() const;
+    // Pixels, never scaled.
+    qint64 getPageSpace() const { return pageSpace; }
+    quint32 getPageBackgroundColor() const { return pageBackgroundColor; }
+    // Shade 0 (darkest) to 6; any other index throws OutOfBoundsException.
+    quint32 getPageBorderColor(qint64 index) const;
+    // Shade i is each channel of `base` times (i + 1) / 8, truncated.
+    void computeBorderColors(quint32 base);
+
+    // --- Style sheets ---
+    // Stored under the style's id (a missing style throws NilObjectException); an earlier
+    // style under that id is replaced.
+    void addCharacterStyle(const std::shared_ptr<RXCharacterStyle>& style);
+    // Stored under the style's name, compared without regard to case; an earlier style
+    // under that name is replaced.
+    void addParagraphStyle(const std::shared_ptr<RXParagraphStyle>& style);
+    // The stored style itself (not a copy), or null.
+    std::shared_ptr<RXCharacterStyle> getCharacterStyle(qint64 id) const;
+    // The first stored style whose name matches without regard to case, or null.
+    std::shared_ptr<RXCharacterStyle> getCharacterStyle(const QString& name) const;
+    bool hasCharacterStyle(const QString& name) const;
+    // The style under that name, or the default paragraph style.
+    std::shared_ptr<RXParagraphStyle> getParagraphStyle(const QString& name) const;
+    // The first stored style with that id, or the default paragraph style.
+    std::shared_ptr<RXParagraphStyle> getParagraphStyle(qint64 id) const;
+    bool hasParagraphStyle(const QString& name) const;
+    void clearCharacterStyles() { characterStyles.clear(); }
+    // The default paragraph style stays.
+    void clearParagraphStyles() { paragraphStyles.clear(); }
+    // The host's default paragraph style, else one of the control's default font, size
+    // and text colour with 0.15 inch after; either way under id 0. Not stored.
+    std::shared_ptr<RXParagraphStyle> createDefaultParagraphStyle();
+    std::shared_ptr<RXParagraphStyle> getDefaultParagraphStyle() const { return defaultParagraphStyle; }
+    // Null is accepted: lookups that miss then answer null.
+    void setDefaultParagraphStyle(const std::shared_ptr<RXParagraphStyle>& style) {
+        defaultParagraphStyle = style;
+    }
+    // Inserts one default stop after the first pair of stops that brackets the position,
+    // else at the end.
+    void addDefaultTabStop(qint64 tabType, double position);
+    // Rebuilds the default stops every `interval` inches (at least 200 of them, or page
+    // width / interval + 5) and marks every paragraph dirty; does nothing when the list
+    // already starts at `interval` and holds more than 200 stops.
+    void addDefaultTabStops(qint64 tabType, double interval);
+    // The document's own list, which callers may change.
+    std::vector<std::shared_ptr<RXTabStop>>& getDefaultTabStops() { return defaultTabStops; }
+
+    // --- Paragraph list ---
+    // A new paragraph with one empty run: appended, or placed right after `after` and the
+    // paragraphs behind it renumbered. Marked dirty.
+    std::shared_ptr<RXParagraph> addNewParagraph(RXParagraph* after = nullptr);
+    // Null when the index lies outside the list.
+    std::shared_ptr<RXParagraph> getParagraph(qint64 index) const;
+    qint64 getParagraphCount() const { return qint64(paragraphs.size()); }
+    qint64 getNextAbsoluteIndex() const { return getParagraphCount(); }
+    // Gives the paragraphs from `index` on their places in the list as their index.
+    void updateParagraphIndexes(qint64 index);
+
+    // --- Dirty set ---
+    // Records a paragraph index for recomposition; indexes outside the list are ignored.
+    void setDirtyParagraph(qint64 index);
+    void setCleanParagraph(qint64 index) { dirtyIndexes.remove(index); }
+    bool hasDirtyParagraphs() const { return !dirtyIndexes.isEmpty(); }
+    // In no particular order.
+    QList<qint64> getDirtyIndexes() const { return dirtyIndexes.values(); }
+    void clearDirtyParagraphs() { dirtyIndexes.clear(); }
+    // Empties the set, then every paragraph marks itself dirty (and so puts its index back).
+    void markAllParagraphsDirty();
+    void markAllPagesDirty() { allPagesDirty = true; }
+    bool areAllPagesDirty() const { return allPagesDirty; }
+
+    // --- Selection ---
+    // Clears both ends; tells the host.
+    void setSelectionRange();
+    // Stores copies of an ordered pair with their biases fitted to their places; a missing
+    // or reversed pair clears the selection instead. Tells the host either way.
+    void setSelectionRange(const RXInsertionOffset* start, const RXInsertionOffset* end);
+    // Stores the numbers as given (clamped into the document, not ordered) and fits the
+    // biases; tells the host.
+    void setSelectionRange(qint64 startParagraph, qint64 startOffset, qint64 endParagraph, qint64 endOffset);
+    // Copies of the two ends; without a selection, copies of cleared ends, which read (0, 0).
+    void getSelectionRange(RXInsertionOffset& start, RXInsertionOffset& end) const;
+    // Whether the selection's end is set.
+    bool isSelected() const { return selectEnd.isSet(); }
+
+    // --- Background work ---
+    // Restarts the pass that refreshes the pictures' cached data; nothing while the
+    // document runs no such pass.
+    void restartUpdateData();
+
+protected:
+    // Paragraphs in reading order; the place in the list is the paragraph's index.
+    std::vector<std::shared_ptr<RXParagraph>> paragraphs;
+
+private:
+    std::array<quint32, 7> borderColors{};
+    RXUtilities::DocumentMargins docMargins;
+    RXUtilities::DisplayMargins margins;
+    quint32 pageBackgroundColor = 0xFFFFFF;
+    qint64 pageSpace = 10;
+    double resolution = 72.0;
+
+    std::map<qint64, std::shared_ptr<RXCharacterStyle>> characterStyles;
+    // Keyed by the case-folded name, so "Heading" and "heading" are one style.
+    std::map<QString, std::shared_ptr<RXParagraphStyle>> paragraphStyles;
+    std::shared_ptr<RXParagraphStyle> defaultParagraphStyle;
+    std::vector<std::shared_ptr<RXTabStop>> defaultTabStops;
+
+    QSet<qint64> dirtyIndexes;
+    bool allPagesDirty = false;
+
+    RXInsertionOffset selectStart;
+    RXInsertionOffset selectEnd;
+};

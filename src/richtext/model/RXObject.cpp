@@ -1,0 +1,286 @@
+#include "richtext/model/RXObject.h"
+
+#include "app/core/RuntimeException.h"
+#include "richtext/model/IRichTextControl.h"
+#include "richtext/model/RXCharacterStyle.h"
+#include "richtext/model/RXUtilities.h"
+#include "richtext/rtf/RTFStyleAttributes.h"
+
+RXObject::RXObject(IRichTextControl* parent, bool newId) : RXBase(nullptr, nullptr) {
+    // The id is drawn first: a missing control still uses up an id, as it always has.
+    if (newId)
+        id = RXUtilities::getNewID();
+    RXBase::setParent(parent);
+}
+
+std::shared_ptr<RXObject> RXObject::clone() {
+    return shared_from_this();
+}
+
+void RXObject::copy(RXObject* target) const {
+    checked(target, "copy target");
+    RXBase::copy(target);
+    target->endPosition = endPosition;
+    target->startPosition = startPosition;
+    target->backgroundColor = backgroundColor;
+    target->useBackgroundColorFlag = useBackgroundColorFlag;
+    target->id = id;
+    target->trimSide = trimSide;
+    target->markColor = markColor;
+    target->marked = marked;
+    target->strikeThrough = strikeThrough;
+    target->textColor = textColor;
+    target->underline = underline;
+    target->selectX = selectX;
+    target->selectY = selectY;
+    target->selectWidth = selectWidth;
+    target->selectHeight = selectHeight;
+    target->HyperLink = HyperLink;
+    target->hyperLinkColor = hyperLinkColor;
+    target->hyperLinkColorDisabled = hyperLinkColorDisabled;
+    target->hyperLinkColorRollover = hyperLinkColorRollover;
+    target->hyperLinkColorVisited = hyperLinkColorVisited;
+    target->inNewWindow = inNewWindow;
+    target->useCustomHyperLinkColor = useCustomHyperLinkColor;
+    target->noHyperlinkUlNormal = noHyperlinkUlNormal;
+    target->noHyperlinkUlRollover = noHyperlinkUlRollover;
+    target->noHyperlinkUlVisited = noHyperlinkUlVisited;
+    target->noHyperlinkUlDisabled = noHyperlinkUlDisabled;
+    target->colorOpacity = colorOpacity;
+    target->hasShadow = hasShadow;
+    target->shadowColor = shadowColor;
+    target->shadowBlur = shadowBlur;
+    target->shadowOffset = shadowOffset;
+    target->shadowAngle = shadowAngle;
+    target->shadowOpacity = shadowOpacity;
+}
+
+bool RXObject::callConstructContextualMenu(QMenu* base, qint64 x, qint64 y) {
+    return ConstructContextualMenu(base, x, y);
+}
+
+bool RXObject::callContextualMenuAction(QAction* item) {
+    return ContextualMenuAction(item);
+}
+
+void RXObject::callScaleChanged() {
+    ScaleChanged();
+}
+
+void RXObject::changeBackgroundColor() {
+    useBackgroundColorFlag = false;
+}
+
+void RXObject::changeBackgroundColor(quint32 color) {
+    backgroundColor = color;
+    useBackgroundColorFlag = true;
+}
+
+void RXObject::changeColor(quint32 color) {
+    textColor = color;
+}
+
+void RXObject::ChangeHyperLink(const QString& target, bool newWindow) {
+    HyperLink = target;
+    inNewWindow = newWindow;
+}
+
+void RXObject::ChangeHyperLinkColor(quint32 normal, quint32 rollover, quint32 visited, quint32 disabled,
+                                    bool ulNormal, bool ulRollover, bool ulVisited, bool ulDisabled) {
+    if (normal != hyperLinkColor || rollover != hyperLinkColorRollover || visited != hyperLinkColorVisited ||
+        disabled != hyperLinkColorDisabled) {
+        useCustomHyperLinkColor = true;
+        hyperLinkColor = normal;
+        hyperLinkColorRollover = rollover;
+        hyperLinkColorVisited = visited;
+        hyperLinkColorDisabled = disabled;
+    } else {
+        useCustomHyperLinkColor = false;
+    }
+    noHyperlinkUlNormal = !ulNormal;
+    noHyperlinkUlRollover = !ulRollover;
+    noHyperlinkUlVisited = !ulVisited;
+    noHyperlinkUlDisabled = !ulDisabled;
+}
+
+void RXObject::changeMark() {
+    marked = false;
+}
+
+void RXObject::changeMark(quint32 color) {
+    marked = true;
+    markColor = color;
+}
+
+void RXObject::ChangeOpacity(double value) {
+    colorOpacity = value;
+}
+
+void RXObject::ChangeShadow(bool on, quint32 color, double offset, double blur, double opacity,
+                            double angle) {
+    hasShadow = on;
+    shadowColor = color;
+    shadowOffset = offset;
+    shadowBlur = blur;
+    shadowOpacity = opacity;
+    shadowAngle = angle;
+}
+
+void RXObject::changeStyle(qint64 code, bool value) {
+    switch (code) {
+    case 0:
+        underline = false;
+        strikeThrough = false;
+        textColor = 0x000000;
+        break;
+    case 3:
+        underline = value;
+        break;
+    case 4:
+        strikeThrough = value;
+        break;
+    default:
+        break;
+    }
+}
+
+void RXObject::clearLines() {
+    underline = false;
+    strikeThrough = false;
+    marked = false;
+}
+
+void RXObject::copyStyleData(const RTFStyleAttributes* attributes) {
+    checked(attributes, "style attributes");
+    strikeThrough = attributes->strikeThrough;
+    underline = attributes->underline;
+    if (attributes->useForegroundColor)
+        changeColor(attributes->textColor);
+    if (attributes->useBackgroundColor)
+        changeBackgroundColor(attributes->backgroundColor);
+    reset();
+}
+
+void RXObject::updateWithStyle(const RXCharacterStyle* style) {
+    checked(style, "character style");
+    if (style->isBackgroundColorDefined())
+        changeBackgroundColor(style->getBackgroundColor());
+}
+
+void RXObject::drawBackground(QPainter* g, qint64 x, qint64 y, qint64 left, qint64 right, double top,
+                              double lineHeight, bool printing, double scale) {
+    PaintBackground(*checked(g, "graphics"), x, y, left, right, top, lineHeight, printing, scale);
+}
+
+void RXObject::drawForeground(QPainter* g, qint64 page, qint64 x, qint64 y, qint64 left, qint64 right,
+                              double beforeSpace, double afterSpace, bool printing, double scale) {
+    PaintForeground(*checked(g, "graphics"), x, y, left, right, beforeSpace, afterSpace, printing, scale);
+    lastDrawnPage = page;
+    lastDrawnX = x;
+    lastDrawnY = y;
+}
+
+double RXObject::getAscent(double scale) {
+    return Ascent(scale);
+}
+
+double RXObject::getDescent(double scale) {
+    return getHeight(scale) - getAscent(scale);
+}
+
+double RXObject::getHeight(double scale) {
+    return Height(scale);
+}
+
+double RXObject::getWidth(double scale, double x) {
+    return Width(scale, x);
+}
+
+double RXObject::getWidth(qint64 first, qint64 last, double scale, double x) {
+    return PartialWidth(first, last, scale, x);
+}
+
+QString RXObject::getCharacter(qint64) const {
+    return QStringLiteral("@");
+}
+
+quint32 RXObject::getHyperLinkColor(qint64 state) const {
+    if (useCustomHyperLinkColor) {
+        switch (state) {
+        case 0:
+            return hyperLinkColor;
+        case 1:
+            return hyperLinkColorRollover;
+        case 2:
+            return hyperLinkColorVisited;
+        case 3:
+            return hyperLinkColorDisabled;
+        default:
+            return 0x000000;
+        }
+    }
+    const IRichTextControl& c = control();
+    switch (state) {
+    case 0:
+        return c.defaultHyperLinkColor();
+    case 1:
+        return c.defaultHyperLinkColorRollover();
+    case 2:
+        return c.defaultHyperLinkColorVisited();
+    case 3:
+        return c.defaultHyperLinkColorDisabled();
+    default:
+        return 0x000000;
+    }
+}
+
+void RXObject::getHyperLinkColorAndUnderline(quint32& normal, quint32& rollover, quint32& visited,
+                                             quint32& disabled, bool& ulNormal, bool& ulRollover,
+                                             bool& ulVisited, bool& ulDisabled) const {
+    normal = hyperLinkColor;
+    rollover = hyperLinkColorRollover;
+    visited = hyperLinkColorVisited;
+    disabled = hyperLinkColorDisabled;
+    ulNormal = !noHyperlinkUlNormal;
+    ulRollover = !noHyperlinkUlRollover;
+    ulVisited = !noHyperlinkUlVisited;
+    ulDisabled = !noHyperlinkUlDisabled;
+}
+
+void RXObject::getLastDrawnCoordinates(qint64& page, qint64& x, qint64& y) const {
+    page = lastDrawnPage;
+    x = lastDrawnX;
+    y = lastDrawnY;
+}
+
+QString RXObject::getText(bool search) const {
+    return search ? QString(QChar(0)) : QStringLiteral(" ");
+}
+
+QString RXObject::getText(qint64, qint64) const {
+    return QStringLiteral(" ");
+}
+
+void RXObject::removeHyperlinks() {
+    HyperLink.clear();
+    const IRichTextControl& c = control();
+    hyperLinkColor = c.defaultHyperLinkColor();
+    hyperLinkColorDisabled = c.defaultHyperLinkColorDisabled();
+    hyperLinkColorRollover = c.defaultHyperLinkColorRollover();
+    hyperLinkColorVisited = c.defaultHyperLinkColorVisited();
+    useCustomHyperLinkColor = false;
+    noHyperlinkUlNormal = false;
+    noHyperlinkUlRollover = false;
+    noHyperlinkUlVisited = false;
+    noHyperlinkUlDisabled = false;
+}
+
+void RXObject::setPosition(qint64 position) {
+    startPosition = position;
+    endPosition = position + getLength() - 1;
+}
+
+void RXObject::setTrimSide(qint64 code) {
+    trimSide = code;
+    reset();
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "richtext/model/RXBase.h"
+#include "richtext/model/RXUtilities.h"
+
+#include <QtGlobal>
+
+class IRichTextControl;
+class RXParagraph;
+
+// The part of a paragraph that lies on one page: a run of its composed lines, lineStart
+// to lineEnd, with the page and the position it was laid out at. The composer makes one
+// per page a paragraph reaches and discards them whole at the next composition, so a
+// proxy never changes its lines or its paragraph.
+class RXParagraphProxy : public RXBase {
+public:
+    // A negative page leaves the proxy on page 0. Takes a new id. A missing control throws
+    // NilObjectException.
+    RXParagraphProxy(IRichTextControl* control, RXParagraph* paragraph, qint64 page, qint64 lineStart,
+                     qint64 lineEnd, double composePosition);
+    ~RXParagraphProxy() override;
+
+    // Checks the proxy's invariants; a broken one changes nothing and is only reported in
+    // a debug build.
+    void audit() override;
+    // Takes the proxy out of its paragraph and drops the paragraph; the proxy is not used
+    // again.
+    void clear();
+
+    qint64 getAbsolutePage() const { return page; }
+    qint64 getPage() const { return page; }
+    qint64 getLineStart() const { return lineStart; }
+    qint64 getLineEnd() const { return lineEnd; }
+    qint64 getLineCount() const { return lineEnd - lineStart + 1; }
+    double getComposePosition() const { return composePosition; }
+    RXParagraph* getParent() const { return parent; }
+    qint64 getProxyId() const { return id; }
+    double getYPosition() const { return yPos; }
+    void setXPosition(double x) { xPos = x; }
+    void setYPosition(double y) { yPos = y; }
+
+    // Set by every draw: the paragraph's space before is drawn above this proxy.
+    bool drawBeforeSpace = false;
+
+private:
+    double composePosition = 0;
+    // The height at scale 1.0, computed once; an empty key means not yet.
+    RXUtilities::DoubleCache heightCache;
+    qint64 id = 0;
+    qint64 lineEnd = 0;
+    qint64 lineStart = 0;
+    qint64 page = 0;
+    // A back reference: the paragraph owns its proxies.
+    RXParagraph* parent = nullptr;
+    double xPos = 0;
+    double yPos = 0;
+};

@@ -1,0 +1,293 @@
+#include "richtext/model/RXPicture.h"
+
+#include "app/core/RuntimeException.h"
+#include "platform/paint/SystemColors.h"
+#include "richtext/model/IRichTextControl.h"
+#include "richtext/model/RXDocument.h"
+#include "richtext/model/RXUtilities.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr qint64 kMinimumSide = 3;
+// A picture the item makes never takes more than this: 32767 pixels a side and 128 MB of
+// 32-bit pixels, as the RTF pictures allow.
+constexpr qint64 kMaximumSide = 32767;
+constexpr qint64 kMaximumBytes = qint64(128) * 1024 * 1024;
+// The selection overlay lets the picture show through: a mask of grey 100 of 255.
+constexpr int kOverlayAlpha = 255 - 100;
+constexpr quint32 kSelectionWithoutFocus = 0xDADADA;
+
+// Truncation toward zero, held where a 64-bit integer can take it.
+qint64 trunc64(double value) {
+    if (!(value == value))
+        return 0;
+    return static_cast<qint64>(std::trunc(std::clamp(value, -1e15, 1e15)));
+}
+
+void drawStretched(const QImage& source, QImage& target) {
+    QPainter g(&target);
+    g.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    g.drawImage(QRect(0, 0, target.width(), target.height()), source);
+}
+
+} // namespace
+
+RXPicture::RXPicture(IRichTextControl* parent, const QImage& picture, bool newId, bool inhibit)
+    : RXObject(parent, newId) {
+    inhibitUpdates = inhibit;
+    setPicture(picture);
+    inhibitUpdates = false;
+}
+
+std::shared_ptr<RXObject> RXPicture::clone() {
+    auto copyItem = std::make_shared<RXPicture>(parentControl, originalPicture, true, true);
+    copyItem->hexPictureCache = hexPictureCache;
+    copyItem->rtfPictData = rtfPictData;
+    copyItem->scaledWidthFactor = scaledWidthFactor;
+    copyItem->scaledHeightFactor = scaledHeightFactor;
+    copy(copyItem.get());
+    return copyItem;
+}
+
+void RXPicture::changeStyle(qint64 style) {
+    switch (style) {
+    case 0:
+        underline = false;
+        strikeThrough = false;
+        textColor = 0x000000;
+        break;
+    case 3:
+        underline = !underline;
+        break;
+    case 4:
+        strikeThrough = !strikeThrough;
+        break;
+    default:
+        break;
+    }
+}
+
+QImage RXPicture::createNewPicture(qint64 width, qint64 height, int) {
+    qint64 w = std::clamp(width, kMinimumSide, kMaximumSide);
+    qint64 h = std::clamp(height, kMinimumSide, kMaximumSide);
+    if (w * h * 4 > kMaximumBytes) {
+        w = kMinimumSide;
+        h = kMinimumSide;
+    }
+    QImage picture(int(w), int(h), QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    return picture;
+}
+
+void RXPicture::setPicture(const QImage& picture) {
+    if (picture.isNull())
+        throw NilObjectException(QStringLiteral("Nil picture"));
+    originalPicture = QImage(picture.size(), QImage::Format_RGB32);
+    originalPicture.fill(Qt::white);
+    {
+        QPainter g(&originalPicture);
+        g.drawImage(0, 0, picture);
+    }
+    adjustDisplay(&picture);
+    drawStretched(originalPicture, display);
+    markForUpdate();
+    const double s = control().getDisplayScale();
+    currentWidth = trunc64(display.width() / s);
+    currentHeight = trunc64(display.height() / s);
+}
+
+void RXPicture::scalePicture(double factor) {
+    QImage stretched =
+        createNewPicture(trunc64(display.width() * factor), trunc64(display.height() * factor));
+    drawStretched(display, stretched);
+    setPicture(stretched);
+}
+
+const QImage& RXPicture::getPicture() const {
+    return scaledPicture.isNull() ? display : scaledPicture;
+}
+
+qint64 RXPicture::getPictureHeight() const {
+    return trunc64(double(currentHeight) * scaledHeightFactor * control().getDisplayScale());
+}
+
+void RXPicture::getCurrentSize(qint64& width, qint64& height) {
+    width = trunc64(getWidth(1.0, 0));
+    height = trunc64(getHeight(1.0));
+}
+
+void RXPicture::pageLimits(qint64& maxWidth, qint64& maxHeight) const {
+    const double s = control().getDisplayScale();
+    const RXDocument* document = checked(doc, "document");
+    maxWidth = trunc64(RXUtilities::getScaledLength(document->getMarginWidth(), s, 72));
+    maxHeight = trunc64(RXUtilities::getScaledLength(document->getMarginHeight(), s, 72));
+}
+
+void RXPicture::adjustDisplay(const QImage* picture) {
+    if (!picture || picture->isNull()) {
+        display = QImage();
+        resetScaled();
+        slope = 1.0;
+        return;
+    }
+    const double s = control().getDisplayScale();
+    qint64 maxW = 0;
+    qint64 maxH = 0;
+    pageLimits(maxW, maxH);
+    qint64 w = trunc64(picture->width() * s);
+    qint64 h = trunc64(picture->height() * s);
+    slope = double(picture->height()) / double(picture->width());
+    checkDimensions(w, h, maxW, maxH, true);
+    if (display.isNull() || display.width() != w || display.height() != h) {
+        display = createNewPicture(w, h);
+        resetScaled();
+    }
+}
+
+void RXPicture::calculateScaleFactor() {
+    if (scaledPicture.isNull() || display.isNull()) {
+        scaledWidthFactor = 1.0;
+        scaledHeightFactor = 1.0;
+        return;
+    }
+    scaledWidthFactor = double(scaledPicture.width()) / double(display.width());
+    scaledHeightFactor = double(scaledPicture.height()) / double(display.height());
+}
+
+void RXPicture::resetScaled() {
+    scaledPicture = QImage();
+    calculateScaleFactor();
+}
+
+void RXPicture::markForUpdate() {
+    if (inhibitUpdates)
+        return;
+    hexPictureCache.clear();
+    rtfPictData.clear();
+    needsUpdate = true;
+    if (doc)
+        doc->restartUpdateData();
+}
+
+void RXPicture::updateData(bool force) {
+    if (!force && !needsUpdate)
+        return;
+    computeSavedForms();
+    needsUpdate = false;
+}
+
+double RXPicture::Ascent(double scale) {
+    return double(currentHeight) * scaledHeightFactor * scale + descent;
+}
+
+double RXPicture::Height(double scale) {
+    return double(currentHeight) * scaledHeightFactor * scale + 2 * descent;
+}
+
+double RXPicture::Width(double scale, double) {
+    return double(currentWidth) * scaledWidthFactor * scale;
+}
+
+double RXPicture::PartialWidth(qint64, qint64, double scale, double) {
+    return double(currentWidth) * scaledWidthFactor * scale;
+}
+
+void RXPicture::ScaleChanged() {
+    const double s = control().getDisplayScale();
+    display = createNewPicture(trunc64(double(currentWidth) * s), trunc64(double(currentHeight) * s));
+    drawStretched(originalPicture, display);
+    if (!scaledPicture.isNull()) {
+        scaledPicture = createNewPicture(trunc64(double(currentWidth) * scaledWidthFactor * s),
+                                         trunc64(double(currentHeight) * scaledHeightFactor * s));
+        drawStretched(originalPicture, scaledPicture);
+    }
+    QImage& shown = scaledPicture.isNull() ? display : scaledPicture;
+    QPainter g(&shown);
+    ScaleChangedEvent(g);
+}
+
+QImage RXPicture::getHighlightPicture(qint64 width, qint64 height) const {
+    QImage overlay(int(width), int(height), QImage::Format_ARGB32);
+    const quint32 rgb = control().getFocusState()
+                            ? (SystemColors::toSystemValue(SystemColors::highlight()) & 0xFFFFFF)
+                            : kSelectionWithoutFocus;
+    QColor color = SystemColors::fromSystemValue(rgb);
+    color.setAlpha(kOverlayAlpha);
+    overlay.fill(color);
+    return overlay;
+}
+
+QImage RXPicture::selectImage(const QImage& picture, bool selected) const {
+    if (!selected)
+        return picture;
+    QImage highlighted(picture.size(), QImage::Format_RGB32);
+    QPainter g(&highlighted);
+    g.drawImage(0, 0, picture);
+    g.drawImage(0, 0, getHighlightPicture(picture.width(), picture.height()));
+    return highlighted;
+}
+
+void RXPicture::PaintBackground(QPainter& g, qint64 x, qint64, qint64, qint64, double top, double lineHeight,
+                                bool printing, double scale) {
+    if (display.isNull())
+        return;
+    const QImage& p = getPicture();
+    if (!resizeMode && !printing && isSelected()) {
+        const QColor color = SystemColors::fromSystemValue(getObjectColor());
+        g.setPen(color);
+        saveSelectDimensions(x, trunc64(top), p.width(), trunc64(lineHeight));
+        g.fillRect(QRectF(double(x), double(trunc64(top)), p.width(), double(trunc64(lineHeight))), color);
+    } else if (useBackgroundColor()) {
+        const QColor color = SystemColors::fromSystemValue(getBackgroundColor());
+        const qint64 w = printing ? trunc64(getWidth(scale, 0)) : p.width();
+        g.setPen(color);
+        g.fillRect(QRectF(double(x), double(trunc64(top)), double(w), double(trunc64(lineHeight))), color);
+    }
+}
+
+void RXPicture::PaintForeground(QPainter& g, qint64 x, qint64 y, qint64 left, qint64 right,
+                                double beforeSpace, double afterSpace, bool printing, double scale) {
+    if (display.isNull())
+        return;
+    const double s = getObjectScale(printing, scale);
+    if (!printing) {
+        // The subclass paints the shown picture itself, before the highlight is laid over
+        // a copy of it.
+        {
+            QPainter own(&shownPicture());
+            PaintForegroundEvent(own, x, y, left, right, beforeSpace, afterSpace, printing, scale);
+        }
+        const QImage t = resizeMode ? getPicture() : selectImage(getPicture(), isSelected());
+        const qint64 top = trunc64(double(y - t.height()) + nudge * s);
+        g.drawImage(QRect(int(x), int(top), t.width(), t.height()), t);
+        if (resizeMode)
+            drawHandlesAndBorder(g, x, top, y, t.width(), t.height());
+        drawLines(g, t.width(), x, y, printing, scale);
+        return;
+    }
+    const qint64 w = trunc64(double(currentWidth) * scaledWidthFactor * s);
+    const qint64 h = trunc64(double(currentHeight) * scaledHeightFactor * s);
+    if (printsItself()) {
+        QImage printed = createNewPicture(w, h);
+        {
+            QPainter own(&printed);
+            PaintForegroundEvent(own, x, y, left, right, beforeSpace, afterSpace, printing, scale);
+        }
+        g.drawImage(QPointF(double(x), double(y - printed.height())), printed);
+    } else {
+        // Print from the source picture at the print scale, its bottom on the baseline.
+        g.drawImage(QRect(int(x), int(y - h), int(w), int(h)), originalPicture);
+    }
+    drawLines(g, w, x, y, printing, scale);
+}
+
+void RXPicture::drawLines(QPainter& g, qint64 w, qint64 x, qint64 y, bool printing, double scale) {
+    drawUnderline(&g, w, x, y, printing, scale);
+    drawMark(&g, w, x, y, printing, scale);
+    drawStrikethrough(&g, w, x, y, printing, scale);
+}

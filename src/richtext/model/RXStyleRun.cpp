@@ -1,0 +1,254 @@
+#include "richtext/model/RXStyleRun.h"
+
+#include "richtext/model/IRichTextControl.h"
+#include "richtext/model/RXCharacterStyle.h"
+#include "richtext/model/RXTab.h"
+#include "richtext/model/RXUtilities.h"
+
+#include <QChar>
+
+#include <algorithm>
+#include <cmath>
+
+RXStyleRun::RXStyleRun(IRichTextControl* parent, bool newId) : RXObject(parent, newId) {
+    reset();
+}
+
+RXStyleRun::RXStyleRun(IRichTextControl* parent, const QString& newText, bool newId, qint64 count)
+    : RXObject(parent, newId) {
+    setText(newText, count);
+}
+
+std::shared_ptr<RXObject> RXStyleRun::clone() {
+    auto run = std::make_shared<RXStyleRun>(parentControl, false);
+    copy(run.get());
+    run->bold = bold;
+    run->setFont(font());
+    run->setFontSize(fontSize());
+    run->italic = italic;
+    run->originalFontSize = originalFontSize;
+    run->scriptLevel = scriptLevel;
+    run->misspelled = misspelled;
+    run->characterStyle = characterStyle;
+    run->setText(text, length);
+    run->textCacheScale = textCacheScale;
+    run->textHeight = textHeight;
+    run->textAscent = textAscent;
+    if (defaultCharacterStyle)
+        run->defaultCharacterStyle = defaultCharacterStyle->clone();
+    return run;
+}
+
+void RXStyleRun::reset() {
+    textHeight = -1.0;
+    textAscent = -1.0;
+    widthCache.clear();
+    if (length == 0)
+        misspelled = false;
+}
+
+QString RXStyleRun::font() const {
+    if (mfont.isEmpty())
+        mfont = control().checkFontName(QString());
+    return mfont;
+}
+
+void RXStyleRun::setFont(const QString& name) {
+    mfont = control().checkFontName(name);
+}
+
+qint64 RXStyleRun::fontSize() const {
+    if (mfontSize <= 0)
+        mfontSize = control().DefaultFontSize();
+    return mfontSize;
+}
+
+void RXStyleRun::setFontSize(qint64 size) {
+    mfontSize = size > 0 ? size : control().DefaultFontSize();
+    reset();
+}
+
+QString RXStyleRun::getText(qint64 first, qint64 last) const {
+    first = std::max<qint64>(first, 1);
+    if (last < first || first > length)
+        return {};
+    return text.mid(first - 1, last - first + 1);
+}
+
+QString RXStyleRun::getCharacter(qint64 index) const {
+    index = std::max<qint64>(index, 1);
+    if (index > text.size())
+        return {};
+    return text.mid(index - 1, 1);
+}
+
+bool RXStyleRun::isEmpty(bool strict) const {
+    if (length == 0)
+        return true;
+    return !strict && text.trimmed().isEmpty();
+}
+
+void RXStyleRun::setText(const QString& newText, qint64 count) {
+    text = newText;
+    length = count >= 0 ? count : newText.size();
+    reset();
+    textCache.clear();
+    textCacheOffset = -1;
+    setSaveState(false);
+}
+
+void RXStyleRun::appendText(const QString& more) {
+    setText(text + more, length + more.size());
+}
+
+void RXStyleRun::insertText(qint64 offset, const QString& inserted) {
+    // Offsets outside the run are the caller's fault; they insert at the nearer end.
+    const qint64 k = std::clamp<qint64>(offset - startPosition + 1, 0, text.size());
+    const qint64 n = inserted.size();
+    // While the insertions follow one another the tail behind them is the text the cache
+    // holds; the string is then grown in place, so typing does not copy the run at every
+    // keystroke.
+    if (k != textCacheOffset)
+        textCache = text.mid(k);
+    textCacheOffset = k + n;
+    text.insert(k, inserted);
+    length += n;
+}
+
+void RXStyleRun::deleteLeft(qint64 index) {
+    if (index > 0 && length > 0)
+        setText(index > text.size() ? QString() : text.mid(index - 1), -1);
+}
+
+void RXStyleRun::deleteMid(qint64 first, qint64 last) {
+    first = std::max<qint64>(first, 1);
+    QString result = text.left(first - 1);
+    if (last + 1 <= text.size())
+        result += text.mid(std::max<qint64>(last, first - 1));
+    setText(result, -1);
+}
+
+void RXStyleRun::deleteRight(qint64 count) {
+    if (length > 0 && count >= 0 && count <= length)
+        setText(text.left(count), count);
+}
+
+void RXStyleRun::deleteText(qint64 position) {
+    const qint64 k = std::max<qint64>(position - startPosition + 1, 1);
+    if (k > text.size())
+        return;
+    setText(text.left(k - 1) + text.mid(k), length - 1);
+}
+
+void RXStyleRun::removeLineEndings() {
+    QString result = text;
+    result.remove(QLatin1Char('\r'));
+    result.remove(QLatin1Char('\n'));
+    setText(result, -1);
+}
+
+QString RXStyleRun::mapCase(const QString& source, char32_t (*map)(char32_t)) const {
+    QString result;
+    result.reserve(source.size());
+    for (qsizetype i = 0; i < source.size();) {
+        const QChar c = source.at(i);
+        const bool pair = c.isHighSurrogate() && i + 1 < source.size() && source.at(i + 1).isLowSurrogate();
+        const char32_t code = pair ? QChar::surrogateToUcs4(c, source.at(i + 1)) : c.unicode();
+        const char32_t mapped = map(code);
+        // A mapping that would change the number of units keeps the character, so that
+        // positions after it stay where they were.
+        if (QChar::requiresSurrogates(mapped) == pair) {
+            if (pair) {
+                result.append(QChar(QChar::highSurrogate(mapped)));
+                result.append(QChar(QChar::lowSurrogate(mapped)));
+            } else {
+                result.append(QChar(char16_t(mapped)));
+            }
+        } else {
+            result.append(source.mid(i, pair ? 2 : 1));
+        }
+        i += pair ? 2 : 1;
+    }
+    return result;
+}
+
+void RXStyleRun::setTextKeepingLength(const QString& converted) {
+    setText(converted, length);
+}
+
+void RXStyleRun::changeToLowerCase() {
+    setTextKeepingLength(mapCase(text, [](char32_t c) { return QChar::toLower(c); }));
+}
+
+void RXStyleRun::changeToUpperCase() {
+    setTextKeepingLength(mapCase(text, [](char32_t c) { return QChar::toUpper(c); }));
+}
+
+void RXStyleRun::changeToTitleCase(const QString& prefix) {
+    const QString s = prefix + text;
+    const QString lower = mapCase(s, [](char32_t c) { return QChar::toLower(c); });
+    const QString title = mapCase(s, [](char32_t c) { return QChar::toTitleCase(c); });
+    QString converted;
+    converted.reserve(s.size());
+    bool afterDivider = true;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QString ch = s.mid(i, 1);
+        const bool divider = RXUtilities::isWordDivider(ch);
+        converted.append(!divider && afterDivider ? title.at(i) : lower.at(i));
+        // The second half of a pair belongs to the character before it.
+        if (!s.at(i).isHighSurrogate())
+            afterDivider = divider;
+    }
+    setTextKeepingLength(converted.right(length));
+}
+
+std::vector<std::shared_ptr<RXObject>> RXStyleRun::splitOnTabs() {
+    std::vector<std::shared_ptr<RXObject>> result;
+    if (text.isEmpty()) {
+        result.push_back(clone());
+        return result;
+    }
+    const QStringList pieces = text.split(QLatin1Char('\t'));
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        auto piece = std::static_pointer_cast<RXStyleRun>(clone());
+        piece->setText(pieces.at(i), -1);
+        result.push_back(piece);
+        if (i + 1 < pieces.size())
+            result.push_back(std::make_shared<RXTab>(parentControl, true));
+    }
+    return result;
+}
+
+qint64 RXStyleRun::seekEndPosition(qint64 start, qint64 width) {
+    if (width <= 0)
+        return start;
+    const double total = getWidth(start, length, 1.0, 0);
+    // Text of no width fits whatever the width: the line takes the rest of the run.
+    if (total <= 0)
+        return std::max(length, start);
+    const double w = static_cast<double>(width);
+    qint64 i = static_cast<qint64>(std::trunc(start + std::round(w / total * double(length - start))));
+    i = std::clamp<qint64>(i, start - 1, length + 1);
+    const double c = getWidth(start, i, 1.0, 0);
+    qint64 candidate = i;
+    if (w > c) {
+        candidate = length + 1;
+        for (++i; i <= length; ++i) {
+            if (getWidth(start, i, 1.0, 0) >= w) {
+                candidate = i - 1;
+                break;
+            }
+        }
+    } else if (w < c) {
+        candidate = start - 1;
+        for (--i; i >= start; --i) {
+            if (getWidth(start, i, 1.0, 0) <= w) {
+                candidate = i;
+                break;
+            }
+        }
+    }
+    while (getCharacter(candidate + 1) == QLatin1String(" "))
+        ++candidate;
+    return std::max(candidate, start);
+}

@@ -1,0 +1,145 @@
+#pragma once
+
+#include "richtext/model/RXObject.h"
+
+#include <QHash>
+
+#include <memory>
+#include <vector>
+
+class RXCharacterStyle;
+class RXParagraphStyle;
+
+// The inline item that carries text: characters of one paragraph that share one
+// character format. Indexes into the run's own text count from 1; offsets and positions
+// of the paragraph are named so. Lengths count UTF-16 units.
+class RXStyleRun : public RXObject {
+public:
+    RXStyleRun(IRichTextControl* parent, bool newId);
+    // A negative count means the characters are counted.
+    RXStyleRun(IRichTextControl* parent, const QString& text, bool newId, qint64 count);
+    // From its element in a paragraph's XML.
+    RXStyleRun(IRichTextControl* parent, const XmlElement& element, bool newId);
+
+    std::shared_ptr<RXObject> clone() override;
+    void getXML(XmlElement& paragraphElement) override;
+    void getRTF(RTFWriter& writer) override;
+    void dump(QStringList& lines) const override;
+    void reset() override;
+
+    // The font name: "Arial" until one is given (the control's check of an empty name).
+    QString font() const;
+    void setFont(const QString& name);
+    // The size in points: the control's default size until one above 0 is given.
+    qint64 fontSize() const;
+    void setFontSize(qint64 size);
+    qint64 getFontSize() const { return fontSize(); }
+
+    bool isSaved() const { return saveRun; }
+    void setSaveState(bool save) { saveRun = save; }
+    bool isMonolithic() const override { return false; }
+
+    QString getText(bool search) const override { return text; }
+    QString getText(qint64 first, qint64 last) const override;
+    QString getCharacter(qint64 index) const override;
+    qint64 getLength() const override { return length; }
+    bool isEmpty(bool strict) const override;
+
+    void setText(const QString& newText, qint64 count);
+    void appendText(const QString& more);
+    void insertText(qint64 offset, const QString& inserted) override;
+    void deleteLeft(qint64 index) override;
+    void deleteMid(qint64 first, qint64 last) override;
+    void deleteRight(qint64 count) override;
+    void deleteText(qint64 position) override;
+    void removeLineEndings();
+    // Case changes keep the number of characters: each character maps to one.
+    void changeToLowerCase();
+    void changeToUpperCase();
+    // `prefix` is the text in front of the run, which decides whether its first letter
+    // starts a word.
+    void changeToTitleCase(const QString& prefix);
+
+    // Clones of the run for the pieces between tabs, with a new tab between each two.
+    std::vector<std::shared_ptr<RXObject>> splitOnTabs();
+    qint64 seekEndPosition(qint64 start, qint64 width) override;
+
+    // Character format. Codes: 0 plain, 1 bold, 2 italic, 3 underline, 4 strike-through,
+    // 5 superscript, 6 subscript; super- and subscript draw at 0.66 of the original size.
+    void changeStyle(qint64 code, bool value) override;
+    void changeFont(const QString& name);
+    // Sizes above 1000 points are stored as 1000; 0 or less gives the control's default.
+    void changeSize(qint64 size);
+    void changeMisspelledWord(bool value) { misspelled = value; }
+    // Applies the document's character style of that id, saving the run's own attributes
+    // first; 0 takes the style off and gives the saved attributes back.
+    void changeCharacterStyle(qint64 styleId);
+    void saveDefaultCharacterStyle();
+    void makeFontBigger();
+    void makeFontSmaller();
+    qint64 getCharacterStyle() const { return characterStyle; }
+    bool isHyperlink() const { return !HyperLink.isEmpty(); }
+
+    // This run's format into a style or another run; the reader's attributes into this run.
+    void copyStyleData(RXCharacterStyle* target);
+    void copyStyleData(RXStyleRun* target);
+    void copyStyleData(const RTFStyleAttributes* attributes) override;
+    // The attributes the style defines; the text colour turns black when it defines none.
+    // A missing style changes nothing.
+    void updateWithStyle(const RXCharacterStyle* style) override;
+    void updateWithStyle(const RXParagraphStyle* style);
+
+    // Same format and the same text without regard to case.
+    bool isSame(RXObject* other) override;
+    // Whether the two runs look alike, so that the paragraph may join them.
+    bool isSameStyle(RXStyleRun* other);
+    bool isSameCharacterStyle(const RXCharacterStyle* style);
+    // Twelve attributes of both runs side by side, for diagnostics.
+    QString findDifference(RXStyleRun* other);
+
+    // Measuring and painting.
+    void checkScale(double scale);
+    double lookupWidth(qint64 first, qint64 last, double scale);
+    double getOriginalAscent(double scale);
+    double getOriginalDescent(double scale);
+    void drawMispelledIndicator(QPainter& g, qint64 x, qint64 y, bool printing, double scale);
+
+    // The fields the rest of the editor reads.
+    bool bold = false;
+    qint64 characterStyle = 0;
+    std::shared_ptr<RXCharacterStyle> defaultCharacterStyle;
+    bool italic = false;
+    qint64 length = 0;
+    bool misspelled = false;
+    double originalFontSize = 0.0;
+    bool saveRun = false;
+    qint64 scriptLevel = 0;
+    QString text;
+    double textAscent = -1.0;
+    QString textCache;
+    qint64 textCacheOffset = -1;
+    double textCacheScale = 0.0;
+    double textHeight = -1.0;
+    QHash<quint64, double> widthCache;
+
+    // The width cache takes no entries beyond this many.
+    static constexpr qsizetype kWidthCacheLimit = 21;
+
+protected:
+    double Ascent(double scale) override;
+    double Height(double scale) override;
+    double Width(double scale, double x) override;
+    double PartialWidth(qint64 first, qint64 last, double scale, double x) override;
+    void ScaleChanged() override;
+    void PaintBackground(QPainter& g, qint64 x, qint64 y, qint64 left, qint64 right, double top,
+                         double lineHeight, bool printing, double scale) override;
+    void PaintForeground(QPainter& g, qint64 x, qint64 y, qint64 left, qint64 right, double beforeSpace,
+                         double afterSpace, bool printing, double scale) override;
+
+private:
+    mutable QString mfont;
+    mutable qint64 mfontSize = 0;
+
+    QString mapCase(const QString& source, char32_t (*map)(char32_t)) const;
+    void setTextKeepingLength(const QString& converted);
+};

@@ -1,0 +1,74 @@
+// The XML form of a style run.
+#include "richtext/model/RXStyleRun.h"
+
+#include "richtext/model/IRichTextControl.h"
+#include "richtext/model/RXUtilities.h"
+#include "richtext/model/XmlElement.h"
+#include "richtext/model/XmlElementTree.h"
+
+#include <QByteArray>
+
+#include <algorithm>
+
+using RXUtilities::booleanToString;
+using RXUtilities::stringToBoolean;
+using RXUtilities::stringToColor;
+
+namespace {
+// Sizes from outside are held to what the font engine and the size commands handle.
+constexpr qint64 kMaxFontSize = 1000;
+} // namespace
+
+RXStyleRun::RXStyleRun(IRichTextControl* parent, const XmlElement& element, bool newId)
+    : RXStyleRun(parent, newId) {
+    readBaseXML(element);
+    bold = stringToBoolean(element.attribute(u"b"));
+    setFont(element.attribute(u"f"));
+    italic = stringToBoolean(element.attribute(u"i"));
+    setFontSize(std::min(XmlElementTree::toInteger(element.attribute(u"s")), kMaxFontSize));
+    originalFontSize = std::min(XmlElementTree::toNumber(element.attribute(u"os")), double(kMaxFontSize));
+    characterStyle = XmlElementTree::toInteger(element.attribute(u"cs"));
+
+    // A run's missing link colours are the control's, not the white of other items.
+    const IRichTextControl& c = control();
+    readHyperLinkXML(element, c.defaultHyperLinkColor(), c.defaultHyperLinkColorRollover(),
+                     c.defaultHyperLinkColorVisited(), c.defaultHyperLinkColorDisabled());
+    colorOpacity = XmlElementTree::toNumber(element.attribute(u"cuto"));
+    hasShadow = stringToBoolean(element.attribute(u"cuhs"));
+    shadowBlur = XmlElementTree::toNumber(element.attribute(u"cusb"));
+    shadowOffset = XmlElementTree::toNumber(element.attribute(u"cuso"));
+    shadowOpacity = XmlElementTree::toNumber(element.attribute(u"cusop"));
+    shadowAngle = XmlElementTree::toNumber(element.attribute(u"cusa"));
+    shadowColor = stringToColor(element.attribute(u"cusc"), 0x000000);
+
+    if (stringToBoolean(element.attribute(u"sps")))
+        scriptLevel = 1;
+    else if (stringToBoolean(element.attribute(u"sbs")))
+        scriptLevel = -1;
+
+    const QString stored = element.attribute(u"t");
+    if (stringToBoolean(element.attribute(u"te")))
+        setText(QString::fromUtf8(QByteArray::fromBase64(stored.toLatin1())), -1);
+    else
+        setText(stored, -1);
+}
+
+void RXStyleRun::getXML(XmlElement& paragraphElement) {
+    XmlElement& element = paragraphElement.appendChild(QStringLiteral("RXStyleRun"));
+    getBaseXML(element);
+    if (characterStyle != 0)
+        element.setAttribute(QStringLiteral("cs"), QString::number(characterStyle));
+    if (bold)
+        element.setAttribute(QStringLiteral("b"), booleanToString(true));
+    if (italic)
+        element.setAttribute(QStringLiteral("i"), booleanToString(true));
+    if (scriptLevel > 0)
+        element.setAttribute(QStringLiteral("sps"), booleanToString(true));
+    if (scriptLevel < 0)
+        element.setAttribute(QStringLiteral("sbs"), booleanToString(true));
+    element.setAttribute(QStringLiteral("f"), font());
+    element.setAttribute(QStringLiteral("s"), QString::number(fontSize()));
+    element.setAttribute(QStringLiteral("os"), XmlElementTree::fromNumber(originalFontSize));
+    element.setAttribute(QStringLiteral("te"), booleanToString(true));
+    element.setAttribute(QStringLiteral("t"), QString::fromLatin1(text.toUtf8().toBase64()));
+}

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+class RXStyleRun;
+
+// The editor's shared operations: the text forms of values in its XML, word boundaries,
+// ids, lengths, text measuring, and the preparation of plain text for a document.
+// Colours are the system's 32-bit values (&hRRGGBB, alpha byte above, 0 = opaque).
+namespace RXUtilities {
+
+// The attributes of one paragraph.
+struct ParagraphAttributes {
+    qint64 alignment = 1;
+    double lineSpacing = 1.0;
+    qint64 paragraphStyle = 0;
+    double afterSpace = 0.0;
+    double beforeSpace = 0.0;
+    double firstIndent = 0.0;
+    double leftMargin = 0.0;
+    double rightMargin = 0.0;
+    quint32 backgroundColor = 0xFFFFFF;
+    bool pageBreak = false;
+};
+
+// The document's four display margins, in inches.
+struct DisplayMargins {
+    double top = 0.0;
+    double bottom = 0.0;
+    double left = 0.0;
+    double right = 0.0;
+};
+
+// Despite the name, the page size in inches.
+struct DocumentMargins {
+    double pageWidth = 0.0;
+    double pageHeight = 0.0;
+};
+
+// Offsets in inches that printing adds to the margins.
+struct PrintMarginOffset {
+    double left = 0.0;
+    double right = 0.0;
+    double top = 0.0;
+    double bottom = 0.0;
+};
+
+// One cached number; a scale of 0 means empty.
+struct DoubleCache {
+    float scale = 0.0f;
+    double value = 0.0;
+};
+
+// The Edit menu's auto-enable states saved while the control has the focus.
+struct AutoEnableData {
+    bool EditUndo = false;
+    bool unused = false;
+    bool EditCut = false;
+    bool EditCopy = false;
+    bool EditPaste = false;
+    bool EditClear = false;
+};
+
+// Conversions of the XML attribute values.
+QString booleanToString(bool b);
+// True only for "true" in any letter case.
+bool stringToBoolean(const QString& s);
+// "R G B" in decimal; the alpha byte is dropped.
+QString colorToString(quint32 c);
+// The first three blank-separated fields as red, green and blue, each held to 0..255;
+// `defaultColor` when the first field is empty.
+quint32 stringToColor(const QString& s, quint32 defaultColor);
+
+// Words.
+bool isWordDivider(const QString& ch);
+// Positions count from 1.
+qint64 findEndOfWord(const QString& text, qint64 start, bool forward);
+
+// The new script level after toggling subscript (or superscript).
+qint64 flipScriptLevel(qint64 level, bool subscript);
+
+// 1 .. 2147483647, then 1 again.
+qint64 getNewID();
+// Sets the counter (tests reach the wrap-around with it).
+void setLastID(qint64 id);
+
+double getScaledLength(double length, double scale, double resolution);
+
+// Measuring. A style run's ascent and height are measured at its own size and scaled;
+// its widths are measured at the scaled size. Font sizes are pixel sizes: one point at
+// scale 1 is one pixel. A run without a control or a missing run raises NilObjectException.
+qint64 getStringAscent(const RXStyleRun* run, double scale);
+double getStringHeight(const RXStyleRun* run, double scale);
+double getStringWidth(const RXStyleRun* run, qint64 startPos, qint64 endPos, double scale);
+qint64 getStringAscent(const QString& fontName, double size, double scale);
+qint64 getStringHeight(const QString& fontName, double size, double scale);
+
+// The text after the last "."; empty without one.
+QString getSuffix(const QString& name);
+// The whole file as text: UTF-8 when the bytes are valid UTF-8 (a byte-order mark
+// dropped), else Latin-1. False for an empty path; a file that cannot be read raises
+// RuntimeException.
+bool readTextFile(const QString& path, QString& text);
+// Line ends become CR; every run of control characters other than tab and CR goes.
+QString prepareText(const QString& text);
+// The double-click interval in ticks of 1/60 second.
+qint64 getDoubleClickTime();
+// Sets up the shared measuring state; measuring and prepareText raise NilObjectException
+// until it has run once. Later calls do nothing.
+void initialize();
+// Raises NilObjectException until initialize has run.
+void requireInitialized();
+
+} // namespace RXUtilities

@@ -1,0 +1,249 @@
+#include "richtext/model/XmlElementTree.h"
+
+#include <QLocale>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace XmlElementTree {
+namespace {
+
+bool isXmlChar(char32_t c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+bool isAsciiLetter(QChar c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// Names are the program's constants or a host's element names; only ASCII name characters
+// are kept, which every XML reader accepts.
+QString xmlSafeName(QStringView name) {
+    QString out;
+    out.reserve(name.size());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name[i];
+        const bool startChar = isAsciiLetter(c) || c == u'_';
+        const bool laterChar = startChar || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.';
+        out += (i == 0 ? startChar : laterChar) ? c : QChar(u'_');
+    }
+    if (out.isEmpty())
+        out = QStringLiteral("_");
+    return out;
+}
+
+void writeOpening(QXmlStreamWriter& writer, const XmlElement& element) {
+    writer.writeStartElement(xmlSafeName(element.name()));
+    for (const auto& [name, value] : element.attributes())
+        writer.writeAttribute(xmlSafeName(name), xmlSafeText(value));
+    if (element.text().isEmpty())
+        return;
+    // A reader turns a raw carriage return in text into a line feed; as a character
+    // reference it comes back as written.
+    const QStringList parts = xmlSafeText(element.text()).split(u'\r');
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            writer.writeEntityReference(QStringLiteral("#13"));
+        if (!parts[i].isEmpty())
+            writer.writeCharacters(parts[i]);
+    }
+}
+
+[[noreturn]] void refuse(const QXmlStreamReader& reader, const QString& why) {
+    throw XmlException(QStringLiteral("Malformed XML at line %1, column %2: %3")
+                           .arg(reader.lineNumber())
+                           .arg(reader.columnNumber())
+                           .arg(why));
+}
+
+// The longest prefix of `text` from `start` that has the form of a decimal number.
+qsizetype numberEnd(QStringView text, qsizetype start) {
+    auto isDigit = [&](qsizetype i) {
+        return i < text.size() && text[i] >= u'0' && text[i] <= u'9';
+    };
+    qsizetype i = start;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+        ++i;
+    const qsizetype mantissaStart = i;
+    while (isDigit(i))
+        ++i;
+    qsizetype digits = i - mantissaStart;
+    if (i < text.size() && text[i] == u'.') {
+        const qsizetype fractionStart = i + 1;
+        qsizetype j = fractionStart;
+        while (isDigit(j))
+            ++j;
+        if (digits > 0 || j > fractionStart) {
+            digits += j - fractionStart;
+            i = j;
+        }
+    }
+    if (digits == 0)
+        return start;
+    if (i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
+        qsizetype j = i + 1;
+        if (j < text.size() && (text[j] == u'+' || text[j] == u'-'))
+            ++j;
+        if (isDigit(j)) {
+            while (isDigit(j))
+                ++j;
+            i = j;
+        }
+    }
+    return i;
+}
+
+} // namespace
+
+QString xmlSafeText(QStringView text) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            const char32_t code = QChar::surrogateToUcs4(c, text[i + 1]);
+            if (isXmlChar(code)) {
+                out += c;
+                out += text[i + 1];
+            }
+            ++i;
+            continue;
+        }
+        if (isXmlChar(c.unicode()) && !c.isSurrogate())
+            out += c;
+    }
+    return out;
+}
+
+QString write(const XmlElement& root) {
+    QString out;
+    QXmlStreamWriter writer(&out);
+    writer.setAutoFormatting(false);
+    writer.writeStartDocument();
+    // Depth-first without recursion: a tree built in code may nest deeper than any stack.
+    struct Frame {
+        const XmlElement* element;
+        qsizetype next;
+    };
+    std::vector<Frame> stack;
+    writeOpening(writer, root);
+    stack.push_back({&root, 0});
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (frame.next < frame.element->childCount()) {
+            const XmlElement* child = frame.element->child(frame.next++);
+            writeOpening(writer, *child);
+            stack.push_back({child, 0});
+        } else {
+            writer.writeEndElement();
+            stack.pop_back();
+        }
+    }
+    writer.writeEndDocument();
+    return out;
+}
+
+XmlElement read(QStringView text) {
+    QXmlStreamReader reader(text.toString());
+    // Names stay as written: the editor's elements carry no namespaces, and a prefix
+    // without a declaration is no reason to refuse a text.
+    reader.setNamespaceProcessing(false);
+    XmlElement root;
+    bool haveRoot = false;
+    std::vector<XmlElement*> open;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            if (open.size() >= size_t(kMaxDepth))
+                refuse(reader, QStringLiteral("elements nested deeper than %1 levels").arg(kMaxDepth));
+            XmlElement* element;
+            if (!haveRoot) {
+                root.setName(reader.qualifiedName().toString());
+                element = &root;
+                haveRoot = true;
+            } else {
+                element = &open.back()->appendChild(reader.qualifiedName().toString());
+            }
+            const QXmlStreamAttributes attributes = reader.attributes();
+            for (const QXmlStreamAttribute& attribute : attributes)
+                element->setAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
+            open.push_back(element);
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            open.pop_back();
+            break;
+        case QXmlStreamReader::Characters:
+            if (!open.empty())
+                open.back()->appendText(reader.text());
+            break;
+        case QXmlStreamReader::DTD:
+            refuse(reader, QStringLiteral("document type declarations are not accepted"));
+        case QXmlStreamReader::EntityReference:
+            refuse(reader, QStringLiteral("unresolved entity \"%1\"").arg(reader.name()));
+        default:
+            break;
+        }
+    }
+    if (reader.hasError())
+        refuse(reader, reader.errorString());
+    if (!haveRoot)
+        refuse(reader, QStringLiteral("no element"));
+    return root;
+}
+
+double toNumber(QStringView text) {
+    qsizetype start = 0;
+    while (start < text.size() && (text[start] == u' ' || text[start] == u'\t'))
+        ++start;
+    const qsizetype end = numberEnd(text, start);
+    if (end == start)
+        return 0.0;
+    // from_chars reads no leading "+" and is independent of the process locale.
+    QStringView number = text.mid(start, end - start);
+    bool negative = false;
+    if (number.front() == u'+' || number.front() == u'-') {
+        negative = number.front() == u'-';
+        number = number.mid(1);
+    }
+    const QByteArray latin = number.toLatin1();
+    double value = 0.0;
+    const auto result = std::from_chars(latin.constData(), latin.constData() + latin.size(), value);
+    if (result.ec == std::errc::result_out_of_range) {
+        // Out of range is either an overflow or an underflow; the exponent's sign tells.
+        const qsizetype exponent = latin.indexOf('e') >= 0 ? latin.indexOf('e') : latin.indexOf('E');
+        const bool underflow = exponent >= 0 && exponent + 1 < latin.size() && latin[exponent + 1] == '-';
+        value = underflow ? 0.0 : std::numeric_limits<double>::max();
+    } else if (!std::isfinite(value)) {
+        value = std::numeric_limits<double>::max();
+    }
+    return negative ? -value : value;
+}
+
+qint64 toInteger(QStringView text) {
+    const double value = std::trunc(toNumber(text));
+    // 2^63 is exactly representable; everything from it up does not fit.
+    constexpr double kLimit = 9223372036854775808.0;
+    if (value >= kLimit)
+        return std::numeric_limits<qint64>::max();
+    if (value < -kLimit)
+        return std::numeric_limits<qint64>::min();
+    return qint64(value);
+}
+
+QString fromNumber(double value) {
+    if (std::isnan(value))
+        return QStringLiteral("0");
+    if (std::isinf(value))
+        value = value > 0 ? std::numeric_limits<double>::max() : -std::numeric_limits<double>::max();
+    if (value == std::trunc(value) && std::fabs(value) < 1e15)
+        return QString::number(qint64(value));
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+} // namespace XmlElementTree

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/core/RuntimeException.h"
+#include "richtext/model/XmlElement.h"
+
+#include <QString>
+#include <QStringView>
+
+// A text the XML reader refuses: not well-formed, nested too deep, carrying a DTD or an
+// entity it cannot resolve, or holding no element at all.
+class XmlException : public RuntimeException {
+public:
+    using RuntimeException::RuntimeException;
+    QString className() const override { return QStringLiteral("XmlException"); }
+};
+
+// The editor's XML text: element trees written and read, and the one form of numbers in
+// attribute values.
+namespace XmlElementTree {
+
+// Deeper nesting than this is refused as malformed: the editor's own files nest four
+// levels, and a hostile clipboard text must not exhaust the stack or the memory.
+inline constexpr int kMaxDepth = 256;
+
+// The tree as XML 1.0 text with its declaration. Characters XML 1.0 cannot hold (controls
+// other than tab, line feed and carriage return, lone surrogates, U+FFFE and U+FFFF) are
+// dropped from attribute values and text, and characters no XML name may hold become "_"
+// in names, so the writer's output always reads back.
+QString write(const XmlElement& root);
+
+// The top element of an XML text. Comments and processing instructions are skipped.
+// Throws XmlException for a text that is not well-formed, nests deeper than kMaxDepth,
+// carries a DTD or an unresolved entity, or has no element.
+XmlElement read(QStringView text);
+
+// The text with every character XML 1.0 cannot hold removed.
+QString xmlSafeText(QStringView text);
+
+// The leading decimal number of a text, read in the C locale whatever the user's locale:
+// optional blanks, a sign, digits with an optional fraction and exponent. A text without
+// one ("", "x", "NaN") gives 0; a number beyond the range of a double gives the largest
+// finite double of its sign, so the result is always finite.
+double toNumber(QStringView text);
+// toNumber truncated toward zero and held within the range of a 64-bit integer.
+qint64 toInteger(QStringView text);
+// The shortest decimal text that toNumber reads back to the same double: integral values
+// without a fraction or exponent below 10^15, others in general notation. NaN gives "0".
+QString fromNumber(double value);
+
+} // namespace XmlElementTree

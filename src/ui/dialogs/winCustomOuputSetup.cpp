@@ -1,0 +1,148 @@
+#include "ui/dialogs/winCustomOuputSetup.h"
+
+#include "app/controls/EventGuard.h"
+#include "app/controls/ccOKCancel.h"
+#include "app/shell/AppServices.h"
+#include "app/shell/MenuBar1.h"
+#include "platform/gui/PlatformWindow.h"
+#include "strings/mStrings.h"
+#include "ui/main/MonitorWindows.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+constexpr int kOKCancelLeft = 167;
+constexpr int kOKCancelTop = 371;
+constexpr int kNoticePointSize = 19;
+const QColor kNoticeColour(0, 0, 255);
+
+IMainWindow* firstMainWindow() {
+    for (WindowMenuWindow* window : WindowMenuWindow::openWindows()) {
+        if (auto* main = dynamic_cast<IMainWindow*>(window))
+            return main;
+    }
+    return nullptr;
+}
+} // namespace
+
+winCustomOuputSetup::winCustomOuputSetup(QWidget* parent) : WindowMenuWindow(parent) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowMinimizeButtonHint);
+    setWindowTitle(mStrings::CustomOutputSetup());
+    MenuBar1::instance().installOn(this);
+    CreateControls();
+    setMinimumSize(64, 64);
+    setMaximumSize(32000, 32000);
+    resize(kWidth, kHeight + (menuWidget() ? menuWidget()->sizeHint().height() : 0));
+}
+
+winCustomOuputSetup::~winCustomOuputSetup() = default;
+
+void winCustomOuputSetup::CreateControls() {
+    mContent = new QWidget(this);
+    mContent->setMinimumSize(0, 0);
+    setCentralWidget(mContent);
+
+    Label1 = new QLabel(mStrings::Custom_TCP_IP_Messages_N(), mContent);
+    Label1->setTextFormat(Qt::PlainText);
+    Label1->setTextInteractionFlags(Qt::NoTextInteraction);
+    Label1->setWordWrap(true);
+    Label1->setAlignment(Qt::AlignCenter);
+    QFont font = Label1->font();
+    font.setBold(true);
+    font.setPointSize(kNoticePointSize);
+    Label1->setFont(font);
+    QPalette palette = Label1->palette();
+    palette.setColor(QPalette::WindowText, kNoticeColour);
+    Label1->setPalette(palette);
+    Label1->setGeometry(0, 76, 350, 85);
+
+    ccTakeTimes = new ccOKCancel(mContent);
+    ccTakeTimes->setGeometry(kOKCancelLeft, kOKCancelTop, 172, 27);
+    connect(ccTakeTimes, &ccOKCancel::OKClicked, this,
+            [this] { EventGuard::run([this] { ccTakeTimes_OKClicked(); }); });
+    connect(ccTakeTimes, &ccOKCancel::CancelClicked, this,
+            [this] { EventGuard::run([this] { ccTakeTimes_CancelClicked(); }); });
+    mContent->installEventFilter(this);
+}
+
+winCustomOuputSetup* winCustomOuputSetup::openInstance() {
+    for (WindowMenuWindow* window : WindowMenuWindow::openWindows()) {
+        if (auto* setup = qobject_cast<winCustomOuputSetup*>(window))
+            return setup;
+    }
+    return nullptr;
+}
+
+winCustomOuputSetup* winCustomOuputSetup::instance() {
+    winCustomOuputSetup* window = openInstance();
+    if (!window) {
+        window = new winCustomOuputSetup;
+        window->PlaceOnMainWindowScreen();
+    }
+    // A minimized window comes back too.
+    PlatformWindow::bringToFront(window);
+    return window;
+}
+
+void winCustomOuputSetup::PlaceOnMainWindowScreen() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (IMainWindow* main = firstMainWindow(); main && main->window() && main->window()->screen())
+        screen = main->window()->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    move(area.center() - QPoint(width() / 2, height() / 2));
+}
+
+void winCustomOuputSetup::showEvent(QShowEvent* event) {
+    WindowMenuWindow::showEvent(event);
+    if (!mOpened) {
+        mOpened = true;
+        Load();
+    }
+}
+
+void winCustomOuputSetup::ccTakeTimes_OKClicked() {
+    close();
+}
+
+void winCustomOuputSetup::ccTakeTimes_CancelClicked() {
+    close();
+}
+
+void winCustomOuputSetup::closeEvent(QCloseEvent* event) {
+    // Nothing here can be changed, so nothing is asked.
+    WindowMenuWindow::closeEvent(event);
+    // After the window has gone from the screen, or the window system would hand the focus
+    // to whichever window it likes.
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { EventGuard::run([] { Event_Close(); }); });
+}
+
+void winCustomOuputSetup::Event_Close() {
+    if (IMainWindow* main = firstMainWindow()) {
+        if (QWidget* window = main->window()) {
+            window->activateWindow();
+            window->setFocus();
+        }
+    }
+}
+
+bool winCustomOuputSetup::eventFilter(QObject* watched, QEvent* event) {
+    // The buttons keep their distance from the bottom right corner.
+    if (watched == mContent && event->type() == QEvent::Resize)
+        ccTakeTimes->move(mContent->width() - (kWidth - kOKCancelLeft),
+                          mContent->height() - (kHeight - kOKCancelTop));
+    return WindowMenuWindow::eventFilter(watched, event);
+}
+
+void installCustomOutputSetupOpener() {
+    MonitorWindows::openers().customOutputSetup = [] {
+        winCustomOuputSetup::instance();
+    };
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class IRichTextControl;
+class RXObject;
+class RXParagraph;
+
+// A paragraph's items written short, so that paragraph tests read as tables:
+// "[He][TAB][|b][llo]" is a run "He", a tab, an empty bold run and a run "llo".
+//   [text]      a style run; "|" then marks: b bold, i italic, u underline, s strike-through,
+//               ^ superscript, _ subscript, m marked, k a link ("]", "|" and "\" are escaped
+//               with "\" in the text)
+//   [TAB]       a tab          [PIC]   a picture (3 × 3)          [MARK]  a marker
+namespace ParagraphNotation {
+
+// The items of a notation, new and unnumbered.
+std::vector<std::shared_ptr<RXObject>> read(IRichTextControl& control, const QString& notation);
+// The notation of a list of items, or of a paragraph's items.
+QString print(const std::vector<std::shared_ptr<RXObject>>& items);
+QString print(const RXParagraph& paragraph);
+
+} // namespace ParagraphNotation

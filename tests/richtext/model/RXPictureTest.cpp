@@ -1,0 +1,251 @@
+#include "ModelFixture.h"
+
+#include "app/core/RuntimeException.h"
+#include "richtext/model/RXPicture.h"
+
+#include <QPainter>
+
+namespace {
+
+QImage solid(int width, int height, QColor color) {
+    QImage picture(width, height, QImage::Format_ARGB32);
+    picture.fill(color);
+    return picture;
+}
+
+// The default page is 8.5 × 11 inches with 1-inch margins: 468 × 648 pixels at scale 1.
+class RXPictureTest : public ModelFixture {
+protected:
+    std::shared_ptr<RXPicture> picture(int width, int height, QColor color = Qt::red) {
+        return std::make_shared<RXPicture>(&control, solid(width, height, color), true, false);
+    }
+};
+
+TEST_F(RXPictureTest, sizesOfTheDisplayPicture) {
+    auto tiny = picture(1, 1);
+    EXPECT_EQ(tiny->getPicture().size(), QSize(3, 3));
+    EXPECT_EQ(tiny->getOriginalPicture().size(), QSize(1, 1));
+    EXPECT_EQ(tiny->getLength(), 1);
+    EXPECT_EQ(tiny->getPicture().format(), QImage::Format_RGB32);
+
+    auto wide = picture(1000, 100);
+    EXPECT_EQ(wide->getPicture().size(), QSize(468, 47));
+    auto tall = picture(100, 1000);
+    EXPECT_EQ(tall->getPicture().size(), QSize(65, 648));
+    EXPECT_EQ(tall->currentWidth, 65);
+
+    control.displayScale = 2.0;
+    auto zoomed = picture(10, 20);
+    EXPECT_EQ(zoomed->getPicture().size(), QSize(20, 40));
+    EXPECT_EQ(zoomed->currentWidth, 10);
+    EXPECT_EQ(zoomed->getPictureHeight(), 40);
+    EXPECT_THROW(RXPicture(&control, QImage(), true, false), NilObjectException);
+}
+
+TEST_F(RXPictureTest, aTransparentSourceLandsOnWhite) {
+    auto clear = picture(4, 4, Qt::transparent);
+    EXPECT_EQ(clear->getOriginalPicture().pixel(1, 1), 0xFFFFFFFFu);
+    EXPECT_EQ(clear->getPicture().pixel(1, 1), 0xFFFFFFFFu);
+}
+
+TEST_F(RXPictureTest, metricsFromTheCurrentSizeAndTheDescent) {
+    auto p = picture(40, 30);
+    EXPECT_EQ(p->getWidth(2.0, 17), 80);
+    EXPECT_EQ(p->getWidth(1, 1, 2.0, 0), 80);
+    EXPECT_EQ(p->getAscent(1.0), 30);
+    EXPECT_EQ(p->getHeight(1.0), 30);
+    p->setDescent(4);
+    EXPECT_EQ(p->getAscent(1.0), 34);
+    EXPECT_EQ(p->getHeight(1.0), 38);
+    EXPECT_EQ(p->getDescent(1.0), 4);
+    qint64 w, h;
+    p->getCurrentSize(w, h);
+    EXPECT_EQ(w, 40);
+    EXPECT_EQ(h, 38);
+}
+
+TEST_F(RXPictureTest, styleCodesToggleLinesOnly) {
+    auto p = picture(5, 5);
+    p->changeStyle(3);
+    p->changeStyle(4);
+    p->changeStyle(1);
+    EXPECT_TRUE(p->underline && p->strikeThrough);
+    p->changeStyle(3);
+    EXPECT_FALSE(p->underline);
+    p->changeColor(0x123456);
+    p->changeStyle(0);
+    EXPECT_FALSE(p->strikeThrough);
+    EXPECT_EQ(p->textColor, 0u);
+    // The paragraph's formatting sets a value through the base's form.
+    p->changeStyle(3, true);
+    p->changeStyle(3, true);
+    EXPECT_TRUE(p->underline);
+}
+
+TEST_F(RXPictureTest, cloneKeepsTheIdAndShowsTheDisplaySize) {
+    auto p = picture(50, 40);
+    p->setPictureSize(100, 80);
+    p->setDescent(3);
+    p->hexPictureCache = QStringLiteral("cached");
+    auto copy = std::static_pointer_cast<RXPicture>(p->clone());
+    EXPECT_NE(copy.get(), p.get());
+    EXPECT_EQ(copy->getId(), p->getId());
+    EXPECT_EQ(copy->getPicture().size(), QSize(50, 40));
+    EXPECT_EQ(copy->scaledWidthFactor, 2.0);
+    EXPECT_EQ(copy->descent, 0);
+    EXPECT_EQ(copy->hexPictureCache, QStringLiteral("cached"));
+    EXPECT_EQ(copy->getOriginalPicture().pixel(0, 0), p->getOriginalPicture().pixel(0, 0));
+}
+
+TEST_F(RXPictureTest, markForUpdateEmptiesTheSavedFormsUnlessInhibited) {
+    auto p = picture(5, 5);
+    EXPECT_TRUE(p->needsUpdate);
+    p->hexPictureCache = QStringLiteral("x");
+    p->rtfPictData = "y";
+    p->inhibitUpdates = true;
+    p->markForUpdate();
+    EXPECT_EQ(p->hexPictureCache, QStringLiteral("x"));
+    p->inhibitUpdates = false;
+    p->markForUpdate();
+    EXPECT_TRUE(p->hexPictureCache.isEmpty());
+    EXPECT_TRUE(p->rtfPictData.isEmpty());
+    p->updateData(false);
+    EXPECT_FALSE(p->needsUpdate);
+    auto cloned = std::static_pointer_cast<RXPicture>(p->clone());
+    EXPECT_FALSE(cloned->needsUpdate) << "a clone is built without marking";
+}
+
+TEST_F(RXPictureTest, resizeModeDrawsHandlesAndFrame) {
+    auto p = picture(40, 40, Qt::white);
+    p->setResizeMode(true);
+    EXPECT_TRUE(p->drawHandles);
+    p->setDrawHandles(false);
+    p->setResizeMode(true);
+    EXPECT_FALSE(p->drawHandles) << "setting the mode it has changes nothing";
+    p->setDrawHandles(true);
+    QImage screen(80, 60, QImage::Format_RGB32);
+    screen.fill(Qt::white);
+    {
+        QPainter g(&screen);
+        p->drawForeground(&g, 0, 10, 50, 0, 80, 0, 0, false, 1.0);
+    }
+    savePicture(screen);
+    EXPECT_EQ(screen.pixel(10, 10), 0xFF000000u) << "frame";
+    EXPECT_EQ(screen.pixel(49, 49), 0xFF000000u);
+    EXPECT_EQ(screen.pixel(45, 45), 0xFFCACACAu) << "corner handle";
+    EXPECT_EQ(screen.pixel(40, 40), 0xFF000000u) << "handle outline";
+    EXPECT_EQ(screen.pixel(30, 45), 0xFFCACACAu) << "bottom handle";
+    EXPECT_EQ(screen.pixel(45, 30), 0xFFCACACAu) << "right handle";
+    EXPECT_EQ(screen.pixel(20, 20), 0xFFFFFFFFu);
+}
+
+TEST_F(RXPictureTest, handleHitTest) {
+    auto p = picture(20, 20);
+    const struct {
+        qint64 x, y, handle;
+    } cases[] = {
+        {20, 20, 8}, {21, 20, 0}, {10, 10, 8}, {5, 20, 7}, {9, 15, 7},
+        {10, 20, 8}, {4, 20, 0},  {15, 4, 0},  {15, 9, 5}, {-1, -1, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(p->isPointInHandle(c.x, c.y), c.handle) << c.x << "," << c.y;
+    auto big = picture(100, 60);
+    EXPECT_EQ(big->isPointInHandle(95, 30), 5);
+    EXPECT_EQ(big->isPointInHandle(50, 55), 7);
+    EXPECT_TRUE(big->isPointWithin(100, 60));
+    EXPECT_FALSE(big->isPointWithin(101, 60));
+    EXPECT_FALSE(big->isPointWithin(-1, 0));
+}
+
+TEST_F(RXPictureTest, dragSteps) {
+    auto p = picture(200, 100);
+    p->resizePictureMouseDrag(8, 0, 0, 300, 100, true);
+    EXPECT_EQ(p->getPicture().size(), QSize(250, 125));
+    EXPECT_EQ(p->scaledWidthFactor, 1.25);
+    EXPECT_EQ(p->getWidth(1.0, 0), 250);
+
+    auto free = picture(200, 100);
+    free->resizePictureMouseDrag(8, 0, 0, 1000, 150, false);
+    EXPECT_EQ(free->getPicture().size(), QSize(468, 150));
+    EXPECT_DOUBLE_EQ(free->slope, 150.0 / 468.0);
+    free->resizePictureMouseDrag(0, 0, 0, 10, 10, false);
+    EXPECT_EQ(free->getPicture().size(), QSize(468, 150)) << "no handle, no change";
+    free->resizePictureMouseDrag(8, 0, 0, 200, 100, false);
+    EXPECT_TRUE(free->getScaledPicture().isNull()) << "back at the display size";
+    EXPECT_EQ(free->getPicture().size(), QSize(200, 100));
+
+    // The mouse is in display coordinates: the display position moves it on the page.
+    control.xDisplayPosition = 50;
+    auto scrolled = picture(200, 100);
+    scrolled->resizePictureMouseDrag(5, 0, 0, 250, 0, false);
+    EXPECT_EQ(scrolled->getPicture().width(), 300);
+}
+
+TEST_F(RXPictureTest, limits) {
+    auto p = picture(300, 100);
+    qint64 w = 5, h = 1;
+    p->checkDimensions(w, h, 468, 648, true);
+    EXPECT_EQ(w, 3);
+    EXPECT_EQ(h, 1);
+    EXPECT_EQ(RXPicture::createNewPicture(w, h).size(), QSize(3, 3));
+
+    const struct {
+        int pw, ph;
+        qint64 w, h, maxW, maxH;
+        bool keep;
+        qint64 ew, eh;
+    } cases[] = {
+        {100, 400, 100, 400, 600, 300, true, 75, 300}, {1000, 2000, 1000, 2000, 600, 300, true, 150, 300},
+        {100, 100, 2, 700, 600, 300, false, 3, 300},   {100, 100, 50, 60, 0, 300, true, 50, 60},
+        {100, 100, 50, 60, 600, -1, false, 50, 60},    {200, 100, 1000, 500, 600, 700, true, 600, 300},
+    };
+    for (const auto& c : cases) {
+        auto item = picture(c.pw, c.ph);
+        qint64 cw = c.w, ch = c.h;
+        item->checkDimensions(cw, ch, c.maxW, c.maxH, c.keep);
+        EXPECT_EQ(cw, c.ew) << c.pw << "x" << c.ph;
+        EXPECT_EQ(ch, c.eh) << c.pw << "x" << c.ph;
+    }
+    for (qint64 side : {qint64(0), qint64(-5), qint64(1000000000000)}) {
+        const QImage made = RXPicture::createNewPicture(side, side);
+        EXPECT_GE(made.width(), 3);
+        EXPECT_LE(qint64(made.width()) * made.height() * 4, qint64(128) * 1024 * 1024);
+    }
+}
+
+TEST_F(RXPictureTest, settingASizeAndGoingBack) {
+    auto p = picture(40, 20);
+    p->setPictureSize(80, 30);
+    EXPECT_EQ(p->getPicture().size(), QSize(80, 30));
+    EXPECT_EQ(p->getPicture().pixel(40, 15), 0xFFFF0000u) << "drawn from the display picture";
+    EXPECT_DOUBLE_EQ(p->slope, 30.0 / 80.0);
+    p->resetSize();
+    EXPECT_TRUE(p->getScaledPicture().isNull());
+    EXPECT_EQ(p->getWidth(1.0, 0), 40);
+    p->setPictureSize(0, 0);
+    EXPECT_EQ(p->getPicture().size(), QSize(3, 3));
+    EXPECT_DOUBLE_EQ(p->slope, 0.5);
+}
+
+TEST_F(RXPictureTest, aNewDisplayScaleRebuildsThePictures) {
+    auto p = picture(10, 10);
+    p->setPictureSize(20, 10);
+    control.displayScale = 3.0;
+    p->callScaleChanged();
+    EXPECT_EQ(p->display.size(), QSize(30, 30));
+    EXPECT_EQ(p->getPicture().size(), QSize(60, 30));
+    EXPECT_EQ(p->getPicture().pixel(59, 29), 0xFFFF0000u);
+}
+
+TEST_F(RXPictureTest, cursorIsSetOnlyWhenItChanges) {
+    auto p = picture(10, 10);
+    p->setCursor(Qt::SizeFDiagCursor);
+    EXPECT_EQ(control.MouseCursor(), std::optional<Qt::CursorShape>(Qt::SizeFDiagCursor));
+    EXPECT_EQ(p->getCurrentCursor(), std::optional<Qt::CursorShape>(Qt::SizeFDiagCursor));
+    control.mouseCursor = Qt::SizeHorCursor;
+    auto other = picture(10, 10);
+    other->setCursor(Qt::SizeHorCursor);
+    EXPECT_FALSE(other->getCurrentCursor().has_value());
+}
+
+} // namespace

@@ -1,0 +1,221 @@
+#include "DocumentFixture.h"
+
+#include "richtext/model/RXCustom.h"
+#include "richtext/model/RXPicture.h"
+#include "richtext/model/XmlElement.h"
+#include "richtext/model/XmlElementTree.h"
+#include "richtext/rtf/RTFWriter.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QPainter>
+
+namespace {
+
+// A host object that paints itself red and offers no XML or RTF of its own.
+class RedObject : public RXCustom {
+public:
+    using RXCustom::RXCustom;
+
+protected:
+    void Paint(QPainter& g, bool printing, double scale) override { g.fillRect(0, 0, 100, 100, Qt::red); }
+};
+
+class RXPictureXmlTest : public DocumentFixture {
+protected:
+    RXPictureXmlTest() { control.allowPictures = true; }
+
+    // Every pixel its own colour, so order and place show.
+    static QImage numbered(int width, int height) {
+        QImage picture(width, height, QImage::Format_RGB32);
+        for (int x = 0; x < width; ++x) {
+            for (int y = 0; y < height; ++y)
+                picture.setPixel(x, y, qRgb(10 * x + 1, 10 * y + 2, 100 + x + y));
+        }
+        return picture;
+    }
+
+    XmlElement written(RXObject& item) {
+        XmlElement paragraph(QStringLiteral("RXParagraph"));
+        item.getXML(paragraph);
+        const XmlElement back = XmlElementTree::read(XmlElementTree::write(paragraph));
+        return back.childCount() == 1 ? *back.child(0) : XmlElement();
+    }
+
+    static XmlElement pictureElement(qint64 width, qint64 height, const QByteArray& bytes) {
+        XmlElement element(QStringLiteral("RXPicture"));
+        element.setAttribute(QStringLiteral("d"), QString::fromLatin1(bytes.toBase64()));
+        element.setAttribute(QStringLiteral("w"), QString::number(width));
+        element.setAttribute(QStringLiteral("h"), QString::number(height));
+        return element;
+    }
+
+    static void expectSamePixels(const QImage& actual, const QImage& expected) {
+        ASSERT_EQ(actual.size(), expected.size());
+        for (int x = 0; x < expected.width(); ++x) {
+            for (int y = 0; y < expected.height(); ++y)
+                EXPECT_EQ(actual.pixel(x, y) & 0xFFFFFF, expected.pixel(x, y) & 0xFFFFFF) << x << "," << y;
+        }
+    }
+};
+
+TEST_F(RXPictureXmlTest, PixelsAreStoredColumnByColumnWithoutAlpha) {
+    RXPicture picture(&control, numbered(3, 2), true, false);
+    const XmlElement element = written(picture);
+    EXPECT_EQ(element.name(), QStringLiteral("RXPicture"));
+    EXPECT_EQ(element.attribute(u"w"), QStringLiteral("3"));
+    EXPECT_EQ(element.attribute(u"h"), QStringLiteral("2"));
+    const QByteArray bytes = QByteArray::fromBase64(element.attribute(u"d").toLatin1());
+    ASSERT_EQ(bytes.size(), 18);
+    const int order[][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 0}, {2, 1}};
+    for (int i = 0; i < 6; ++i) {
+        const int x = order[i][0];
+        const int y = order[i][1];
+        EXPECT_EQ(uchar(bytes[3 * i]), 10 * x + 1) << i;
+        EXPECT_EQ(uchar(bytes[3 * i + 1]), 10 * y + 2) << i;
+        EXPECT_EQ(uchar(bytes[3 * i + 2]), 100 + x + y) << i;
+    }
+    EXPECT_EQ(XmlElementTree::toNumber(element.attribute(u"sw")), 3.0);
+    // Shown never less than 3 high.
+    EXPECT_EQ(XmlElementTree::toNumber(element.attribute(u"sh")), 3.0);
+}
+
+TEST_F(RXPictureXmlTest, APictureComesBackWithItsPixelsAndAttributes) {
+    RXPicture picture(&control, numbered(5, 4), true, false);
+    picture.underline = true;
+    picture.ChangeHyperLink(QStringLiteral("http://x/"), false);
+    const RXPicture back(&control, written(picture), true);
+    expectSamePixels(back.getOriginalPicture(), numbered(5, 4));
+    EXPECT_TRUE(back.underline);
+    EXPECT_EQ(back.HyperLink, QStringLiteral("http://x/"));
+    EXPECT_EQ(back.getLength(), 1);
+}
+
+TEST_F(RXPictureXmlTest, TheOlderLayoutWithAnExtraColumnAndRowReads) {
+    // (w + 1) x (h + 1) triples, x outer: the extra column and row are dropped.
+    const int width = 2;
+    const int height = 2;
+    QByteArray bytes;
+    for (int x = 0; x <= width; ++x) {
+        for (int y = 0; y <= height; ++y) {
+            bytes.append(char(10 * x + 1));
+            bytes.append(char(10 * y + 2));
+            bytes.append(char(100 + x + y));
+        }
+    }
+    const RXPicture picture(&control, pictureElement(width, height, bytes), true);
+    expectSamePixels(picture.getOriginalPicture(), numbered(width, height));
+}
+
+TEST_F(RXPictureXmlTest, PixelTextOfAnyOtherLengthFillsFromTheStart) {
+    // Too short: two triples, then zeros.
+    const QByteArray shortText("\x01\x02\x03\x04\x05\x06", 6);
+    const RXPicture shortPicture(&control, pictureElement(2, 2, shortText), true);
+    const QImage& small = shortPicture.getOriginalPicture();
+    ASSERT_EQ(small.size(), QSize(2, 2));
+    EXPECT_EQ(small.pixel(0, 0) & 0xFFFFFF, 0x010203u);
+    EXPECT_EQ(small.pixel(0, 1) & 0xFFFFFF, 0x040506u);
+    EXPECT_EQ(small.pixel(1, 0) & 0xFFFFFF, 0x000000u);
+
+    // Too long: the rest is not read.
+    const RXPicture longPicture(&control, pictureElement(1, 1, QByteArray(5000, '\x7F')), true);
+    EXPECT_EQ(longPicture.getOriginalPicture().size(), QSize(1, 1));
+    EXPECT_EQ(longPicture.getOriginalPicture().pixel(0, 0) & 0xFFFFFF, 0x7F7F7Fu);
+}
+
+TEST_F(RXPictureXmlTest, NoPixelTextGivesABlankPictureOfTheSize) {
+    XmlElement element(QStringLiteral("RXPicture"));
+    element.setAttribute(QStringLiteral("w"), QStringLiteral("4"));
+    element.setAttribute(QStringLiteral("h"), QStringLiteral("6"));
+    const RXPicture picture(&control, element, true);
+    ASSERT_EQ(picture.getOriginalPicture().size(), QSize(4, 6));
+    EXPECT_EQ(picture.getOriginalPicture().pixel(3, 5) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+TEST_F(RXPictureXmlTest, SizesNoPictureCanHaveGiveABlankThreeByThree) {
+    const std::pair<const char*, const char*> sizes[] = {
+        {"0", "0"},   {"-5", "4"}, {"100000", "100000"}, {"32768", "1"}, {"20000", "20000"},
+        {"NaN", "2"}, {"", ""},
+    };
+    for (const auto& [w, h] : sizes) {
+        XmlElement element(QStringLiteral("RXPicture"));
+        element.setAttribute(QStringLiteral("w"), QString::fromLatin1(w));
+        element.setAttribute(QStringLiteral("h"), QString::fromLatin1(h));
+        element.setAttribute(QStringLiteral("d"), QStringLiteral("AAAA"));
+        const RXPicture picture(&control, element, true);
+        EXPECT_EQ(picture.getOriginalPicture().size(), QSize(3, 3)) << w << " x " << h;
+    }
+    // One pixel is a picture; it is shown at least 3 wide.
+    const RXPicture tiny(&control, pictureElement(1, 1, QByteArray("\x00\x00\xFF", 3)), true);
+    EXPECT_EQ(tiny.getOriginalPicture().size(), QSize(1, 1));
+    EXPECT_EQ(tiny.getOriginalPicture().pixel(0, 0) & 0xFFFFFF, 0x0000FFu);
+}
+
+TEST_F(RXPictureXmlTest, TheShownSizeComesFromSwAndSh) {
+    XmlElement element = pictureElement(10, 8, {});
+    element.setAttribute(QStringLiteral("sw"), QStringLiteral("20"));
+    const RXPicture wide(&control, element, true);
+    EXPECT_EQ(wide.scaledWidthFactor, 2.0);
+    EXPECT_EQ(wide.scaledHeightFactor, 1.0);
+    EXPECT_EQ(wide.getPicture().width(), 20);
+    EXPECT_EQ(wide.getPicture().height(), 8);
+
+    // A shown size from outside that no picture can have leaves the source's size.
+    element.setAttribute(QStringLiteral("sw"), QStringLiteral("1e12"));
+    element.setAttribute(QStringLiteral("sh"), QStringLiteral("-4"));
+    const RXPicture huge(&control, element, true);
+    EXPECT_EQ(huge.scaledWidthFactor, 1.0);
+    EXPECT_EQ(huge.getPicture().width(), 10);
+}
+
+TEST_F(RXPictureXmlTest, TheRtfPictureIsThePngOfThePictureAndIsCached) {
+    RXPicture picture(&control, numbered(4, 3), true, false);
+    RTFWriter writer;
+    writer.newParagraph();
+    picture.getRTF(writer);
+    const QByteArray group = picture.getPictureRTFData();
+    ASSERT_TRUE(group.startsWith("{\\pict \\pngblip \\picw4 \\pich3 ")) << group.left(40).constData();
+    const QByteArray hex = group.mid(group.lastIndexOf(' ') + 1).chopped(1);
+    QImage decoded;
+    ASSERT_TRUE(decoded.loadFromData(QByteArray::fromHex(hex), "PNG"));
+    expectSamePixels(decoded, numbered(4, 3));
+    EXPECT_TRUE(writer.getRTF().contains(group.left(30)));
+
+    // The second time the text comes from the cache, until the picture is marked changed.
+    picture.originalPicture.fill(Qt::black);
+    EXPECT_EQ(picture.getPictureRTFData(), group);
+    picture.markForUpdate();
+    EXPECT_NE(picture.getPictureRTFData(), group);
+}
+
+TEST_F(RXPictureXmlTest, TheDumpOfAPictureFramesItsPositions) {
+    RXPicture picture(&control, numbered(2, 2), true, false);
+    picture.setPosition(4);
+    QStringList lines;
+    picture.dump(lines);
+    EXPECT_EQ(lines, (QStringList{"Picture", "", "Start Position: 4", "End Position: 4", ""}));
+}
+
+TEST_F(RXPictureXmlTest, AHostObjectWithoutItsOwnXmlComesBackAsItsPicture) {
+    const auto object = RXCustom::make<RedObject>(&control, 4, 3, true);
+    XmlElement paragraph(QStringLiteral("RXParagraph"));
+    object->getXML(paragraph);
+    ASSERT_EQ(paragraph.childCount(), 1);
+    EXPECT_EQ(paragraph.child(0)->name(), QStringLiteral("RXPicture"));
+    const RXPicture back(&control, *paragraph.child(0), true);
+    ASSERT_EQ(back.getOriginalPicture().size(), QSize(4, 3));
+    EXPECT_EQ(back.getOriginalPicture().pixel(2, 1) & 0xFFFFFF, 0xFF0000u);
+}
+
+TEST_F(RXPictureXmlTest, TheBackgroundUpdateFillsBothSavedForms) {
+    RXPicture picture(&control, numbered(3, 3), true, false);
+    picture.markForUpdate();
+    EXPECT_TRUE(picture.hexPictureCache.isEmpty());
+    EXPECT_TRUE(picture.rtfPictData.isEmpty());
+    picture.updateData(false);
+    EXPECT_FALSE(picture.hexPictureCache.isEmpty());
+    EXPECT_FALSE(picture.rtfPictData.isEmpty());
+    EXPECT_FALSE(picture.needsUpdate);
+}
+
+} // namespace

@@ -1,0 +1,60 @@
+#include "FakeRichTextControl.h"
+
+#include <QPainter>
+
+QString FakeRichTextControl::checkFontName(const QString& name) const {
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty() || trimmed.compare(QLatin1String("System"), Qt::CaseInsensitive) == 0 ||
+        trimmed.compare(QLatin1String("SmallSystem"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Arial");
+    return trimmed;
+}
+
+void FakeRichTextControl::drawMisspelledIndicator(QPainter& g, int x1, int y1, int x2, int y2) {
+    misspelledMarks.append({x1, y1, x2, y2});
+    if (y1 == y2 && x2 >= x1)
+        g.fillRect(x1, y1, x2 - x1 + 1, 2, QColor(0xFF, 0x7F, 0x7F));
+}
+
+void FakeRichTextControl::convertDisplayToPageCoordinates(int x, int y, int& page, int& pageX,
+                                                          int& pageY) const {
+    if (onConvertDisplayToPage) {
+        onConvertDisplayToPage(x, y, page, pageX, pageY);
+        return;
+    }
+    page = 0;
+    pageX = static_cast<int>(xDisplayPosition + x);
+    pageY = static_cast<int>(yDisplayPosition + y);
+}
+
+void FakeRichTextControl::CallObjectDoubleClick(RXObject& object) {
+    doubleClickedObjects.append(&object);
+    if (onObjectDoubleClick)
+        onObjectDoubleClick(object);
+}
+
+QString FakeRichTextControl::callXmlEncodeTag(RXBase& object) {
+    return onXmlEncodeTag ? onXmlEncodeTag(object) : QString();
+}
+
+void FakeRichTextControl::callXmlDecodeTag(const QString& text, RXBase& object) {
+    if (text.isEmpty() || !onXmlDecodeTag)
+        return;
+    onXmlDecodeTag(QString::fromUtf8(QByteArray::fromBase64(text.toLatin1())), object);
+}
+
+std::shared_ptr<RXObject> FakeRichTextControl::callXmlObjectCreate(const XmlElement& element) {
+    return onXmlObjectCreate ? onXmlObjectCreate(element) : nullptr;
+}
+
+void FakeRichTextControl::callUnrecognizedXmlObject(const XmlElement& element) {
+    if (onUnrecognizedXmlObject)
+        onUnrecognizedXmlObject(element);
+}
+
+std::vector<std::shared_ptr<RXSpellCheckWord>>
+FakeRichTextControl::callSpellCheckParagraphEvent(const QString& text) {
+    if (!onSpellCheckParagraph)
+        return {};
+    return onSpellCheckParagraph(text);
+}

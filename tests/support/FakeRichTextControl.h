@@ -1,0 +1,99 @@
+#pragma once
+
+#include "richtext/model/IRichTextControl.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QRect>
+
+#include <functional>
+
+// A control for the rich-text model's tests: the settings a host gives a new control
+// ("Arial" 12, everything else as the control starts), host events as optional handlers
+// (unset: nobody handles the event), and a record of the updates and misspelling marks
+// the model asked for.
+class FakeRichTextControl : public IRichTextControl {
+public:
+    struct UpdateCall {
+        bool compose;
+        bool draw;
+    };
+    struct MisspelledMark {
+        int x1, y1, x2, y2;
+    };
+
+    // Settings, public so that a test sets what it needs.
+    RXDocument* doc = nullptr;
+    double displayScale = 1.0;
+    double scale = 1.0;
+    bool focusState = false;
+    // 0 page view, 1 normal view, 2 edit view, 3 single view.
+    int mode = 1;
+    qint64 xDisplayPosition = 0;
+    qint64 yDisplayPosition = 0;
+    double resolution = 72.0;
+    QString defaultFont = QStringLiteral("Arial");
+    int defaultFontSize = 12;
+    bool allowPictures = false;
+    bool allowBackgroundUpdates = true;
+    bool spellCheckWhileTyping = false;
+    bool showInvisibles = false;
+    quint32 invisiblesColor = 0x526AFF;
+    quint32 hyperLinkColor = 0x0000FF;
+    quint32 hyperLinkColorRollover = 0xFF0000;
+    quint32 hyperLinkColorVisited = 0x800080;
+    quint32 hyperLinkColorDisabled = 0xCCCCCC;
+    std::optional<Qt::CursorShape> mouseCursor;
+
+    // Host event handlers.
+    std::function<void(RXObject&)> onObjectDoubleClick;
+    std::function<QString(RXBase&)> onXmlEncodeTag;
+    // Receives the decoded tag text.
+    std::function<void(const QString&, RXBase&)> onXmlDecodeTag;
+    std::function<std::shared_ptr<RXObject>(const XmlElement&)> onXmlObjectCreate;
+    std::function<void(const XmlElement&)> onUnrecognizedXmlObject;
+    std::function<std::vector<std::shared_ptr<RXSpellCheckWord>>(const QString&)> onSpellCheckParagraph;
+    // Replaces the normal-view conversion (page 0, the point plus the display position).
+    std::function<void(int, int, int&, int&, int&)> onConvertDisplayToPage;
+
+    // What the model asked for.
+    QList<UpdateCall> updates;
+    QList<MisspelledMark> misspelledMarks;
+    QList<RXObject*> doubleClickedObjects;
+
+    RXDocument* getDoc() const override { return doc; }
+    double getDisplayScale() const override { return displayScale; }
+    double getScale() const override { return scale; }
+    bool getFocusState() const override { return focusState; }
+    bool isPageViewMode() const override { return mode == 0; }
+    bool isSingleViewMode() const override { return mode == 3; }
+    qint64 getXDisplayPosition() const override { return xDisplayPosition; }
+    qint64 getYDisplayPosition() const override { return yDisplayPosition; }
+    double GetResolution() const override { return resolution; }
+    QString DefaultFont() const override { return defaultFont; }
+    int DefaultFontSize() const override { return defaultFontSize; }
+    bool AllowPictures() const override { return allowPictures; }
+    bool AllowBackgroundUpdates() const override { return allowBackgroundUpdates; }
+    bool SpellCheckWhileTyping() const override { return spellCheckWhileTyping; }
+    bool ShowInvisibles() const override { return showInvisibles; }
+    quint32 InvisiblesColor() const override { return invisiblesColor; }
+    quint32 defaultHyperLinkColor() const override { return hyperLinkColor; }
+    quint32 defaultHyperLinkColorRollover() const override { return hyperLinkColorRollover; }
+    quint32 defaultHyperLinkColorVisited() const override { return hyperLinkColorVisited; }
+    quint32 defaultHyperLinkColorDisabled() const override { return hyperLinkColorDisabled; }
+
+    QString checkFontName(const QString& name) const override;
+    void update(bool compose, bool draw) override { updates.append({compose, draw}); }
+    // Records the mark and draws it as the control does: 2 pixels high in &hFF7F7F.
+    void drawMisspelledIndicator(QPainter& g, int x1, int y1, int x2, int y2) override;
+    void convertDisplayToPageCoordinates(int x, int y, int& page, int& pageX, int& pageY) const override;
+    std::optional<Qt::CursorShape> MouseCursor() const override { return mouseCursor; }
+    void setMouseCursor(std::optional<Qt::CursorShape> cursor) override { mouseCursor = cursor; }
+
+    void CallObjectDoubleClick(RXObject& object) override;
+    QString callXmlEncodeTag(RXBase& object) override;
+    void callXmlDecodeTag(const QString& text, RXBase& object) override;
+    std::shared_ptr<RXObject> callXmlObjectCreate(const XmlElement& element) override;
+    void callUnrecognizedXmlObject(const XmlElement& element) override;
+    std::vector<std::shared_ptr<RXSpellCheckWord>> callSpellCheckParagraphEvent(const QString& text) override;
+};

@@ -1,0 +1,209 @@
+// The serial custom-output editor and the custom TCP output window in front of the real main
+// window and its monitor container: a text confirmed in the editor is the one the station
+// writes on its serial line, and the keyboard goes back to the main window when either
+// window closes.
+// The sensor panel has a text constant named like GoogleTest's FAIL macro; this file never
+// uses the macro.
+#include <gtest/gtest.h>
+#undef FAIL
+#include "DataFileFixture.h"
+
+#include "app/core/SocatPair.h"
+
+#include "app/ProgramServices.h"
+#include "app/controls/ccOKCancel.h"
+#include "app/shell/MenuBar1.h"
+#include "datafile/clsT_Settings.h"
+#include "monitor/SettingsKeys.h"
+#include "monitor/ccMainSerial.h"
+#include "prefs/PreferenceKeys.h"
+#include "prefs/Preferences.h"
+#include "ui/dialogs/winCustomOuputSetup.h"
+#include "ui/dialogs/winSerialTransitionSetup.h"
+#include "ui/main/MonitorWindows.h"
+#include "ui/main/winMain.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSerialPort>
+#include <QTest>
+#include <QWindow>
+
+#include <functional>
+
+namespace {
+bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+class OutputSetupWithStationTest : public DataFileFixture {
+protected:
+    void SetUp() override {
+        DataFileFixture::SetUp();
+        Preferences::setBooleanValue(PreferenceKeys::FirstRun, false);
+    }
+    void TearDown() override {
+        if (winSerialTransitionSetup* open = winSerialTransitionSetup::openInstance())
+            delete open;
+        if (winCustomOuputSetup* open = winCustomOuputSetup::openInstance())
+            delete open;
+        if (window)
+            window->close();
+        delete window.data();
+        QApplication::processEvents();
+        MonitorWindows::openers().customOutputSetup = nullptr;
+        DataFileFixture::TearDown();
+    }
+
+    void openMain(qint64 dataMode) {
+        gDataFile::clsT_Settings::setIntegerValue(SettingsKeys::data_mod, QString(), dataMode);
+        window = new winMain(false);
+        window->show();
+        window->activateWindow();
+        QApplication::processEvents();
+    }
+    bool mainWindowHasTheFocus() const {
+        return waitFor([this] { return QApplication::activeWindow() == window.data(); });
+    }
+    // A key typed into the main window, where its keyboard is.
+    void typeInMain(Qt::Key key) {
+        QWidget* target = window->focusWidget() ? window->focusWidget() : window.data();
+        QTest::keyClick(target, key, Qt::NoModifier);
+    }
+    // The preference file's bytes after a save: equal before and after means nothing changed.
+    static QByteArray savedPreferences() {
+        Preferences::Save();
+        QFile file(Preferences::GetPreferenceFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QPointer<winMain> window;
+};
+
+TEST_F(OutputSetupWithStationTest, TheConfirmedCautionTextReachesTheSerialLine) {
+    SocatPair pair;
+    ASSERT_TRUE(pair.ready());
+    Preferences::setIntegerValue(PreferenceKeys::data_autoRepeat, 2);
+    Preferences::setIntegerValue(PreferenceKeys::ConnectionMethod, PreferenceKeys::kSerialPort);
+    Preferences::setStringValue(PreferenceKeys::SerialPortName, pair.endA());
+    openMain(1);
+    ASSERT_TRUE(window->container()->serialPortOpen());
+    QSerialPort far(pair.endB());
+    ASSERT_TRUE(far.open(QIODevice::ReadWrite));
+
+    winSerialTransitionSetup* editor = winSerialTransitionSetup::instance();
+    editor->txtCaution->selectAll();
+    QTest::keyClicks(editor->txtCaution, QStringLiteral("XC"));
+    QTest::mouseClick(editor->ccTakeTimes->pbLeft(), Qt::LeftButton);
+    EXPECT_TRUE(mainWindowHasTheFocus());
+
+    typeInMain(Qt::Key_C);
+    QByteArray line;
+    waitFor([&] {
+        far.waitForReadyRead(10);
+        line += far.readAll();
+        return line.size() >= 4;
+    });
+    EXPECT_EQ(line, QByteArray("XC\r\n"));
+    EXPECT_EQ(window->container()->GetSystemMode(), ccMainSerial::kCaution);
+}
+
+TEST_F(OutputSetupWithStationTest, TheMainWindowHasTheKeyboardAfterTheEditorClosesByItsCloseBox) {
+    openMain(1);
+    winSerialTransitionSetup* editor = winSerialTransitionSetup::instance();
+    ASSERT_TRUE(waitFor([editor] { return QApplication::activeWindow() == editor; }));
+    editor->windowHandle()->close();
+    EXPECT_TRUE(mainWindowHasTheFocus());
+    EXPECT_EQ(winSerialTransitionSetup::openInstance(), nullptr);
+}
+
+TEST_F(OutputSetupWithStationTest, ClosingTheMainWindowLeavesTheEditorOpen) {
+    openMain(1);
+    QPointer<winSerialTransitionSetup> editor = winSerialTransitionSetup::instance();
+    window->close();
+    QApplication::processEvents();
+    EXPECT_EQ(winSerialTransitionSetup::openInstance(), editor.data());
+    // With no main window to give the keyboard to, closing is quiet.
+    editor->close();
+    QTest::qWait(10);
+    EXPECT_TRUE(editor.isNull());
+}
+
+TEST_F(OutputSetupWithStationTest, TheUtilityCommandOpensOneCustomOutputWindow) {
+    ProgramServices services;
+    openMain(1);
+    ASSERT_TRUE(MonitorWindows::openers().customOutputSetup);
+    EXPECT_TRUE(MenuBar1::instance().Invoke(QStringLiteral("UtilityCustomTCPIPMessagesSetup"), window));
+    winCustomOuputSetup* first = winCustomOuputSetup::openInstance();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->windowTitle(), QStringLiteral("Custom TCP/IP Message Output Setup"));
+    EXPECT_EQ(first->Label1->text(),
+              QStringLiteral("Custom TCP/IP Messages Not Enabled in Fulgara Simulator"));
+    EXPECT_EQ(first->Label1->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    EXPECT_TRUE(first->isVisible());
+
+    EXPECT_TRUE(MenuBar1::instance().Invoke(QStringLiteral("UtilityCustomTCPIPMessagesSetup"), window));
+    MonitorWindows::openers().customOutputSetup();
+    int count = 0;
+    for (WindowMenuWindow* open : WindowMenuWindow::openWindows())
+        count += qobject_cast<winCustomOuputSetup*>(open) ? 1 : 0;
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(winCustomOuputSetup::openInstance(), first);
+}
+
+// Every way out of the custom TCP output window closes it, asks nothing and changes no
+// preference, and the keyboard goes back to the main window.
+struct ClosePath {
+    const char* name;
+    std::function<void(winCustomOuputSetup&)> close;
+};
+void PrintTo(const ClosePath& c, std::ostream* os) {
+    *os << c.name;
+}
+class CustomOutputCloseTest : public OutputSetupWithStationTest,
+                              public ::testing::WithParamInterface<ClosePath> {};
+
+TEST_P(CustomOutputCloseTest, ClosesWithoutChangingAPreference) {
+    openMain(1);
+    const QByteArray before = savedPreferences();
+    QPointer<winCustomOuputSetup> setup = winCustomOuputSetup::instance();
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == setup.data(); }));
+    GetParam().close(*setup);
+    EXPECT_TRUE(mainWindowHasTheFocus());
+    EXPECT_EQ(winCustomOuputSetup::openInstance(), nullptr);
+    EXPECT_TRUE(setup.isNull());
+    EXPECT_TRUE(dialogs.asked.isEmpty());
+    EXPECT_EQ(savedPreferences(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, CustomOutputCloseTest,
+    ::testing::Values(ClosePath{"OK",
+                                [](winCustomOuputSetup& w) {
+                                    QTest::mouseClick(w.ccTakeTimes->pbLeft(), Qt::LeftButton);
+                                }},
+                      ClosePath{"Cancel",
+                                [](winCustomOuputSetup& w) {
+                                    QTest::mouseClick(w.ccTakeTimes->pbRight(), Qt::LeftButton);
+                                }},
+                      ClosePath{"Escape",
+                                [](winCustomOuputSetup& w) {
+                                    QTest::keyClick(&w, Qt::Key_Escape);
+                                }},
+                      ClosePath{"CloseBox",
+                                [](winCustomOuputSetup& w) {
+                                    w.windowHandle()->close();
+                                }}),
+    [](const ::testing::TestParamInfo<ClosePath>& p) { return std::string(p.param.name); });
+} // namespace
