@@ -1,12 +1,17 @@
 // The overview for "Last Year" over a data file that holds that year: 1,000,000 sensor
 // messages and 50,000 mode periods. Reported: the 72 figure queries of its twelve periods
-// (BuildReportData with the period cut), as a worker thread runs them on its own connection.
+// (BuildReportData with the period cut), the whole CreateReport with its two charts, and
+// saving the two pages as PDF with the engine's PDF renderer.
 
 #include "datafile/gDataFile.h"
+#include "platform/ProcessEnvironment.h"
 #include "records/SQLiteDatabase.h"
 #include "reports/cReport_Overview.h"
+#include "reports/engine/model/Document.h"
+#include "reports/engine/render/PXR_PagrinDynaPDF.h"
 
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -51,12 +56,19 @@ private:
     QTemporaryDir mDir;
 };
 
+const QVariantMap kLastYear = {{"dtmStart", QDateTime(QDate(2023, 1, 1), QTime(0, 0))},
+                               {"dtmEnd", QDateTime(QDate(2023, 12, 31), QTime(23, 59, 59))},
+                               {"DateRange", "Last Year"},
+                               {"iMode", -1}};
+
+YearOfData& Data() {
+    static YearOfData data;
+    return data;
+}
+
 void BM_OverviewLastYearFigures(benchmark::State& state) {
-    YearOfData data;
-    const QVariantMap request = {{"dtmStart", QDateTime(QDate(2023, 1, 1), QTime(0, 0))},
-                                 {"dtmEnd", QDateTime(QDate(2023, 12, 31), QTime(23, 59, 59))},
-                                 {"DateRange", "Last Year"},
-                                 {"iMode", -1}};
+    Data();
+    const QVariantMap& request = kLastYear;
     qint64 flashes = 0;
     for (auto _ : state) {
         cReport_Overview report(request, {}, {}, {}, {});
@@ -71,4 +83,37 @@ void BM_OverviewLastYearFigures(benchmark::State& state) {
 }
 BENCHMARK(BM_OverviewLastYearFigures)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+void BM_OverviewLastYearCreateReport(benchmark::State& state) {
+    Data();
+    for (auto _ : state) {
+        cReport_Overview report(kLastYear, {}, {}, {}, {});
+        benchmark::DoNotOptimize(report.CreateReport().size());
+    }
+}
+BENCHMARK(BM_OverviewLastYearCreateReport)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_OverviewLastYearSavePdf(benchmark::State& state) {
+    Data();
+    cReport_Overview report(kLastYear, {}, {}, {}, {});
+    PXR_Pagrin::Document document;
+    for (const auto& page : report.CreateReport())
+        document.AppendPage(page);
+    QTemporaryDir folder;
+    for (auto _ : state)
+        PXR_PagrinDynaPDF::Renderer::Save(document, folder.filePath(QStringLiteral("overview.pdf")));
+}
+BENCHMARK(BM_OverviewLastYearSavePdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 } // namespace
+
+int main(int argc, char** argv) {
+    ProcessEnvironment::init();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The charts draw text, which needs the GUI application.
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
