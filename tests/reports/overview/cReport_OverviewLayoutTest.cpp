@@ -394,3 +394,49 @@ TEST_F(OverviewLayoutTest, TodaySavedAsPdfReadsBackAsTwoLetterPages) {
 }
 
 } // namespace
+
+namespace {
+
+struct AxisCase {
+    const char* range;
+    const char* start;
+    const char* end;
+    int axisRow; // the chart pixel row of the x axis: a shorter plot for slanted labels
+};
+
+class OverviewChartAxisTest : public OverviewLayoutTest, public ::testing::WithParamInterface<AxisCase> {};
+
+// The first chart row, from the top, that is dark all across the plot: the x axis line.
+int AxisRow(const QImage& picture) {
+    const double ratio = picture.devicePixelRatio();
+    const int height = int(picture.height() / ratio);
+    const int width = int(picture.width() / ratio);
+    for (int y = 41; y < height; ++y) {
+        bool dark = true;
+        for (int x = 50; x < width - 5 && dark; x += 7)
+            dark = picture.pixelColor(int(x * ratio + 1), int(y * ratio + 1)).value() < 60;
+        if (dark)
+            return y;
+    }
+    return -1;
+}
+
+TEST_P(OverviewChartAxisTest, WideRangesGetAShorterPlotForTheirSlantedLabels) {
+    const AxisCase& c = GetParam();
+    cReport_Overview report(Request(QString::fromLatin1(c.range), At(c.start), At(c.end)), {}, {}, {}, {});
+    const auto& pages = report.CreateReport();
+    for (const auto& page : pages) {
+        const QImage picture = *Chart(*page)->Image();
+        EXPECT_EQ(AxisRow(picture), c.axisRow);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, OverviewChartAxisTest,
+    ::testing::Values(AxisCase{"Today", "2024-07-03 00:00:00", "2024-07-03 23:59:59", 40 + 459 - 75 - 1},
+                      AxisCase{"Custom", "2024-07-01 00:00:00", "2024-07-03 23:59:59", 40 + 459 - 100 - 1},
+                      AxisCase{"ALL TIME", "2010-01-01 00:00:00", "2024-07-03 12:00:00", 40 + 459 - 100 - 1},
+                      // Within one date a custom range is a day, with level labels.
+                      AxisCase{"Custom", "2024-07-03 08:00:00", "2024-07-03 11:00:00", 40 + 459 - 75 - 1}));
+
+} // namespace
