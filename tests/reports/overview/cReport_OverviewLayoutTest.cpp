@@ -1,9 +1,11 @@
 #include "OverviewFixture.h"
 
 #include "app/shell/PrinterSetup.h"
+#include "datafile/gDataFile.h"
 #include "platform/pdf/PdfTools.h"
 #include "prefs/PreferenceKeys.h"
 #include "prefs/Preferences.h"
+#include "records/SQLiteDatabase.h"
 #include "reports/engine/model/Document.h"
 #include "reports/engine/model/GroupItem.h"
 #include "reports/engine/model/LineItem.h"
@@ -438,5 +440,24 @@ INSTANTIATE_TEST_SUITE_P(
                       AxisCase{"ALL TIME", "2010-01-01 00:00:00", "2024-07-03 12:00:00", 40 + 459 - 100 - 1},
                       // Within one date a custom range is a day, with level labels.
                       AxisCase{"Custom", "2024-07-03 08:00:00", "2024-07-03 11:00:00", 40 + 459 - 75 - 1}));
+
+} // namespace
+
+namespace {
+
+TEST_F(OverviewLayoutTest, AMissingTableEndsTheBuildWithTheDataLayersMessageAndNoPages) {
+    AddTheDay();
+    auto db = gDataFile::gDB();
+    db->SQLExecute(QStringLiteral("DROP TABLE t_mode"));
+    ASSERT_FALSE(db->Error());
+    cReport_Overview report(Today(), {}, {}, {}, {});
+    try {
+        report.CreateReport();
+        FAIL() << "no exception";
+    } catch (const RuntimeException& e) {
+        EXPECT_TRUE(e.Message().contains("no such table: t_mode")) << e.Message().toStdString();
+    }
+    EXPECT_TRUE(report.aroPage.empty());
+}
 
 } // namespace
