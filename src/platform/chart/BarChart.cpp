@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
 // Room between the value axis and its labels, and between the axis of positions and its.
@@ -134,12 +135,16 @@ void BarChart::draw(QPainter& p) const {
     p.restore();
 }
 
-QImage BarChart::makePicture() const {
-    if (mSize.isEmpty() || qint64(mSize.width()) * mSize.height() > kMaxPicturePixels)
+QImage BarChart::makePicture(double devicePixelRatio) const {
+    const double ratio = devicePixelRatio > 0 && std::isfinite(devicePixelRatio) ? devicePixelRatio : 1.0;
+    const QSize pixels(int(std::ceil(mSize.width() * ratio)), int(std::ceil(mSize.height() * ratio)));
+    if (pixels.isEmpty() || double(pixels.width()) * pixels.height() > double(kMaxPicturePixels))
         return {};
-    QImage picture(mSize, QImage::Format_ARGB32_Premultiplied);
+    QImage picture(pixels, QImage::Format_ARGB32_Premultiplied);
     if (picture.isNull())
         return {};
+    // Measured in chart pixels by whoever places it, drawn finer for print.
+    picture.setDevicePixelRatio(ratio);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
     draw(painter);
@@ -272,20 +277,33 @@ void BarChart::drawAxes(QPainter& p) const {
     }
 }
 
+double BarChart::slantedHeight(const QString& text) const {
+    const ChartFont& font = mXAxis.labelFont();
+    const double radians = mXAxis.labelAngle() * std::numbers::pi / 180.0;
+    return std::abs(textWidth(font, text) * std::sin(radians)) +
+           std::abs(metrics(font).height() * std::cos(radians));
+}
+
 void BarChart::drawXAxisText(QPainter& p) const {
     const QRect area = plotArea();
     const double slot = slotWidth();
     const QFontMetricsF labelMetrics = metrics(mXAxis.labelFont());
     const double labelTop = area.bottom() + std::max(mXAxis.width(), 1) + kTickLength + kLabelGap;
     const QStringList& labels = mXAxis.labels();
+    // A slanted label hangs from the same line as a level one, its turned box centred under
+    // its position, so that it never reaches up into the axis; the title goes below the
+    // deepest of them.
+    double labelsHeight = labels.isEmpty() ? 0.0 : labelMetrics.height();
     for (qsizetype i = 0; i < labels.size(); ++i) {
-        const QPointF centre(area.left() + (i + 0.5) * slot, labelTop + labelMetrics.height() / 2.0);
+        const double height = mXAxis.labelAngle() == 0.0 ? labelMetrics.height() : slantedHeight(labels[i]);
+        labelsHeight = std::max(labelsHeight, height);
+        const QPointF centre(area.left() + (i + 0.5) * slot, labelTop + height / 2.0);
         drawCentred(p, labels[i], mXAxis.labelFont(), mXAxis.labelColour(), centre, mXAxis.labelAngle());
     }
     if (mXAxis.title().isEmpty())
         return;
     const QFontMetricsF titleMetrics = metrics(mXAxis.titleFont());
-    const double titleTop = labelTop + (labels.isEmpty() ? 0.0 : labelMetrics.height());
+    const double titleTop = labelTop + labelsHeight;
     drawCentred(p, mXAxis.title(), mXAxis.titleFont(), mXAxis.titleColour(),
                 QPointF(area.left() + area.width() / 2.0, titleTop + titleMetrics.height() / 2.0), 0.0);
 }

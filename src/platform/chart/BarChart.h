@@ -67,8 +67,10 @@ public:
     // is as before afterwards.
     void draw(QPainter& painter) const;
     // The chart as a picture of its size; a null picture when its size is empty or no
-    // picture that large can be made.
-    QImage makePicture() const;
+    // picture that large can be made. A device pixel ratio above 1 draws it with that many
+    // pixels to each of the chart's, the picture still measuring the chart's size to a
+    // painter (a ratio of 0 or less counts as 1).
+    QImage makePicture(double devicePixelRatio = 1.0) const;
 
 private:
     struct PlotArea {
@@ -98,6 +100,8 @@ private:
     void drawBarLayer(QPainter& p, const ChartBarLayer& layer) const;
     void drawAxes(QPainter& p) const;
     void drawXAxisText(QPainter& p) const;
+    // The height of an x label's box turned by the label angle.
+    double slantedHeight(const QString& text) const;
     void drawYAxisText(QPainter& p) const;
     void drawLegend(QPainter& p) const;
     void drawTitle(QPainter& p) const;
