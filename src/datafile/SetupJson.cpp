@@ -107,39 +107,31 @@ bool ImportFromFile(const QString& path) {
     bool tooLarge = false;
     const std::optional<QByteArray> bytes = ReadCapped(file, tooLarge);
     file.close();
-    if (tooLarge) {
-        ShowError(kFileError,
-                  QStringLiteral("The file is larger than %1 MB, too large for an e-mail settings file.")
-                      .arg(kMaxFileBytes / (1024 * 1024)));
-        return false;
-    }
-    if (!bytes) {
+    if (!bytes && !tooLarge) {
         ShowError(kFileError, QStringLiteral("Could not read file."));
         return false;
     }
-    QJsonObject json;
-    // A blank file is an empty object, which then lacks the first member.
-    if (!bytes->trimmed().isEmpty()) {
-        QJsonParseError parseError{};
-        const QJsonDocument document = QJsonDocument::fromJson(*bytes, &parseError);
-        if (parseError.error != QJsonParseError::NoError) {
-            ShowError(kFileError, QStringLiteral("The configuration file could not be read."));
-            return false;
-        }
-        if (!document.isObject()) {
-            ShowError(kImportError,
-                      QStringLiteral("The file holds no e-mail settings object.") + kNothingImported);
-            return false;
-        }
-        json = document.object();
-    }
-    std::unique_ptr<clsT_Setup> setup = clsT_Setup::Get();
-    try {
-        setup->Import(json);
-    } catch (const RuntimeException& error) {
-        ShowError(kImportError, error.Message() + kNothingImported);
+    // Whatever is wrong with a file that was read, the user's remedy is the same: pick the
+    // file the program exported. One message says so.
+    const QString notASettingsFile = QStringLiteral("The configuration file could not be read.");
+    QJsonParseError parseError{};
+    const QJsonDocument document = tooLarge ? QJsonDocument() : QJsonDocument::fromJson(*bytes, &parseError);
+    if (tooLarge || parseError.error != QJsonParseError::NoError || !document.isObject()) {
+        ShowError(kFileError, notASettingsFile);
         return false;
     }
+    std::unique_ptr<clsT_Setup> setup = clsT_Setup::Get();
+    const QString storedPassword = setup->sEMailPassword;
+    try {
+        // Every member is checked before the first field changes.
+        setup->Import(document.object());
+    } catch (const RuntimeException&) {
+        ShowError(kFileError, notASettingsFile);
+        return false;
+    }
+    // A file exported without the password keeps the one stored here.
+    if (setup->sEMailPassword.isEmpty())
+        setup->sEMailPassword = storedPassword;
     try {
         setup->Save();
     } catch (const RuntimeException& error) {

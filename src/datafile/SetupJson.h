@@ -29,8 +29,10 @@ QByteArray ExportText(const clsT_Setup& setup, bool includePassword = true);
 // Writes the stored setup to the file (owner-only, replaced as a whole or not at all).
 // On failure shows a message and returns false.
 bool ExportToFile(const QString& path, bool includePassword = true);
-// Reads the file, checks every value and stores them in the setup row. On failure shows a
-// message naming the fault and returns false; nothing is stored then.
+// Reads the file, checks every value and stores them in the setup row; an empty password
+// member keeps the stored password. On failure shows "File Error" with "Could not read
+// file." (nothing read) or "The configuration file could not be read." (anything else in
+// the file) and returns false; nothing is stored then.
 bool ImportFromFile(const QString& path);
 
 } // namespace SetupJson

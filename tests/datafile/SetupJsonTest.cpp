@@ -281,11 +281,12 @@ TEST_F(SetupJsonFileTest, ABadFileShowsWhyAndStoresNothing) {
         {"not JSON", "Email,Server\r\na,b\r\n", "File Error", "The configuration file could not be read."},
         {"truncated", SetupJson::ExportText(valid).left(40), "File Error",
          "The configuration file could not be read."},
-        {"empty", "", "Import Error", "\"bEMailAuthenticationRequired\" is missing"},
-        {"array", "[1,2]", "Import Error", "no e-mail settings object"},
-        {"no port", QJsonDocument(noPort).toJson(), "Import Error", "\"iEMailPort\" is missing"},
-        {"bad port", QJsonDocument(badPort).toJson(), "Import Error",
-         "\"iEMailPort\" must be a whole number"},
+        {"empty", "", "File Error", "The configuration file could not be read."},
+        {"array", "[1,2]", "File Error", "The configuration file could not be read."},
+        {"no port", QJsonDocument(noPort).toJson(), "File Error",
+         "The configuration file could not be read."},
+        {"bad port", QJsonDocument(badPort).toJson(), "File Error",
+         "The configuration file could not be read."},
     };
     auto before = clsT_Setup::Get();
     const QByteArray stored = SetupJson::ExportText(*before);
@@ -325,7 +326,24 @@ TEST_F(SetupJsonFileTest, AMissingHugeOrSpecialFileIsNotRead) {
     }
     EXPECT_FALSE(SetupJson::ImportFromFile(huge));
     ASSERT_EQ(dialogs.asked.size(), 1);
-    EXPECT_TRUE(dialogs.asked[0].explanation.contains(QStringLiteral("10 MB")));
+    EXPECT_EQ(dialogs.asked[0].message, QStringLiteral("File Error"));
+    EXPECT_EQ(dialogs.asked[0].explanation, QStringLiteral("The configuration file could not be read."));
+}
+
+TEST_F(SetupJsonFileTest, AFileWithoutThePasswordKeepsTheStoredOne) {
+    auto stored = clsT_Setup::Get();
+    Fill(*stored, QStringLiteral("one"));
+    stored->Save();
+    const QString path = PathOf(QStringLiteral("no-password.txt"));
+    ASSERT_TRUE(SetupJson::ExportToFile(path, false));
+
+    auto changed = clsT_Setup::Get();
+    Fill(*changed, QStringLiteral("two"));
+    changed->Save();
+    ASSERT_TRUE(SetupJson::ImportFromFile(path));
+    auto back = clsT_Setup::Get();
+    EXPECT_EQ(back->sEMailServer, QStringLiteral("one.smtp.example"));
+    EXPECT_EQ(back->sEMailPassword, QStringLiteral("two pässwörd"));
 }
 
 TEST_F(SetupJsonFileTest, AnExportThatCannotBeWrittenSaysSoAndLeavesNoFile) {
