@@ -144,7 +144,8 @@ void PdfLibrary::discard() {
     mPageOpen = false;
 }
 
-void PdfLibrary::fail(const QString& reason, int page) {
+void PdfLibrary::fail(QString reason, int page) {
+    // Taken by value: the reason may be the sink's own text, which discard() frees.
     discard();
     throw PdfLibraryError(mPath, reason, page);
 }

@@ -131,7 +131,7 @@ private:
     };
 
     bool painting() const;
-    void fail(const QString& reason, int page = 0);
+    void fail(QString reason, int page = 0);
     void discard();
     void startPage(double width, double height);
     void applyPen();
