@@ -6,29 +6,7 @@
 
 using namespace PXR_Pagrin;
 
-std::vector<cReportBase::GroupPtr>
-cReportDictionaryRows(const cReportDictionary& dict,
-                      const std::function<cReportBase::GroupPtr(const QStringList&)>& row,
-                      const std::function<void()>& yield) {
-    std::vector<cReportBase::GroupPtr> rows;
-    for (const auto& [key, value] : dict) {
-        rows.push_back(row({key, value}));
-        yield();
-    }
-    return rows;
-}
-
-cReport_ModeMinutes::cReport_ModeMinutes(cReportDictionaryPtr dict, const QString& title,
-                                         const QString& subtitle, const QString& font,
-                                         const QString& location)
-    : dictData(std::move(dict)) {
-    SetTexts(title, subtitle, font, location);
-    if (msTitle.isEmpty())
-        msTitle = mStrings::TimeInMode();
-    aroColumnTitles = {mStrings::Mode(), mStrings::TimeInMode()};
-}
-
-cReport_ModeMinutes::PageList& cReport_ModeMinutes::CreateReport() {
+cReportBase::PageList& cReportDictionaryReport::CreateReport() {
     const cReportDictionary& dict = *checked(dictData.get(), "report data");
     Frame frame;
     frame.header = HeaderVariant::B;
@@ -36,11 +14,24 @@ cReport_ModeMinutes::PageList& cReport_ModeMinutes::CreateReport() {
     frame.fractions = {0.3, 0.2};
     frame.hasRows = !dict.empty();
     frame.createRows = [this, &dict](Page&) {
-        return cReportDictionaryRows(
-            dict, [this](const QStringList& cells) { return CreateLineRow(cells, ardColWidth); },
-            [this] { Yield(); });
+        std::vector<GroupPtr> rows;
+        for (const auto& [key, value] : dict) {
+            rows.push_back(CreateLineRow({key, value}, ardColWidth));
+            Yield();
+        }
+        return rows;
     };
     return BuildListReport(frame, [this] { SetupStyles(); });
+}
+
+cReport_ModeMinutes::cReport_ModeMinutes(cReportDictionaryPtr dict, const QString& title,
+                                         const QString& subtitle, const QString& font,
+                                         const QString& location)
+    : cReportDictionaryReport(std::move(dict)) {
+    SetTexts(title, subtitle, font, location);
+    if (msTitle.isEmpty())
+        msTitle = mStrings::TimeInMode();
+    aroColumnTitles = {mStrings::Mode(), mStrings::TimeInMode()};
 }
 
 void cReport_ModeMinutes::SetupStyles() {

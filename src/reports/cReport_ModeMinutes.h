@@ -9,24 +9,26 @@
 using cReportDictionary = std::vector<std::pair<QString, QString>>;
 using cReportDictionaryPtr = std::shared_ptr<const cReportDictionary>;
 
+// A report of one dictionary, one row per entry (key, then value) in the dictionary's
+// order, under header B. The two dictionary reports differ only in texts and sizes.
+class cReportDictionaryReport : public cReportBase {
+public:
+    PageList& CreateReport() override;
+
+    cReportDictionaryPtr dictData;
+
+protected:
+    explicit cReportDictionaryReport(cReportDictionaryPtr dict) : dictData(std::move(dict)) {}
+    virtual void SetupStyles() = 0;
+};
+
 // The time the station spent in each alert mode over the period, one row per mode.
-class cReport_ModeMinutes : public cReportBase {
+class cReport_ModeMinutes : public cReportDictionaryReport {
 public:
     // An empty title becomes "Time In Mode".
     cReport_ModeMinutes(cReportDictionaryPtr dict, const QString& title, const QString& subtitle,
                         const QString& font, const QString& location);
 
-    PageList& CreateReport() override;
-
-    cReportDictionaryPtr dictData;
-
 private:
-    void SetupStyles();
+    void SetupStyles() override;
 };
-
-// The rows of a dictionary report: the key, then its value, in the dictionary's order.
-// (Shared by the two dictionary reports through their frame.)
-std::vector<cReportBase::GroupPtr>
-cReportDictionaryRows(const cReportDictionary& dict,
-                      const std::function<cReportBase::GroupPtr(const QStringList&)>& row,
-                      const std::function<void()>& yield);

@@ -10,27 +10,12 @@ using namespace PXR_Pagrin;
 cReport_StrikeCounts::cReport_StrikeCounts(cReportDictionaryPtr dict, const QString& title,
                                            const QString& subtitle, const QString& font,
                                            const QString& location)
-    : dictData(std::move(dict)) {
+    : cReportDictionaryReport(std::move(dict)) {
     SetTexts(title, subtitle, font, location);
     if (msTitle.isEmpty())
         msTitle =
             Localized(QStringLiteral("cReport_StrikeCounts.Strike_Counts"), QStringLiteral("Flash Counts"));
     aroColumnTitles = {mStrings::Flash_Type(), QStringLiteral("Count")};
-}
-
-cReport_StrikeCounts::PageList& cReport_StrikeCounts::CreateReport() {
-    const cReportDictionary& dict = *checked(dictData.get(), "report data");
-    Frame frame;
-    frame.header = HeaderVariant::B;
-    frame.rowStart = 70;
-    frame.fractions = {0.3, 0.2};
-    frame.hasRows = !dict.empty();
-    frame.createRows = [this, &dict](Page&) {
-        return cReportDictionaryRows(
-            dict, [this](const QStringList& cells) { return CreateLineRow(cells, ardColWidth); },
-            [this] { Yield(); });
-    };
-    return BuildListReport(frame, [this] { SetupStyles(); });
 }
 
 void cReport_StrikeCounts::SetupStyles() {

@@ -4,16 +4,12 @@
 
 // The number of flashes of each type over the period, one row per type. Its sizes never
 // follow the smaller-font preference.
-class cReport_StrikeCounts : public cReportBase {
+class cReport_StrikeCounts : public cReportDictionaryReport {
 public:
     // An empty title becomes "Flash Counts".
     cReport_StrikeCounts(cReportDictionaryPtr dict, const QString& title, const QString& subtitle,
                          const QString& font, const QString& location);
 
-    PageList& CreateReport() override;
-
-    cReportDictionaryPtr dictData;
-
 private:
-    void SetupStyles();
+    void SetupStyles() override;
 };

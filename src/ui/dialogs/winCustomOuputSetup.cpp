@@ -6,12 +6,12 @@
 #include "app/shell/MenuBar1.h"
 #include "platform/gui/PlatformWindow.h"
 #include "strings/mStrings.h"
+#include "ui/dialogs/MainWindowNeighbour.h"
 #include "ui/main/MonitorWindows.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QLabel>
-#include <QScreen>
 #include <QTimer>
 
 namespace {
@@ -20,13 +20,6 @@ constexpr int kOKCancelTop = 371;
 constexpr int kNoticePointSize = 19;
 const QColor kNoticeColour(0, 0, 255);
 
-IMainWindow* firstMainWindow() {
-    for (WindowMenuWindow* window : WindowMenuWindow::openWindows()) {
-        if (auto* main = dynamic_cast<IMainWindow*>(window))
-            return main;
-    }
-    return nullptr;
-}
 } // namespace
 
 winCustomOuputSetup::winCustomOuputSetup(QWidget* parent) : WindowMenuWindow(parent) {
@@ -91,13 +84,7 @@ winCustomOuputSetup* winCustomOuputSetup::instance() {
 }
 
 void winCustomOuputSetup::PlaceOnMainWindowScreen() {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (IMainWindow* main = firstMainWindow(); main && main->window() && main->window()->screen())
-        screen = main->window()->screen();
-    if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    move(area.center() - QPoint(width() / 2, height() / 2));
+    MainWindowNeighbour::centreOnMainWindowScreen(this);
 }
 
 void winCustomOuputSetup::showEvent(QShowEvent* event) {
@@ -125,12 +112,7 @@ void winCustomOuputSetup::closeEvent(QCloseEvent* event) {
 }
 
 void winCustomOuputSetup::Event_Close() {
-    if (IMainWindow* main = firstMainWindow()) {
-        if (QWidget* window = main->window()) {
-            window->activateWindow();
-            window->setFocus();
-        }
-    }
+    MainWindowNeighbour::focusFirstMainWindow();
 }
 
 bool winCustomOuputSetup::eventFilter(QObject* watched, QEvent* event) {

@@ -9,13 +9,13 @@
 #include "prefs/PreferenceKeys.h"
 #include "prefs/Preferences.h"
 #include "strings/mStrings.h"
+#include "ui/dialogs/MainWindowNeighbour.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScreen>
 #include <QTimer>
 #include <QValidator>
 
@@ -98,13 +98,6 @@ private:
     QString mPrevious;
 };
 
-IMainWindow* firstMainWindow() {
-    for (WindowMenuWindow* window : WindowMenuWindow::openWindows()) {
-        if (auto* main = dynamic_cast<IMainWindow*>(window))
-            return main;
-    }
-    return nullptr;
-}
 } // namespace
 
 winSerialTransitionSetup::winSerialTransitionSetup(QWidget* parent) : WindowMenuWindow(parent) {
@@ -178,13 +171,7 @@ winSerialTransitionSetup* winSerialTransitionSetup::instance() {
 }
 
 void winSerialTransitionSetup::PlaceOnMainWindowScreen() {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (IMainWindow* main = firstMainWindow(); main && main->window() && main->window()->screen())
-        screen = main->window()->screen();
-    if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    move(area.center() - QPoint(width() / 2, height() / 2));
+    MainWindowNeighbour::centreOnMainWindowScreen(this);
 }
 
 void winSerialTransitionSetup::showEvent(QShowEvent* event) {
@@ -274,12 +261,7 @@ void winSerialTransitionSetup::closeEvent(QCloseEvent* event) {
 }
 
 void winSerialTransitionSetup::Event_Close() {
-    if (IMainWindow* main = firstMainWindow()) {
-        if (QWidget* window = main->window()) {
-            window->activateWindow();
-            window->setFocus();
-        }
-    }
+    MainWindowNeighbour::focusFirstMainWindow();
 }
 
 bool winSerialTransitionSetup::eventFilter(QObject* watched, QEvent* event) {
