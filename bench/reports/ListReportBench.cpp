@@ -1,7 +1,7 @@
 // The sensor message log of 100,000 rows from a real data file: the select and its in-memory
 // copy, CreateReport, and saving its pages as PDF through the engine. Compare the total with
 // the raw QPdfWriter time of fulgara_report_pdf_bench (the same rows drawn straight).
-#include "app/shell/PrinterSetup.h"
+#include "platform/print/PrinterSetup.h"
 #include "datafile/gDataFile.h"
 #include "prefs/PreferenceKeys.h"
 #include "prefs/Preferences.h"

@@ -2,7 +2,7 @@
 
 #include "app/core/PXR_Thread.h"
 #include "app/core/RuntimeException.h"
-#include "app/shell/PrinterSetup.h"
+#include "platform/print/PrinterSetup.h"
 #include "platform/Clock.h"
 #include "prefs/PreferenceKeys.h"
 #include "prefs/Preferences.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/PrinterSetup.h"
+#include "platform/print/PrinterSetup.h"
 #include "prefs/PreferenceKeys.h"
 #include "prefs/Preferences.h"
 #include "reports/cReportRecordSet.h"

@@ -4,7 +4,7 @@
 #include "app/core/modGlobals.h"
 #include "app/shell/AppServices.h"
 #include "app/shell/MenuBar1.h"
-#include "app/shell/PrinterSetup.h"
+#include "platform/print/PrinterSetup.h"
 #include "app/shell/WindowMenuWindow.h"
 #include "app/shell/qovAboutBox.h"
 #include "platform/DataPaths.h"

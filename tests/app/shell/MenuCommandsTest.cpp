@@ -4,7 +4,7 @@
 #include "app/core/RuntimeException.h"
 #include "app/shell/App.h"
 #include "app/shell/MenuBar1.h"
-#include "app/shell/PrinterSetup.h"
+#include "platform/print/PrinterSetup.h"
 #include "platform/DataPaths.h"
 #include "prefs/Preferences.h"
 #include "support/RecordingDialogService.h"

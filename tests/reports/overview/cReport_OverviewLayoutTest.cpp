@@ -1,6 +1,6 @@
 #include "OverviewFixture.h"
 
-#include "app/shell/PrinterSetup.h"
+#include "platform/print/PrinterSetup.h"
 #include "datafile/gDataFile.h"
 #include "platform/pdf/PdfTools.h"
 #include "prefs/PreferenceKeys.h"

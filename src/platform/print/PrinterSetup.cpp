@@ -1,4 +1,4 @@
-#include "app/shell/PrinterSetup.h"
+#include "platform/print/PrinterSetup.h"
 
 #include <QPageLayout>
 #include <QPageSetupDialog>
