@@ -45,6 +45,37 @@ endfunction()
 # Headers most sources need; compiled once per target instead of once per source.
 set(FULGARA_PCH_CORE <QString> <QStringList> <QList> <QHash> <QVariant> <QDateTime> <memory> <vector>)
 
+# With gcc every library shares one precompiled header and every test program another: a
+# copy per target costs a compile and some 120 MB of disk. gcc accepts a shared header as
+# long as the flags that shape it (optimisation, position-independent code) and the macros
+# it was made with match; the holders define nothing beyond Qt Core's own, and the tests'
+# holder is built at -O0 like them. clang refuses a header made under other
+# macro definitions (each Qt module adds one), so its builds keep a header per target.
+function(fulgara_precompiled_headers target kind)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    if(kind STREQUAL "test")
+      target_precompile_headers(${target} PRIVATE ${FULGARA_PCH_CORE} <gtest/gtest.h>)
+    else()
+      target_precompile_headers(${target} PRIVATE ${FULGARA_PCH_CORE})
+    endif()
+    return()
+  endif()
+  set(holder fulgara_pch_${kind})
+  if(NOT TARGET ${holder})
+    add_library(${holder} STATIC ${PROJECT_SOURCE_DIR}/cmake/PrecompiledHeaderHolder.cpp)
+    if(kind STREQUAL "test")
+      target_link_libraries(${holder} PRIVATE Qt6::Core GTest::gtest)
+      target_precompile_headers(${holder} PRIVATE ${FULGARA_PCH_CORE} <gtest/gtest.h>)
+      target_compile_options(${holder} PRIVATE -O0)
+    else()
+      target_link_libraries(${holder} PRIVATE Qt6::Core)
+      target_precompile_headers(${holder} PRIVATE ${FULGARA_PCH_CORE})
+    endif()
+    set_target_properties(${holder} PROPERTIES AUTOMOC OFF)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${holder})
+endfunction()
+
 # fulgara_library(<name> SOURCES ... [DEPS ...])
 # Every library sees the tree from src/, so includes read "prefs/Preferences.h".
 function(fulgara_library name)
@@ -52,7 +83,7 @@ function(fulgara_library name)
   add_library(${name} STATIC ${A_SOURCES})
   target_include_directories(${name} PUBLIC ${FULGARA_SRC_ROOT})
   target_link_libraries(${name} PUBLIC ${A_DEPS})
-  target_precompile_headers(${name} PRIVATE ${FULGARA_PCH_CORE})
+  fulgara_precompiled_headers(${name} library)
   fulgara_warnings(${name})
 endfunction()
 
@@ -68,11 +99,11 @@ function(fulgara_test name)
   endif()
   target_link_libraries(${name} PRIVATE ${A_DEPS} fulgara_test_support ${main} GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  target_precompile_headers(${name} PRIVATE ${FULGARA_PCH_CORE} <gtest/gtest.h>)
   # The code under test is built with the libraries' own flags; the tests' own code runs
   # little and compiles about twice as fast unoptimised (the flag comes after the build
   # type's, so it wins, and the precompiled header gets it too).
   target_compile_options(${name} PRIVATE -O0)
+  fulgara_precompiled_headers(${name} test)
   fulgara_warnings(${name})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
