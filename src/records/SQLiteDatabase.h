@@ -59,6 +59,18 @@ public:
     // opened it; on any other thread one opened there on its first use, with the same mode
     // and busy timeout, and closed when that thread ends.
     static std::shared_ptr<SQLiteDatabase> ForCurrentThread(const std::shared_ptr<SQLiteDatabase>& home);
+
+    // While one lives on a thread other than the file's own, the connections that
+    // ForCurrentThread hands that thread are read-only ones of their own, closed when the last scope ends
+    // (unless a record set still holds one): a worker that only reads, such as a report build or an export,
+    // then cannot write to the file whatever it calls. Scopes nest; create and end one on the same thread.
+    class ReadOnlyThreadScope {
+    public:
+        ReadOnlyThreadScope();
+        ~ReadOnlyThreadScope();
+        ReadOnlyThreadScope(const ReadOnlyThreadScope&) = delete;
+        ReadOnlyThreadScope& operator=(const ReadOnlyThreadScope&) = delete;
+    };
     bool OwnedByCurrentThread() const { return std::this_thread::get_id() == mOwner; }
     // Raises PXR_Database.DatabaseException when called from a thread that does not own it.
     void CheckThread() const {

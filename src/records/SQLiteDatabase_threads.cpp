@@ -17,18 +17,32 @@ class ThreadConnections {
 public:
     std::shared_ptr<SQLiteDatabase> For(const std::shared_ptr<SQLiteDatabase>& home) {
         Prune();
+        const SQLiteDatabase::Mode mode =
+            mReadOnlyScopes > 0 ? SQLiteDatabase::Mode::ReadOnly : home->OpenMode();
         for (const Entry& entry : mEntries)
-            if (entry.home.lock() == home)
+            if (entry.home.lock() == home && entry.own->OpenMode() == mode)
                 return entry.own;
-        auto own = SQLiteDatabase::Open(home->Path(), home->OpenMode(), home->BusyTimeout());
-        mEntries.push_back(Entry{home, own});
+        auto own = SQLiteDatabase::Open(home->Path(), mode, home->BusyTimeout());
+        mEntries.push_back(Entry{home, own, mReadOnlyScopes > 0});
         return own;
+    }
+
+    void EnterReadOnly() { ++mReadOnlyScopes; }
+    // The scope's connections go with the last scope, except one that a record set or an
+    // open transaction level still holds: that one closes when its holder lets go.
+    void LeaveReadOnly() {
+        if (--mReadOnlyScopes > 0)
+            return;
+        std::erase_if(mEntries, [](const Entry& entry) {
+            return entry.scoped && entry.own.use_count() == 1 && entry.own->TransactionLevel() == 0;
+        });
     }
 
 private:
     struct Entry {
         std::weak_ptr<SQLiteDatabase> home;
         std::shared_ptr<SQLiteDatabase> own;
+        bool scoped = false;
     };
 
     // A data file opened again gets a new first connection; the connections made for the
@@ -40,6 +54,7 @@ private:
     }
 
     std::vector<Entry> mEntries;
+    int mReadOnlyScopes = 0;
 };
 
 ThreadConnections& threadConnections() {
@@ -56,4 +71,12 @@ SQLiteDatabase::ForCurrentThread(const std::shared_ptr<SQLiteDatabase>& home) {
     if (!home || home->OwnedByCurrentThread())
         return home;
     return threadConnections().For(home);
+}
+
+SQLiteDatabase::ReadOnlyThreadScope::ReadOnlyThreadScope() {
+    threadConnections().EnterReadOnly();
+}
+
+SQLiteDatabase::ReadOnlyThreadScope::~ReadOnlyThreadScope() {
+    threadConnections().LeaveReadOnly();
 }

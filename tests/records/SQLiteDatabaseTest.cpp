@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -237,6 +238,55 @@ TEST_F(SQLiteDatabaseTest, FieldSchemaReportsCodesAndKeys) {
                     .arg(rs.BooleanValue(3));
     EXPECT_EQ(rows, QStringList({"id:3:1", "at:10:0", "ok:12:0"}));
     EXPECT_TRUE(db->FieldSchema("missing").AfterLastRow());
+}
+
+} // namespace
+
+namespace {
+
+// A worker in a read-only scope reads what the file's own connection wrote, cannot write,
+// and gives its connection back when the scope ends.
+TEST_F(SQLiteDatabaseTest, ReadOnlyScopeGivesTheWorkerAReaderOfItsOwn) {
+    db->SQLExecute("CREATE TABLE t (a INTEGER)");
+    db->SQLExecute("INSERT INTO t VALUES (1)");
+    SQLiteDatabase::Mode scopedMode = SQLiteDatabase::Mode::ReadWrite;
+    SQLiteDatabase::Mode afterMode = SQLiteDatabase::Mode::ReadOnly;
+    qint64 seen = -1;
+    int writeError = 0;
+    bool nestedSame = false;
+    bool closedAtEnd = false;
+    std::thread worker([&] {
+        std::weak_ptr<SQLiteDatabase> scoped;
+        {
+            SQLiteDatabase::ReadOnlyThreadScope scope;
+            auto reader = SQLiteDatabase::ForCurrentThread(db);
+            scoped = reader;
+            scopedMode = reader->OpenMode();
+            seen = reader->SQLSelect("SELECT count(*) FROM t").IntegerValue(1);
+            reader->SQLExecute("INSERT INTO t VALUES (2)");
+            writeError = reader->ErrorCode();
+            {
+                SQLiteDatabase::ReadOnlyThreadScope inner;
+                nestedSame = SQLiteDatabase::ForCurrentThread(db) == reader;
+            }
+        }
+        closedAtEnd = scoped.expired();
+        afterMode = SQLiteDatabase::ForCurrentThread(db)->OpenMode();
+    });
+    worker.join();
+    EXPECT_EQ(scopedMode, SQLiteDatabase::Mode::ReadOnly);
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(writeError, 8) << "SQLITE_READONLY";
+    EXPECT_TRUE(nestedSame) << "an inner scope reuses the outer one's connection";
+    EXPECT_TRUE(closedAtEnd);
+    EXPECT_EQ(afterMode, SQLiteDatabase::Mode::ReadWrite) << "outside a scope the file's own mode";
+    EXPECT_EQ(db->SQLSelect("SELECT count(*) FROM t").IntegerValue(1), 1);
+}
+
+// The file's own thread keeps its connection inside a scope: the scope is for workers.
+TEST_F(SQLiteDatabaseTest, ReadOnlyScopeLeavesTheOwningThreadsConnection) {
+    SQLiteDatabase::ReadOnlyThreadScope scope;
+    EXPECT_EQ(SQLiteDatabase::ForCurrentThread(db), db);
 }
 
 } // namespace
