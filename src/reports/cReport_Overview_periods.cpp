@@ -7,9 +7,8 @@
 #include "app/core/RuntimeException.h"
 #include "app/core/modGlobals_time.h"
 #include "datafile/clsT_Comm.h"
-#include "datafile/clsT_Comm_shared.h"
 #include "datafile/clsT_Mode.h"
-#include "datafile/gDataFile.h"
+#include "records/SQLiteDatabase.h"
 #include "reports/cReport_Overview_RangeNames.h"
 
 #include <QLocale>
@@ -51,29 +50,6 @@ QString TimeText(double seconds) {
     const QString text = modGlobals::GetFormatSeconds(seconds, false);
     return text == QLatin1String("00s") ? QStringLiteral("-") : text;
 }
-
-// While the build reads on a connection of its own thread, that connection refuses every
-// write, so that a build cannot change what is stored. The main thread's connection, which
-// a build run there shares with the program, is left as it is.
-class ReadOnlyWhileBuilding {
-public:
-    ReadOnlyWhileBuilding() {
-        auto own = gDataFile::History::Connection();
-        if (own == gDataFile::gDB())
-            return;
-        own->SQLExecute(QStringLiteral("PRAGMA query_only = ON"));
-        mConnection = std::move(own);
-    }
-    ~ReadOnlyWhileBuilding() {
-        if (mConnection)
-            mConnection->SQLExecute(QStringLiteral("PRAGMA query_only = OFF"));
-    }
-    ReadOnlyWhileBuilding(const ReadOnlyWhileBuilding&) = delete;
-    ReadOnlyWhileBuilding& operator=(const ReadOnlyWhileBuilding&) = delete;
-
-private:
-    std::shared_ptr<SQLiteDatabase> mConnection;
-};
 
 } // namespace
 
@@ -187,7 +163,9 @@ void cReport_Overview::BuildReportData() {
             QStringLiteral("The overview request's entry \"iMode\" is not a number."));
     if (aroData.empty())
         return;
-    ReadOnlyWhileBuilding readOnly;
+    // A build on a worker reads through a read-only connection of its own, so that it cannot
+    // change what is stored; one on the main thread shares the program's connection.
+    SQLiteDatabase::ReadOnlyThreadScope readOnly;
     const QString location;
     for (const auto& period : aroData) {
         // A period that starts after the range's end holds nothing.
