@@ -6,6 +6,8 @@
 #include "richtext/model/RXStyleRun.h"
 #include "richtext/model/RXTab.h"
 
+#include <functional>
+
 namespace {
 
 class RXParagraphEditingTest : public ModelFixture {
@@ -275,6 +277,57 @@ TEST_F(RXParagraphEditingTest, CopyStyleAtOffsetHandsOnTheLookOfTheRunThere) {
     }
     EXPECT_EQ(notation(*paragraph), "[ab|b][TAB][cd|i]");
     EXPECT_THROW(paragraph->copyStyleAtOffset(1, nullptr), NilObjectException);
+}
+
+TEST_F(RXParagraphEditingTest, AParagraphOfOnlyAPictureATabOrAMarkerTakesEveryEdit) {
+    using Edit = std::function<void(RXParagraph&)>;
+    const Edit type = [](RXParagraph& p) {
+        p.insertString(0, QStringLiteral("X"));
+    };
+    const Edit tab = [](RXParagraph& p) {
+        p.insertTabCharacter(0);
+    };
+    const Edit deleteFirst = [](RXParagraph& p) {
+        p.deleteSegment(1, 1);
+    };
+    const Edit deleteOne = [](RXParagraph& p) {
+        p.deleteCharacter(1);
+    };
+    const Edit insertRun = [this](RXParagraph& p) {
+        p.insertObjects(0, read("[x|i]"));
+    };
+    const Edit tidy = [](RXParagraph& p) {
+        p.optimizeParagraph();
+    };
+    const struct {
+        const char* items;
+        const char* edit;
+        const Edit& apply;
+        const char* after;
+    } cases[] = {
+        {"[PIC]", "type", type, "[PIC][X]"},
+        {"[TAB]", "type", type, "[TAB][X]"},
+        {"[MARK]", "type", type, "[MARK][X]"},
+        {"[PIC]", "tab", tab, "[PIC][TAB][]"},
+        {"[TAB]", "tab", tab, "[TAB][TAB][]"},
+        {"[MARK]", "tab", tab, "[MARK][TAB][]"},
+        {"[PIC]", "delete", deleteFirst, ""},
+        {"[TAB]", "delete", deleteFirst, ""},
+        {"[MARK]", "delete", deleteFirst, "[MARK]"},
+        {"[PIC]", "delete one", deleteOne, ""},
+        {"[MARK]", "delete one", deleteOne, "[MARK]"},
+        {"[PIC]", "insert", insertRun, "[PIC][x|i][]"},
+        {"[MARK]", "insert", insertRun, "[MARK][x|i]"},
+        {"[PIC]", "tidy", tidy, "[][PIC][]"},
+        {"[TAB]", "tidy", tidy, "[TAB]"},
+        {"[MARK]", "tidy", tidy, "[MARK]"},
+    };
+    for (const auto& c : cases) {
+        auto paragraph = make(c.items);
+        c.apply(*paragraph);
+        EXPECT_EQ(notation(*paragraph), c.after) << c.items << " " << c.edit;
+        expectEveryItemPointsAt(*paragraph, c.items);
+    }
 }
 
 } // namespace
