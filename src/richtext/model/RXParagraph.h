@@ -6,9 +6,12 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
+class RTFWriter;
+class RXCharacterStyle;
 class RXLine;
 class RXObject;
 class RXParagraphProxy;
@@ -16,6 +19,7 @@ class RXParagraphStyle;
 class RXPicture;
 class RXStyleRun;
 class RXTabStop;
+class XmlElement;
 
 // A paragraph of the document: an ordered list of inline items whose characters it
 // numbers from 1, its paragraph attributes and own tab stops, and the lines and page parts
@@ -250,4 +254,134 @@ private:
     void dropIdleEmptyRuns();
     void joinRunsOfOneStyle();
     void guardEnds(const std::shared_ptr<RXStyleRun>& keeper);
+
+    // --- ranges, text, XML, RTF and copies ---
+public:
+    // Character formatting. Without a range every item (or every style run) takes the
+    // attribute and the paragraph is marked dirty; with one, the characters first to last
+    // (from 1, both included) once the runs are cut at the range's ends. A range without a
+    // character of the paragraph, or reversed, changes and marks nothing.
+    void changeBackgroundColor();
+    void changeBackgroundColor(quint32 color);
+    void changeBackgroundColor(qint64 first, qint64 last);
+    void changeBackgroundColor(qint64 first, qint64 last, quint32 color);
+    void changeCharacterStyle(qint64 styleId);
+    void changeCharacterStyle(qint64 first, qint64 last, qint64 styleId);
+    void changeColor(quint32 color);
+    void changeColor(qint64 first, qint64 last, quint32 color);
+    void changeFont(qint64 first, qint64 last, const QString& fontName);
+    void changeFont(const QString& fontName);
+    void ChangeHyperLink(qint64 first, qint64 last, const QString& link, bool inNewWindow);
+    void ChangeHyperLink(const QString& link, bool inNewWindow);
+    void ChangeHyperLinkColor(quint32 normal, quint32 rollover, quint32 visited, quint32 disabled,
+                              bool ulNormal, bool ulRollover, bool ulVisited, bool ulDisabled);
+    void ChangeHyperLinkColor(qint64 first, qint64 last, quint32 normal, quint32 rollover, quint32 visited,
+                              quint32 disabled, bool ulNormal, bool ulRollover, bool ulVisited,
+                              bool ulDisabled);
+    void changeMark();
+    void changeMark(quint32 color);
+    void changeMark(qint64 first, qint64 last);
+    void changeMark(qint64 first, qint64 last, quint32 color);
+    void ChangeOpacity(double opacity);
+    void ChangeOpacity(qint64 first, qint64 last, double opacity);
+    void ChangeShadow(bool hasShadow, quint32 color, double offset, double blur, double opacity,
+                      double angle);
+    void ChangeShadow(qint64 first, qint64 last, bool hasShadow, quint32 color, double offset, double blur,
+                      double opacity, double angle);
+    void changeSize(qint64 size);
+    void changeSize(qint64 first, qint64 last, qint64 size);
+    // Codes: 0 plain, 1 bold, 2 italic, 3 underline, 4 strike-through, 5 superscript,
+    // 6 subscript.
+    void changeStyle(qint64 code, bool value);
+    void changeStyle(qint64 first, qint64 last, qint64 code, bool value);
+    void makeFontBigger();
+    void makeFontBigger(qint64 first, qint64 last);
+    void makeFontSmaller();
+    void makeFontSmaller(qint64 first, qint64 last);
+    void removeHyperlinks();
+    void removeHyperlinks(qint64 first, qint64 last);
+    // Takes every marker out, then tidies the runs; marks nothing itself.
+    void removeMarkers();
+    // A missing style changes no run (the range form still cuts and marks).
+    void updateWithStyle(const RXCharacterStyle* characterStyle);
+    void updateWithStyle(qint64 first, qint64 last, const RXCharacterStyle* characterStyle);
+    // Cuts the style runs so that characters first to last are whole items, firstItem to
+    // lastItem, and marks the paragraph dirty. An empty paragraph answers its item 0.
+    // False, with nothing changed, for a range that holds no character or is reversed.
+    bool setupChange(qint64 first, qint64 last, qint64& firstItem, qint64& lastItem);
+
+    // Letter case of the style runs. Title case over a range looks at the character in
+    // front of it, so a range starting inside a word keeps that word's letter small.
+    void changeToLowerCase();
+    void changeToLowerCase(qint64 first, qint64 last);
+    void changeToUpperCase();
+    void changeToUpperCase(qint64 first, qint64 last);
+    void changeToTitleCase();
+    void changeToTitleCase(qint64 first, qint64 last);
+    // Sets the misspelling mark of the runs of characters first to last; cuts runs only
+    // when some run from there on carries the other value.
+    void changeMisspelledWord(qint64 first, qint64 last, bool value);
+    void clearMisspelledIndicators();
+    // Asks the host for the misspelled words of the text and marks them; with `update`
+    // the control recomposes and redraws when any word was marked.
+    void spellCheckParagraph(bool update);
+    // Lets the pictures refresh their saved forms, while the control allows it.
+    void updateData();
+
+    // The text: a tab is a tab character; pictures, custom objects and markers a space, or
+    // a character of code 0 with `withPictures`. Cached until the content changes.
+    QString getText(bool withPictures);
+    // Characters first to last (from 1, both included); a tab at either end gives a space.
+    // Empty when first lies past the end; a last past the end runs to the end.
+    QString getText(qint64 first, qint64 last);
+    qint64 getWordCount();
+    // Two items, or one that is a tab, a picture or a run with text.
+    bool HasContent() const;
+    // The document's selection reaches this paragraph (a bare caret in it counts).
+    bool hasSelection() const;
+    // The caret offsets where the selected part of this paragraph starts and ends.
+    qint64 getSelectionStartOffset();
+    qint64 getSelectionEndOffset();
+    bool isAllSelected();
+    bool isFirstPositionSelected();
+    bool isLastPositionSelected();
+
+    // The paragraph's element: attributes, one child per item, the host's tag. The runs are
+    // tidied first.
+    void getXML(XmlElement& element);
+    // Reads an element into this paragraph, after the items it holds.
+    void addXmlNode(const XmlElement& element);
+    // Merges an element's items in at a caret offset and answers how many characters they
+    // make; its attributes and tab stops replace this paragraph's only with applyAttributes.
+    qint64 insertXmlNode(const XmlElement& element, qint64 offset, bool applyAttributes);
+
+    // Hands the paragraph's properties and then its items to the writer.
+    void getRTF(RTFWriter& writer);
+
+    // A copy in no document (index -1), with a new id, this paragraph's attributes, tab
+    // stops and tag, and copies of the items that point back at the copy.
+    std::shared_ptr<RXParagraph> clone();
+    // A copy holding characters first to last only.
+    std::shared_ptr<RXParagraph> clone(qint64 first, qint64 last);
+    // The copy of an item a line shows: pictures are shared, everything else copied.
+    static std::shared_ptr<RXObject> cloneItem(const std::shared_ptr<RXObject>& item);
+    // 0 when both paragraphs hold the same content (letter case aside), else -1. Tidies the
+    // runs of both first, so it changes both.
+    int operator_compare(RXParagraph* other);
+    void audit() override;
+    // Lines describing the paragraph and its items, for diagnostics.
+    QString dump() const;
+    // Fills the paragraph with test sentences: one plain text, or nine formatted runs.
+    void addTestItems(bool plainText, const QString& prefix, qint64 count);
+
+private:
+    void changeEveryItem(const std::function<void(RXObject&)>& change);
+    void changeItemsInRange(qint64 first, qint64 last, const std::function<void(RXObject&)>& change);
+    void changeRunsCase(void (*convert)(RXStyleRun&));
+    void changeRunsCase(qint64 first, qint64 last, void (*convert)(RXStyleRun&));
+    void clearMisspelledFlags();
+    void addXMLParagraphAttributes(const XmlElement& element);
+    void addXMLTabstops(const XmlElement& element);
+    // The item a child element stands for; none (the host told) when nobody knows it.
+    std::shared_ptr<RXObject> createXmlItem(const XmlElement& child);
 };
