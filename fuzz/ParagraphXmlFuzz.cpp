@@ -105,8 +105,10 @@ void FuzzTargets::ParagraphXml(const std::uint8_t* data, std::size_t size) {
     FUZZ_CHECK(!paragraph->getText(false).contains(QLatin1Char('\r')));
     FUZZ_CHECK(!paragraph->getText(false).contains(QLatin1Char('\n')));
 
-    // Whatever was read writes out as XML that reads again, and from then on the text stays
-    // the same: a document saved twice is saved the same way.
+    // Whatever was read writes out as XML that reads again with the same text, and from the
+    // second writing on the XML stays the same: a document saved, opened and saved again
+    // is saved the same way. (The first reading may still join runs that differed only in
+    // values the XML does not carry, such as an unused background colour.)
     const QString first = writtenText(*paragraph);
     XmlElement again;
     try {
@@ -118,9 +120,13 @@ void FuzzTargets::ParagraphXml(const std::uint8_t* data, std::size_t size) {
     const auto copy = document.addNewParagraph();
     copy->addXmlNode(again);
     const QString second = writtenText(*copy);
-    if (withStopsSorted(second) != withStopsSorted(first))
-        FuzzFail("a paragraph read from its own XML writes the same XML",
+    if (copy->getText(true) != paragraph->getText(true))
+        FuzzFail("a paragraph read from its own XML holds the same text",
                  qPrintable(first + QLatin1Char('\n') + second));
+    const auto third = document.addNewParagraph();
+    third->addXmlNode(XmlElementTree::read(second));
+    if (withStopsSorted(writtenText(*third)) != withStopsSorted(second))
+        FuzzFail("a paragraph read from its own XML writes the same XML", qPrintable(second));
 
     // The paste form takes the same element at a caret offset inside what is there.
     const auto target = document.addNewParagraph();
