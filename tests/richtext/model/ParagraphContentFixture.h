@@ -5,13 +5,7 @@
 
 #include "richtext/model/RXStyleRun.h"
 
-#include <ostream>
 #include <stdexcept>
-
-// Failure messages show texts as text.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 // Paragraphs of the document written in the short notation (ParagraphNotation.h): numbered
 // and clean, so that a test sees what its operation marks.

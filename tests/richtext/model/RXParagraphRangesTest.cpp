@@ -58,7 +58,11 @@ INSTANTIATE_TEST_SUITE_P(Ranges, RXParagraphCutTest,
                                            CutCase{"[PIC][ab]", 1, 1, "[PIC][ab]", 0, 0},
                                            // An empty paragraph: its one empty run takes the change.
                                            CutCase{"[]", 1, 1, "[|b]", 0, 0},
-                                           CutCase{"[]", 0, 0, "[|b]", 0, 0}));
+                                           CutCase{"[]", 0, 0, "[|b]", 0, 0},
+                                           // Paragraphs of one item that is no run.
+                                           CutCase{"[TAB]", 1, 1, "[TAB]", 0, 0},
+                                           CutCase{"[MARK]", 1, 1, "[MARK]", 0, 0},
+                                           CutCase{"[PIC]", 0, 9, "[PIC]", 0, 0}));
 
 struct RefusedCase {
     const char* items;

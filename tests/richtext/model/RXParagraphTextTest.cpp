@@ -66,6 +66,11 @@ TEST_F(RXParagraphTextTest, ARangeOfTextTakesItsEndsFromTheirItems) {
 
     auto pictures = paragraphOf(QStringLiteral("[ab][PIC][MARK][cd]"), 1);
     EXPECT_EQ(pictures->getText(1, 4), QStringLiteral("ab  c")) << "a picture and a marker inside are blanks";
+    auto tab = paragraphOf(QStringLiteral("[TAB]"), 3);
+    EXPECT_EQ(tab->getText(1, 1), QStringLiteral(" "));
+    EXPECT_EQ(tab->getText(0, 9), QStringLiteral(" "));
+    auto marker = paragraphOf(QStringLiteral("[MARK]"), 4);
+    EXPECT_EQ(marker->getText(1, 1), QString());
     auto empty = paragraphOf(QStringLiteral("[]"), 2);
     EXPECT_EQ(empty->getText(1, 1), QString());
     EXPECT_EQ(empty->getText(0, 5), QString());

@@ -350,6 +350,26 @@ TEST_F(RXParagraphXmlTest, InsertingTakesAttributesAndStopsOnlyWhenAsked) {
     EXPECT_EQ(stopsOf(*takes), QStringLiteral("1:3"));
 }
 
+TEST_F(RXParagraphXmlTest, RunTextOfEveryKindComesBackThroughTheText) {
+    // NUL and other controls, quotes and markup, a surrogate pair, letters beyond Latin-1,
+    // and a megabyte in one run.
+    const QString kinds = QStringLiteral("a") + QChar(0) + QStringLiteral("\x01\x1F\"'<>&]|\\ é ß 😀 \u4E2D");
+    const QString mega = QString(1024 * 1024, QLatin1Char('x'));
+    for (const QString& text : {kinds, mega}) {
+        auto paragraph = paragraphOf(QStringLiteral("[]"));
+        runAt(*paragraph, 0).setText(text, -1);
+        paragraph->makeDirty();
+        auto back = read(written(*paragraph));
+        EXPECT_EQ(back->getText(false), text);
+        EXPECT_EQ(back->getLength(), text.size());
+    }
+    // A lone surrogate has no UTF-8 form: it comes back as one question mark.
+    auto lone = paragraphOf(QStringLiteral("[]"));
+    runAt(*lone, 0).setText(QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"), -1);
+    lone->makeDirty();
+    EXPECT_EQ(read(written(*lone))->getText(false), QStringLiteral("a?b"));
+}
+
 TEST_F(RXParagraphXmlTest, HostileElementsReadWithoutHarm) {
     control.allowPictures = true;
     const QString text = QStringLiteral(
