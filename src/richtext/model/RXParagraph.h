@@ -3,12 +3,12 @@
 #include "richtext/model/RXBase.h"
 #include "richtext/model/RXUtilities.h"
 
-#include <QImage>
 #include <QString>
 
 #include <memory>
 #include <vector>
 
+class QImage;
 class RXLine;
 class RXObject;
 class RXParagraphProxy;
