@@ -204,8 +204,8 @@ void RXParagraph::addText(const QString& text, qint64 count) {
     auto run = std::make_shared<RXStyleRun>(parentControl, plain, true, count);
     if (RXDocument* document = control().getDoc())
         run->updateWithStyle(document->getParagraphStyle(pa.paragraphStyle).get());
-    for (const auto& piece : run->splitOnTabs())
-        addObject(piece);
+    for (const auto& segment : run->splitOnTabs())
+        addObject(segment);
 }
 
 void RXParagraph::clear() {

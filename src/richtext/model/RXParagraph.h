@@ -3,13 +3,13 @@
 #include "richtext/model/RXBase.h"
 #include "richtext/model/RXUtilities.h"
 
-#include <QImage>
 #include <QString>
 
 #include <functional>
 #include <memory>
 #include <vector>
 
+class QImage;
 class RTFWriter;
 class RXCharacterStyle;
 class RXLine;

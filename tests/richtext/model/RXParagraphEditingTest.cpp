@@ -279,6 +279,34 @@ TEST_F(RXParagraphEditingTest, CopyStyleAtOffsetHandsOnTheLookOfTheRunThere) {
     EXPECT_THROW(paragraph->copyStyleAtOffset(1, nullptr), NilObjectException);
 }
 
+TEST_F(RXParagraphEditingTest, CaretsOutsideTheTextLandAtTheNearerEnd) {
+    using Edit = std::function<void(RXParagraph&, qint64)>;
+    const Edit type = [](RXParagraph& p, qint64 offset) {
+        p.insertString(offset, QStringLiteral("X"));
+    };
+    const Edit tab = [](RXParagraph& p, qint64 offset) {
+        p.insertTabCharacter(offset);
+    };
+    const Edit insert = [this](RXParagraph& p, qint64 offset) {
+        p.insertObjects(offset, read("[x|i]"));
+    };
+    const struct {
+        const char* edit;
+        const Edit& apply;
+        qint64 offset;
+        const char* after;
+    } cases[] = {
+        {"type", type, 99, "[abX]"},         {"type", type, -5, "[Xab]"},
+        {"tab", tab, 99, "[ab][TAB][]"},     {"tab", tab, -5, "[][TAB][][ab]"},
+        {"insert", insert, 99, "[ab][x|i]"}, {"insert", insert, -5, "[][x|i][ab]"},
+    };
+    for (const auto& c : cases) {
+        auto paragraph = make("[ab]");
+        c.apply(*paragraph, c.offset);
+        EXPECT_EQ(notation(*paragraph), c.after) << c.edit << " at " << c.offset;
+    }
+}
+
 TEST_F(RXParagraphEditingTest, AParagraphOfOnlyAPictureATabOrAMarkerTakesEveryEdit) {
     using Edit = std::function<void(RXParagraph&)>;
     const Edit type = [](RXParagraph& p) {
