@@ -12,6 +12,8 @@
 #include "richtext/model/RXTab.h"
 #include "richtext/model/RXUtilities.h"
 
+#include <algorithm>
+
 QString RXParagraph::getText(bool withPictures) {
     QString& cache = withPictures ? currentTextWithPictures : currentText;
     // The empty text also stands for "not yet built"; an empty paragraph simply builds it
@@ -95,7 +97,9 @@ qint64 RXParagraph::getSelectionStartOffset() {
             qint64 first = -1;
             qint64 last = -1;
             item->getSelection(first, last);
-            return total + first - 1;
+            // An empty paragraph's run is selected without a selected position (-1):
+            // its offsets stay within 0 .. length all the same.
+            return std::clamp<qint64>(total + first - 1, 0, getLength());
         }
         total += item->getLength();
     }
@@ -115,7 +119,7 @@ qint64 RXParagraph::getSelectionEndOffset() {
         }
         trailing += item.getLength();
     }
-    return getLength() - trailing;
+    return std::clamp<qint64>(getLength() - trailing, 0, getLength());
 }
 
 bool RXParagraph::isAllSelected() {

@@ -154,6 +154,16 @@ INSTANTIATE_TEST_SUITE_P(Selections, RXParagraphSelectionTest,
                              SelectionCase{2, 0, 2, 4, false, 10, 0, false, false, false},
                              SelectionCase{0, 1, 0, 9, false, 10, 0, false, false, false}));
 
+TEST_F(RXParagraphTextTest, AnEmptyParagraphInsideASelectionIsSelectedFromZeroToZero) {
+    paragraphOf(QStringLiteral("[0123456789]"), 0);
+    auto empty = paragraphOf(QStringLiteral("[]"), 1);
+    paragraphOf(QStringLiteral("[0123456789]"), 2);
+    document->setSelectionRange(0, 5, 2, 1);
+    EXPECT_TRUE(empty->hasSelection());
+    EXPECT_EQ(empty->getSelectionStartOffset(), 0);
+    EXPECT_EQ(empty->getSelectionEndOffset(), 0);
+}
+
 TEST_F(RXParagraphTextTest, SelectionQueriesNeedADocument) {
     auto paragraph = paragraphOf(QStringLiteral("[abc]"));
     control.doc = nullptr;
