@@ -1,37 +1,117 @@
 #pragma once
 
 #include "richtext/model/RXBase.h"
+#include "richtext/model/RXUtilities.h"
 
+#include <QString>
+
+#include <functional>
 #include <memory>
 #include <vector>
 
+class QImage;
+class RTFWriter;
+class RXCharacterStyle;
+class RXLine;
 class RXObject;
 class RXParagraphProxy;
+class RXParagraphStyle;
+class RXPicture;
+class RXStyleRun;
+class RXTabStop;
+class XmlElement;
 
 // A paragraph of the document: an ordered list of inline items whose characters it
-// numbers from 1. This holds the item list and its numbering; editing, formatting and the
-// paragraph's XML and RTF build on it.
+// numbers from 1, its paragraph attributes and own tab stops, and the lines and page parts
+// the layout makes of it.
+//
+// Positions are 1-based characters, both ends of a range included; a caret offset counts
+// the characters before the caret (0 to the length). Items are renumbered lazily: an edit
+// sets `positionsChanged` and `updatePositions(false)` renumbers once for a batch. Every
+// item that enters `items` is pointed back at this paragraph; the back reference keeps
+// nothing alive.
 class RXParagraph : public RXBase {
 public:
-    RXParagraph(IRichTextControl* parent, qint64 index);
+    using ItemList = std::vector<std::shared_ptr<RXObject>>;
+    using TabStopList = std::vector<std::shared_ptr<RXTabStop>>;
 
+    // A paragraph in the given paragraph style, holding one empty run; dirty. The style is
+    // the document's, found through the control: a missing control or document throws
+    // NilObjectException.
+    RXParagraph(IRichTextControl* parent, qint64 index, qint64 paragraphStyle = 0);
+    // A paragraph in the style, attributes and tab stops of `source`; a missing source
+    // throws NilObjectException.
+    RXParagraph(IRichTextControl* parent, qint64 index, const RXParagraph* source);
+    ~RXParagraph() override;
+
+    // Binds the paragraph and its items to another control, through the items' own
+    // setParent; changeParent writes the items' references directly.
+    void setParent(IRichTextControl* parent) override;
+    void changeParent(IRichTextControl* parent);
+
+    // --- Identity and item list ---
+    qint64 getId() const { return id; }
     qint64 getAbsoluteIndex() const { return absoluteIndex; }
     void setAbsoluteIndex(qint64 index) { absoluteIndex = index; }
-
-    // Appends the item and points it back at this paragraph; nothing is renumbered.
-    void addObjectFast(const std::shared_ptr<RXObject>& item);
     qint64 getItemCount() const { return qint64(items.size()); }
     // Null outside 0 .. getItemCount() - 1.
     std::shared_ptr<RXObject> getItem(qint64 index) const;
     // The sum of the items' lengths, counted again after a change.
     qint64 getLength();
-    // Numbers the items from 1; without `force` only after a change.
-    void updatePositions(bool force);
-    // Marks the items' positions and the length as changed.
-    void makeDirty();
 
-    // Composed lines: none until the layout composes the paragraph.
-    qint64 getLineCount() const { return 0; }
+    // --- Position look-ups ---
+    // The item holding character `position`: -1 for an empty list, the item count past the
+    // last item, 0 when no item holds it. At a boundary the left item wins; with
+    // `preferEmpty` a zero-length item ending at `position` wins (the last of several).
+    qint64 findItem(qint64 position, bool preferEmpty) const;
+    // As findItem, but a position before the first item gives 0 and one past the last
+    // item also 0.
+    qint64 findItemReverse(qint64 position, bool preferEmpty) const;
+    // The item holding character `position` and the character's 1-based place in it; (0, 0)
+    // below 1, (-1, -1) when no item holds it or the only item is empty.
+    void findRunItem(qint64 position, qint64& index, qint64& offsetInItem) const;
+    // Makes character `position` begin an item (splitting the run holding it) and returns
+    // that item's index; the item count when no item holds the position.
+    qint64 findAndSplitSegment(qint64 position);
+    // Splits the style run at `index` so that its character `offset` begins a new run
+    // right after it. Other kinds of item stay whole. Renumbers only when already due.
+    void splitItem(qint64 index, qint64 offset);
+
+    // --- Adding items ---
+    // Appends the item and points it back at this paragraph; nothing is marked.
+    void addObjectFast(const std::shared_ptr<RXObject>& item);
+    // Appends under the admission rules: once the paragraph holds two items, only items
+    // with characters and markers; pictures only while the control allows them. Line ends
+    // leave a run, and a run in the last run's style joins it. Marks the paragraph.
+    void addObject(const std::shared_ptr<RXObject>& item);
+    void addObjects(const ItemList& list);
+    // Appends the very items of `other` (no copies), which then point back at this
+    // paragraph.
+    void addParagraph(RXParagraph* other);
+    // Appends text in the paragraph's style, its tabs as tab items, its line ends dropped.
+    // A `count` of -1 counts the characters.
+    void addText(const QString& text, qint64 count = -1);
+
+    // --- Clearing, caches and marks ---
+    void clear();
+    // Keeps items 0 .. lastKept (-1 keeps none) and empties the text caches; nothing else.
+    void clearItems(qint64 lastKept);
+    // Clears every page part on page `fromPage` or later; -1 clears them all.
+    void clearProxies(qint64 fromPage);
+    // Empties every cached value of the paragraph and its items.
+    void reset();
+    // Reports the paragraph to its document for recomposition, empties the caches and marks
+    // the positions for renumbering.
+    void makeDirty();
+    bool isDirty() const { return dirty; }
+    // With live spell checking on, the paragraph wants checking when it has text.
+    void makeSpellingDirty();
+    bool isSpellingDirty() const { return spellingDirty; }
+    // Numbers the items from 1; without `force` only when due.
+    void updatePositions(bool force);
+
+    // --- Layout's share ---
+    qint64 getLineCount() const { return qint64(lines.size()); }
     // The paragraph's parts on pages.
     qint64 getProxyItemCount() const { return qint64(proxies.size()); }
     // Null outside 0 .. getProxyItemCount() - 1.
@@ -39,10 +119,269 @@ public:
     // Drops the part with that id; nothing when none has it.
     void removeProxy(qint64 id);
 
+    // --- Paragraph attributes (inches, except alignment and the spacing factor) ---
+    double getAfterParagraphSpace() const { return pa.afterSpace; }
+    qint64 getAlignment() const { return pa.alignment; }
+    quint32 getBackgroundColor() const { return pa.backgroundColor; }
+    double getBeforeParagraphSpace() const { return pa.beforeSpace; }
+    double getFirstIndent() const { return pa.firstIndent; }
+    double getLeftMargin() const { return pa.leftMargin; }
+    double getLineSpacing() const { return pa.lineSpacing; }
+    bool getPageBreak() const { return pa.pageBreak; }
+    RXUtilities::ParagraphAttributes getParagraphAttributes() const { return pa; }
+    qint64 getParagraphStyle() const { return pa.paragraphStyle; }
+    double getRightMargin() const { return pa.rightMargin; }
+
+    // The setters hold values to their ranges: alignment 1..3 (else 1), line spacing above
+    // 0 (else 1.0), margins 0 or more. Background and page break leave the paragraph
+    // unmarked, and so does a whole record, which is taken unchecked.
+    void setAfterSpace(double value);
+    void setAlignment(qint64 value);
+    void setBackgroundColor();
+    void setBackgroundColor(quint32 color);
+    void setBeforeSpace(double value);
+    void setFirstIndent(double value);
+    void setLeftMargin(double value);
+    void setLineSpacing(double value);
+    void setPageBreak(bool value);
+    void setParagraphAttributes(const RXUtilities::ParagraphAttributes& attributes);
+    void setRightMargin(double value);
+    // Follows the document's paragraph style of that id (its default style when none has
+    // the id); with `applyToItems` the items take its character attributes too.
+    void setParagraphStyle(qint64 styleId, bool applyToItems);
+    // The style's paragraph values through the setters, whether defined or not.
+    void updateSettings(const RXParagraphStyle* style);
+    // Takes the source's attributes and copies of its tab stops; with `takeStyle` its
+    // paragraph style first.
+    void copyParagraphStyle(const RXParagraph* source, bool takeStyle);
+    // Gives up margins that leave the text no width on the page.
+    void verifyAttibutes();
+
+    // --- Tab stops ---
+    // Adds an own stop in position order; the merged default stops go until the next
+    // getTabStops. The paragraph is not marked.
+    void addTabStop(qint64 tabType, double position);
+    void clearTabStops();
+    // The paragraph's list, with the document's default stops beyond its own merged in
+    // when due. Callers read it and leave it as it is.
+    const TabStopList& getTabStops();
+
+    // --- Optimization ---
+    // Drops the empty runs that serve nothing, joins neighbouring runs of one style, keeps a
+    // run in the paragraph and beside a picture at either end, and renumbers. No character
+    // changes and the paragraph is not marked.
+    void optimizeParagraph();
+    // Drops every empty run not kept for typing, then optimizes.
+    void removeEmptyStyleRuns();
+
+    // --- Editing at caret offsets and positions (nothing here joins runs) ---
+    void insertString(qint64 offset, const QString& text);
+    void insertTabCharacter(qint64 offset);
+    // At an item index, not a character offset.
+    void insertObject(qint64 index, const std::shared_ptr<RXObject>& item, bool updatePositions);
+    void insertObjects(qint64 offset, const ItemList& list);
+    void deleteCharacter(qint64 position);
+    void deleteSegment(qint64 first, qint64 last);
+    // The character format at `position` into `run`; a position on no run changes nothing.
+    void copyStyleAtOffset(qint64 position, RXStyleRun* run);
+
+    // --- Pictures ---
+    void insertPicture(qint64 offset, const std::shared_ptr<RXPicture>& picture);
+    void insertPicture(qint64 offset, const QImage& picture);
+    // Whether an item has the picture's id.
+    bool containsPicture(const RXPicture* picture) const;
+    // The start position of that very picture, or -1.
+    qint64 findOffsetOfPicture(const RXPicture* picture) const;
+    // The first item ending at `position` or later (of any kind), else the item count.
+    qint64 findPictureItem(qint64 position) const;
+    // The picture under a point of the control, or null.
+    std::shared_ptr<RXPicture> findPictureItem(qint64 x, qint64 y) const;
+    std::shared_ptr<RXPicture> hasResizeModePicture() const;
+    void deselectResizePictures();
+    // Shrinks pictures larger than the page's text area, keeping their proportions.
+    void checkPictureSizes();
+    bool isOffsetPicture(qint64 offset) const;
+
+    // --- Fields ---
     qint64 absoluteIndex = 0;
-    std::vector<std::shared_ptr<RXParagraphProxy>> proxies;
-    std::vector<std::shared_ptr<RXObject>> items;
-    qint64 length = -1;
-    bool positionsChanged = false;
+    bool addDefaultTabStops = true;
+    double afterParagraphSpaceCache = -1.0;
+    double beforeParagraphSpaceCache = -1.0;
+    // Where composition may restart; -1 for no hint.
+    qint64 characterInsertionPoint = 0;
+    // Text caches; empty means not computed.
+    QString currentText;
+    QString currentTextWithPictures;
     bool dirty = false;
+    double height = -1.0;
+    qint64 id = 0;
+    ItemList items;
+    qint64 length = -1;
+    std::vector<std::shared_ptr<RXLine>> lines;
+    RXUtilities::ParagraphAttributes pa;
+    bool positionsChanged = false;
+    std::vector<std::shared_ptr<RXParagraphProxy>> proxies;
+    bool selected = false;
+    bool selectPilcrow = false;
+    double singleLineWidth = -1.0;
+    bool spellingDirty = false;
+    TabStopList tabStops;
+    qint64 wordCountCache = -1;
+    double wrapWidthCache = -1.0;
+
+protected:
+    // The one way into `items`: points the item back at this paragraph and puts it at
+    // `index` (appended past the end).
+    void placeItem(qint64 index, const std::shared_ptr<RXObject>& item);
+    // Takes the item at `index` out of the list.
+    void removeItem(qint64 index);
+    // Drops lines after `upperIndex` (-1 drops all).
+    void clearLines(qint64 upperIndex);
+    // A new empty run in the paragraph's style as `document` has it; default attributes
+    // without a document.
+    std::shared_ptr<RXStyleRun> newParagraphStyleRun(RXDocument* document) const;
+    // Width in pixels of a tab standing right before item `index` with only textless
+    // items between; 0 when there is none.
+    qint64 isPreviousItemTab(qint64 index) const;
+    // Whether the first character is a blank or a control character (an empty text is).
+    static bool isSpace(const QString& text);
+
+private:
+    void construct(IRichTextControl* parent, qint64 index);
+    // The control's document, or NilObjectException.
+    RXDocument& document() const;
+    void stripDefaultTabStops();
+    void dropIdleEmptyRuns();
+    void joinRunsOfOneStyle();
+    void guardEnds(const std::shared_ptr<RXStyleRun>& keeper);
+
+    // --- ranges, text, XML, RTF and copies ---
+public:
+    // Character formatting. Without a range every item (or every style run) takes the
+    // attribute and the paragraph is marked dirty; with one, the characters first to last
+    // (from 1, both included) once the runs are cut at the range's ends. A range without a
+    // character of the paragraph, or reversed, changes and marks nothing.
+    void changeBackgroundColor();
+    void changeBackgroundColor(quint32 color);
+    void changeBackgroundColor(qint64 first, qint64 last);
+    void changeBackgroundColor(qint64 first, qint64 last, quint32 color);
+    void changeCharacterStyle(qint64 styleId);
+    void changeCharacterStyle(qint64 first, qint64 last, qint64 styleId);
+    void changeColor(quint32 color);
+    void changeColor(qint64 first, qint64 last, quint32 color);
+    void changeFont(qint64 first, qint64 last, const QString& fontName);
+    void changeFont(const QString& fontName);
+    void ChangeHyperLink(qint64 first, qint64 last, const QString& link, bool inNewWindow);
+    void ChangeHyperLink(const QString& link, bool inNewWindow);
+    void ChangeHyperLinkColor(quint32 normal, quint32 rollover, quint32 visited, quint32 disabled,
+                              bool ulNormal, bool ulRollover, bool ulVisited, bool ulDisabled);
+    void ChangeHyperLinkColor(qint64 first, qint64 last, quint32 normal, quint32 rollover, quint32 visited,
+                              quint32 disabled, bool ulNormal, bool ulRollover, bool ulVisited,
+                              bool ulDisabled);
+    void changeMark();
+    void changeMark(quint32 color);
+    void changeMark(qint64 first, qint64 last);
+    void changeMark(qint64 first, qint64 last, quint32 color);
+    void ChangeOpacity(double opacity);
+    void ChangeOpacity(qint64 first, qint64 last, double opacity);
+    void ChangeShadow(bool hasShadow, quint32 color, double offset, double blur, double opacity,
+                      double angle);
+    void ChangeShadow(qint64 first, qint64 last, bool hasShadow, quint32 color, double offset, double blur,
+                      double opacity, double angle);
+    void changeSize(qint64 size);
+    void changeSize(qint64 first, qint64 last, qint64 size);
+    // Codes: 0 plain, 1 bold, 2 italic, 3 underline, 4 strike-through, 5 superscript,
+    // 6 subscript.
+    void changeStyle(qint64 code, bool value);
+    void changeStyle(qint64 first, qint64 last, qint64 code, bool value);
+    void makeFontBigger();
+    void makeFontBigger(qint64 first, qint64 last);
+    void makeFontSmaller();
+    void makeFontSmaller(qint64 first, qint64 last);
+    void removeHyperlinks();
+    void removeHyperlinks(qint64 first, qint64 last);
+    // Takes every marker out, then tidies the runs; marks nothing itself.
+    void removeMarkers();
+    // A missing style changes no run (the range form still cuts and marks).
+    void updateWithStyle(const RXCharacterStyle* characterStyle);
+    void updateWithStyle(qint64 first, qint64 last, const RXCharacterStyle* characterStyle);
+    // Cuts the style runs so that characters first to last are whole items, firstItem to
+    // lastItem, and marks the paragraph dirty. An empty paragraph answers its item 0.
+    // False, with nothing changed, for a range that holds no character or is reversed.
+    bool setupChange(qint64 first, qint64 last, qint64& firstItem, qint64& lastItem);
+
+    // Letter case of the style runs. Title case over a range looks at the character in
+    // front of it, so a range starting inside a word keeps that word's letter small.
+    void changeToLowerCase();
+    void changeToLowerCase(qint64 first, qint64 last);
+    void changeToUpperCase();
+    void changeToUpperCase(qint64 first, qint64 last);
+    void changeToTitleCase();
+    void changeToTitleCase(qint64 first, qint64 last);
+    // Sets the misspelling mark of the runs of characters first to last; cuts runs only
+    // when some run from there on carries the other value.
+    void changeMisspelledWord(qint64 first, qint64 last, bool value);
+    void clearMisspelledIndicators();
+    // Asks the host for the misspelled words of the text and marks them; with `update`
+    // the control recomposes and redraws when any word was marked.
+    void spellCheckParagraph(bool update);
+    // Lets the pictures refresh their saved forms, while the control allows it.
+    void updateData();
+
+    // The text: a tab is a tab character; pictures, custom objects and markers a space, or
+    // a character of code 0 with `withPictures`. Cached until the content changes.
+    QString getText(bool withPictures);
+    // Characters first to last (from 1, both included); a tab at either end gives a space.
+    // Empty when first lies past the end; a last past the end runs to the end.
+    QString getText(qint64 first, qint64 last);
+    qint64 getWordCount();
+    // Two items, or one that is a tab, a picture or a run with text.
+    bool HasContent() const;
+    // The document's selection reaches this paragraph (a bare caret in it counts).
+    bool hasSelection() const;
+    // The caret offsets where the selected part of this paragraph starts and ends.
+    qint64 getSelectionStartOffset();
+    qint64 getSelectionEndOffset();
+    bool isAllSelected();
+    bool isFirstPositionSelected();
+    bool isLastPositionSelected();
+
+    // The paragraph's element: attributes, one child per item, the host's tag. The runs are
+    // tidied first.
+    void getXML(XmlElement& element);
+    // Reads an element into this paragraph, after the items it holds.
+    void addXmlNode(const XmlElement& element);
+    // Merges an element's items in at a caret offset and answers how many characters they
+    // make; its attributes and tab stops replace this paragraph's only with applyAttributes.
+    qint64 insertXmlNode(const XmlElement& element, qint64 offset, bool applyAttributes);
+
+    // Hands the paragraph's properties and then its items to the writer.
+    void getRTF(RTFWriter& writer);
+
+    // A copy in no document (index -1), with a new id, this paragraph's attributes, tab
+    // stops and tag, and copies of the items that point back at the copy.
+    std::shared_ptr<RXParagraph> clone();
+    // A copy holding characters first to last only.
+    std::shared_ptr<RXParagraph> clone(qint64 first, qint64 last);
+    // The copy of an item a line shows: pictures are shared, everything else copied.
+    static std::shared_ptr<RXObject> cloneItem(const std::shared_ptr<RXObject>& item);
+    // 0 when both paragraphs hold the same content (letter case aside), else -1. Tidies the
+    // runs of both first, so it changes both.
+    int operator_compare(RXParagraph* other);
+    void audit() override;
+    // Lines describing the paragraph and its items, for diagnostics.
+    QString dump() const;
+    // Fills the paragraph with test sentences: one plain text, or nine formatted runs.
+    void addTestItems(bool plainText, const QString& prefix, qint64 count);
+
+private:
+    void changeEveryItem(const std::function<void(RXObject&)>& change);
+    void changeItemsInRange(qint64 first, qint64 last, const std::function<void(RXObject&)>& change);
+    void changeRunsCase(void (*convert)(RXStyleRun&));
+    void changeRunsCase(qint64 first, qint64 last, void (*convert)(RXStyleRun&));
+    void clearMisspelledFlags();
+    void addXMLParagraphAttributes(const XmlElement& element);
+    void addXMLTabstops(const XmlElement& element);
+    // The item a child element stands for; none (the host told) when nobody knows it.
+    std::shared_ptr<RXObject> createXmlItem(const XmlElement& child);
 };
