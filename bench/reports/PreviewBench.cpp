@@ -84,19 +84,22 @@ double bareSelectSeconds(SQLiteDatabase& db) {
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
-// Gaps between the ticks of a 1 ms timer on the main thread, in milliseconds, while `running`
-// holds (at most `limitMs`).
-template <typename Running> std::vector<double> timerGaps(Running running, int limitMs) {
-    std::vector<double> gaps;
-    QElapsedTimer clock;
-    clock.start();
+// The ticks of a 1 ms timer on the main thread while `running` holds (at most `limitMs`): each
+// gap between two ticks, in milliseconds, with the moment (on `clock`) it ended.
+struct Gap {
+    double ms;
+    qint64 endedAt;
+};
+template <typename Running>
+std::vector<Gap> timerGaps(const QElapsedTimer& clock, Running running, int limitMs) {
+    std::vector<Gap> gaps;
     qint64 last = clock.nsecsElapsed();
     QTimer tick;
     tick.setTimerType(Qt::PreciseTimer);
     tick.setInterval(1);
     QObject::connect(&tick, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
-        gaps.push_back(double(now - last) / 1e6);
+        gaps.push_back({double(now - last) / 1e6, now});
         last = now;
     });
     tick.start();
@@ -104,6 +107,16 @@ template <typename Running> std::vector<double> timerGaps(Running running, int l
     while (running() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     return gaps;
+}
+
+// The gaps that began after `from` and ended before `to`.
+std::vector<double> gapsWithin(const std::vector<Gap>& gaps, qint64 from, qint64 to) {
+    std::vector<double> within;
+    for (const Gap& gap : gaps) {
+        if (gap.endedAt - qint64(gap.ms * 1e6) >= from && gap.endedAt < to)
+            within.push_back(gap.ms);
+    }
+    return within;
 }
 
 void reportGaps(benchmark::State& state, std::vector<double> gaps, const char* prefix) {
@@ -151,9 +164,12 @@ void BM_PreviewRawCommLog(benchmark::State& state) {
         window->ShowMe(QStringLiteral("Communications Log"), copy, QStringLiteral("Raw Comm Log"),
                        QStringLiteral("7/1/26 12:00 AM - 7/31/26 11:59 PM"), QStringLiteral("Arial"), true,
                        QString());
-        const std::vector<double> busyGaps =
-            timerGaps([&] { return window->document() == nullptr; }, 10 * 60 * 1000);
+        const std::vector<Gap> gaps = timerGaps(
+            clock, [&] { return window->document() == nullptr; }, 10 * 60 * 1000);
         const qint64 installed = clock.nsecsElapsed();
+        // While the build runs: after its start and before the gap that holds the install.
+        const qint64 lastTick = gaps.empty() ? installed : gaps.back().endedAt - qint64(gaps.back().ms * 1e6);
+        const std::vector<double> busyGaps = gapsWithin(gaps, buildStarted, lastTick);
         const double buildSeconds = double(installed - buildStarted) / 1e9;
         const double toInstalledSeconds = double(installed - requestStart) / 1e9;
 
@@ -168,7 +184,9 @@ void BM_PreviewRawCommLog(benchmark::State& state) {
         benchmark::DoNotOptimize(viewer.grab());
         const double installSeconds = double(clock.nsecsElapsed() - installStart) / 1e9;
 
-        const std::vector<double> idleGaps = timerGaps([] { return true; }, 1000);
+        const std::vector<Gap> idle = timerGaps(
+            clock, [] { return true; }, 1000);
+        const std::vector<double> idleGaps = gapsWithin(idle, 0, clock.nsecsElapsed());
         state.SetIterationTime(toInstalledSeconds);
         state.counters["request_s"] = requestSeconds;
         state.counters["bare_select_s"] = bare;
@@ -177,6 +195,7 @@ void BM_PreviewRawCommLog(benchmark::State& state) {
         state.counters["install_first_page_s"] = installSeconds;
         state.counters["pages"] = double(doc ? doc->PageCount() : 0);
         reportGaps(state, busyGaps, "building");
+        reportGaps(state, gapsWithin(gaps, requestStart, installed + 1), "request_to_installed");
         reportGaps(state, idleGaps, "idle");
         delete window;
     }
