@@ -329,6 +329,7 @@ TEST_F(PreviewWindowTest, AFailedBuildShowsReportErrorWithTheErrorsMessage) {
         const char* name;
         std::function<void(winReport&)> request;
         const char* reason;
+        const char* title;
     } cases[] = {
         {"an overview request without its period",
          [](winReport& w) {
@@ -336,13 +337,19 @@ TEST_F(PreviewWindowTest, AFailedBuildShowsReportErrorWithTheErrorsMessage) {
                       QVariantMap{{QStringLiteral("dictionary"),
                                    QVariantMap{{QStringLiteral("DateRange"), QStringLiteral("Today")}}}});
          },
-         "dtmStart"},
+         "dtmStart", "Overview"},
+        {"rows of an older layout, without the message column",
+         [](winReport& w) {
+             w.ShowMe(QStringLiteral("Communications Log"), logRows({"comm_id", "occurred", "message"}),
+                      QStringLiteral("Raw Comm Log"), QString(), QStringLiteral("Arial"), true, QString());
+         },
+         "\"msg\"", "Communications Log"},
         {"a data file that fails under the build",
          [](winReport& w) {
              gDataFile::gDB()->SQLExecute(QStringLiteral("DROP TABLE t_mode"));
              w.ShowMe(QStringLiteral("Overview"), OverviewRequest());
          },
-         "t_mode"},
+         "t_mode", "Overview"},
     };
     for (const auto& c : cases) {
         dialogs.asked.clear();
@@ -358,7 +365,7 @@ TEST_F(PreviewWindowTest, AFailedBuildShowsReportErrorWithTheErrorsMessage) {
             << c.name << ": " << dialogs.asked[0].explanation.toStdString();
         EXPECT_EQ(dialogs.asked[0].parent, window);
         EXPECT_EQ(window->pageLabel()->text(), QStringLiteral("(no document)"));
-        EXPECT_EQ(window->windowTitle(), QStringLiteral("Overview"));
+        EXPECT_EQ(window->windowTitle(), QString::fromLatin1(c.title));
         EXPECT_EQ(window->document(), nullptr);
         chooseZoom(*window, QStringLiteral("75%"));
         EXPECT_DOUBLE_EQ(window->viewer()->Scale(), 0.75);
