@@ -212,22 +212,60 @@ TEST(PXR_Thread, KillEndsTheWorkAtItsNextCheckPoint) {
     EXPECT_EQ(thread.State(), PXR_Thread::kNotRunning);
 }
 
-TEST(PXR_Thread, StartsAgainRightAfterAKill) {
+// A restart never waits for the run it stops: the stopped run goes on until its own next check
+// point, and nothing of it (no name, no dictionary, no error) reaches the owner afterwards.
+TEST(PXR_Thread, RunAfterKillStartsAtOnceAndTheOldRunIsHeardOfNoMore) {
+    PXR_Thread::WaitForStoppingRuns(); // what earlier tests left
     PXR_Thread thread;
     Owner owner(thread);
     std::atomic<int> runs{0};
+    std::atomic<bool> firstReleased{false};
+    std::atomic<bool> firstEnded{false};
     thread.setRunHandler([&](PXR_Thread& self) {
-        ++runs;
-        while (runs == 1)
-            self.CheckPoint();
+        if (++runs == 1) {
+            // Deaf to the kill until released, as a long query is.
+            while (!firstReleased)
+                QThread::yieldCurrentThread();
+            self.UpdateUI(update(1));
+            firstEnded = true;
+            throw std::runtime_error("late failure of the stopped run");
+        }
+        self.UpdateUI(update(2));
     });
     ASSERT_TRUE(thread.Run());
     ASSERT_TRUE(waitFor([&] { return !owner.log.isEmpty(); }));
     thread.Kill();
-    ASSERT_TRUE(thread.Run()); // waits for the killed run to stop, then starts
-    ASSERT_TRUE(waitFor([&] { return owner.log.size() == 5; }));
-    EXPECT_EQ(owner.log, (QStringList{"E:Start", "E:Killed", "E:Finished", "E:Start", "E:Finished"}));
+    ASSERT_TRUE(thread.Run()); // at once, while the first run is still in its work
+    EXPECT_FALSE(firstEnded);
+    ASSERT_TRUE(waitFor([&] { return owner.log.size() == 4; }));
+    // How names and updates interleave depends on when the passes run.
+    EXPECT_EQ(owner.log.filter(QStringLiteral("E:")), (QStringList{"E:Start", "E:Start", "E:Finished"}));
+    EXPECT_EQ(owner.log.filter(QStringLiteral("U:")), QStringList{"U:2"});
+    EXPECT_TRUE(waitFor([] { return PXR_Thread::RunsUnderWay() == 1; })); // the stopped one
+
+    firstReleased = true;
+    PXR_Thread::WaitForStoppingRuns();
+    EXPECT_TRUE(firstEnded);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(owner.log.size(), 4);
+    EXPECT_EQ(thread.lastError(), nullptr);
     EXPECT_EQ(runs, 2);
+    EXPECT_EQ(PXR_Thread::RunsUnderWay(), 0);
+}
+
+TEST(PXR_Thread, AFinishedRunMayBeFollowedFromItsFinishedNotice) {
+    PXR_Thread thread;
+    Owner owner(thread);
+    int starts = 0;
+    owner.onEvent = [&](const QString& name) {
+        if (name == QLatin1String("Finished") && ++starts < 3) {
+            EXPECT_TRUE(thread.Run());
+        }
+    };
+    ASSERT_TRUE(thread.Run());
+    ASSERT_TRUE(waitFor([&] { return owner.log.size() == 6; }));
+    EXPECT_EQ(owner.log,
+              (QStringList{"E:Start", "E:Finished", "E:Start", "E:Finished", "E:Start", "E:Finished"}));
 }
 
 TEST(PXR_Thread, KillWhenNotRunningDoesNothing) {
@@ -262,11 +300,60 @@ TEST(PXR_Thread, DeletedThreadDropsWhatIsQueued) {
     QStringList log;
     auto* thread = new PXR_Thread(&window);
     QObject::connect(thread, &PXR_Thread::HandleEvent, &window, [&](const QString& name) { log << name; });
-    thread->setRunHandler([](PXR_Thread& self) { self.Sleep(20); });
+    thread->setRunHandler([](PXR_Thread& self) {
+        self.Sleep(20);
+        self.UpdateUI(update(1));
+    });
     ASSERT_TRUE(thread->Run());
-    delete thread; // kills, waits for the work; its queued deliveries go with it
+    delete thread; // asks the work to stop; its queued deliveries go with it
+    PXR_Thread::WaitForStoppingRuns();
     QCoreApplication::processEvents();
     EXPECT_TRUE(log.isEmpty());
+}
+
+// Destroying the thread object (its window closed) does not wait for the work, which still
+// runs on its own thread object to its next check point; the quit waits for it.
+TEST(PXR_Thread, DestroyingDoesNotWaitAndTheQuitWaitsForTheStoppingRun) {
+    PXR_Thread::WaitForStoppingRuns();
+    std::atomic<bool> release{false};
+    std::atomic<bool> stopped{false};
+    std::atomic<bool> sawKill{false};
+    auto thread = std::make_unique<PXR_Thread>();
+    thread->setRunHandler([&](PXR_Thread& self) {
+        while (!release)
+            QThread::yieldCurrentThread();
+        sawKill = self.KillRequested();
+        try {
+            self.CheckPoint();
+        } catch (...) {
+            stopped = true;
+            throw;
+        }
+    });
+    ASSERT_TRUE(thread->Run());
+    thread.reset();
+    EXPECT_FALSE(stopped);
+    EXPECT_EQ(PXR_Thread::RunsUnderWay(), 1);
+    release = true;
+    PXR_Thread::WaitForStoppingRuns();
+    EXPECT_TRUE(sawKill);
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(PXR_Thread::RunsUnderWay(), 0);
+}
+
+// At quit every run still going is asked to stop, also one whose owner is still there.
+TEST(PXR_Thread, TheQuitStopsRunsStillGoing) {
+    PXR_Thread thread;
+    Owner owner(thread);
+    thread.setRunHandler([](PXR_Thread& self) {
+        for (;;)
+            self.Sleep(1);
+    });
+    ASSERT_TRUE(thread.Run());
+    PXR_Thread::WaitForStoppingRuns();
+    EXPECT_EQ(thread.State(), PXR_Thread::kNotRunning);
+    ASSERT_TRUE(waitFor([&] { return owner.log.size() == 3; }));
+    EXPECT_EQ(owner.log, kStartKilledFinished);
 }
 
 TEST(PXR_Thread, HandlerMayCloseTheOwnerAndTheThreadWithIt) {
