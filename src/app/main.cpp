@@ -1,6 +1,7 @@
 #include "app/ProgramServices.h"
 
 #include "app/controls/QtDialogInstaller.h"
+#include "app/core/PXR_Thread.h"
 #include "app/shell/App.h"
 #include "app/shell/FulgaraApplication.h"
 #include "platform/ProcessEnvironment.h"
@@ -66,5 +67,9 @@ int main(int argc, char** argv) {
         if (exitAfterStart())
             QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
     });
-    return qtApp.exec();
+    const int result = qtApp.exec();
+    // Builds and exports that were asked to stop end at their next check point; none may
+    // still run while the program's objects go.
+    PXR_Thread::WaitForStoppingRuns();
+    return result;
 }

@@ -101,17 +101,26 @@ public:
     static void installPrinterHook(PrinterHook hook);
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    struct Request;
+
     void CreateControls();
+    void PlaceStaggered();
     void RestartBuild();
+    void ShowReportError(const QString& reason);
+    static PrintDialog currentPrintDialog();
+    static PrinterHook currentPrinterHook();
+    // The chosen range of pages counted from 1, or nothing when the dialog was cancelled.
+    std::optional<PageRange> RunPrintDialog(QPrinter& printer, int pageCount);
 
     void ctlViewer_Open();
     void tbReports1_Action(const QString& itemName);
     void PXR_Thread1_HandleEvent(const QString& name);
     void PXR_Thread1_UIUpdate(const QVariantMap& data);
-    void PXR_Thread1_Run(PXR_Thread& thread);
+    static void PXR_Thread1_Run(PXR_Thread& thread, const Request& request);
     void pmSize_Change();
     void pmSize_Open();
     void Event_Resized();
@@ -136,4 +145,6 @@ private:
     PopupMenuPXR* pmSize = nullptr;
     tbReports* tbReports1 = nullptr;
     PXR_Thread* PXR_Thread1 = nullptr;
+    QWidget* mContent = nullptr;
+    bool mPlaced = false;
 };

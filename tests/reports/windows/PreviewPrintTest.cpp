@@ -1,0 +1,219 @@
+#include "PreviewFixture.h"
+
+#include "platform/pdf/PdfTools.h"
+#include "reports/windows/tbReports.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+using namespace PreviewTest;
+
+namespace {
+
+// Printing and saving of a preview: the print dialog and the page set-up answered through
+// their seams, the printer writing a PDF file in place of paper, the save dialog and the
+// opener recorded.
+class PreviewPrintTest : public PreviewFixture {
+protected:
+    void SetUp() override {
+        PreviewFixture::SetUp();
+        ASSERT_TRUE(folder.isValid());
+        printed = folder.filePath(QStringLiteral("printed.pdf"));
+        winReport::installPrinterHook([this](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(printed);
+            printer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), orientation, QMarginsF()));
+            printer.setResolution(600); // a printer that offers more than it is asked for
+        });
+        PrinterSetup::installDialog([this](QPrinter&) {
+            ++pageSetups;
+            return pageSetupAnswer;
+        });
+        winReport::installPrintDialog([this](QPrinter& printer, QWidget*) {
+            ++printDialogs;
+            dialogResolution = printer.resolution();
+            return printAnswer;
+        });
+    }
+    void TearDown() override {
+        winReport::installPrinterHook({});
+        winReport::installPrintDialog({});
+        PrinterSetup::installDialog({});
+        PreviewFixture::TearDown();
+    }
+
+    static void press(winReport& window, const char* item) {
+        window.toolbar()->item(QString::fromLatin1(item))->trigger();
+    }
+
+    QTemporaryDir folder;
+    QString printed;
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    bool pageSetupAnswer = true;
+    std::optional<winReport::PageRange> printAnswer = winReport::PageRange{0, 0};
+    int pageSetups = 0;
+    int printDialogs = 0;
+    int dialogResolution = 0;
+};
+
+TEST_F(PreviewPrintTest, PrintsTheChosenRangeOneSheetPerPage) {
+    const struct {
+        winReport::PageRange range;
+        QStringList pages; // the footers on the sheets, in order
+    } cases[] = {
+        {{0, 0}, {"Page 1/2", "Page 2/2"}}, // "all pages"
+        {{1, 2}, {"Page 1/2", "Page 2/2"}},
+        {{2, 5}, {"Page 2/2"}},
+        {{1, 1}, {"Page 1/2"}},
+    };
+    winReport* window = ShownOverview();
+    for (const auto& c : cases) {
+        QFile::remove(printed);
+        printAnswer = c.range;
+        press(*window, "tbiPrintAll");
+        ASSERT_TRUE(QFile::exists(printed)) << c.range.first << "-" << c.range.last;
+        const QList<QSizeF> sheets = PdfTools::pageSizes(printed);
+        ASSERT_EQ(sheets.size(), c.pages.size()) << c.range.first << "-" << c.range.last;
+        for (const QSizeF& sheet : sheets)
+            EXPECT_EQ(sheet.toSize(), QSize(612, 792));
+        const QStringList text = PdfTools::text(printed).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        for (int i = 0; i < c.pages.size(); ++i) {
+            ASSERT_LT(i, text.size());
+            EXPECT_TRUE(text[i].contains(c.pages[i])) << text[i].toStdString();
+            EXPECT_TRUE(text[i].contains(QStringLiteral("Fulgara Overview")));
+        }
+    }
+    EXPECT_EQ(dialogResolution, 300);
+    EXPECT_EQ(pageSetups, 4);
+    EXPECT_EQ(printDialogs, 4);
+}
+
+// A range that selects no page starts no job: no sheet at all, not a blank one.
+TEST_F(PreviewPrintTest, ARangePastTheLastPagePrintsNothing) {
+    winReport* window = ShownOverview();
+    printAnswer = winReport::PageRange{3, 5};
+    press(*window, "tbiPrintAll");
+    EXPECT_EQ(printDialogs, 1);
+    EXPECT_FALSE(QFile::exists(printed));
+}
+
+// On a landscape sheet the page keeps its proportions: it fills the sheet's height and sits
+// at its left edge, about 1970 of 3300 dots wide.
+TEST_F(PreviewPrintTest, APageOnALandscapeSheetIsScaledToTheHeightAndAnchoredLeft) {
+    orientation = QPageLayout::Landscape;
+    winReport* window = ShownOverview();
+    printAnswer = winReport::PageRange{1, 1};
+    press(*window, "tbiPrintAll");
+    ASSERT_EQ(PdfTools::pageSizes(printed), (QList<QSizeF>{QSizeF(792, 612)}));
+    // 612 × 72 / 300 × (2550 / 793) points per page point.
+    const double pointsPerPagePoint = 2550.0 / 793 * 72 / 300;
+    double right = 0;
+    double bottom = 0;
+    for (const PdfTools::Word& word : PdfTools::words(printed)) {
+        right = std::max(right, word.box.right());
+        bottom = std::max(bottom, word.box.bottom());
+    }
+    // The footer's page number ends at the right margin, 19 points inside the 613-point page.
+    EXPECT_NEAR(right, (613 - 19) * pointsPerPagePoint, 6);
+    EXPECT_LT(right, 613 * pointsPerPagePoint);
+    EXPECT_GT(bottom, 560); // the footer near the sheet's bottom
+}
+
+TEST_F(PreviewPrintTest, CancelledDialogsAndAMissingDocumentPrintNothing) {
+    {
+        winReport* window = ShownOverview();
+        pageSetupAnswer = false;
+        press(*window, "tbiPrintAll");
+        EXPECT_EQ(pageSetups, 1);
+        EXPECT_EQ(printDialogs, 0); // the print dialog never shows
+        EXPECT_FALSE(QFile::exists(printed));
+
+        pageSetupAnswer = true;
+        printAnswer.reset();
+        press(*window, "tbiPrintAll");
+        EXPECT_EQ(pageSetups, 2);
+        EXPECT_EQ(printDialogs, 1);
+        EXPECT_FALSE(QFile::exists(printed));
+    }
+    {
+        BuildGate gate;
+        winReport* window = NewPreview();
+        window->ShowMe(QStringLiteral("Overview"), OverviewRequest());
+        ASSERT_TRUE(waitFor([&] { return gate.held() == 1; }));
+        press(*window, "tbiPrintAll"); // the first build still running
+        EXPECT_EQ(pageSetups, 2);
+        EXPECT_EQ(printDialogs, 1);
+        EXPECT_FALSE(QFile::exists(printed));
+    }
+    EXPECT_TRUE(dialogs.asked.isEmpty());
+}
+
+TEST_F(PreviewPrintTest, SaveAsPdfWritesEveryPageAtItsSizeAndOpensTheFileOnce) {
+    winReport* window = ShownOverview();
+    const QString existing = folder.filePath(QStringLiteral("existing.pdf"));
+    for (const QString& file : {folder.filePath(QStringLiteral("overview.pdf")), existing}) {
+        if (file == existing) {
+            QFile old(existing);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("an earlier file");
+        }
+        opened.clear();
+        dialogs.fileRequests.clear();
+        dialogs.queueFileName(file);
+        press(*window, "tbiPDF");
+        ASSERT_EQ(dialogs.fileRequests.size(), 1);
+        EXPECT_EQ(dialogs.fileRequests[0].suggestedName, QStringLiteral("test.pdf"));
+        EXPECT_TRUE(dialogs.fileRequests[0].filter.isEmpty());
+        EXPECT_EQ(PdfTools::pageSizes(file), (QList<QSizeF>{QSizeF(613, 793), QSizeF(613, 793)}));
+        const QString text = PdfTools::text(file);
+        for (const char* expected : {"Fulgara Overview", "Page 1/2", "Page 2/2", "Test Station (192.0.2.7)"})
+            EXPECT_TRUE(text.contains(QString::fromLatin1(expected))) << expected;
+        EXPECT_EQ(opened, QStringList{file});
+    }
+    EXPECT_TRUE(dialogs.asked.isEmpty());
+}
+
+TEST_F(PreviewPrintTest, SaveAsPdfCancelledOrWithoutADocumentWritesAndOpensNothing) {
+    winReport* shown = ShownOverview();
+    press(*shown, "tbiPDF"); // the dialog answers with no file: cancelled
+    EXPECT_EQ(dialogs.fileRequests.size(), 1);
+
+    BuildGate gate;
+    winReport* building = NewPreview();
+    building->ShowMe(QStringLiteral("Overview"), OverviewRequest());
+    ASSERT_TRUE(waitFor([&] { return gate.held() == 1; }));
+    const QString file = folder.filePath(QStringLiteral("none.pdf"));
+    dialogs.queueFileName(file);
+    press(*building, "tbiPDF");
+    EXPECT_EQ(dialogs.fileRequests.size(), 2); // the dialog comes first, so it shows
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(dialogs.asked.isEmpty());
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList());
+}
+
+TEST_F(PreviewPrintTest, APdfThatCannotBeWrittenSaysSoAndLeavesNoFile) {
+    QFile blocker(folder.filePath(QStringLiteral("a file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QStringList targets{folder.filePath(QStringLiteral("a file/report.pdf")),
+                              folder.filePath(QStringLiteral("no such folder/report.pdf"))};
+    winReport* window = ShownOverview();
+    for (const QString& target : targets) {
+        dialogs.asked.clear();
+        dialogs.queueFileName(target);
+        press(*window, "tbiPDF");
+        ASSERT_EQ(dialogs.asked.size(), 1) << target.toStdString();
+        EXPECT_EQ(dialogs.asked[0].message, QStringLiteral("Cannot Save PDF"));
+        EXPECT_TRUE(
+            dialogs.asked[0].explanation.startsWith(QDir::toNativeSeparators(target) + QLatin1Char('\n')))
+            << dialogs.asked[0].explanation.toStdString();
+        EXPECT_GT(dialogs.asked[0].explanation.size(), target.size() + 1); // the reason follows
+        EXPECT_FALSE(QFileInfo::exists(target));
+    }
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+} // namespace
