@@ -24,6 +24,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QWindow>
 
 namespace {
@@ -151,7 +152,7 @@ void winReports::CreateControls() {
                    Qt::WindowMinimizeButtonHint | Qt::CustomizeWindowHint);
     auto* content = new AnchoredContent(this, [this](const QSize& size) { PlaceControls(size); });
     setCentralWidget(content);
-    content->setMinimumSize(kMinimumSide, kMinimumSide);
+    setMinimumSize(kMinimumSide, kMinimumSide);
     setMaximumSize(kMaximumSide, kMaximumSide);
 
     GroupBox1 = new QGroupBox(mStrings::Start(), content);
@@ -176,6 +177,14 @@ void winReports::CreateControls() {
     pbRun = new QPushButton(mStrings::Run_Report(), content);
     pbRun->setEnabled(false);
     pbRun->setDefault(true);
+    // A main window has no default button of its own: Enter anywhere in it presses Run Report.
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* enter = new QShortcut(QKeySequence(key), this);
+        connect(enter, &QShortcut::activated, pbRun, [this] {
+            if (pbRun->isEnabled())
+                pbRun->click();
+        });
+    }
 
     lbReportTypes = new AlternatingList(content);
     lbReportTypes->setColumnCount(1);

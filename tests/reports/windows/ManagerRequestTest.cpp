@@ -1,6 +1,7 @@
 #include "ManagerFixture.h"
 
 #include "reports/engine/model/Document.h"
+#include "reports/engine/model/Page.h"
 #include "reports/windows/winReport.h"
 
 #include <QFile>
@@ -48,6 +49,9 @@ TEST_P(ManagerKinds, EachRowOpensAPreviewOfItsTypeKey) {
     Log(QStringLiteral("System Settings changed"), At(11, 0));
     Transition(QStringLiteral("All Clear to Alarm"), At(10, 30));
     EMail(QStringLiteral("Alarm"), QStringLiteral("Lightning near"), At(10, 31));
+    ManagerMainWindow main;
+    main.station.settings->sLocationName = QStringLiteral("Tower 7");
+    main.show();
     winReports& window = Manager();
     window.setListIndex(c.row);
     window.pbRun->click();
@@ -59,7 +63,16 @@ TEST_P(ManagerKinds, EachRowOpensAPreviewOfItsTypeKey) {
     EXPECT_EQ(window.msReportName, window.SelectedReportName());
     EXPECT_TRUE(QTest::qWaitFor([&] { return preview->document() != nullptr; }, 60000));
     EXPECT_EQ(preview->windowTitle(), QString::fromLatin1(c.title));
-    EXPECT_GE(preview->document() ? preview->document()->PageCount() : 0, 1);
+    ASSERT_GE(preview->document() ? preview->document()->PageCount() : 0, 1);
+    // The period line and the station under the title.
+    const QLocale locale;
+    const QString periodLine = locale.toString(QDate(2024, 7, 3), QLocale::ShortFormat) + QLatin1Char(' ') +
+                               locale.toString(QTime(0, 0), QLocale::ShortFormat) + QStringLiteral(" - ") +
+                               locale.toString(QDate(2024, 7, 3), QLocale::ShortFormat) + QLatin1Char(' ') +
+                               locale.toString(QTime(23, 59), QLocale::ShortFormat);
+    const PXR_Pagrin::PagePtr first = preview->document()->Page(0);
+    EXPECT_TRUE(first->Search(periodLine)) << periodLine.toStdString();
+    EXPECT_TRUE(first->Search(QStringLiteral("Tower 7 (")));
     EXPECT_TRUE(Boxes().isEmpty());
 }
 

@@ -97,6 +97,21 @@ TEST_F(ManagerWindow, TheButtonsFollowTheListsSelection) {
     EXPECT_TRUE(window.pbExport->isEnabled());
 }
 
+TEST_F(ManagerWindow, EnterPressesRunReportWhileItIsEnabled) {
+    winReports& window = Manager();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }));
+    int presses = 0;
+    QObject::connect(window.pbRun, &QPushButton::clicked, [&] { ++presses; });
+    // The press is not carried out: the test only counts it.
+    QObject::disconnect(window.pbRun, &QPushButton::clicked, &window, nullptr);
+    window.lbReportTypes->setFocus();
+    QTest::keyClick(window.lbReportTypes, Qt::Key_Return);
+    QTest::keyClick(window.tmStart, Qt::Key_Enter, Qt::KeypadModifier);
+    window.setListIndex(-1);
+    QTest::keyClick(window.lbReportTypes, Qt::Key_Return);
+    EXPECT_EQ(presses, 2);
+}
+
 TEST_F(ManagerWindow, OpeningNeverStoresTheSmallerFontAndAClickStoresItAtOnce) {
     const auto stored = [] {
         return Preferences::BooleanValue(PreferenceKeys::UseSmallerFont, true) ==
