@@ -234,6 +234,12 @@ Outcome WriteRecordSet(Kind kind, RecordSet& rs, const QString& fileName, const 
             writer.Cell(mStrings::Setting());
             return;
         }
+        if (columns == 0) {
+            // No row found: the statement names the columns.
+            for (const QString& name : ReportQueries::ColumnNames(RecordKindOf(kind)))
+                writer.Cell(name);
+            return;
+        }
         for (int column = 1; column <= columns; ++column)
             writer.Cell(rs.FieldName(column));
     };

@@ -78,6 +78,8 @@ Outcome Run(const Request& request, const GoOn& goOn = {});
 
 // The file of rows already selected: the kind picks the header and the cells (the raw comm
 // log's msg cell in words, the settings' fixed titles); the record set is stepped to its end.
+// A record set without rows carries no column names: the header then names the columns of the
+// kind's own select.
 Outcome WriteRecordSet(Kind kind, RecordSet& rs, const QString& fileName, const GoOn& goOn = {});
 // Flash counts or minutes in mode: one line per entry, in the dictionary's order.
 Outcome WriteDictionary(Kind kind, const cReportDictionary& data, const QString& fileName,
