@@ -4,7 +4,13 @@
 #include "reports/windows/ReportQueries.h"
 #include "strings/Localized.h"
 
+#include <QFileDevice>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <thread>
@@ -29,16 +35,16 @@ protected:
 };
 
 TEST_F(ExportFile, RawCommLogGivesTheStoredCellsAndTheCodesInWords) {
-    Message("2017-03-01 14:05:10", QStringLiteral(" ul "));
     Message("2017-03-01 14:05:09", QStringLiteral("UC"));
+    Message("2017-03-01 14:05:10", QStringLiteral(" ul "));
     Message("2017-03-02 00:00:00", QStringLiteral("UA")); // after the period
     const QString file = FilePath(QStringLiteral("Raw Comm Log.txt"));
     const Outcome outcome = ExportDay(QStringLiteral("Raw Comm Log"), file);
     ASSERT_EQ(outcome.status, Status::Written);
     EXPECT_EQ(outcome.path, file);
     EXPECT_EQ(Bytes(file), QByteArray("comm_id\toccurred\tmsg\r\n"
-                                      "2\t2017-03-01 14:05:09\tFlash Detected: Caution\r\n"
-                                      "1\t2017-03-01 14:05:10\tSensor Battery: Low\r\n"));
+                                      "1\t2017-03-01 14:05:09\tFlash Detected: Caution\r\n"
+                                      "2\t2017-03-01 14:05:10\tSensor Battery: Low\r\n"));
     EXPECT_EQ(FolderEntries(), QStringList{QStringLiteral("Raw Comm Log.txt")});
 }
 
@@ -203,6 +209,66 @@ TEST_F(ExportFile, AFileThatCannotBeCreatedIsReportedWithTheStreamMessage) {
     EXPECT_EQ(outcome.MessageTitle(), QStringLiteral("Cannot Export"));
     EXPECT_EQ(outcome.MessageText(), QStringLiteral("Could not create the text output stream."));
     EXPECT_EQ(FolderEntries(), QStringList{QStringLiteral("plain")});
+}
+
+// Makes a folder refuse new files while it lives: the immutable flag where the test may set it
+// (root ignores permission bits), else permission bits alone.
+class ClosedFolder {
+public:
+    explicit ClosedFolder(const QString& path) : mPath(path) {
+        const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY);
+        int flags = 0;
+        if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags |= FS_IMMUTABLE_FL;
+            mImmutable = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        if (fd >= 0)
+            close(fd);
+        if (!mImmutable)
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
+    ~ClosedFolder() {
+        if (mImmutable) {
+            const int fd = open(QFile::encodeName(mPath).constData(), O_RDONLY | O_DIRECTORY);
+            int flags = 0;
+            ioctl(fd, FS_IOC_GETFLAGS, &flags);
+            flags &= ~FS_IMMUTABLE_FL;
+            ioctl(fd, FS_IOC_SETFLAGS, &flags);
+            close(fd);
+        }
+        QFile::setPermissions(mPath,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    // False when nothing here keeps a new file out (root on a file system without the flag).
+    bool Refuses() const {
+        QFile probe(mPath + QStringLiteral("/probe"));
+        if (probe.open(QIODevice::WriteOnly)) {
+            probe.remove();
+            return false;
+        }
+        return true;
+    }
+
+private:
+    QString mPath;
+    bool mImmutable = false;
+};
+
+TEST_F(ExportFile, AFolderThatTakesNoNewFileStillLetsAnExistingFileBeRewritten) {
+    Message("2017-03-01 14:05:09", QStringLiteral("UC"));
+    const QString existing = FilePath(QStringLiteral("existing.txt"));
+    WriteBytes(existing, QByteArray(5000, 'o'));
+    ClosedFolder closed(Folder());
+    if (!closed.Refuses())
+        GTEST_SKIP() << "this folder cannot be closed to new files here";
+    const Outcome rewritten = ExportDay(QStringLiteral("Raw Comm Log"), existing);
+    EXPECT_EQ(rewritten.status, Status::Written) << rewritten.reason.toStdString();
+    EXPECT_EQ(Bytes(existing),
+              QByteArray("comm_id\toccurred\tmsg\r\n1\t2017-03-01 14:05:09\tFlash Detected: Caution\r\n"));
+    const Outcome refused = ExportDay(QStringLiteral("Raw Comm Log"), FilePath(QStringLiteral("new.txt")));
+    EXPECT_EQ(refused.status, Status::CannotCreate);
+    EXPECT_EQ(refused.MessageText(), QStringLiteral("Could not create the text output stream."));
+    EXPECT_EQ(FolderEntries(), QStringList{QStringLiteral("existing.txt")});
 }
 
 TEST_F(ExportFile, AFailingQueryWritesNoFileAndGivesTheErrorsMessage) {
