@@ -18,7 +18,8 @@
 //
 // The file is written beside the chosen one and takes its place only once complete, so a
 // failure or a stop leaves the chosen file as it was (or never makes it). Where the folder
-// takes no new file but the chosen file may be rewritten, it is written in place instead.
+// takes no new file but the chosen file may be rewritten, it is written in place instead: the
+// only case in which a failure or a stop leaves a part of the new file.
 //
 // Nothing here shows a box or opens a folder: the export ends with an Outcome that the window
 // turns into its message or the folder's opening, on the main thread.
