@@ -8,7 +8,12 @@
 #include "strings/Localized.h"
 #include "strings/mStrings.h"
 
+#include <QFileInfo>
 #include <QSaveFile>
+
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 
@@ -28,26 +33,41 @@ Outcome Make(Status status, const QString& path, const QString& reason = {}) {
     return outcome;
 }
 
+// True when the folder of `path` keeps new files out by its permissions or its flags, as opposed
+// to a full or read-only disk, where rewriting the chosen file in place could only lose it.
+bool FolderRefusesNewFiles(const QString& path) {
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    return ::access(folder.constData(), W_OK) != 0 && (errno == EACCES || errno == EPERM);
+}
+
 // One export file: the lines go to a file beside the chosen one, which takes the chosen
 // one's place only on Finish. Whatever ends it early (a failed write, a stop, an exception)
-// discards that file and leaves the chosen one as it was.
+// discards that file and leaves the chosen one as it was. Only where the folder takes no new
+// file is an existing chosen file rewritten in place.
 class TsvWriter {
 public:
-    explicit TsvWriter(const QString& path) : mFile(path) {
-        // A folder that takes no new file can still hold a file the user may rewrite.
-        mFile.setDirectWriteFallback(true);
-        mOpened = mFile.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    explicit TsvWriter(const QString& path) : mSave(path), mDirect(path) {
         mBlock.reserve(kBlockBytes + 4096);
+        if (mSave.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+            mDevice = &mSave;
+        } else if (QFileInfo::exists(path) && FolderRefusesNewFiles(path)) {
+            if (mDirect.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+                mDevice = &mDirect;
+            else
+                mOpenError = mDirect.errorString();
+        } else {
+            mOpenError = mSave.errorString();
+        }
     }
     ~TsvWriter() {
-        if (mOpened)
-            mFile.cancelWriting();
+        if (mDevice == &mSave && !mCommitted)
+            mSave.cancelWriting();
     }
     TsvWriter(const TsvWriter&) = delete;
     TsvWriter& operator=(const TsvWriter&) = delete;
 
-    bool Opened() const { return mOpened; }
-    QString ErrorString() const { return mFile.errorString(); }
+    bool Opened() const { return mDevice != nullptr; }
+    QString ErrorString() const { return mDevice ? mDevice->errorString() : mOpenError; }
 
     // The separator before every cell but a line's first.
     void Cell(QByteArrayView utf8) {
@@ -68,8 +88,13 @@ public:
     bool Finish() {
         if (!WriteBlock())
             return false;
-        mOpened = false;
-        return mFile.commit();
+        if (mDevice == &mSave) {
+            mCommitted = mSave.commit();
+            return mCommitted;
+        }
+        const bool flushed = mDirect.flush();
+        mDirect.close();
+        return flushed && mDirect.error() == QFileDevice::NoError;
     }
 
 private:
@@ -96,15 +121,18 @@ private:
     bool WriteBlock() {
         if (mBlock.isEmpty())
             return true;
-        const bool whole = mFile.write(mBlock) == mBlock.size();
+        const bool whole = mDevice->write(mBlock) == mBlock.size();
         mBlock.truncate(0);
         return whole;
     }
 
-    QSaveFile mFile;
+    QSaveFile mSave;
+    QFile mDirect;
+    QFileDevice* mDevice = nullptr;
+    QString mOpenError;
     QByteArray mBlock;
     int mCellsInLine = 0;
-    bool mOpened = false;
+    bool mCommitted = false;
 };
 
 // Writes the lines one at a time; `line(writer)` writes one row's cells and returns false
@@ -232,6 +260,12 @@ Outcome WriteRecordSet(Kind kind, RecordSet& rs, const QString& fileName, const 
             writer.Cell(mStrings::ID());
             writer.Cell(mStrings::Date_Time());
             writer.Cell(mStrings::Setting());
+            return;
+        }
+        if (columns == 0) {
+            // No row found: the statement names the columns.
+            for (const QString& name : ReportQueries::ColumnNames(RecordKindOf(kind)))
+                writer.Cell(name);
             return;
         }
         for (int column = 1; column <= columns; ++column)

@@ -18,7 +18,8 @@
 //
 // The file is written beside the chosen one and takes its place only once complete, so a
 // failure or a stop leaves the chosen file as it was (or never makes it). Where the folder
-// takes no new file but the chosen file may be rewritten, it is written in place instead.
+// takes no new file but the chosen file may be rewritten, it is written in place instead: the
+// only case in which a failure or a stop leaves a part of the new file.
 //
 // Nothing here shows a box or opens a folder: the export ends with an Outcome that the window
 // turns into its message or the folder's opening, on the main thread.
@@ -78,6 +79,8 @@ Outcome Run(const Request& request, const GoOn& goOn = {});
 
 // The file of rows already selected: the kind picks the header and the cells (the raw comm
 // log's msg cell in words, the settings' fixed titles); the record set is stepped to its end.
+// A record set without rows carries no column names: the header then names the columns of the
+// kind's own select.
 Outcome WriteRecordSet(Kind kind, RecordSet& rs, const QString& fileName, const GoOn& goOn = {});
 // Flash counts or minutes in mode: one line per entry, in the dictionary's order.
 Outcome WriteDictionary(Kind kind, const cReportDictionary& data, const QString& fileName,

@@ -38,6 +38,46 @@ void AppendMessages(RecordSet& rs, std::vector<clsReportModeData>& rows) {
                           CodeName(rs.StringValue(kMessageCode)), 0.0, true);
 }
 
+// The report order, made in place: a list of 100,000 rows is neither copied nor moved to fresh
+// memory. Equal starts come out in the reverse of their given order, which a stable sort of
+// the reversed list gives exactly.
+void SortInPlace(std::vector<clsReportModeData>& rows) {
+    // Each dated row's moment, read once, with its position.
+    std::vector<std::pair<qint64, size_t>> dated;
+    std::vector<size_t> undated;
+    dated.reserve(rows.size());
+    for (size_t i = rows.size(); i-- > 0;) {
+        if (rows[i].dtmStart.isValid())
+            dated.emplace_back(rows[i].dtmStart.toMSecsSinceEpoch(), i);
+    }
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (!rows[i].dtmStart.isValid())
+            undated.push_back(i);
+    std::stable_sort(dated.begin(), dated.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    // source[k]: the given position of the row that goes to position k.
+    std::vector<size_t> source;
+    source.reserve(rows.size());
+    for (const auto& entry : dated)
+        source.push_back(entry.second);
+    source.insert(source.end(), undated.begin(), undated.end());
+    // Follow each cycle of the permutation once, moving every row straight to its place.
+    for (size_t start = 0; start < source.size(); ++start) {
+        if (source[start] == start)
+            continue;
+        clsReportModeData held = std::move(rows[start]);
+        size_t k = start;
+        while (source[k] != start) {
+            const size_t from = source[k];
+            rows[k] = std::move(rows[from]);
+            source[k] = k;
+            k = from;
+        }
+        rows[k] = std::move(held);
+        source[k] = k;
+    }
+}
+
 } // namespace
 
 QString ModeSelectText() {
@@ -62,30 +102,13 @@ clsReportModeDataArray Gather(const QDateTime& start, const QDateTime& end) {
         RecordSet messages = gDataFile::History::Select(*db, MessageSelectText(), {startText, endText});
         AppendMessages(messages, rows);
     }
-    return std::make_shared<const std::vector<clsReportModeData>>(SortModeArray(rows));
+    SortInPlace(rows);
+    return std::make_shared<const std::vector<clsReportModeData>>(std::move(rows));
 }
 
 std::vector<clsReportModeData> SortModeArray(const std::vector<clsReportModeData>& rows) {
-    // Equal starts come out in the reverse of their given order: a stable sort of the
-    // reversed list gives exactly that.
-    std::vector<std::pair<qint64, size_t>> dated;
-    std::vector<size_t> undated;
-    dated.reserve(rows.size());
-    for (size_t i = rows.size(); i-- > 0;) {
-        if (rows[i].dtmStart.isValid())
-            dated.emplace_back(rows[i].dtmStart.toMSecsSinceEpoch(), i);
-    }
-    for (size_t i = 0; i < rows.size(); ++i)
-        if (!rows[i].dtmStart.isValid())
-            undated.push_back(i);
-    std::stable_sort(dated.begin(), dated.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<clsReportModeData> sorted;
-    sorted.reserve(rows.size());
-    for (const auto& entry : dated)
-        sorted.push_back(rows[entry.second]);
-    for (size_t i : undated)
-        sorted.push_back(rows[i]);
+    std::vector<clsReportModeData> sorted = rows;
+    SortInPlace(sorted);
     return sorted;
 }
 

@@ -5,10 +5,13 @@
 #include "datafile/clsT_Comm_shared.h"
 #include "datafile/clsT_Mode.h"
 #include "datafile/gDataFile.h"
+#include "records/PXR_Database.h"
 #include "strings/mStrings.h"
 
 #include <QLatin1Char>
 #include <QLocale>
+
+#include <sqlite3.h>
 
 namespace ReportQueries {
 namespace {
@@ -55,6 +58,26 @@ QVariantList SelectValues(RecordKind kind, const QDateTime& start, const QDateTi
     return values;
 }
 
+QStringList ColumnNames(RecordKind kind) {
+    auto db = gDataFile::History::Connection();
+    db->CheckThread();
+    const QString sql = SelectText(kind);
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db->Handle(), text.constData(), int(text.size()), &statement, nullptr) !=
+        SQLITE_OK) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(db->Handle()));
+        sqlite3_finalize(statement);
+        throw PXR_Database::DatabaseException(message, sql);
+    }
+    QStringList names;
+    const int count = sqlite3_column_count(statement);
+    for (int i = 0; i < count; ++i)
+        names << QString::fromUtf8(sqlite3_column_name(statement, i));
+    sqlite3_finalize(statement);
+    return names;
+}
+
 RecordSet Select(RecordKind kind, const QDateTime& start, const QDateTime& end) {
     // The values first: a missing bound must not leave a statement checked out.
     const QVariantList values = SelectValues(kind, start, end);
@@ -64,6 +87,8 @@ RecordSet Select(RecordKind kind, const QDateTime& start, const QDateTime& end) 
 
 cReportRecords SelectCopy(RecordKind kind, const QDateTime& start, const QDateTime& end) {
     RecordSet rs = Select(kind, start, end);
+    if (rs.FieldCount() == 0)
+        return std::make_shared<const cReportRecordSet>(ColumnNames(kind), std::vector<QVariantList>());
     return cReportRecordSet::CopyOf(rs);
 }
 

@@ -24,10 +24,15 @@ QString SelectText(RecordKind kind);
 // The values for those placeholders, in order.
 QVariantList SelectValues(RecordKind kind, const QDateTime& start, const QDateTime& end);
 
+// The names of the columns the kind's select gives, read from the statement without running it:
+// a select that finds no row hands over no column names of its own.
+QStringList ColumnNames(RecordKind kind);
+
 // Runs the kind's select. The record set steps the rows as they come, without a copy: the way
 // for the export worker. It belongs to the calling thread.
 RecordSet Select(RecordKind kind, const QDateTime& start, const QDateTime& end);
-// Runs the select and copies every row, for a preview that builds on another thread.
+// Runs the select and copies every row, for a preview that builds on another thread. The copy
+// has the kind's columns also when no row was found.
 cReportRecords SelectCopy(RecordKind kind, const QDateTime& start, const QDateTime& end);
 
 // Flash counts of the period under "Caution", "Warning" and "Alarm", in that order: the
