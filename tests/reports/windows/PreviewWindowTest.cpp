@@ -183,6 +183,10 @@ struct TypeKeyCase {
     const char* shownText; // a text the built report holds
 };
 
+void PrintTo(const TypeKeyCase& c, std::ostream* out) {
+    *out << '"' << c.request << '"';
+}
+
 class PreviewTypeKeyTest : public PreviewFixture, public ::testing::WithParamInterface<TypeKeyCase> {};
 
 cReportRecords logRows(const QStringList& names) {
@@ -263,7 +267,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TypeKeyCase{"Time In Mode", "Time In Mode", "Time In Mode"},
                       TypeKeyCase{"FLASH COUNTS", "Flash Counts", "7"},
                       TypeKeyCase{"mODE cHANGE lOG", "Mode Change Log", "Mode Change Report"},
-                      TypeKeyCase{"System Settings", "System Settings", "The period"}));
+                      TypeKeyCase{"System Settings", "System Settings", "The period"}),
+    [](const ::testing::TestParamInfo<TypeKeyCase>& kind) {
+        return QString::fromLatin1(kind.param.title).remove(QLatin1Char(' ')).toStdString();
+    });
 
 TEST_F(PreviewWindowTest, AnUnknownTypeKeyInstallsAnEmptyDocumentUntitled) {
     winReport* window = NewPreview();
