@@ -1,11 +1,14 @@
 #include "app/ProgramServices.h"
 
-#include "ui/dialogs/winPrefs.h"
+#include "reports/windows/winReports.h"
 #include "ui/dialogs/winCustomOuputSetup.h"
+#include "ui/dialogs/winPrefs.h"
+#include "ui/main/MonitorWindows.h"
 #include "ui/main/winMain.h"
 
 ProgramServices::ProgramServices() {
     installCustomOutputSetupOpener();
+    MonitorWindows::openers().closeReportManagers = &winReports::CloseAll;
 }
 
 IMainWindow* ProgramServices::createMainWindow(bool bForceDemo) {
@@ -14,4 +17,8 @@ IMainWindow* ProgramServices::createMainWindow(bool bForceDemo) {
 
 void ProgramServices::showPreferences(IMonitorContainer* controller) {
     winPrefs::instance(controller);
+}
+
+void ProgramServices::showReportManager() {
+    winReports::instance();
 }

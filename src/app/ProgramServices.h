@@ -6,11 +6,12 @@
 
 #include <QString>
 
-// The program's services: the real data file, the real main window and the preferences
-// window. The report manager is not part of the program yet; its command opens nothing.
+// The program's services: the real data file, the real main window, the preferences window
+// and the report manager.
 class ProgramServices final : public AppServices {
 public:
-    // Installs the openers of the program's windows that the monitor container reaches.
+    // Installs the openers of the program's windows that the monitor container reaches, and
+    // the closing of the report manager when the main window's container shuts down.
     ProgramServices();
 
     DbOpenResult dbOpen() override { return mDataFile.dbOpen(); }
@@ -26,7 +27,8 @@ public:
     IMainWindow* createMainWindow(bool bForceDemo) override;
     // The single preferences window, shown modeless.
     void showPreferences(IMonitorContainer* controller) override;
-    void showReportManager() override {}
+    // The single report manager, made or brought to the front.
+    void showReportManager() override;
 
 private:
     DataFileServices mDataFile;

@@ -283,6 +283,10 @@ void ccMainSerial::Event_Close() {
         if (const auto& close = MonitorWindows::openers().closeAtShutdown)
             close();
     });
+    Step([] {
+        if (const auto& close = MonitorWindows::openers().closeReportManagers)
+            close();
+    });
 }
 
 // ---- menus ----

@@ -132,6 +132,10 @@ TEST_F(StartupTest, ClosingStopsTimersClosesSocketsAndLogsTheShutdown) {
     MonitorWindows::openers().closeAtShutdown = [&] {
         ++closedWindows;
     };
+    int closedReportManagers = 0;
+    MonitorWindows::openers().closeReportManagers = [&] {
+        ++closedReportManagers;
+    };
     start();
     ASSERT_TRUE(container->connections()->simulatorListening());
     container->GetSysSettings()->iWarningModeActive = 2;
@@ -139,10 +143,12 @@ TEST_F(StartupTest, ClosingStopsTimersClosesSocketsAndLogsTheShutdown) {
     ASSERT_EQ(container->GetTimerRepeatMode(), 2);
     container->Event_Close();
     MonitorWindows::openers().closeAtShutdown = nullptr;
+    MonitorWindows::openers().closeReportManagers = nullptr;
     EXPECT_FALSE(container->tmrUpdate().isActive());
     EXPECT_EQ(container->GetTimerRepeatMode(), 0);
     EXPECT_FALSE(container->connections()->simulatorListening());
     EXPECT_EQ(closedWindows, 1);
+    EXPECT_EQ(closedReportManagers, 1);
     EXPECT_TRUE(logMessages().contains(QStringLiteral("System Settings Server Shutdown")));
 }
 

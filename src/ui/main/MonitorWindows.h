@@ -22,9 +22,10 @@ struct Openers {
     std::function<void(qint64 dataMode)> keyInstructions;
     // The custom TCP/IP output set-up window's single instance, modeless.
     std::function<void()> customOutputSetup;
-    // Closes the key-instruction window and every report manager; the main window's
-    // container calls it as it shuts down.
+    // Closes the key-instruction window; the main window's container calls it as it shuts down.
     std::function<void()> closeAtShutdown;
+    // Closes the open report manager; called at the same moment.
+    std::function<void()> closeReportManagers;
 };
 
 // The program's one set of openers.
