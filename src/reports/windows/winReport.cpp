@@ -6,6 +6,7 @@
 #include "app/core/RuntimeException.h"
 #include "platform/DialogService.h"
 #include "platform/gui/PlatformWindow.h"
+#include "records/SQLiteDatabase.h"
 #include "reports/cReport_CommLog.h"
 #include "reports/cReport_EMailLog.h"
 #include "reports/cReport_ErrorLog.h"
@@ -421,6 +422,9 @@ void winReport::RestartBuild() {
 }
 
 void winReport::PXR_Thread1_Run(PXR_Thread& thread, const Request& request) {
+    // Whatever the build reads from the data file, it reads on a read-only connection of
+    // this run's own.
+    SQLiteDatabase::ReadOnlyThreadScope readOnly;
     BuildHook hook;
     {
         QMutexLocker lock(&seamLock());

@@ -6,6 +6,7 @@
 #include "app/core/modGlobals_dialogs.h"
 #include "platform/DesktopServices.h"
 #include "platform/DialogService.h"
+#include "records/SQLiteDatabase.h"
 #include "strings/mStrings.h"
 
 #include <QFileInfo>
@@ -70,6 +71,8 @@ void winReports::pbExport_Action() {
 
 void winReports::ThreadExport_Run(PXR_Thread& thread, const ReportExportFile::Request& request,
                                   const ExportLineHook& hook, ExportResult& result) {
+    // The export only reads: its queries go through a read-only connection of this run's own.
+    SQLiteDatabase::ReadOnlyThreadScope readOnly;
     // A close of the window asks the run to stop; the export then ends at its next line.
     result.Set(RunReportExport(request, [&thread, &hook] {
         if (hook)
