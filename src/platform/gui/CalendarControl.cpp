@@ -1,13 +1,21 @@
 #include "platform/gui/CalendarControl.h"
 
 #include <QCalendarWidget>
+#include <QHeaderView>
+#include <QResizeEvent>
+#include <QTableView>
 #include <QTextCharFormat>
-#include <QVBoxLayout>
 
 CalendarControl::CalendarControl(QWidget* parent) : QWidget(parent), mCalendar(new QCalendarWidget(this)) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(mCalendar);
+    // Sized by hand rather than by a layout: a layout would hold the calendar at Qt's own
+    // minimum, wider than the small place a host may give it.
+    mCalendar->setMinimumSize(0, 0);
+    // The day grid would keep its columns at the header's default minimum and cut off
+    // Saturday; it may share out whatever width there is.
+    if (auto* days = mCalendar->findChild<QTableView*>()) {
+        days->horizontalHeader()->setMinimumSectionSize(1);
+        days->verticalHeader()->setMinimumSectionSize(1);
+    }
 
     mCalendar->setFirstDayOfWeek(Qt::Sunday);
     mCalendar->setGridVisible(false);
@@ -24,6 +32,11 @@ CalendarControl::CalendarControl(QWidget* parent) : QWidget(parent), mCalendar(n
 }
 
 CalendarControl::~CalendarControl() = default;
+
+void CalendarControl::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    mCalendar->setGeometry(rect());
+}
 
 QDate CalendarControl::SelectedDate() const {
     return mCalendar->selectedDate();

@@ -27,6 +27,9 @@ public:
 signals:
     void SelectedChanged(CalendarControl* calendar);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     QCalendarWidget* mCalendar;
 };

@@ -46,6 +46,17 @@ constexpr QRect kUseSmallerFont{176, 278, 272, 20};
 constexpr int kMinimumSide = 64;
 constexpr int kMaximumSide = 32000;
 
+// The calendars and times inside the bold group boxes: plain, and small enough that a month
+// fits the calendar's place.
+void setPlain(QWidget* widget, int pixelSize) {
+    QFont font = widget->font();
+    font.setBold(false);
+    if (pixelSize > 0)
+        font.setPixelSize(pixelSize);
+    widget->setFont(font);
+}
+constexpr int kCalendarPixelSize = 9;
+
 void setBold(QWidget* widget) {
     QFont font = widget->font();
     font.setBold(true);
@@ -159,20 +170,19 @@ void winReports::CreateControls() {
     setBold(GroupBox1);
     calStart = new CalendarControl(GroupBox1);
     calStart->setGeometry(kCalendarInGroup);
-    // The group's bold title must not make its calendar and time bold.
-    calStart->setFont(font());
+    setPlain(calStart, kCalendarPixelSize);
     tmStart = new TimeControl(0, 0, 0, GroupBox1);
     tmStart->setGeometry(kTimeInGroup);
-    tmStart->setFont(font());
+    setPlain(tmStart, 0);
 
     GroupBox2 = new QGroupBox(mStrings::End_(), content);
     setBold(GroupBox2);
     calEnd = new CalendarControl(GroupBox2);
     calEnd->setGeometry(kCalendarInGroup);
-    calEnd->setFont(font());
+    setPlain(calEnd, kCalendarPixelSize);
     tmend = new TimeControl(23, 59, 59, GroupBox2);
     tmend->setGeometry(kTimeInGroup);
-    tmend->setFont(font());
+    setPlain(tmend, 0);
 
     pbRun = new QPushButton(mStrings::Run_Report(), content);
     pbRun->setEnabled(false);
@@ -194,6 +204,8 @@ void winReports::CreateControls() {
     lbReportTypes->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lbReportTypes->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     lbReportTypes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Rows of one line of text, so the nine kinds fit the list's height.
+    lbReportTypes->verticalHeader()->setDefaultSectionSize(lbReportTypes->fontMetrics().height() + 6);
 
     pmDates = new PopupMenuPXR(content);
     pmDates->setToolTip(mStrings::Select_a_date_range());

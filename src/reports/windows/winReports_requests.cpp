@@ -66,7 +66,6 @@ void winReports::RunReport() {
 
 void winReports::RunRecordSet(ReportQueries::RecordKind kind, const QString& typeKey, const QString& title,
                               bool bExport) {
-    const QString secondLine = ReportQueries::PeriodLine(dtmStart, dtmEnd);
     if (bExport) {
         RecordSet rs = ReportQueries::Select(kind, dtmStart, dtmEnd);
         switch (kind) {
@@ -90,7 +89,8 @@ void winReports::RunRecordSet(ReportQueries::RecordKind kind, const QString& typ
     }
     // The rows are copied here, on the connection's own thread: the preview builds elsewhere.
     const cReportRecords rows = ReportQueries::SelectCopy(kind, dtmStart, dtmEnd);
-    NewPreview()->ShowMe(typeKey, rows, title, secondLine, kReportFont, true, GetLocationString());
+    NewPreview()->ShowMe(typeKey, rows, title, ReportQueries::PeriodLine(dtmStart, dtmEnd), kReportFont, true,
+                         GetLocationString());
 }
 
 void winReports::RunCommLog(bool bExport) {

@@ -86,6 +86,9 @@ INSTANTIATE_TEST_SUITE_P(Days, ManagerRanges,
 
 TEST_F(ManagerPeriod, TheWindowOpensOnTodayWithTheFifteenRowsOfThePopup) {
     winReports& window = Manager();
+    // Both bounds exist from the opening, as the present moment, until a check replaces them.
+    EXPECT_EQ(window.dtmStart, clock.now());
+    EXPECT_EQ(window.dtmEnd, clock.now());
     QStringList rows;
     for (int row = 0; row < window.pmDates->count(); ++row)
         rows << window.pmDates->itemText(row);
@@ -98,8 +101,6 @@ TEST_F(ManagerPeriod, TheWindowOpensOnTodayWithTheFifteenRowsOfThePopup) {
     EXPECT_EQ(window.pmDates->currentText(), QStringLiteral("Today"));
     EXPECT_EQ(window.pmDates->toolTip(), QStringLiteral("Select a date range"));
     EXPECT_EQ(Period(window), QStringLiteral("2024-07-03 00:00:00 - 2024-07-03 23:59:59"));
-    // Opened with the present moment, before any check.
-    EXPECT_TRUE(winReports::instance() == &window);
 }
 
 TEST_F(ManagerPeriod, TheTimesStayWhenAnotherRangeIsChosen) {
