@@ -83,7 +83,7 @@ void cReport_Overview::AppendPeriod(const QString& label, const QDateTime& start
     period->dtmStart = start;
     period->dtmEnd = end;
     aroData.push_back(std::move(period));
-    Yield();
+    Yield(cReportCheckPoint::NewPeriod);
 }
 
 void cReport_Overview::BuildDateRanges() {
@@ -205,6 +205,6 @@ void cReport_Overview::BuildReportData() {
         period->sCautionTime = TimeText(period->dCautionTime);
         period->sWarningTime = TimeText(period->dWarningTime);
         period->sAlarmTime = TimeText(period->dAlarmTime);
-        Yield();
+        Yield(cReportCheckPoint::PeriodFigures);
     }
 }
