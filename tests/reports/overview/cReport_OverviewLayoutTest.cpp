@@ -521,3 +521,49 @@ TEST_F(OverviewLayoutTest, ChartsAndGridsStandWhereTheLayoutPutsThemInThePdf) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OverviewLayoutTest, EachChartCarriesItsTitleLegendAndAxisTitle) {
+    AddTheDay();
+    cReport_Overview report(Today(), {}, {}, {}, {});
+    const auto& pages = report.CreateReport();
+    ASSERT_EQ(pages.size(), 2u);
+    for (size_t p = 0; p < 2; ++p) {
+        SCOPED_TRACE(p + 1);
+        const QImage picture = *Chart(*pages[p])->Image();
+        const double ratio = picture.devicePixelRatio();
+        // Counts the pixels of a region, in the chart's own pixels, that `match`.
+        const auto count = [&](const QRect& region, const std::function<bool(const QColor&)>& match) {
+            int found = 0;
+            for (int y = int(region.top() * ratio); y < int((region.bottom() + 1) * ratio); ++y)
+                for (int x = int(region.left() * ratio); x < int((region.right() + 1) * ratio); ++x)
+                    found += match(picture.pixelColor(x, y)) ? 1 : 0;
+            return found;
+        };
+        const auto ink = [](const QColor& c) {
+            return c.value() < 100;
+        };
+        // The title centred above the plot, the y axis title upright at the left.
+        EXPECT_GT(count(QRect(300, 0, 120, 14), ink), 50) << "the chart's title";
+        EXPECT_GT(count(QRect(0, 150, 20, 200), ink), 50) << "the y axis title";
+        // The legend's row above the plot names the series Caution, Warning, Alarm in that
+        // order, each with its colour.
+        const QRgb colours[] = {0xCC9900, 0xFF6600, 0xFF0000};
+        int previous = -1;
+        for (const QRgb colour : colours) {
+            int first = -1;
+            for (int x = int(45 * ratio); x < int(400 * ratio) && first < 0; ++x)
+                for (int y = int(15 * ratio); y < int(38 * ratio) && first < 0; ++y) {
+                    const QColor c = picture.pixelColor(x, y);
+                    if (std::abs(c.red() - qRed(colour)) < 6 && std::abs(c.green() - qGreen(colour)) < 6 &&
+                        std::abs(c.blue() - qBlue(colour)) < 6)
+                        first = x;
+                }
+            EXPECT_GT(first, previous) << std::hex << colour;
+            previous = first;
+        }
+    }
+}
+
+} // namespace
