@@ -177,6 +177,16 @@ TEST_F(OverviewLayoutTest, TodayIsTwoPagesOfChartAndGrid) {
     EXPECT_EQ(GridRow(times, "10:00"), (QStringList{"10:00", "30m", "-", "01m"}));
     EXPECT_EQ(GridRow(times, "12:00"), (QStringList{"12:00", "45m", "-", "-"}));
     EXPECT_EQ(GridRow(times, "22:00"), (QStringList{"22:00", "-", "-", "-"}));
+    // Every other row of either grid is empty: nothing of the day leaks into a neighbour.
+    for (int hour = 0; hour < 24; hour += 2) {
+        const QString label = QStringLiteral("%1:00").arg(hour, 2, 10, QLatin1Char('0'));
+        if (hour != 10) {
+            EXPECT_EQ(GridRow(strikes, label), (QStringList{label, "0", "0", "0"}));
+        }
+        if (hour != 10 && hour != 12) {
+            EXPECT_EQ(GridRow(times, label), (QStringList{label, "-", "-", "-"}));
+        }
+    }
 }
 
 TEST_F(OverviewLayoutTest, TheStrikesChartShowsOneGroupOfThreeBarsAtItsPeriod) {
