@@ -34,6 +34,41 @@ using namespace PXR_Pagrin;
 using namespace ReportTest;
 
 namespace {
+const char* KindName(cReportCheckPoint kind) {
+    switch (kind) {
+    case cReportCheckPoint::Cell:
+        return "Cell";
+    case cReportCheckPoint::Row:
+        return "Row";
+    case cReportCheckPoint::RowPiece:
+        return "RowPiece";
+    case cReportCheckPoint::ColumnTitle:
+        return "ColumnTitle";
+    case cReportCheckPoint::ShadedItem:
+        return "ShadedItem";
+    case cReportCheckPoint::PlacedRow:
+        return "PlacedRow";
+    case cReportCheckPoint::PageFooter:
+        return "PageFooter";
+    case cReportCheckPoint::NewPeriod:
+        return "NewPeriod";
+    case cReportCheckPoint::PeriodFigures:
+        return "PeriodFigures";
+    case cReportCheckPoint::ChartValue:
+        return "ChartValue";
+    case cReportCheckPoint::GridRow:
+        return "GridRow";
+    }
+    return "?";
+}
+} // namespace
+
+// Names the kinds in the test's messages.
+void PrintTo(cReportCheckPoint kind, std::ostream* os) {
+    *os << KindName(kind);
+}
+
+namespace {
 
 const QString kCommSelect = QStringLiteral(
     "Select comm_id, occurred, msg from t_comm WHERE occurred BETWEEN ? AND ? Order BY occurred");
@@ -184,34 +219,6 @@ TEST_F(ReportThreads,
 
 // --- A kill at each kind of check point ---------------------------------------------------
 
-const char* KindName(cReportCheckPoint kind) {
-    switch (kind) {
-    case cReportCheckPoint::Cell:
-        return "Cell";
-    case cReportCheckPoint::Row:
-        return "Row";
-    case cReportCheckPoint::RowPiece:
-        return "RowPiece";
-    case cReportCheckPoint::ColumnTitle:
-        return "ColumnTitle";
-    case cReportCheckPoint::ShadedItem:
-        return "ShadedItem";
-    case cReportCheckPoint::PlacedRow:
-        return "PlacedRow";
-    case cReportCheckPoint::PageFooter:
-        return "PageFooter";
-    case cReportCheckPoint::NewPeriod:
-        return "NewPeriod";
-    case cReportCheckPoint::PeriodFigures:
-        return "PeriodFigures";
-    case cReportCheckPoint::ChartValue:
-        return "ChartValue";
-    case cReportCheckPoint::GridRow:
-        return "GridRow";
-    }
-    return "?";
-}
-
 using CheckPointCounts = std::map<cReportCheckPoint, int>;
 
 std::vector<QVariantList> LogRows(const QStringList& messages) {
@@ -339,7 +346,8 @@ std::unique_ptr<cReportBase> Overview() {
 
 class ReportKillTest : public ReportThreads, public ::testing::WithParamInterface<KillCase> {};
 
-// The check points a whole build passes, by kind, and the report it makes.
+// A whole build passes each kind of check point as often as its rows, pages and periods say;
+// a kill asked for at any of them ends the build right there.
 TEST_P(ReportKillTest, EveryKindOfCheckPointStopsTheBuildThereWithKilledAndNoPages) {
     const KillCase& c = GetParam();
     CheckPointCounts counts;
