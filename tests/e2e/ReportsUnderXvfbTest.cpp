@@ -44,11 +44,16 @@ using e2e::pause;
 using e2e::waitUntil;
 const QString kMainTitle = QStringLiteral("^Fulgara Simulator$");
 
-// The flash keys and what the sensor message log prints for each.
-const std::pair<const char*, const char*> kFlashKeys[] = {
-    {"c", "Flash Detected: Caution"},
-    {"w", "Flash Detected: Warning"},
-    {"a", "Flash Detected: Alarm"},
+// The flash keys, the codes they store and what the sensor message log prints for each.
+struct FlashKey {
+    const char* key;
+    const char* code;
+    const char* text;
+};
+const FlashKey kFlashKeys[] = {
+    {"c", "UC", "Flash Detected: Caution"},
+    {"w", "UW", "Flash Detected: Warning"},
+    {"a", "UA", "Flash Detected: Alarm"},
 };
 
 // Caution, Warning and Alarm counts of one two-hour row of the overview.
@@ -153,11 +158,11 @@ TEST_F(ReportsUnderXvfbTest, FlashesTypedIntoTheProgramReadBackInItsReports) {
     ASSERT_FALSE(main.isEmpty()) << programOutput().toStdString();
 
     size_t typed = 0;
-    for (const auto& [key, text] : kFlashKeys) {
-        pressKey(main, QString::fromLatin1(key));
+    for (const FlashKey& flash : kFlashKeys) {
+        pressKey(main, QString::fromLatin1(flash.key));
         ++typed;
         ASSERT_TRUE(waitUntil([&] { return storedFlashes().size() == typed; }))
-            << key << ": " << programOutput().toStdString();
+            << flash.key << ": " << programOutput().toStdString();
         pause(kBetweenKeysMs);
     }
     const QString shot = outputPath(QStringLiteral("reports-main-window.png"));
@@ -171,10 +176,9 @@ TEST_F(ReportsUnderXvfbTest, FlashesTypedIntoTheProgramReadBackInItsReports) {
     // The program ran on the real clock; "today" and its current row are read once it has quit.
     const QDateTime now = Clock::currentDateTime().toLocalTime();
     const auto flashes = storedFlashes();
-    ASSERT_EQ(flashes.size(), 3u);
-    EXPECT_EQ(flashes[0].first, QStringLiteral("UC"));
-    EXPECT_EQ(flashes[1].first, QStringLiteral("UW"));
-    EXPECT_EQ(flashes[2].first, QStringLiteral("UA"));
+    ASSERT_EQ(flashes.size(), std::size(kFlashKeys));
+    for (size_t i = 0; i < flashes.size(); ++i)
+        EXPECT_EQ(flashes[i].first, QLatin1String(kFlashKeys[i].code)) << "in the order typed";
 
     {
         QPrinter printer;
@@ -189,8 +193,7 @@ TEST_F(ReportsUnderXvfbTest, FlashesTypedIntoTheProgramReadBackInItsReports) {
     const QDateTime dayStart(today, QTime(0, 0, 0));
     const QDateTime dayEnd(today, QTime(23, 59, 59));
 
-    // The sensor message log of the run: the three flashes in the order they were typed. A
-    // run across midnight starts the log on the day before.
+    // The sensor message log of the run; a run across midnight starts it on the day before.
     const QDateTime logStart(flashes.front().second.date(), QTime(0, 0, 0));
     RecordSet rs = PXR_Database::SQLSelectRaiseOnError(
         *gDataFile::gDB(),
@@ -200,15 +203,19 @@ TEST_F(ReportsUnderXvfbTest, FlashesTypedIntoTheProgramReadBackInItsReports) {
     cReport_CommLog log(cReportRecordSet::CopyOf(rs), QStringLiteral("Raw Comm Log"), QString(), QString(),
                         QString());
     const QString logPdf = saveAndPicture(log.CreateReport(), QStringLiteral("sensor-message-log"));
-    const QString logText = PdfTools::text(logPdf);
-    qsizetype from = 0;
-    for (const auto& [key, text] : kFlashKeys) {
-        const qsizetype at = logText.indexOf(QLatin1String(text), from);
-        EXPECT_GE(at, 0) << text << " after the one before it:\n" << logText.toStdString();
-        from = std::max(from, at);
-    }
-    for (const auto& [code, occurred] : flashes)
-        EXPECT_TRUE(logText.contains(SqlDateText::DateTimeText(occurred))) << code.toStdString();
+    // Each flash stands on a line of its own with its stored time. Two keys a second apart
+    // can share a stored second, and rows of one second come in no set order.
+    const QStringList logLines = PdfTools::text(logPdf).split(QLatin1Char('\n'));
+    const auto printed = [&logLines](const QString& time, const QString& text) {
+        for (const QString& line : logLines)
+            if (line.contains(time) && line.trimmed().endsWith(text))
+                return true;
+        return false;
+    };
+    for (size_t i = 0; i < flashes.size(); ++i)
+        EXPECT_TRUE(printed(SqlDateText::DateTimeText(flashes[i].second), QLatin1String(kFlashKeys[i].text)))
+            << kFlashKeys[i].text << ":\n"
+            << logLines.join(QLatin1Char('\n')).toStdString();
 
     // The overview of today: the row of each flash counts it (a Warning is also counted as a
     // Caution, an Alarm as all three); when the run stayed inside one two-hour row, that row
