@@ -2,8 +2,8 @@
 
 #include "app/core/PXR_Thread.h"
 #include "app/core/RuntimeException.h"
-#include "platform/print/PrinterSetup.h"
 #include "platform/Clock.h"
+#include "platform/print/PrinterSetup.h"
 #include "prefs/PreferenceKeys.h"
 #include "prefs/Preferences.h"
 #include "reports/engine/model/GroupItem.h"
@@ -67,7 +67,9 @@ void cReportBase::SetTexts(const QString& title, const QString& subtitle, const 
     mbHidePrintDate = false;
 }
 
-void cReportBase::Yield() const {
+void cReportBase::Yield(cReportCheckPoint where) const {
+    if (mCheckPointObserver)
+        mCheckPointObserver(where);
     if (mThread)
         mThread->CheckPoint();
 }
@@ -107,6 +109,7 @@ void cReportBase::SetupListStyles(const ListStyleSizes& sizes) {
 
 cReportBase::PageList& cReportBase::BuildListReport(const Frame& frame,
                                                     const std::function<void()>& setupStyles) {
+    aroPage.clear();
     const QDateTime printDate = Clock::currentDateTime();
     PageSetup();
     setupStyles();
@@ -132,20 +135,27 @@ cReportBase::PageList& cReportBase::BuildListReport(const Frame& frame,
                 .arg(kPageHeightPt)
                 .arg(limit));
 
-    if (!frame.hasRows) {
-        PagePtr page = NewPage();
-        AppendPageHeader(*page, frame.header);
-        aroPage.push_back(page);
-    } else {
-        PagePtr first = NewPage();
-        std::vector<GroupPtr> rows = frame.createRows(*first);
-        AppendPageHeader(*first, frame.header);
-        PlaceRows(std::move(rows), first, frame.header, frame.bottomReserve);
-    }
-    const int count = int(aroPage.size());
-    for (int i = 0; i < count; ++i) {
-        AppendPageFooter(*aroPage[size_t(i)], i + 1, count, printDate);
-        Yield();
+    try {
+        if (!frame.hasRows) {
+            PagePtr page = NewPage();
+            AppendPageHeader(*page, frame.header);
+            aroPage.push_back(page);
+        } else {
+            PagePtr first = NewPage();
+            std::vector<GroupPtr> rows = frame.createRows(*first);
+            AppendPageHeader(*first, frame.header);
+            PlaceRows(std::move(rows), first, frame.header, frame.bottomReserve);
+        }
+        const int count = int(aroPage.size());
+        for (int i = 0; i < count; ++i) {
+            AppendPageFooter(*aroPage[size_t(i)], i + 1, count, printDate);
+            Yield(cReportCheckPoint::PageFooter);
+        }
+    } catch (...) {
+        // A failed or killed build hands on nothing half-built: the pages placed so far go
+        // with it.
+        aroPage.clear();
+        throw;
     }
     return aroPage;
 }
@@ -183,10 +193,10 @@ void cReportBase::PlaceRows(std::vector<GroupPtr> rows, PagePtr page, HeaderVari
                 rect->Style()->FillColor(shade);
                 rect->Style()->LineColor(shade);
             }
-            Yield();
+            Yield(cReportCheckPoint::ShadedItem);
         }
         shaded = !shaded;
-        Yield();
+        Yield(cReportCheckPoint::PlacedRow);
     };
     for (GroupPtr& row : rows) {
         if (std::trunc(row->Bounds().Height()) > space) {
@@ -219,7 +229,7 @@ void cReportBase::AppendPageHeader(Page& page, HeaderVariant variant) {
         const double width = ardColWidth[size_t(i)];
         page.Append(std::make_shared<TextItem>(aroColumnTitles[i], x + 4, top, width, 18, oHeaderStyle));
         x += variant == HeaderVariant::C ? width : std::trunc(width);
-        Yield();
+        Yield(cReportCheckPoint::ColumnTitle);
     }
 }
 
@@ -261,7 +271,7 @@ cReportBase::GroupPtr cReportBase::CreateLineRow(const QStringList& cells,
         background->Height(cell->Height());
         group->Append(cell);
         x += width;
-        Yield();
+        Yield(cReportCheckPoint::Cell);
     }
     return group;
 }

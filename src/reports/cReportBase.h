@@ -13,6 +13,21 @@
 
 class PXR_Thread;
 
+// The points at which a build looks whether its thread was asked to stop.
+enum class cReportCheckPoint {
+    Cell,          // a cell of a row made
+    Row,           // a row made
+    RowPiece,      // a piece of a row too high for a page cut off
+    ColumnTitle,   // a column title of a page header placed
+    ShadedItem,    // a placed row's background shaded
+    PlacedRow,     // a row placed on its page
+    PageFooter,    // a page's footer added
+    NewPeriod,     // an overview period cut from the range
+    PeriodFigures, // an overview period's counts and times read
+    ChartValue,    // an overview period's values handed to a chart
+    GridRow,       // an overview grid row made
+};
+
 // What every report builder shares: the page geometry taken from the stored printer set-up,
 // the report texts, the styles, and the frame that places rows on pages under a header and
 // above a footer.
@@ -40,6 +55,11 @@ public:
     // The thread whose kill flag the build checks at each of its yield points (none: never
     // cancelled). A kill ends CreateReport with the thread's kill exception and no pages.
     void SetThread(const PXR_Thread* thread) { mThread = thread; }
+    // Called at every check point, on the build's thread, just before the kill flag is read:
+    // a caller that must stop a build at one exact point (a test) asks for the kill here
+    // instead of racing the build from another thread.
+    using CheckPointObserver = std::function<void(cReportCheckPoint)>;
+    void SetCheckPointObserver(CheckPointObserver observer) { mCheckPointObserver = std::move(observer); }
 
     PageList aroPage;
     int iOrientation = 0;
@@ -87,7 +107,7 @@ protected:
                   const QString& location);
 
     // Ends the build here when its thread was asked to stop.
-    void Yield() const;
+    void Yield(cReportCheckPoint where) const;
 
     // 2 when "UseSmallerFont" is a Boolean True, else 0.
     static int FontReduction();
@@ -148,6 +168,7 @@ protected:
 
 private:
     const PXR_Thread* mThread = nullptr;
+    CheckPointObserver mCheckPointObserver;
 };
 
 // The builders, as a report type text names them (letter case ignored).

@@ -112,7 +112,7 @@ std::vector<cReportBase::GroupPtr> cReportBase::SplitRow(const GroupPtr& row, do
         rect->Height(height);
         pieces.push_back(piece);
         first = false;
-        Yield();
+        Yield(cReportCheckPoint::RowPiece);
     }
     return pieces;
 }

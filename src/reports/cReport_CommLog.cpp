@@ -44,7 +44,7 @@ std::vector<cReportBase::GroupPtr> cReport_CommLog::CreateRows(Page& page, const
     rows.reserve(size_t(rs.RecordCount()));
     for (int i = 0; i < rs.RecordCount(); ++i) {
         rows.push_back(CreateRow(page, rs, i, occurred, msg, widths));
-        Yield();
+        Yield(cReportCheckPoint::Row);
     }
     return rows;
 }
@@ -68,7 +68,7 @@ cReportBase::GroupPtr cReport_CommLog::CreateRow(Page& /*page*/, const cReportRe
         background->Height(std::max(background->Height(), cell->Bounds().Height()));
         group->Append(cell);
         x += widths.at(size_t(i));
-        Yield();
+        Yield(cReportCheckPoint::Cell);
     }
     return group;
 }

@@ -51,7 +51,7 @@ cReport_EMailLog::PageList& cReport_EMailLog::CreateReport() {
         rows.reserve(size_t(rs.RecordCount()));
         for (int i = 0; i < rs.RecordCount(); ++i) {
             rows.push_back(CreateRow(rs, i, columns, ardColWidth));
-            Yield();
+            Yield(cReportCheckPoint::Row);
         }
         return rows;
     };
@@ -112,7 +112,7 @@ cReportBase::GroupPtr cReport_EMailLog::CreateRow(const cReportRecordSet& rs, in
         background->Height(std::max(background->Height(), cell->Bounds().Height()));
         group->Append(cell);
         x += width;
-        Yield();
+        Yield(cReportCheckPoint::Cell);
     }
     return group;
 }

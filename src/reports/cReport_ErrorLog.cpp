@@ -50,7 +50,7 @@ std::vector<cReportBase::GroupPtr> cReport_ErrorLog::CreateRows(Page& /*page*/, 
     rows.reserve(size_t(rs.RecordCount()));
     for (int i = 0; i < rs.RecordCount(); ++i) {
         rows.push_back(CreateRow(rs, i, logdate, logmessage, widths));
-        Yield();
+        Yield(cReportCheckPoint::Row);
     }
     return rows;
 }
@@ -77,7 +77,7 @@ cReportBase::GroupPtr cReport_ErrorLog::CreateRow(const cReportRecordSet& rs, in
         background->Height(std::max(background->Height(), cell->Bounds().Height()));
         group->Append(cell);
         x += width;
-        Yield();
+        Yield(cReportCheckPoint::Cell);
     }
     return group;
 }

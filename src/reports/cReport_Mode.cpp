@@ -28,7 +28,7 @@ cReport_Mode::PageList& cReport_Mode::CreateReport() {
         rows.reserve(data.size());
         for (const clsReportModeData& element : data) {
             rows.push_back(CreateRow(element, ardColWidth));
-            Yield();
+            Yield(cReportCheckPoint::Row);
         }
         return rows;
     };

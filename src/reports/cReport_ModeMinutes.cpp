@@ -17,7 +17,7 @@ cReportBase::PageList& cReportDictionaryReport::CreateReport() {
         std::vector<GroupPtr> rows;
         for (const auto& [key, value] : dict) {
             rows.push_back(CreateLineRow({key, value}, ardColWidth));
-            Yield();
+            Yield(cReportCheckPoint::Row);
         }
         return rows;
     };

@@ -109,7 +109,7 @@ cReport_Overview::BuildGrid(const std::function<QStringList(const clsReport_Over
         for (int column = 0; column < 4; ++column)
             grid->Append(DataCell(cells.value(column), lefts[column], top));
         top += std::trunc(kGridRowHeight);
-        Yield();
+        Yield(cReportCheckPoint::GridRow);
     }
     return grid;
 }
@@ -149,7 +149,7 @@ int cReport_Overview::CreateChart(
         const std::array<double, 3> v = values(*period);
         for (int k = 0; k < 3; ++k)
             series[k] << v[size_t(k)];
-        Yield();
+        Yield(cReportCheckPoint::ChartValue);
     }
     const QSize size = ChartSize();
     const int W = size.width();
@@ -239,7 +239,7 @@ cReportBase::PageList& cReport_Overview::CreateReport() {
         const int pageCount = int(aroPage.size());
         for (int i = 0; i < pageCount; ++i) {
             AppendPageFooter(*aroPage[size_t(i)], i + 1, pageCount, printTime);
-            Yield();
+            Yield(cReportCheckPoint::PageFooter);
         }
     } catch (...) {
         // Nothing half-built is handed on.

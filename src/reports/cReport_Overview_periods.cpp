@@ -59,7 +59,7 @@ void cReport_Overview::AppendPeriod(const QString& label, const QDateTime& start
     period->dtmStart = start;
     period->dtmEnd = end;
     aroData.push_back(std::move(period));
-    Yield();
+    Yield(cReportCheckPoint::NewPeriod);
 }
 
 void cReport_Overview::BuildDateRanges() {
@@ -183,6 +183,6 @@ void cReport_Overview::BuildReportData() {
         period->sCautionTime = TimeText(period->dCautionTime);
         period->sWarningTime = TimeText(period->dWarningTime);
         period->sAlarmTime = TimeText(period->dAlarmTime);
-        Yield();
+        Yield(cReportCheckPoint::PeriodFigures);
     }
 }

@@ -36,7 +36,7 @@ cReport_SystemSettings::PageList& cReport_SystemSettings::CreateReport() {
             rows.push_back(CreateLineRow({cReportSqlDateTime(rs.DateTimeValue(i, logdate)).trimmed(),
                                           SettingText(rs.StringValue(i, logmessage))},
                                          ardColWidth));
-            Yield();
+            Yield(cReportCheckPoint::Row);
         }
         return rows;
     };

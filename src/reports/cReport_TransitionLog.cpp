@@ -35,7 +35,7 @@ cReport_TransitionLog::PageList& cReport_TransitionLog::CreateReport() {
             rows.push_back(CreateLineRow({cReportSqlDateTime(rs.DateTimeValue(i, occurred)).trimmed(),
                                           rs.StringValue(i, description).trimmed()},
                                          ardColWidth));
-            Yield();
+            Yield(cReportCheckPoint::Row);
         }
         return rows;
     };

@@ -283,6 +283,17 @@ TEST_F(cReportFrame, ASetupWithoutRoomForRowsEndsWithAClearMessage) {
     }
 }
 
+TEST_F(cReportFrame, ARebuildThatFailsKeepsNoPagesOfTheBuildBefore) {
+    FrameReport report;
+    report.heights = {18, 18};
+    ASSERT_EQ(report.CreateReport().size(), 1u);
+    StorePrintSettings(StoredSetup(QStringLiteral("pageSizeId=%1\npageSize=0.5x0.5\npageSizeUnits=2\n"
+                                                  "orientation=0\nunits=2\nmargins=0,0,0,0")
+                                       .arg(int(QPageSize::Custom))));
+    EXPECT_THROW(report.CreateReport(), RuntimeException);
+    EXPECT_TRUE(report.aroPage.empty()) << "the earlier report is not passed off as this one";
+}
+
 struct KindCase {
     const char* text;
     cReportKind kind;

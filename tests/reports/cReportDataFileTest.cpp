@@ -114,6 +114,11 @@ TEST_F(ReportDataFile, ARecordSetOfTheMainThreadIsRefusedOnAWorker) {
     });
     worker.join();
     EXPECT_TRUE(refused);
+    // The refused attempt moved nothing: the owner still reads every row from the first.
+    const cReportRecords copy = cReportRecordSet::CopyOf(rs);
+    ASSERT_EQ(copy->RecordCount(), 2);
+    EXPECT_EQ(copy->StringValue(0, copy->FieldIndex(QStringLiteral("occurred"))),
+              QStringLiteral("2014-06-30 14:05:09"));
 }
 
 TEST_F(ReportDataFile, ModeChangesOfTheDataFileGiveTwoPagesForThirtyNineRows) {

@@ -15,6 +15,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <cmath>
+#include <map>
+#include <set>
+
 using namespace PXR_Pagrin;
 using namespace ReportTest;
 
@@ -133,6 +137,84 @@ TEST_F(ReportPdf, AnEMailBodyOfTwoThousandLinesIsWholeInThePdf) {
                 if (word.startsWith(QStringLiteral("bodyline")))
                     found << word;
     EXPECT_EQ(found, lines);
+    // The footer rule stands 48 points above the paper's foot: no body line reaches it.
+    int bodyWords = 0;
+    for (const PdfTools::Word& word : PdfTools::words(file)) {
+        if (!word.text.startsWith(QStringLiteral("bodyline")))
+            continue;
+        ++bodyWords;
+        EXPECT_LE(word.box.bottom(), 793 - 48) << word.text.toStdString() << " on page " << word.page;
+    }
+    EXPECT_EQ(bodyWords, 2000);
+}
+
+TEST_F(ReportPdf, ModeChangeRowsStandSeventeenPointsApartFromTheRowStartOnEachPage) {
+    std::vector<QVariantList> rows;
+    for (int i = 0; i < 39; ++i)
+        rows.push_back({qint64(i + 1), QStringLiteral("2024-07-03 10:%1:00").arg(i, 2, 10, QLatin1Char('0')),
+                        QStringLiteral("Alarm")});
+    cReport_TransitionLog report(
+        Records({QStringLiteral("transition_id"), QStringLiteral("occurred"), QStringLiteral("description")},
+                rows),
+        QStringLiteral("Mode Change Report"), QString(), QString(), QString());
+    const QString file = Save(report.CreateReport());
+    std::map<int, std::vector<PdfTools::Word>> times; // the row times by page, top down
+    double titleTop[3] = {0, 0, 0};
+    for (const PdfTools::Word& word : PdfTools::words(file)) {
+        if (word.text.startsWith(QStringLiteral("10:")))
+            times[word.page].push_back(word);
+        if (word.text == QStringLiteral("Date/Time"))
+            titleTop[word.page] = word.box.top();
+    }
+    ASSERT_EQ(times.size(), 2u);
+    ASSERT_EQ(times[1].size(), 38u);
+    ASSERT_EQ(times[2].size(), 1u);
+    EXPECT_EQ(times[2][0].text, QStringLiteral("10:38:00"));
+    // Rows start at 75 and step 17: each cell's text stands a little below its row's top, by
+    // the same amount on every row and on both pages.
+    const double offset = times[1][0].box.top() - 75;
+    EXPECT_NEAR(offset, 2, 1) << "a cell stands 2 points below its row's top";
+    for (size_t n = 0; n < times[1].size(); ++n) {
+        EXPECT_EQ(times[1][n].text, QStringLiteral("10:%1:00").arg(n, 2, 10, QLatin1Char('0')));
+        EXPECT_NEAR(times[1][n].box.top(), 75 + 17.0 * double(n) + offset, 0.5) << n;
+    }
+    EXPECT_NEAR(times[2][0].box.top(), 75 + offset, 0.5);
+    // The column titles of variant D stand at 65 on both pages, above the first row.
+    EXPECT_NEAR(titleTop[1], titleTop[2], 0.01);
+    EXPECT_NEAR(titleTop[1], 65, 1);
+}
+
+TEST_F(ReportPdf, AThreeLineErrorMessageIsWholeAndTheNextTimeStandsBelowItsLastLine) {
+    const QString message = QStringLiteral("alpha bravo charlie delta echo foxtrot golf hotel india juliett "
+                                           "kilo lima mike november oscar papa quebec romeo sierra tango "
+                                           "uniform victor whiskey");
+    cReport_ErrorLog report(
+        Records({QStringLiteral("log_id"), QStringLiteral("logdate"), QStringLiteral("logmessage")},
+                {{qint64(1), QStringLiteral("2024-07-03 10:00:00"), message},
+                 {qint64(2), QStringLiteral("2024-07-03 10:00:01"), QStringLiteral("Stopped")}}),
+        QStringLiteral("Error Log"), QString(), QString(), QString());
+    const QString file = Save(report.CreateReport());
+    QStringList messageWords;
+    std::set<int> lineTops;
+    double lastLineBottom = 0;
+    double nextTimeTop = 0;
+    double firstTimeTop = 0;
+    for (const PdfTools::Word& word : PdfTools::words(file)) {
+        if (word.text == QStringLiteral("10:00:01"))
+            nextTimeTop = word.box.top();
+        else if (word.text == QStringLiteral("10:00:00"))
+            firstTimeTop = word.box.top();
+        else if (message.split(QLatin1Char(' ')).contains(word.text) && word.box.top() > 50 &&
+                 word.box.top() < 700) {
+            messageWords << word.text;
+            lineTops.insert(int(std::lround(word.box.top())));
+            lastLineBottom = std::max(lastLineBottom, word.box.bottom());
+        }
+    }
+    EXPECT_EQ(messageWords.join(QLatin1Char(' ')), message) << "nothing of the message is cut";
+    EXPECT_EQ(lineTops.size(), 3u) << "the message wraps to three lines";
+    EXPECT_GT(firstTimeTop, 0);
+    EXPECT_GT(nextTimeTop, lastLineBottom) << "the next row stands below the message's last line";
 }
 
 TEST_F(ReportPdf, AnEmptyErrorLogIsOnePageWithItsHeaderAndFooter) {

@@ -1,8 +1,8 @@
 #include "OverviewFixture.h"
 
-#include "platform/print/PrinterSetup.h"
 #include "datafile/gDataFile.h"
 #include "platform/pdf/PdfTools.h"
+#include "platform/print/PrinterSetup.h"
 #include "prefs/PreferenceKeys.h"
 #include "prefs/Preferences.h"
 #include "records/SQLiteDatabase.h"
@@ -28,6 +28,7 @@
 #include <QThread>
 
 #include <cmath>
+#include <map>
 #include <optional>
 
 using namespace PXR_Pagrin;
@@ -176,6 +177,16 @@ TEST_F(OverviewLayoutTest, TodayIsTwoPagesOfChartAndGrid) {
     EXPECT_EQ(GridRow(times, "10:00"), (QStringList{"10:00", "30m", "-", "01m"}));
     EXPECT_EQ(GridRow(times, "12:00"), (QStringList{"12:00", "45m", "-", "-"}));
     EXPECT_EQ(GridRow(times, "22:00"), (QStringList{"22:00", "-", "-", "-"}));
+    // Every other row of either grid is empty: nothing of the day leaks into a neighbour.
+    for (int hour = 0; hour < 24; hour += 2) {
+        const QString label = QStringLiteral("%1:00").arg(hour, 2, 10, QLatin1Char('0'));
+        if (hour != 10) {
+            EXPECT_EQ(GridRow(strikes, label), (QStringList{label, "0", "0", "0"}));
+        }
+        if (hour != 10 && hour != 12) {
+            EXPECT_EQ(GridRow(times, label), (QStringList{label, "-", "-", "-"}));
+        }
+    }
 }
 
 TEST_F(OverviewLayoutTest, TheStrikesChartShowsOneGroupOfThreeBarsAtItsPeriod) {
@@ -458,6 +469,111 @@ TEST_F(OverviewLayoutTest, AMissingTableEndsTheBuildWithTheDataLayersMessageAndN
         EXPECT_TRUE(e.Message().contains("no such table: t_mode")) << e.Message().toStdString();
     }
     EXPECT_TRUE(report.aroPage.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OverviewLayoutTest, ChartsAndGridsStandWhereTheLayoutPutsThemInThePdf) {
+    AddTheDay();
+    cReport_Overview report(Today(), {}, {}, {}, {});
+    Document document;
+    for (const auto& page : report.CreateReport())
+        document.AppendPage(page);
+    const QString pdf = home.path() + QStringLiteral("/overview-places.pdf");
+    PXR_PagrinDynaPDF::Renderer::Save(document, pdf);
+
+    // The grid's header row is at 418 on both pages, its first period one row below.
+    std::map<int, double> periodTop;
+    std::map<int, double> firstRowTop;
+    for (const PdfTools::Word& word : PdfTools::words(pdf)) {
+        if (word.text == QStringLiteral("Period") && word.box.top() > 400)
+            periodTop[word.page] = word.box.top();
+        if (word.text == QStringLiteral("00:00"))
+            firstRowTop[word.page] = word.box.top();
+    }
+    for (int page = 1; page <= 2; ++page) {
+        SCOPED_TRACE(page);
+        ASSERT_TRUE(periodTop.count(page));
+        EXPECT_NEAR(periodTop[page], 418, 1);
+        EXPECT_NEAR(firstRowTop[page] - periodTop[page], 12, 0.5);
+    }
+
+    // Each chart's plot runs to its right edge and from its pixel 40 down to its axis; drawn
+    // at three quarters of a point a pixel from (19, 60), the plot's shaded ground therefore
+    // ends at 19 + 715 × 0.75 = 555.25 points and its axis lies at 60 + 424.5 × 0.75. The renderer
+    // puts pictures on whole points, so edges are checked within a point.
+    constexpr int kDpi = 144;
+    constexpr double kPixels = kDpi / 72.0;
+    for (int page = 1; page <= 2; ++page) {
+        SCOPED_TRACE(page);
+        const QImage picture = PdfTools::page(pdf, page, kDpi);
+        ASSERT_FALSE(picture.isNull());
+        const auto at = [&](double xPt, double yPt) {
+            return picture.pixelColor(int(xPt * kPixels), int(yPt * kPixels));
+        };
+        const auto white = [&](double xPt, double yPt) {
+            return at(xPt, yPt).rgb() == qRgb(255, 255, 255);
+        };
+        const double y = 300; // well inside the plot, low in its gradient, above any bar
+        EXPECT_FALSE(white(555.25 - 1.5, y)) << "the plot reaches the chart's right edge";
+        EXPECT_TRUE(white(555.25 + 1.5, y)) << "nothing of the chart beyond 555.25";
+        // The axis line, two pixels thick, within a point of where the layout puts it.
+        const double axis = 60 + 424.5 * 0.75;
+        int darkest = 255;
+        for (double yPt = axis - 1; yPt <= axis + 1; yPt += 0.25)
+            darkest = std::min(darkest, at(450, yPt).value());
+        EXPECT_LT(darkest, 90) << "the x axis";
+        EXPECT_FALSE(white(450, axis - 4)) << "the plot's ground above the axis";
+        EXPECT_TRUE(white(300, 404.25 + 2)) << "between the chart's foot and the grid";
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OverviewLayoutTest, EachChartCarriesItsTitleLegendAndAxisTitle) {
+    AddTheDay();
+    cReport_Overview report(Today(), {}, {}, {}, {});
+    const auto& pages = report.CreateReport();
+    ASSERT_EQ(pages.size(), 2u);
+    for (size_t p = 0; p < 2; ++p) {
+        SCOPED_TRACE(p + 1);
+        const QImage picture = *Chart(*pages[p])->Image();
+        const double ratio = picture.devicePixelRatio();
+        // Counts the pixels of a region, in the chart's own pixels, that `match`.
+        const auto count = [&](const QRect& region, const std::function<bool(const QColor&)>& match) {
+            int found = 0;
+            for (int y = int(region.top() * ratio); y < int((region.bottom() + 1) * ratio); ++y)
+                for (int x = int(region.left() * ratio); x < int((region.right() + 1) * ratio); ++x)
+                    found += match(picture.pixelColor(x, y)) ? 1 : 0;
+            return found;
+        };
+        const auto ink = [](const QColor& c) {
+            return c.value() < 100;
+        };
+        // The title centred above the plot, the y axis title upright at the left.
+        EXPECT_GT(count(QRect(300, 0, 120, 14), ink), 50) << "the chart's title";
+        EXPECT_GT(count(QRect(0, 150, 20, 200), ink), 50) << "the y axis title";
+        // The legend's row above the plot names the series Caution, Warning, Alarm in that
+        // order, each with its colour.
+        const QRgb colours[] = {0xCC9900, 0xFF6600, 0xFF0000};
+        int previous = -1;
+        for (const QRgb colour : colours) {
+            int first = -1;
+            for (int x = int(45 * ratio); x < int(400 * ratio) && first < 0; ++x)
+                for (int y = int(15 * ratio); y < int(38 * ratio) && first < 0; ++y) {
+                    const QColor c = picture.pixelColor(x, y);
+                    if (std::abs(c.red() - qRed(colour)) < 6 && std::abs(c.green() - qGreen(colour)) < 6 &&
+                        std::abs(c.blue() - qBlue(colour)) < 6)
+                        first = x;
+                }
+            EXPECT_GT(first, previous) << std::hex << colour;
+            previous = first;
+        }
+    }
 }
 
 } // namespace
