@@ -139,6 +139,10 @@ public:
     bool BooleanValue(int index) const;
 
     QString SQL() const;
+    // Raises PXR_Database.DatabaseException on a thread other than its connection's, before
+    // anything is read: only stepping checks by itself, and reading the current row from
+    // another thread would race the owner.
+    void CheckThread() const;
 
 private:
     friend class PreparedStatement;

@@ -61,6 +61,11 @@ QString RecordSet::SQL() const {
     return mStatement ? mStatement->sql : QString();
 }
 
+void RecordSet::CheckThread() const {
+    if (mStatement)
+        mStatement->db->CheckThread();
+}
+
 void RecordSet::MoveNext() {
     if (mAfterLastRow || !mStatement)
         return;

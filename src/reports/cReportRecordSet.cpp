@@ -14,6 +14,7 @@ cReportRecordSet::cReportRecordSet(QStringList fieldNames, std::vector<QVariantL
 }
 
 std::shared_ptr<const cReportRecordSet> cReportRecordSet::CopyOf(RecordSet& rs) {
+    rs.CheckThread();
     QStringList names;
     const int count = rs.FieldCount();
     for (int i = 0; i < count; ++i)

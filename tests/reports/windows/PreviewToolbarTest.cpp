@@ -20,8 +20,7 @@ const char* const kPictures[] = {"picPrinter.png", "picPDF.png", "picPrevious.pn
 class ShippedPictures : public ::testing::Environment {
 public:
     void SetUp() override {
-        const QDir source(QFileInfo(QStringLiteral(__FILE__)).absolutePath() +
-                          QStringLiteral("/../../../resources"));
+        const QDir source(QStringLiteral(FULGARA_RESOURCES_DIR));
         const QDir target(DataPaths::resourcesFolder());
         QDir().mkpath(target.path());
         for (const char* name : kPictures) {
