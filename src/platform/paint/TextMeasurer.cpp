@@ -1,9 +1,11 @@
 #include "platform/paint/TextMeasurer.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QString>
+#include <QThread>
 
 #include <atomic>
 
@@ -16,8 +18,18 @@ std::atomic<unsigned long long> gGeneration{0};
 // own metrics, so report builders on a worker never share one with the main thread.
 // The key is the font itself, which hashes and compares its whole description: two fonts
 // that differ in any property never share metrics.
+void clearMainThreadCache();
+
 class MetricsCache {
 public:
+    MetricsCache() {
+        // The main thread's metrics would otherwise outlive the application object and
+        // its fonts; they go as it ends. A worker's go when the worker ends.
+        const QCoreApplication* app = QCoreApplication::instance();
+        if (app && QThread::currentThread() == app->thread())
+            qAddPostRoutine(clearMainThreadCache);
+    }
+
     const QFontMetricsF& of(const QFont& font) {
         const unsigned long long now = gGeneration.load(std::memory_order_acquire);
         if (now != mGeneration || mMetrics.size() >= kMaxFonts) {
@@ -32,15 +44,25 @@ public:
         return *found;
     }
 
+    void clear() { mMetrics.clear(); }
+
 private:
     static constexpr qsizetype kMaxFonts = 256;
     QHash<QFont, QFontMetricsF> mMetrics;
     unsigned long long mGeneration = 0;
 };
 
-const QFontMetricsF& metrics(const QFont& font) {
+MetricsCache& threadCache() {
     thread_local MetricsCache cache;
-    return cache.of(font);
+    return cache;
+}
+
+void clearMainThreadCache() {
+    threadCache().clear();
+}
+
+const QFontMetricsF& metrics(const QFont& font) {
+    return threadCache().of(font);
 }
 
 class FontMetricsMeasurer final : public TextMeasurer {
