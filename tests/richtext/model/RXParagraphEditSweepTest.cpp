@@ -49,7 +49,7 @@ protected:
     }
 
     static QString text(Lcg& random) {
-        static const QString pieces[] = {
+        static const QString fragments[] = {
             QStringLiteral("ab"),
             QString(QChar(0)),
             QStringLiteral("\r\n"),
@@ -62,7 +62,7 @@ protected:
         };
         QString out;
         for (qint64 n = random.between(0, 3); n > 0; --n)
-            out += pieces[random.between(0, qint64(std::size(pieces)) - 1)];
+            out += fragments[random.between(0, qint64(std::size(fragments)) - 1)];
         return out;
     }
 
