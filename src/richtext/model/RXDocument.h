@@ -18,6 +18,7 @@ class IRichTextControl;
 class RXCharacterStyle;
 class RXParagraph;
 class RXParagraphStyle;
+class RXPicture;
 class RXTabStop;
 
 // The rich-text document: its paragraphs, its page geometry, its style sheets and default
@@ -130,9 +131,28 @@ public:
     // biases; tells the host.
     void setSelectionRange(qint64 startParagraph, qint64 startOffset, qint64 endParagraph, qint64 endOffset);
     // Copies of the two ends; without a selection, copies of cleared ends, which read (0, 0).
+    // While a picture is in resize mode the selection is that picture: from just before it
+    // to just after it in its paragraph, whatever the stored ends hold.
     void getSelectionRange(RXInsertionOffset& start, RXInsertionOffset& end) const;
-    // Whether the selection's end is set.
-    bool isSelected() const { return selectEnd.isSet(); }
+    // Whether a picture is in resize mode or the selection's end is set.
+    bool isSelected() const { return isInResizeMode() || selectEnd.isSet(); }
+
+    // --- Picture resize mode ---
+    // At most one picture of the document shows its border and handles. The document only
+    // refers to it: a picture or paragraph that is gone ends resize mode.
+    bool isInResizeMode() const { return !resizePicture.expired() && !resizeParagraph.expired(); }
+    std::shared_ptr<RXPicture> getResizePicture() const { return resizePicture.lock(); }
+    std::shared_ptr<RXParagraph> getResizeParagraph() const { return resizeParagraph.lock(); }
+    // The handle under the pointer when the picture entered resize mode; -1 after leaving it
+    // through setResizePicture() or deselectResizePictures(), 0 after clearResizePicture().
+    qint64 getResizeHandle() const { return resizeHandle; }
+    // Leaves resize mode and switches the handles off in the paragraph that held the picture.
+    void setResizePicture();
+    // Forgets the picture in resize mode; the pictures keep showing their handles.
+    void clearResizePicture();
+    // When a picture is in resize mode, switches the handles off in every paragraph; leaves
+    // resize mode in any case.
+    void deselectResizePictures();
 
     // --- Background work ---
     // Restarts the pass that refreshes the pictures' cached data; nothing while the
@@ -162,4 +182,10 @@ private:
 
     RXInsertionOffset selectStart;
     RXInsertionOffset selectEnd;
+
+protected:
+    // The picture in resize mode and its paragraph, both owned by the paragraph list.
+    std::weak_ptr<RXPicture> resizePicture;
+    std::weak_ptr<RXParagraph> resizeParagraph;
+    qint64 resizeHandle = 0;
 };

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace XmlElementTree {
@@ -148,7 +149,70 @@ QString write(const XmlElement& root) {
     return out;
 }
 
+namespace {
+
+// Qt's reader checks each attribute of a start tag against every one before it, so a tag of
+// n attributes costs n² comparisons: one tag of 100,000 attributes on the clipboard would
+// hold the program for minutes. The attributes of each tag are counted before Qt reads
+// the text, in one pass: outside quotes, every "=" of a tag starts a value.
+bool hasTagWithTooManyAttributes(QStringView text) {
+    enum class State { Text, Tag, Quoted, Skipped };
+    State state = State::Text;
+    QChar quote;
+    QStringView end;
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        switch (state) {
+        case State::Text:
+            if (c != u'<')
+                break;
+            for (const auto& [open, close] : {std::pair<QStringView, QStringView>{u"<!--", u"-->"},
+                                              {u"<![CDATA[", u"]]>"},
+                                              {u"<?", u"?>"}}) {
+                if (text.mid(i).startsWith(open)) {
+                    state = State::Skipped;
+                    end = close;
+                    i += open.size() - 1;
+                    break;
+                }
+            }
+            if (state == State::Text) {
+                state = State::Tag;
+                count = 0;
+            }
+            break;
+        case State::Tag:
+            if (c == u'"' || c == u'\'') {
+                quote = c;
+                state = State::Quoted;
+            } else if (c == u'=' && ++count > kMaxAttributes) {
+                return true;
+            } else if (c == u'>') {
+                state = State::Text;
+            }
+            break;
+        case State::Quoted:
+            if (c == quote)
+                state = State::Tag;
+            break;
+        case State::Skipped:
+            if (text.mid(i).startsWith(end)) {
+                i += end.size() - 1;
+                state = State::Text;
+            }
+            break;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 XmlElement read(QStringView text) {
+    if (hasTagWithTooManyAttributes(text))
+        throw XmlException(
+            QStringLiteral("XML text with an element of more than %1 attributes").arg(kMaxAttributes));
     QXmlStreamReader reader(text.toString());
     // Names stay as written: the editor's elements carry no namespaces, and a prefix
     // without a declaration is no reason to refuse a text.

@@ -21,6 +21,9 @@ namespace XmlElementTree {
 // Deeper nesting than this is refused as malformed: the editor's own files nest four
 // levels, and a hostile clipboard text must not exhaust the stack or the memory.
 inline constexpr int kMaxDepth = 256;
+// An element with more attributes than this is refused: the editor's elements carry a few
+// dozen, and reading many more costs time that grows with their square.
+inline constexpr int kMaxAttributes = 1024;
 
 // The tree as XML 1.0 text with its declaration. Characters XML 1.0 cannot hold (controls
 // other than tab, line feed and carriage return, lone surrogates, U+FFFE and U+FFFF) are
@@ -30,7 +33,8 @@ QString write(const XmlElement& root);
 
 // The top element of an XML text. Comments and processing instructions are skipped.
 // Throws XmlException for a text that is not well-formed, nests deeper than kMaxDepth,
-// carries a DTD or an unresolved entity, or has no element.
+// has an element of more than kMaxAttributes attributes, carries a DTD or an unresolved
+// entity, or has no element.
 XmlElement read(QStringView text);
 
 // The text with every character XML 1.0 cannot hold removed.

@@ -1,0 +1,173 @@
+// The platform measurer keeps the metrics of the fonts it was asked for. What it answers
+// must be what the font's own metrics answer, for every font, on every thread.
+#include "platform/paint/TextMeasurer.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const QString kText = QStringLiteral("Lightning at 12 km, moving fast");
+
+QFont base() {
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(20);
+    return font;
+}
+
+struct Variant {
+    const char* name;
+    std::function<void(QFont&)> change;
+};
+
+// Each differs from the base font in one property that can move the glyphs.
+const std::vector<Variant>& variants() {
+    static const std::vector<Variant> v = {
+        {"base",
+         [](QFont&) {
+         }},
+        {"bold",
+         [](QFont& f) {
+             f.setBold(true);
+         }},
+        {"italic",
+         [](QFont& f) {
+             f.setItalic(true);
+         }},
+        {"pixel size 21",
+         [](QFont& f) {
+             f.setPixelSize(21);
+         }},
+        {"pixel size 40",
+         [](QFont& f) {
+             f.setPixelSize(40);
+         }},
+        {"other family",
+         [](QFont& f) {
+             f.setFamily(QStringLiteral("Courier New"));
+         }},
+        {"letter spacing",
+         [](QFont& f) {
+             f.setLetterSpacing(QFont::PercentageSpacing, 150);
+         }},
+        {"word spacing",
+         [](QFont& f) {
+             f.setWordSpacing(8);
+         }},
+        {"capitals",
+         [](QFont& f) {
+             f.setCapitalization(QFont::AllUppercase);
+         }},
+        {"stretch",
+         [](QFont& f) {
+             f.setStretch(QFont::Condensed);
+         }},
+        {"point size",
+         [](QFont& f) {
+             f.setPointSizeF(31.5);
+         }},
+    };
+    return v;
+}
+
+QFont variant(const Variant& v) {
+    QFont font = base();
+    v.change(font);
+    return font;
+}
+
+struct Answers {
+    double width, ascent, descent, lineSpacing;
+    bool operator==(const Answers&) const = default;
+};
+
+Answers measured(const QFont& font) {
+    const TextMeasurer& m = TextMeasurer::instance();
+    return {m.width(font, kText), m.ascent(font), m.descent(font), m.lineSpacing(font)};
+}
+
+Answers fresh(const QFont& font) {
+    const QFontMetricsF metrics(font);
+    return {metrics.horizontalAdvance(kText), metrics.ascent(), metrics.descent(), metrics.lineSpacing()};
+}
+
+TEST(TextMeasurer, EveryFontGetsItsOwnMetricsWhateverWasMeasuredBefore) {
+    // Twice over, so that the second round answers from what the first one kept.
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& v : variants()) {
+            SCOPED_TRACE(v.name);
+            EXPECT_EQ(measured(variant(v)), fresh(variant(v))) << "round " << round;
+        }
+    }
+    // The table has teeth: most variants measure differently from the base font.
+    int differing = 0;
+    for (const auto& v : variants())
+        differing += fresh(variant(v)).width != fresh(base()).width;
+    EXPECT_GE(differing, 7);
+}
+
+TEST(TextMeasurer, MoreFontsThanItKeepsStillMeasureRight) {
+    for (int round = 0; round < 2; ++round) {
+        for (int size = 1; size <= 600; size += 1) {
+            QFont font = base();
+            font.setPixelSize(size);
+            ASSERT_EQ(measured(font), fresh(font)) << "pixel size " << size << ", round " << round;
+        }
+    }
+}
+
+TEST(TextMeasurer, AnotherMeasurerAnswersWhileInstalledAndThePlatformsAfterwards) {
+    class Fixed final : public TextMeasurer {
+    public:
+        double width(const QFont&, const QString& text) const override { return 3.0 * double(text.size()); }
+        double ascent(const QFont&) const override { return 7.0; }
+    } fixed;
+
+    const QFont font = base();
+    measured(font); // kept by the platform measurer
+    const auto before = TextMeasurer::generation();
+    TextMeasurer::install(&fixed);
+    EXPECT_NE(TextMeasurer::generation(), before);
+    EXPECT_EQ(TextMeasurer::instance().width(font, kText), 3.0 * double(kText.size()));
+    EXPECT_EQ(TextMeasurer::instance().ascent(font), 7.0);
+    // What it does not give itself comes from the font.
+    EXPECT_EQ(TextMeasurer::instance().lineSpacing(font), QFontMetricsF(font).lineSpacing());
+    TextMeasurer::install(nullptr);
+    EXPECT_EQ(measured(font), fresh(font));
+}
+
+TEST(TextMeasurer, WorkerThreadsMeasureAsTheMainThreadDoes) {
+    std::vector<Answers> expected;
+    for (const auto& v : variants())
+        expected.push_back(fresh(variant(v)));
+
+    constexpr int kThreads = 4;
+    std::vector<int> mismatches(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 50; ++round) {
+                for (size_t i = 0; i < variants().size(); ++i) {
+                    // Each thread walks the fonts from another place, so they ask for the
+                    // same fonts at different times.
+                    const size_t k = (i + size_t(t) * 3) % variants().size();
+                    if (!(measured(variant(variants()[k])) == expected[k]))
+                        ++mismatches[size_t(t)];
+                }
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(mismatches[size_t(t)], 0) << "thread " << t;
+}
+
+} // namespace
