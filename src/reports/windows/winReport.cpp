@@ -421,6 +421,14 @@ void winReport::RestartBuild() {
     PXR_Thread1->Run();
 }
 
+namespace {
+// Every builder takes its data and then the request's title, second line, font and location.
+template <class Builder, class Data, class Request>
+std::unique_ptr<cReportBase> MakeBuilder(const Data& data, const Request& request) {
+    return std::make_unique<Builder>(data, request.title, request.secondLine, request.font, request.location);
+}
+} // namespace
+
 void winReport::PXR_Thread1_Run(PXR_Thread& thread, const Request& request) {
     // Whatever the build reads from the data file, it reads on a read-only connection of
     // this run's own.
@@ -437,40 +445,31 @@ void winReport::PXR_Thread1_Run(PXR_Thread& thread, const Request& request) {
     std::unique_ptr<cReportBase> builder;
     switch (cReportKindForType(request.type)) {
     case cReportKind::Overview:
-        builder = std::make_unique<cReport_Overview>(overviewRequestOf(request.dictionary), request.title,
-                                                     request.secondLine, request.font, request.location);
+        builder = MakeBuilder<cReport_Overview>(overviewRequestOf(request.dictionary), request);
         break;
     case cReportKind::CommLog:
-        builder = std::make_unique<cReport_CommLog>(request.rs, request.title, request.secondLine,
-                                                    request.font, request.location);
+        builder = MakeBuilder<cReport_CommLog>(request.rs, request);
         break;
     case cReportKind::EMailLog:
-        builder = std::make_unique<cReport_EMailLog>(request.rs, request.title, request.secondLine,
-                                                     request.font, request.location);
+        builder = MakeBuilder<cReport_EMailLog>(request.rs, request);
         break;
     case cReportKind::ErrorLog:
-        builder = std::make_unique<cReport_ErrorLog>(request.rs, request.title, request.secondLine,
-                                                     request.font, request.location);
+        builder = MakeBuilder<cReport_ErrorLog>(request.rs, request);
         break;
     case cReportKind::Mode:
-        builder = std::make_unique<cReport_Mode>(request.modeArray, request.title, request.secondLine,
-                                                 request.font, request.location);
+        builder = MakeBuilder<cReport_Mode>(request.modeArray, request);
         break;
     case cReportKind::ModeMinutes:
-        builder = std::make_unique<cReport_ModeMinutes>(figuresOf(request.dictionary), request.title,
-                                                        request.secondLine, request.font, request.location);
+        builder = MakeBuilder<cReport_ModeMinutes>(figuresOf(request.dictionary), request);
         break;
     case cReportKind::StrikeCounts:
-        builder = std::make_unique<cReport_StrikeCounts>(figuresOf(request.dictionary), request.title,
-                                                         request.secondLine, request.font, request.location);
+        builder = MakeBuilder<cReport_StrikeCounts>(figuresOf(request.dictionary), request);
         break;
     case cReportKind::TransitionLog:
-        builder = std::make_unique<cReport_TransitionLog>(request.rs, request.title, request.secondLine,
-                                                          request.font, request.location);
+        builder = MakeBuilder<cReport_TransitionLog>(request.rs, request);
         break;
     case cReportKind::SystemSettings:
-        builder = std::make_unique<cReport_SystemSettings>(request.rs, request.title, request.secondLine,
-                                                           request.font, request.location);
+        builder = MakeBuilder<cReport_SystemSettings>(request.rs, request);
         break;
     case cReportKind::None:
         break;
