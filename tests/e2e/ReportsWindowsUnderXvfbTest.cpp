@@ -255,13 +255,15 @@ TEST_F(ReportsWindowsUnderXvfbTest, ANewUserSavesTheRawCommLogOfAllTimeAsPDF) {
     // The report list has the keyboard, on "Overview": the next row is "Raw Comm Log".
     keys(manager, {QStringLiteral("Down")});
     EXPECT_TRUE(screenshot(QStringLiteral("3-raw-comm-log")));
-    // Through the start day and time to the date-range popup, opened; its next to last row is
-    // "All Time".
+    // Through the start day, the start time's hours and minutes to the date-range popup, opened;
+    // its next to last row is "All Time".
     keys(manager, {QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"),
                    QStringLiteral("alt+Down")});
     EXPECT_TRUE(screenshot(QStringLiteral("4-range-popup")));
     keys(manager, {QStringLiteral("End"), QStringLiteral("Up"), QStringLiteral("Return")});
     EXPECT_TRUE(screenshot(QStringLiteral("5-all-time")));
+    // The Enter that picked the row ran nothing.
+    EXPECT_TRUE(visibleWindow(kPreviewTitle).isEmpty()) << "picking the range started a report";
 
     // Enter presses Run Report; the preview comes with its title, then its page.
     keys(manager, {QStringLiteral("Return")});
@@ -297,7 +299,9 @@ TEST_F(ReportsWindowsUnderXvfbTest, ANewUserSavesTheRawCommLogOfAllTimeAsPDF) {
     EXPECT_TRUE(text.contains(QStringLiteral("Raw Comm Log"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("2017-03-01 14:05:09"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Flash Detected: Caution"))) << text.toStdString();
+    // A code in lower case with blanks around it is still named.
     EXPECT_TRUE(text.contains(QStringLiteral("2017-03-01 14:05:10"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Sensor Battery: Low"))) << text.toStdString();
     // "All Time" begins with 2010.
     EXPECT_FALSE(text.contains(QStringLiteral("2009-12-31"))) << text.toStdString();
 
