@@ -22,9 +22,9 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
 #include <QWindow>
 
 namespace {
@@ -187,14 +187,6 @@ void winReports::CreateControls() {
     pbRun = new QPushButton(mStrings::Run_Report(), content);
     pbRun->setEnabled(false);
     pbRun->setDefault(true);
-    // A main window has no default button of its own: Enter anywhere in it presses Run Report.
-    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto* enter = new QShortcut(QKeySequence(key), this);
-        connect(enter, &QShortcut::activated, pbRun, [this] {
-            if (pbRun->isEnabled())
-                pbRun->click();
-        });
-    }
 
     lbReportTypes = new AlternatingList(content);
     lbReportTypes->setColumnCount(1);
@@ -206,6 +198,8 @@ void winReports::CreateControls() {
     lbReportTypes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Rows of one line of text, so the nine kinds fit the list's height.
     lbReportTypes->verticalHeader()->setDefaultSectionSize(lbReportTypes->fontMetrics().height() + 6);
+    // A list, not a grid: Tab goes on to the next control instead of the next row.
+    lbReportTypes->setTabKeyNavigation(false);
 
     pmDates = new PopupMenuPXR(content);
     pmDates->setToolTip(mStrings::Select_a_date_range());
@@ -236,6 +230,9 @@ void winReports::CreateControls() {
     setTabOrder(tmend, pbRun);
     setTabOrder(pbRun, pbExport);
     setTabOrder(pbExport, chkUseSmallerFont);
+    // The window opens with the keyboard on the first control of that order, not on whichever
+    // control Qt would find first among the children.
+    lbReportTypes->setFocus();
 
     content->resize(kWidth, kHeight);
     PlaceControls(QSize(kWidth, kHeight));
@@ -382,6 +379,22 @@ void winReports::Event_Close() {
         return;
     PlatformWindow::bringToFront(window);
     window->setFocus();
+}
+
+// A main window has no default button of its own: an Enter that no control takes presses Run
+// Report, as a dialog's default button would. Not a window-wide shortcut: the Enter that picks a
+// row of the open date-range popup closes the popup before shortcuts are looked up, and would
+// then start a report as well.
+void winReports::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || event->modifiers() & ~Qt::KeypadModifier) {
+        WindowMenuWindow::keyPressEvent(event);
+        return;
+    }
+    EventGuard::run([this] {
+        if (pbRun->isEnabled())
+            pbRun->click();
+    });
 }
 
 void winReports::closeEvent(QCloseEvent* event) {

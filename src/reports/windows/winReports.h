@@ -23,6 +23,7 @@ class PXR_Thread;
 class RecordSet;
 class QCheckBox;
 class QCloseEvent;
+class QKeyEvent;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -209,6 +210,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void CreateControls();
