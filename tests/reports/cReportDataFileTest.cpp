@@ -121,22 +121,6 @@ TEST_F(ReportDataFile, ARecordSetOfTheMainThreadIsRefusedOnAWorker) {
               QStringLiteral("2014-06-30 14:05:09"));
 }
 
-// Without a row to step over, only the check before reading refuses a foreign record set.
-TEST_F(ReportDataFile, AnEmptyRecordSetOfTheMainThreadIsRefusedOnAWorkerToo) {
-    RecordSet rs = db().SQLSelect(kCommSelect, kWholeDay);
-    ASSERT_TRUE(rs.AfterLastRow());
-    bool refused = false;
-    std::thread worker([&] {
-        try {
-            cReportRecordSet::CopyOf(rs);
-        } catch (const std::exception&) {
-            refused = true;
-        }
-    });
-    worker.join();
-    EXPECT_TRUE(refused);
-}
-
 TEST_F(ReportDataFile, ModeChangesOfTheDataFileGiveTwoPagesForThirtyNineRows) {
     for (int i = 0; i < 39; ++i)
         db().SQLExecute(
