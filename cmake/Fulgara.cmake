@@ -105,9 +105,11 @@ function(fulgara_test name)
   target_compile_options(${name} PRIVATE -O0)
   fulgara_precompiled_headers(${name} test)
   fulgara_warnings(${name})
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+  # One process per test program, not per case: starting a process (Qt, and under the
+  # sanitizers their runtime too) cost more than most cases themselves, about a second each
+  # in the sanitizer build. A failing case is still named in the program's output.
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 1800)
 endfunction()
 
 # fulgara_bench(<name> SOURCES ... [DEPS ...] [QT_MAIN])
