@@ -69,16 +69,6 @@ protected:
         gDataFile::ResetForTesting();
     }
 
-    QString run(const QString& program, const QStringList& arguments) {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), display.name());
-        process.setProcessEnvironment(env);
-        process.start(program, arguments);
-        process.waitForFinished(kWaitMs);
-        return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-    }
-    QString xdo(const QStringList& arguments) { return run(xdotool, arguments); }
 
     WindowPlace findWindow(const QString& title) {
         WindowPlace place;

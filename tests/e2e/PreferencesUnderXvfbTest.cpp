@@ -46,17 +46,6 @@ protected:
         ASSERT_TRUE(QDir().mkpath(QStringLiteral(FULGARA_SCREENSHOT_DIR)));
     }
 
-    // Runs a tool on the test's display; its standard output.
-    QString run(const QString& tool, const QStringList& arguments) {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), display.name());
-        process.setProcessEnvironment(env);
-        process.start(tool, arguments);
-        process.waitForFinished(kWaitMs);
-        return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-    }
-    QString xdo(const QStringList& arguments) { return run(xdotool, arguments); }
 
     QString visibleWindow(const QString& title) {
         return xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),

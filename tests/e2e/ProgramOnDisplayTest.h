@@ -57,6 +57,18 @@ protected:
         ASSERT_TRUE(program.waitForStarted(kWaitMs));
     }
 
+    // Runs a tool on the test's display; its standard output.
+    QString run(const QString& toolPath, const QStringList& arguments) {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display.name());
+        process.setProcessEnvironment(env);
+        process.start(toolPath, arguments);
+        process.waitForFinished(kWaitMs);
+        return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    }
+    QString xdo(const QStringList& arguments) { return run(xdotool, arguments); }
+
     QString programOutput() {
         output += program.readAll();
         return QString::fromUtf8(output);

@@ -94,17 +94,6 @@ protected:
         ProgramOnDisplayTest::startProgram(env);
     }
 
-    // Runs a tool on the test's display; its standard output.
-    QString run(const QString& tool, const QStringList& arguments) {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), display.name());
-        process.setProcessEnvironment(env);
-        process.start(tool, arguments);
-        process.waitForFinished(kWaitMs);
-        return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-    }
-    QString xdo(const QStringList& arguments) { return run(xdotool, arguments); }
 
     // The first visible window whose title matches, with its size.
     WindowPlace findWindow(const QString& title) {
