@@ -69,7 +69,6 @@ protected:
         gDataFile::ResetForTesting();
     }
 
-
     WindowPlace findWindow(const QString& title) {
         WindowPlace place;
         waitUntil([&] {

@@ -46,7 +46,6 @@ protected:
         ASSERT_TRUE(QDir().mkpath(QStringLiteral(FULGARA_SCREENSHOT_DIR)));
     }
 
-
     QString visibleWindow(const QString& title) {
         return xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
                     title})

@@ -90,7 +90,6 @@ protected:
         gDataFile::ResetForTesting();
     }
 
-
     QString findWindow(const QString& title) {
         QString id;
         waitUntil([&] {

@@ -113,7 +113,6 @@ protected:
         startProgram(env);
     }
 
-
     QString visibleWindow(const QString& title) {
         return xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
                     title})

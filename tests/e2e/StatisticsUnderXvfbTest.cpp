@@ -94,7 +94,6 @@ protected:
         ProgramOnDisplayTest::startProgram(env);
     }
 
-
     // The first visible window whose title matches, with its size.
     WindowPlace findWindow(const QString& title) {
         WindowPlace place;
