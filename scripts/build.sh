@@ -29,8 +29,9 @@ case "$VARIANT" in
     ;;
   asan)
     BUILD_DIR=${BUILD_DIR:-build-asan}
-    # -O1: reports keep their frames, and it compiles much faster than -O3.
-    CONFIG=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG"
+    # Unoptimised: it compiles almost twice as fast as -O1, and the tests it runs spend
+    # their time in SQLite, sockets and the sanitizers' own checks rather than our code.
+    CONFIG=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O0 -DNDEBUG"
       -DFULGARA_WERROR=ON -DFULGARA_BUILD_BENCH=OFF -DFULGARA_GUI=OFF
       "-DFULGARA_SANITIZE=address;undefined")
     ;;

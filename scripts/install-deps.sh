@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # toolchain
   g++ cmake ninja-build ccache pkg-config
+  # a faster linker for the many test programs
+  mold
   # fuzzing: clang with libFuzzer and the sanitizer runtimes; llvm for readable reports
   clang libclang-rt-14-dev llvm
   # Qt 6 and the libraries the program links

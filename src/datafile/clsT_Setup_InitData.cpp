@@ -11,7 +11,7 @@ namespace gDataFile {
 
 namespace {
 
-const QString kCountSql = QStringLiteral("SELECT COUNT(*) FROM t_setup");
+const QString kSetupCountSql = QStringLiteral("SELECT COUNT(*) FROM t_setup");
 
 const QString kEnabledKey = QStringLiteral("EMailEnabled");
 const QString kTestModeKey = QStringLiteral("TestEmailsEnabled");
@@ -37,7 +37,7 @@ void TakeLegacyServerSettings(clsT_Setup& setup) {
 void clsT_Setup::InitData() {
     SQLiteDatabase& db = *checked(gDB().get(), "data file connection");
     {
-        RecordSet rs = PXR_Database::SQLSelectRaiseOnError(db, kCountSql);
+        RecordSet rs = PXR_Database::SQLSelectRaiseOnError(db, kSetupCountSql);
         if (!rs.AfterLastRow() && rs.IntegerValue(1) != 0)
             return;
     }

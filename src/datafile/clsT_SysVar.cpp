@@ -10,7 +10,7 @@
 namespace gDataFile {
 namespace {
 
-SQLiteDatabase& Connection() {
+SQLiteDatabase& SysVarConnection() {
     return *checked(gDB().get(), "gDataFile.gDB");
 }
 
@@ -22,7 +22,7 @@ const QString& LookupSql() {
 } // namespace
 
 QString clsT_SysVar::GetValue(const QString& name, const QString& defaultValue) {
-    RecordSet rs = PXR_Database::SQLSelectRaiseOnError(Connection(), LookupSql(), {name});
+    RecordSet rs = PXR_Database::SQLSelectRaiseOnError(SysVarConnection(), LookupSql(), {name});
     clsT_SysVar record;
     if (rs.AfterLastRow()) {
         record.sVarName = name;
@@ -35,7 +35,7 @@ QString clsT_SysVar::GetValue(const QString& name, const QString& defaultValue) 
 }
 
 void clsT_SysVar::SetValue(const QString& name, const QString& value) {
-    SQLiteDatabase& db = Connection();
+    SQLiteDatabase& db = SysVarConnection();
     qint64 id = 0;
     {
         RecordSet rs = PXR_Database::SQLSelectRaiseOnError(db, LookupSql(), {name});
@@ -52,13 +52,13 @@ void clsT_SysVar::SetValue(const QString& name, const QString& value) {
 
 qint64 clsT_SysVar::Count() {
     RecordSet rs =
-        PXR_Database::SQLSelectRaiseOnError(Connection(), QStringLiteral("SELECT COUNT(*)  FROM t_sysvar"));
+        PXR_Database::SQLSelectRaiseOnError(SysVarConnection(), QStringLiteral("SELECT COUNT(*)  FROM t_sysvar"));
     return rs.AfterLastRow() ? 0 : rs.IntegerValue(1);
 }
 
 std::vector<std::unique_ptr<clsT_SysVar>> clsT_SysVar::List(const QString&) {
     RecordSet rs = PXR_Database::SQLSelectRaiseOnError(
-        Connection(), QStringLiteral("SELECT * FROM t_sysvar Order By VarName"));
+        SysVarConnection(), QStringLiteral("SELECT * FROM t_sysvar Order By VarName"));
     std::vector<std::unique_ptr<clsT_SysVar>> records;
     for (; !rs.AfterLastRow(); rs.MoveNext()) {
         auto record = std::make_unique<clsT_SysVar>();
@@ -69,7 +69,7 @@ std::vector<std::unique_ptr<clsT_SysVar>> clsT_SysVar::List(const QString&) {
 }
 
 void clsT_SysVar::CreateTable() {
-    Schema::CreateSysVar(Connection());
+    Schema::CreateSysVar(SysVarConnection());
 }
 
 } // namespace gDataFile

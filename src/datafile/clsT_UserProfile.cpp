@@ -100,7 +100,7 @@ const std::array<Value, kValueCount>& Values() {
 namespace {
 const QString kInvalidAddressMessage = QStringLiteral("This does not appear to be a valid email address.");
 
-SQLiteDatabase& Connection() {
+SQLiteDatabase& ProfileConnection() {
     return *checked(gDB().get(), "gDataFile.gDB");
 }
 } // namespace
@@ -184,7 +184,7 @@ UserProfiles clsT_UserProfile::List(const PXR_ActiveRecord::ConstantSql& where, 
     if (!where.IsEmpty())
         sql += QStringLiteral(" WHERE ") + where.ToString();
     sql += QStringLiteral(" ORDER BY EMail;");
-    RecordSet rs = PXR_Database::SQLSelectRaiseOnError(Connection(), sql, values);
+    RecordSet rs = PXR_Database::SQLSelectRaiseOnError(ProfileConnection(), sql, values);
     UserProfiles list;
     for (; !rs.AfterLastRow(); rs.MoveNext())
         list.push_back(FromRow(rs));
@@ -215,14 +215,14 @@ bool clsT_UserProfile::HaveAValidUseSetup() {
 
 void clsT_UserProfile::RemoveAll() {
     static const QString sql = QStringLiteral("Delete FROM t_userprofiles");
-    SQLiteDatabase& db = Connection();
+    SQLiteDatabase& db = ProfileConnection();
     db.SQLExecute(sql);
     if (db.Error())
         throw PXR_Database::DatabaseException(db.ErrorMessage(), sql);
 }
 
 void clsT_UserProfile::CreateTable() {
-    Schema::CreateUserProfiles(Connection());
+    Schema::CreateUserProfiles(ProfileConnection());
 }
 
 } // namespace gDataFile

@@ -15,7 +15,7 @@ using PXR_ActiveRecord::ConstantSql;
 using UserProfileFields::Day;
 
 // The e-mail engine's kinds of notification, by number.
-namespace Kind {
+namespace NotificationKind {
 inline constexpr qint64 AlarmEnter = 0;
 inline constexpr qint64 WarningEnter = 1;
 inline constexpr qint64 CautionEnter = 2;
@@ -25,7 +25,7 @@ inline constexpr qint64 WarningExit = 5;
 inline constexpr qint64 CautionExit = 6;
 inline constexpr qint64 FailureExit = 8;
 inline constexpr qint64 AlarmState = 9;
-} // namespace Kind
+} // namespace NotificationKind
 
 // The system modes the conditions test.
 inline constexpr qint64 kAllClear = 0;
@@ -36,40 +36,40 @@ inline constexpr qint64 kCaution = 3;
 // tells those who asked to hear when the calmer modes end.
 ConstantSql EventCondition(qint64 kind, qint64 mode, qint64 otherMode) {
     switch (kind) {
-    case Kind::AlarmEnter:
+    case NotificationKind::AlarmEnter:
         if (otherMode == kAllClear)
             return " AND (AlarmEnter = 1 OR WarningEnter = 1 OR CautionEnter = 1)";
         if (otherMode == kCaution)
             return " AND (AlarmEnter = 1 OR WarningEnter = 1)";
         return " AND (AlarmEnter = 1)";
-    case Kind::WarningEnter:
+    case NotificationKind::WarningEnter:
         if (otherMode == kAllClear)
             return " AND (WarningEnter = 1 OR CautionEnter = 1)";
         return " AND (WarningEnter = 1)";
-    case Kind::CautionEnter:
+    case NotificationKind::CautionEnter:
         return " AND (CautionEnter = 1)";
-    case Kind::FailureEnter:
+    case NotificationKind::FailureEnter:
         return " AND (FailureEnter = 1)";
-    case Kind::AlarmExit:
+    case NotificationKind::AlarmExit:
         if (mode == kAllClear || mode == kCaution)
             return " AND (AlarmExit = 1 OR WarningExit = 1 OR CautionExit = 1)";
         return " AND (AlarmExit = 1)";
-    case Kind::WarningExit:
+    case NotificationKind::WarningExit:
         if (mode == kAllClear)
             return " AND (WarningExit = 1 OR CautionExit = 1)";
         return " AND (WarningExit = 1)";
-    case Kind::CautionExit:
+    case NotificationKind::CautionExit:
         return " AND (CautionExit = 1)";
-    case Kind::FailureExit:
+    case NotificationKind::FailureExit:
         return " AND (FailureExit = 1)";
-    case Kind::AlarmState:
+    case NotificationKind::AlarmState:
         return " AND (AlarmStatusFrequency <> 0)";
     default:
         return {};
     }
 }
 
-SQLiteDatabase& Connection() {
+SQLiteDatabase& SelectionConnection() {
     return *checked(gDB().get(), "gDataFile.gDB");
 }
 
@@ -98,7 +98,7 @@ UserProfiles clsT_UserProfile::FindEMails(qint64 kind, qint64 mode, qint64 other
     const Day& day = UserProfileFields::DayOf(now.date().dayOfWeek());
     const ConstantSql sql = ConstantSql("SELECT * FROM t_userprofiles WHERE ") + day.flagIsSet +
                             EventCondition(kind, mode, otherMode);
-    RecordSet rs = PXR_Database::SQLSelectRaiseOnError(Connection(), sql.ToString());
+    RecordSet rs = PXR_Database::SQLSelectRaiseOnError(SelectionConnection(), sql.ToString());
 
     const qint64 nowMinute = MinuteOfDay(now.time().hour(), now.time().minute());
     UserProfiles selected;
@@ -116,7 +116,7 @@ UserProfiles clsT_UserProfile::FindAlarmStateEMails() {
     const ConstantSql sql = ConstantSql("SELECT * FROM t_userprofiles WHERE AlarmStatusFrequency > 0 AND ") +
                             day.flagIsSet + ConstantSql(" AND (") + day.hourInWindow + ConstantSql(")");
     RecordSet rs =
-        PXR_Database::SQLSelectRaiseOnError(Connection(), sql.ToString(), {qint64(now.time().hour())});
+        PXR_Database::SQLSelectRaiseOnError(SelectionConnection(), sql.ToString(), {qint64(now.time().hour())});
     UserProfiles selected;
     for (; !rs.AfterLastRow(); rs.MoveNext())
         selected.push_back(FromRow(rs));

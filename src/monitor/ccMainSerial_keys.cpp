@@ -34,7 +34,7 @@ constexpr KeyMessage kKeys[] = {
 };
 constexpr qint64 kSimulationDataModes = 1; // data modes above this send their messages
 
-const QString kNoLocation;
+const QString kKeysNoLocation;
 } // namespace
 
 bool ccMainSerial::HandleKeyDown(const QString& key) {
@@ -132,7 +132,7 @@ void ccMainSerial::SetCommunicationGood() {
 }
 
 void ccMainSerial::ParseData(const QString& message) {
-    gDataFile::clsT_Comm::AddComm(kNoLocation, message, mdtmNow, true);
+    gDataFile::clsT_Comm::AddComm(kKeysNoLocation, message, mdtmNow, true);
 
     const QLatin1String UL("UL"), UP("UP"), UC("UC"), UW("UW"), UA("UA"), UF("UF");
     const bool flash = message == UC || message == UW || message == UA;

@@ -5,7 +5,7 @@
 #include "app/core/UnhandledExceptions.h"
 
 namespace {
-constexpr qint64 kAlarm = 1;
+constexpr qint64 kAlarmModeNumber = 1;
 }
 
 clsAlarmStateTimer::clsAlarmStateTimer(const QString& email, qint64 frequencyMinutes,
@@ -49,6 +49,6 @@ void clsAlarmStateTimer::MinuteAdd() {
 }
 
 void clsAlarmStateTimer::SendAlarmStateEMail() {
-    const qint64 otherMode = mLastSystemMode ? mLastSystemMode() : kAlarm;
-    mMailer.AddAlarmStateMessage(mEmail, kAlarm, otherMode);
+    const qint64 otherMode = mLastSystemMode ? mLastSystemMode() : kAlarmModeNumber;
+    mMailer.AddAlarmStateMessage(mEmail, kAlarmModeNumber, otherMode);
 }

@@ -1,10 +1,10 @@
 #include "monitor/clsModeControllerCaution.h"
 
 namespace {
-constexpr qint64 kCaution = 3;
+constexpr qint64 kCautionModeNumber = 3;
 }
 
-clsModeControllerCaution::clsModeControllerCaution(itrMain& main) : clsModeController(kCaution, main) {
+clsModeControllerCaution::clsModeControllerCaution(itrMain& main) : clsModeController(kCautionModeNumber, main) {
 }
 
 void clsModeControllerCaution::SetFlash(const QDateTime& time, bool alarmFlash, bool warningFlash) {

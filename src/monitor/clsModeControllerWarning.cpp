@@ -1,10 +1,10 @@
 #include "monitor/clsModeControllerWarning.h"
 
 namespace {
-constexpr qint64 kWarning = 2;
+constexpr qint64 kWarningModeNumber = 2;
 }
 
-clsModeControllerWarning::clsModeControllerWarning(itrMain& main) : clsModeController(kWarning, main) {
+clsModeControllerWarning::clsModeControllerWarning(itrMain& main) : clsModeController(kWarningModeNumber, main) {
 }
 
 void clsModeControllerWarning::SetFlash(const QDateTime& time, bool alarmFlash) {

@@ -9,16 +9,16 @@ public:
 };
 
 const SystemClock gSystemClock;
-std::atomic<const Clock*> gInstalled{nullptr};
+std::atomic<const Clock*> gInstalledClock{nullptr};
 } // namespace
 
 const Clock& Clock::instance() {
-    const Clock* c = gInstalled.load(std::memory_order_acquire);
+    const Clock* c = gInstalledClock.load(std::memory_order_acquire);
     return c ? *c : gSystemClock;
 }
 
 void Clock::install(const Clock* clock) {
-    gInstalled.store(clock, std::memory_order_release);
+    gInstalledClock.store(clock, std::memory_order_release);
 }
 
 double Clock::totalSecondsNow() {

@@ -65,7 +65,7 @@ private:
 };
 
 LoggingDialogService gFallback;
-std::atomic<DialogService*> gInstalled{nullptr};
+std::atomic<DialogService*> gInstalledService{nullptr};
 } // namespace
 
 QString DialogService::openFile(const FileRequest& request) {
@@ -80,12 +80,12 @@ QString DialogService::saveFile(const FileRequest& request) {
 }
 
 DialogService& DialogService::instance() {
-    DialogService* s = gInstalled.load(std::memory_order_acquire);
+    DialogService* s = gInstalledService.load(std::memory_order_acquire);
     return s ? *s : gFallback;
 }
 
 void DialogService::install(DialogService* service) {
-    gInstalled.store(service, std::memory_order_release);
+    gInstalledService.store(service, std::memory_order_release);
 }
 
 void DialogService::rereadFallbackAnswers() {

@@ -134,22 +134,22 @@ TEST_P(CSVRoundTripHeading, IsQuotedLikeACellAndReadBack) {
     EXPECT_EQ(reader.CellAsString(0, 0), "v0");
 }
 
-const QString kComma = QStringLiteral(",");
+const QString kRoundTripComma = QStringLiteral(",");
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CSVRoundTripHeading,
     ::testing::Values(
-        HeadingCase{"plain_names_stay_plain", kComma, {"Email", "Note"}, "Email,Note", {"Email", "Note"}},
+        HeadingCase{"plain_names_stay_plain", kRoundTripComma, {"Email", "Note"}, "Email,Note", {"Email", "Note"}},
         HeadingCase{
-            "delimiter", kComma, {"Last, first", "Note"}, "\"Last, first\",Note", {"Last, first", "Note"}},
+            "delimiter", kRoundTripComma, {"Last, first", "Note"}, "\"Last, first\",Note", {"Last, first", "Note"}},
         HeadingCase{"double_quotes",
-                    kComma,
+                    kRoundTripComma,
                     {"say \"hi\"", "\""},
                     "\"say \"\"hi\"\"\",\"\"\"\"",
                     {"say \"hi\"", "\""}},
-        HeadingCase{"crlf", kComma, {"A", "two\r\nlines"}, "A,\"two\r\nlines\"", {"A", "two<crlf>lines"}},
-        HeadingCase{"lone_cr", kComma, {"a\rb", "C"}, "\"a\rb\",C", {"a<cr>b", "C"}},
-        HeadingCase{"lone_lf", kComma, {"a\nb", "C"}, "\"a\nb\",C", {"a<lf>b", "C"}},
+        HeadingCase{"crlf", kRoundTripComma, {"A", "two\r\nlines"}, "A,\"two\r\nlines\"", {"A", "two<crlf>lines"}},
+        HeadingCase{"lone_cr", kRoundTripComma, {"a\rb", "C"}, "\"a\rb\",C", {"a<cr>b", "C"}},
+        HeadingCase{"lone_lf", kRoundTripComma, {"a\nb", "C"}, "\"a\nb\",C", {"a<lf>b", "C"}},
         HeadingCase{"other_delimiter_only_quotes_its_own",
                     QStringLiteral(";"),
                     {"a;b", "c,d"},

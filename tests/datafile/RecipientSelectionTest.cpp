@@ -49,16 +49,16 @@ protected:
 
 // ---- the minute window of mode-change notifications ----
 
-struct WindowCase {
+struct ScheduleWindowCase {
     int bh, bm, eh, em; // Monday's window
     int h, m, s;        // the time on Monday
     bool selected;
 };
 
-class WindowTest : public SelectionTest, public ::testing::WithParamInterface<WindowCase> {};
+class WindowTest : public SelectionTest, public ::testing::WithParamInterface<ScheduleWindowCase> {};
 
 TEST_P(WindowTest, SelectsFromTheBeginMinuteToTheEndOfTheEndMinute) {
-    const WindowCase c = GetParam();
+    const ScheduleWindowCase c = GetParam();
     store("w@x.com", [&](clsT_UserProfile& p) { mondayWindow(p, c.bh, c.bm, c.eh, c.em); });
     setTime(kMonday, c.h, c.m, c.s);
     EXPECT_EQ(clsT_UserProfile::FindEMails(7, 0, 0).size(), c.selected ? 1u : 0u);
@@ -68,21 +68,21 @@ INSTANTIATE_TEST_SUITE_P(
     Windows, WindowTest,
     ::testing::Values(
         // 08:00 to 17:00
-        WindowCase{8, 0, 17, 0, 7, 59, 59, false}, WindowCase{8, 0, 17, 0, 8, 0, 0, true},
-        WindowCase{8, 0, 17, 0, 17, 0, 59, true}, WindowCase{8, 0, 17, 0, 17, 1, 0, false},
+        ScheduleWindowCase{8, 0, 17, 0, 7, 59, 59, false}, ScheduleWindowCase{8, 0, 17, 0, 8, 0, 0, true},
+        ScheduleWindowCase{8, 0, 17, 0, 17, 0, 59, true}, ScheduleWindowCase{8, 0, 17, 0, 17, 1, 0, false},
         // the default window, and an end of 00:00, hold the whole day
-        WindowCase{0, 0, 23, 59, 0, 0, 0, true}, WindowCase{0, 0, 23, 59, 23, 59, 59, true},
-        WindowCase{0, 0, 0, 0, 23, 59, 59, true}, WindowCase{0, 0, 0, 0, 0, 0, 0, true},
+        ScheduleWindowCase{0, 0, 23, 59, 0, 0, 0, true}, ScheduleWindowCase{0, 0, 23, 59, 23, 59, 59, true},
+        ScheduleWindowCase{0, 0, 0, 0, 23, 59, 59, true}, ScheduleWindowCase{0, 0, 0, 0, 0, 0, 0, true},
         // an end at hour 24 means the end of the day
-        WindowCase{10, 0, 24, 0, 23, 59, 59, true}, WindowCase{10, 0, 24, 0, 9, 59, 59, false},
+        ScheduleWindowCase{10, 0, 24, 0, 23, 59, 59, true}, ScheduleWindowCase{10, 0, 24, 0, 9, 59, 59, false},
         // one minute
-        WindowCase{12, 0, 12, 0, 12, 0, 30, true}, WindowCase{12, 0, 12, 0, 12, 1, 0, false},
-        WindowCase{12, 0, 12, 0, 11, 59, 59, false},
+        ScheduleWindowCase{12, 0, 12, 0, 12, 0, 30, true}, ScheduleWindowCase{12, 0, 12, 0, 12, 1, 0, false},
+        ScheduleWindowCase{12, 0, 12, 0, 11, 59, 59, false},
         // a window across midnight is never open
-        WindowCase{22, 0, 6, 0, 23, 0, 0, false}, WindowCase{22, 0, 6, 0, 5, 0, 0, false},
+        ScheduleWindowCase{22, 0, 6, 0, 23, 0, 0, false}, ScheduleWindowCase{22, 0, 6, 0, 5, 0, 0, false},
         // minutes count, not only hours
-        WindowCase{8, 30, 17, 15, 8, 29, 59, false}, WindowCase{8, 30, 17, 15, 17, 15, 59, true},
-        WindowCase{8, 30, 17, 15, 17, 16, 0, false}));
+        ScheduleWindowCase{8, 30, 17, 15, 8, 29, 59, false}, ScheduleWindowCase{8, 30, 17, 15, 17, 15, 59, true},
+        ScheduleWindowCase{8, 30, 17, 15, 17, 16, 0, false}));
 
 TEST_F(SelectionTest, OnlyTodaysFlagAndWindowCount) {
     store("mondayoff@x.com", [](clsT_UserProfile& p) { p.bMOnday = false; });
@@ -146,12 +146,12 @@ TEST_F(SelectionTest, EmptyTableSelectsNobody) {
 
 // ---- who hears of which kind ----
 
-struct KindCase {
+struct SelectionKindCase {
     qint64 kind, mode, otherMode;
     std::set<std::string> expected;
 };
 
-class KindTest : public SelectionTest, public ::testing::WithParamInterface<KindCase> {
+class KindTest : public SelectionTest, public ::testing::WithParamInterface<SelectionKindCase> {
 protected:
     void SetUp() override {
         SelectionTest::SetUp();
@@ -184,7 +184,7 @@ protected:
 };
 
 TEST_P(KindTest, SelectsTheSubscribersTheKindAndModesCallFor) {
-    const KindCase c = GetParam();
+    const SelectionKindCase c = GetParam();
     EXPECT_EQ(addresses(clsT_UserProfile::FindEMails(c.kind, c.mode, c.otherMode)), c.expected);
 }
 
@@ -194,17 +194,17 @@ const std::set<std::string> kEveryone = {"AlarmEnter",   "AlarmExit",    "Warnin
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, KindTest,
-    ::testing::Values(KindCase{0, 1, 0, {"AlarmEnter", "WarningEnter", "CautionEnter"}},
-                      KindCase{0, 1, 3, {"AlarmEnter", "WarningEnter"}}, KindCase{0, 1, 2, {"AlarmEnter"}},
-                      KindCase{0, 1, -1, {"AlarmEnter"}}, KindCase{1, 2, 0, {"WarningEnter", "CautionEnter"}},
-                      KindCase{1, 2, 3, {"WarningEnter"}}, KindCase{2, 3, 0, {"CautionEnter"}},
-                      KindCase{3, -1, 1, {"FailureEnter"}},
-                      KindCase{4, 0, 1, {"AlarmExit", "WarningExit", "CautionExit"}},
-                      KindCase{4, 3, 1, {"AlarmExit", "WarningExit", "CautionExit"}},
-                      KindCase{4, 2, 1, {"AlarmExit"}}, KindCase{5, 0, 2, {"WarningExit", "CautionExit"}},
-                      KindCase{5, 3, 2, {"WarningExit"}}, KindCase{6, 0, 3, {"CautionExit"}},
-                      KindCase{8, 0, 0, {"FailureExit"}}, KindCase{9, 1, 0, {"Reminders"}},
-                      KindCase{7, 0, 0, kEveryone}, KindCase{42, 0, 0, kEveryone}));
+    ::testing::Values(SelectionKindCase{0, 1, 0, {"AlarmEnter", "WarningEnter", "CautionEnter"}},
+                      SelectionKindCase{0, 1, 3, {"AlarmEnter", "WarningEnter"}}, SelectionKindCase{0, 1, 2, {"AlarmEnter"}},
+                      SelectionKindCase{0, 1, -1, {"AlarmEnter"}}, SelectionKindCase{1, 2, 0, {"WarningEnter", "CautionEnter"}},
+                      SelectionKindCase{1, 2, 3, {"WarningEnter"}}, SelectionKindCase{2, 3, 0, {"CautionEnter"}},
+                      SelectionKindCase{3, -1, 1, {"FailureEnter"}},
+                      SelectionKindCase{4, 0, 1, {"AlarmExit", "WarningExit", "CautionExit"}},
+                      SelectionKindCase{4, 3, 1, {"AlarmExit", "WarningExit", "CautionExit"}},
+                      SelectionKindCase{4, 2, 1, {"AlarmExit"}}, SelectionKindCase{5, 0, 2, {"WarningExit", "CautionExit"}},
+                      SelectionKindCase{5, 3, 2, {"WarningExit"}}, SelectionKindCase{6, 0, 3, {"CautionExit"}},
+                      SelectionKindCase{8, 0, 0, {"FailureExit"}}, SelectionKindCase{9, 1, 0, {"Reminders"}},
+                      SelectionKindCase{7, 0, 0, kEveryone}, SelectionKindCase{42, 0, 0, kEveryone}));
 
 // ---- alarm-state reminders: to the hour ----
 

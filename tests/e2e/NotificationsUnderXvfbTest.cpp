@@ -24,12 +24,8 @@ using e2e::kWaitMs;
 using e2e::pause;
 using e2e::waitUntil;
 
-const QString kMainTitle = QStringLiteral("^Fulgara Simulator$");
 const QString kWindowTitle = QStringLiteral("^Email Notifications$");
 const QString kDialogTitle = QStringLiteral("^EMail Address Edit$");
-// The main window's content below its menu bar; the monitor container sits two pixels above it.
-constexpr int kDesignHeight = 590;
-constexpr int kContainerAboveContent = 2;
 // The settings panel (at 500,278 in the container) and its notifications button (156,198,
 // 49 x 19).
 constexpr int kNotificationsX = 500 + 156 + 49 / 2;
@@ -42,10 +38,7 @@ constexpr int kAddY = 398 + 11;
 constexpr int kOKX = 764 + 40;
 constexpr int kOKY = 516 + 4 + 10;
 
-struct WindowPlace {
-    QString id;
-    int height = 0;
-};
+using e2e::WindowPlace;
 
 class NotificationsUnderXvfbTest : public e2e::ProgramOnDisplayTest {
 protected:
@@ -124,11 +117,11 @@ TEST_F(NotificationsUnderXvfbTest, ARecipientAddedByTypingIsStoredOnOK) {
     QProcessEnvironment env = environment();
     env.insert(QStringLiteral("FULGARA_DIALOG_ANSWERS"), QStringLiteral("1"));
     startProgram(env);
-    const WindowPlace main = findWindow(kMainTitle);
+    const WindowPlace main = findWindow(e2e::kMainTitle);
     ASSERT_FALSE(main.id.isEmpty()) << programOutput().toStdString();
     ASSERT_TRUE(screenshot(QStringLiteral("1-started")));
 
-    click(main, kDesignHeight, kNotificationsX, kNotificationsY - kContainerAboveContent);
+    click(main, e2e::kDesignHeight, kNotificationsX, kNotificationsY - e2e::kContainerAboveContent);
     const WindowPlace window = findWindow(kWindowTitle);
     ASSERT_FALSE(window.id.isEmpty()) << programOutput().toStdString();
     ASSERT_GE(window.height, kWindowHeight);

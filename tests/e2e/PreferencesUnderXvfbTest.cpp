@@ -21,17 +21,9 @@ namespace {
 using e2e::kWaitMs;
 using e2e::pause;
 using e2e::waitUntil;
-const QString kMainTitle = QStringLiteral("^Fulgara Simulator$");
 const QString kPrefsTitle = QStringLiteral("^Preferences\\.\\.\\.$");
 const QString kChooserTitle = QStringLiteral("^Select Communications Protocol$");
 const QString kKeysTitle = QStringLiteral("^Simulation Mode$");
-
-quint16 freePort() {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return probe.serverPort();
-}
 
 class PreferencesUnderXvfbTest : public e2e::ProgramOnDisplayTest {
 protected:
@@ -133,11 +125,11 @@ protected:
 };
 
 TEST_F(PreferencesUnderXvfbTest, ANewUserChoosesSimulationOverTCPAndKeysReachTheReceiver) {
-    const quint16 port = freePort();
+    const quint16 port = e2e::freePort();
     ASSERT_NE(port, 0);
     // A fresh data home: nothing is set before the first start.
     startProgram(environment());
-    const QString main = findWindow(kMainTitle);
+    const QString main = findWindow(e2e::kMainTitle);
     ASSERT_FALSE(main.isEmpty()) << programOutput().toStdString();
 
     // Edit > Preferences... by its shortcut.
@@ -180,7 +172,7 @@ TEST_F(PreferencesUnderXvfbTest, ANewUserChoosesSimulationOverTCPAndKeysReachThe
     // The next run starts in simulation on the same port.
     output.clear();
     startProgram(environment());
-    const QString again = findWindow(kMainTitle);
+    const QString again = findWindow(e2e::kMainTitle);
     ASSERT_FALSE(again.isEmpty()) << programOutput().toStdString();
     QTcpSocket second;
     ASSERT_TRUE(connectClient(second, port)) << programOutput().toStdString();

@@ -13,10 +13,33 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
 namespace e2e {
+
+// The main window's title, as xdotool searches for it.
+inline const QString kMainTitle = QStringLiteral("^Fulgara Simulator$");
+// The main window's content below its menu bar; the monitor container sits two pixels
+// above it.
+inline constexpr int kDesignHeight = 590;
+inline constexpr int kContainerAboveContent = 2;
+
+// A window that xdotool found: its id and its size.
+struct WindowPlace {
+    QString id;
+    int width = 0;
+    int height = 0;
+};
+
+// A free port on the loopback interface, for the program's server to listen on.
+inline quint16 freePort() {
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return probe.serverPort();
+}
 
 class ProgramOnDisplayTest : public ::testing::Test {
 protected:

@@ -41,15 +41,6 @@ using e2e::kWaitMs;
 using e2e::pause;
 using e2e::VirtualDisplay;
 using e2e::waitUntil;
-const QString kWindowTitle = QStringLiteral("^Fulgara Simulator$");
-
-// A free port on the loopback interface, for the program's server to listen on.
-quint16 freePort() {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return probe.serverPort();
-}
 
 // The custom TCP output's receiver: what each connection carried, in the order they came.
 class OutputPeer {
@@ -131,7 +122,7 @@ protected:
         waitUntil([&] {
             programOutput();
             id = xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                      kWindowTitle})
+                      e2e::kMainTitle})
                      .section(QLatin1Char('\n'), 0, 0);
             return !id.isEmpty() || program.state() == QProcess::NotRunning;
         });
@@ -161,7 +152,7 @@ protected:
 
 TEST_F(ProgramUnderXvfbTest, KeyPressesSendSensorLinesAndModeAnnouncements) {
     OutputPeer announcements;
-    const quint16 simPort = freePort();
+    const quint16 simPort = e2e::freePort();
     ASSERT_NE(simPort, 0);
     ASSERT_NE(announcements.port(), 0);
     presetStation(simPort, announcements.port());
@@ -229,7 +220,7 @@ TEST_F(ProgramUnderXvfbTest, OneAlarmFlashRunsTheWholeCascadeOnTheRealClock) {
         GTEST_SKIP() << "four real minutes; set FULGARA_E2E_REAL_TIME=1 (the fake-clock tests of the "
                         "container prove the same cascade)";
     OutputPeer announcements;
-    const quint16 simPort = freePort();
+    const quint16 simPort = e2e::freePort();
     ASSERT_NE(simPort, 0);
     presetStation(simPort, announcements.port(), 2);
     startProgram();

@@ -42,7 +42,6 @@ using e2e::kBetweenKeysMs;
 using e2e::kWaitMs;
 using e2e::pause;
 using e2e::waitUntil;
-const QString kMainTitle = QStringLiteral("^Fulgara Simulator$");
 
 // The flash keys, the codes they store and what the sensor message log prints for each.
 struct FlashKey {
@@ -143,7 +142,7 @@ protected:
 TEST_F(ReportsUnderXvfbTest, FlashesTypedIntoTheProgramReadBackInItsReports) {
     ASSERT_NO_FATAL_FAILURE(presetDemoStation());
     startProgram(environment());
-    const QString main = findWindow(kMainTitle);
+    const QString main = findWindow(e2e::kMainTitle);
     ASSERT_FALSE(main.isEmpty()) << programOutput().toStdString();
 
     size_t typed = 0;

@@ -29,7 +29,6 @@ namespace {
 using e2e::kWaitMs;
 using e2e::pause;
 using e2e::waitUntil;
-const QString kMainTitle = QStringLiteral("^Fulgara Simulator$");
 const QString kManagerTitle = QStringLiteral("^Report Manager$");
 // The preview of a Raw Comm Log carries its type key as its title.
 const QString kPreviewTitle = QStringLiteral("^Communications Log$");
@@ -43,11 +42,7 @@ QDateTime at(int year, int month, int day, int h, int m, int s) {
     return QDateTime(QDate(year, month, day), QTime(h, m, s));
 }
 
-struct WindowPlace {
-    QString id;
-    int width = 0;
-    int height = 0;
-};
+using e2e::WindowPlace;
 
 class ReportsWindowsUnderXvfbTest : public e2e::ProgramOnDisplayTest {
 protected:
@@ -230,7 +225,7 @@ TEST_F(ReportsWindowsUnderXvfbTest, ANewUserSavesTheRawCommLogOfAllTimeAsPDF) {
     ASSERT_NO_FATAL_FAILURE(presetStationWithHistory());
     ASSERT_NO_FATAL_FAILURE(writeOpener());
     startAsUser();
-    const WindowPlace main = findWindow(kMainTitle);
+    const WindowPlace main = findWindow(e2e::kMainTitle);
     ASSERT_FALSE(main.id.isEmpty()) << programOutput().toStdString();
     EXPECT_TRUE(screenshot(QStringLiteral("1-started")));
 

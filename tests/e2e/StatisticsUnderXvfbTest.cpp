@@ -35,13 +35,8 @@ using e2e::VirtualDisplay;
 using e2e::waitUntil;
 // The statistics panel counts again every 10 s; the margin covers a busy machine.
 constexpr int kRecountMs = 12000;
-const QString kMainTitle = QStringLiteral("^Fulgara Simulator$");
 const QString kSettingsTitle = QStringLiteral("^Fulgara Simulator System Settings");
 
-// The main window's content below its menu bar; the monitor container sits two pixels
-// above it.
-constexpr int kDesignHeight = 590;
-constexpr int kContainerAboveContent = 2;
 // Centres of the buttons, in the container: the statistics panel's reset button (panel at
 // 10,73, button at 531,9, 165 x 19) and the settings summary's EDIT button (panel at
 // 500,278, button at 156,8, 49 x 19).
@@ -54,11 +49,7 @@ constexpr int kDialogHeight = 350;
 constexpr int kDistanceX = 209 + 273 / 2;
 constexpr int kDistanceY = 79 + 20 / 2;
 
-struct WindowPlace {
-    QString id;
-    int width = 0;
-    int height = 0;
-};
+using e2e::WindowPlace;
 
 class StatisticsUnderXvfbTest : public e2e::ProgramOnDisplayTest {
 protected:
@@ -131,7 +122,7 @@ protected:
              QString::number(menuBar + y), QStringLiteral("click"), QStringLiteral("1")});
     }
     void clickInContainer(const WindowPlace& main, int x, int y) {
-        click(main, kDesignHeight, x, y - kContainerAboveContent);
+        click(main, e2e::kDesignHeight, x, y - e2e::kContainerAboveContent);
     }
 
     // The whole display, saved under the test's output folder; false when no picture came.
@@ -175,9 +166,9 @@ TEST_F(StatisticsUnderXvfbTest, FlashesCountedUnitChangedAndHistoryReset) {
     presetDemoStation();
     // The only box of the run is the reset's confirmation: "Reset" is its second button.
     startProgram(QStringLiteral("2"));
-    const WindowPlace main = findWindow(kMainTitle);
+    const WindowPlace main = findWindow(e2e::kMainTitle);
     ASSERT_FALSE(main.id.isEmpty()) << programOutput().toStdString();
-    ASSERT_GE(main.height, kDesignHeight);
+    ASSERT_GE(main.height, e2e::kDesignHeight);
     ASSERT_TRUE(screenshot(QStringLiteral("1-started")));
 
     // Caution, Warning and Alarm flashes: the panel's counts 3, 2, 1 and 3, the chart's newest

@@ -70,7 +70,7 @@ void PrintTo(cReportCheckPoint kind, std::ostream* os) {
 
 namespace {
 
-const QString kCommSelect = QStringLiteral(
+const QString kThreadsCommSelect = QStringLiteral(
     "Select comm_id, occurred, msg from t_comm WHERE occurred BETWEEN ? AND ? Order BY occurred");
 
 QString At(const QDateTime& base, qint64 seconds) {
@@ -172,7 +172,7 @@ TEST_F(ReportThreads,
         [&](PXR_Thread& self) {
             const std::shared_ptr<SQLiteDatabase> own = SQLiteDatabase::ForCurrentThread(home);
             ownConnection = own != home && own->OwnedByCurrentThread();
-            RecordSet rs = PXR_Database::SQLSelectRaiseOnError(*own, kCommSelect, window);
+            RecordSet rs = PXR_Database::SQLSelectRaiseOnError(*own, kThreadsCommSelect, window);
             selected = cReportRecordSet::CopyOf(rs);
             cReport_CommLog report(selected, QStringLiteral("Raw Comm Log"), QString(), QString(), QString());
             report.SetThread(&self);
@@ -507,7 +507,7 @@ TEST_P(ReportFailureTest, EndsWithAMessageNamingWhatFailedAndNoPages) {
                 handShake();
                 const std::shared_ptr<SQLiteDatabase> own = SQLiteDatabase::ForCurrentThread(home);
                 RecordSet rs = PXR_Database::SQLSelectRaiseOnError(
-                    *own, kCommSelect,
+                    *own, kThreadsCommSelect,
                     {QStringLiteral("2024-07-03 00:00:00"), QStringLiteral("2024-07-03 23:59:59")});
                 report = std::make_unique<cReport_CommLog>(cReportRecordSet::CopyOf(rs), QString(), QString(),
                                                            QString(), QString());

@@ -8,7 +8,7 @@ using namespace ReportTest;
 
 namespace {
 
-const QStringList kColumns{
+const QStringList kEMailColumns{
     QStringLiteral("email_id"),      QStringLiteral("fromAddress"), QStringLiteral("recipient"),
     QStringLiteral("generated"),     QStringLiteral("sent"),        QStringLiteral("subject"),
     QStringLiteral("textbody"),      QStringLiteral("HTMLbody"),    QStringLiteral("servercode"),
@@ -30,7 +30,7 @@ cReportRecords Mails(const std::vector<Mail>& mails) {
     for (const Mail& m : mails)
         rows.push_back({++id, QStringLiteral("station@x"), m.recipient, m.generated, m.sent,
                         QStringLiteral("Subj"), m.body, QString(), m.code, m.message, m.wassent, qint64(1)});
-    return Records(kColumns, rows);
+    return Records(kEMailColumns, rows);
 }
 
 QString Recipients(int n) {

@@ -7,14 +7,14 @@ using namespace ReportTest;
 
 namespace {
 
-const QStringList kColumns{QStringLiteral("log_id"), QStringLiteral("logdate"), QStringLiteral("logmessage")};
+const QStringList kErrorColumns{QStringLiteral("log_id"), QStringLiteral("logdate"), QStringLiteral("logmessage")};
 
 cReportRecords Log(const QStringList& messages) {
     std::vector<QVariantList> rows;
     qint64 id = 0;
     for (const QString& m : messages)
         rows.push_back({++id, QStringLiteral("2014-06-30 14:05:09"), m});
-    return Records(kColumns, rows);
+    return Records(kErrorColumns, rows);
 }
 
 TextItem* Cell(const GroupItem& row, int index) {

@@ -27,7 +27,7 @@
 
 namespace {
 
-double seconds(std::chrono::steady_clock::duration d) {
+double paragraphSeconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
@@ -43,7 +43,7 @@ struct Model {
 
 constexpr int kTyped = 10000;
 
-void typeInto(benchmark::State& state, qsizetype startLength, qint64 place) {
+void typeIntoParagraph(benchmark::State& state, qsizetype startLength, qint64 place) {
     Model model;
     double paragraphTime = 0;
     double plainTime = 0;
@@ -65,20 +65,20 @@ void typeInto(benchmark::State& state, qsizetype startLength, qint64 place) {
             plain.insert(place + i, QLatin1Char('a'));
         const auto t3 = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(plain.constData());
-        paragraphTime += seconds(t1 - t0);
-        plainTime += seconds(t3 - t2);
-        state.SetIterationTime(seconds(t1 - t0));
+        paragraphTime += paragraphSeconds(t1 - t0);
+        plainTime += paragraphSeconds(t3 - t2);
+        state.SetIterationTime(paragraphSeconds(t1 - t0));
     }
     state.SetItemsProcessed(state.iterations() * kTyped);
     state.counters["vs_qstring"] = plainTime > 0 ? paragraphTime / plainTime : 0;
 }
 
 void BM_ParagraphTypingAtTheEnd(benchmark::State& state) {
-    typeInto(state, 0, 0);
+    typeIntoParagraph(state, 0, 0);
 }
 
 void BM_ParagraphTypingInsideALongRun(benchmark::State& state) {
-    typeInto(state, kTyped, kTyped / 2);
+    typeIntoParagraph(state, kTyped, kTyped / 2);
 }
 
 enum class Runs { OneFormat, Alternating, EmptyBetween };
@@ -113,9 +113,9 @@ void tidy(benchmark::State& state, Runs kind) {
             joined += text;
         const auto t3 = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(joined.constData());
-        optimizeTime += seconds(t1 - t0);
-        plainTime += seconds(t3 - t2);
-        state.SetIterationTime(seconds(t1 - t0));
+        optimizeTime += paragraphSeconds(t1 - t0);
+        plainTime += paragraphSeconds(t3 - t2);
+        state.SetIterationTime(paragraphSeconds(t1 - t0));
     }
     state.SetItemsProcessed(state.iterations() * count);
     state.SetBytesProcessed(state.iterations() * count * 10 * qint64(sizeof(QChar)));

@@ -16,7 +16,7 @@
 #include <QGuiApplication>
 
 namespace {
-App* gInstance = nullptr;
+App* gApp = nullptr;
 
 // The open windows in the order they opened; read anew at every index, since showing or
 // closing a window may change the list.
@@ -50,19 +50,19 @@ QString App::SingleInstanceIdentifier() {
 }
 
 App::App(AppServices& services, QObject* parent) : QObject(parent), mServices(services) {
-    gInstance = this;
+    gApp = this;
     UnhandledExceptions::setHandler([this](const std::exception* error) { Event_UnhandledException(error); });
 }
 
 App::~App() {
-    if (gInstance != this)
+    if (gApp != this)
         return;
     UnhandledExceptions::setHandler({});
-    gInstance = nullptr;
+    gApp = nullptr;
 }
 
 App* App::instance() {
-    return gInstance;
+    return gApp;
 }
 
 App::StartupResult App::Quit() {

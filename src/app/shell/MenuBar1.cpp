@@ -22,7 +22,7 @@ using namespace Qt::StringLiterals;
 
 const QString kSeparatorCaption = QStringLiteral("-");
 
-QPointer<MenuBar1> gInstance;
+QPointer<MenuBar1> gMenuBar;
 
 bool isEditItem(const QString& name) {
     static const QStringList names{QStringLiteral("EditUndo"),     QStringLiteral("EditRedo"),
@@ -199,9 +199,9 @@ QList<MenuBar1::Item> MenuBar1::Items() {
 }
 
 MenuBar1& MenuBar1::instance() {
-    if (!gInstance)
-        gInstance = new MenuBar1;
-    return *gInstance;
+    if (!gMenuBar)
+        gMenuBar = new MenuBar1;
+    return *gMenuBar;
 }
 
 MenuBar1::MenuBar1() : QObject(QCoreApplication::instance()) {

@@ -23,7 +23,7 @@ constexpr qreal kSmallestPointSize = 7.0;
 constexpr qreal kPointSizeStep = 0.5;
 const char* const kDesignPointSize = "designPointSize";
 
-QPointer<qovAboutBox> gInstance;
+QPointer<qovAboutBox> gAboutBox;
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QRect& geometry, int pointSize, bool bold) {
     auto* label = new QLabel(parent);
@@ -70,13 +70,13 @@ QString qovAboutBox::kOn(const QString& language) {
 }
 
 qovAboutBox* qovAboutBox::instance() {
-    if (!gInstance)
-        gInstance = new qovAboutBox;
-    return gInstance;
+    if (!gAboutBox)
+        gAboutBox = new qovAboutBox;
+    return gAboutBox;
 }
 
 qovAboutBox* qovAboutBox::current() {
-    return gInstance;
+    return gAboutBox;
 }
 
 qovAboutBox::qovAboutBox()

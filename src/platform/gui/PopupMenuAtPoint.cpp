@@ -18,14 +18,14 @@ public:
     }
 };
 
-PopupMenuAtPoint* gInstalled = nullptr;
+PopupMenuAtPoint* gInstalledMenu = nullptr;
 } // namespace
 
 PopupMenuAtPoint& PopupMenuAtPoint::instance() {
     static QtPopupMenu qtMenu;
-    return gInstalled ? *gInstalled : qtMenu;
+    return gInstalledMenu ? *gInstalledMenu : qtMenu;
 }
 
 void PopupMenuAtPoint::install(PopupMenuAtPoint* menu) {
-    gInstalled = menu;
+    gInstalledMenu = menu;
 }

@@ -14,15 +14,15 @@ private:
     QElapsedTimer mTimer;
 };
 
-std::atomic<const TickCounter*> gInstalled{nullptr};
+std::atomic<const TickCounter*> gInstalledCounter{nullptr};
 } // namespace
 
 const TickCounter& TickCounter::instance() {
     static const MonotonicTickCounter monotonic;
-    const TickCounter* c = gInstalled.load(std::memory_order_acquire);
+    const TickCounter* c = gInstalledCounter.load(std::memory_order_acquire);
     return c ? *c : monotonic;
 }
 
 void TickCounter::install(const TickCounter* counter) {
-    gInstalled.store(counter, std::memory_order_release);
+    gInstalledCounter.store(counter, std::memory_order_release);
 }

@@ -22,7 +22,7 @@ const QString winReports::kReportFont = QStringLiteral("Arial");
 
 namespace {
 
-bool sameName(const QString& text, const QString& name) {
+bool sameRequestName(const QString& text, const QString& name) {
     return text.compare(name, Qt::CaseInsensitive) == 0;
 }
 
@@ -42,23 +42,23 @@ void winReports::pbRun_Action() {
 
 void winReports::RunReport() {
     const QString& name = msReportName;
-    if (sameName(name, Overview()))
+    if (sameRequestName(name, Overview()))
         RunOverViewReport();
-    else if (sameName(name, ModeReport()))
+    else if (sameRequestName(name, ModeReport()))
         RunModeReport(false);
-    else if (sameName(name, mStrings::Error_Log()))
+    else if (sameRequestName(name, mStrings::Error_Log()))
         RunErrorLog(false);
-    else if (sameName(name, RawCommLog()))
+    else if (sameRequestName(name, RawCommLog()))
         RunCommLog(false);
-    else if (sameName(name, Total_Minutes_in_Mode()))
+    else if (sameRequestName(name, Total_Minutes_in_Mode()))
         RunTotalMinutesInMode(false);
-    else if (sameName(name, Flash_Counts()))
+    else if (sameRequestName(name, Flash_Counts()))
         RunFlashCount(false);
-    else if (sameName(name, Transition_Report()))
+    else if (sameRequestName(name, Transition_Report()))
         RunTransitionReport(false);
-    else if (sameName(name, mStrings::System_Settings()))
+    else if (sameRequestName(name, mStrings::System_Settings()))
         RunSystemSettings(false);
-    else if (sameName(name, EMailReport()))
+    else if (sameRequestName(name, EMailReport()))
         RunEMailReport(false);
 }
 

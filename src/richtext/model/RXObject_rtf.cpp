@@ -11,7 +11,7 @@
 #include "richtext/rtf/RTFWriter.h"
 
 namespace {
-QString colorText(quint32 color) {
+QString rtfColorText(quint32 color) {
     return QStringLiteral("&h") + QString::number(color & 0xFFFFFF, 16).rightJustified(6, u'0').toUpper();
 }
 QString booleanText(bool value) {
@@ -73,12 +73,12 @@ void RXStyleRun::dump(QStringList& lines) const {
           << QStringLiteral("bold: ") + booleanText(bold) << QStringLiteral("font: ") + font()
           << QStringLiteral("italic: ") + booleanText(italic)
           << QStringLiteral("fontSize: %1").arg(fontSize())
-          << QStringLiteral("textColor: ") + colorText(textColor)
+          << QStringLiteral("textColor: ") + rtfColorText(textColor)
           << QStringLiteral("underline: ") + booleanText(underline)
           << QStringLiteral("scriptLevel: %1").arg(scriptLevel)
           << QStringLiteral("misspelled: ") + booleanText(misspelled)
           << QStringLiteral("strikeThrough: ") + booleanText(strikeThrough)
-          << QStringLiteral("backgroundColor: ") + colorText(getBackgroundColor()) << QString();
+          << QStringLiteral("backgroundColor: ") + rtfColorText(getBackgroundColor()) << QString();
 }
 
 void RXTab::getRTF(RTFWriter& writer) {

@@ -8,14 +8,14 @@
 #include "richtext/model/RXStyleRun.h"
 
 namespace {
-RXStyleRun* asRun(const std::shared_ptr<RXObject>& item) {
+RXStyleRun* caseRun(const std::shared_ptr<RXObject>& item) {
     return dynamic_cast<RXStyleRun*>(item.get());
 }
 } // namespace
 
 void RXParagraph::changeRunsCase(void (*convert)(RXStyleRun&)) {
     for (const auto& item : items) {
-        if (RXStyleRun* run = asRun(item))
+        if (RXStyleRun* run = caseRun(item))
             convert(*run);
     }
     makeDirty();
@@ -27,7 +27,7 @@ void RXParagraph::changeRunsCase(qint64 first, qint64 last, void (*convert)(RXSt
     if (!setupChange(first, last, firstItem, lastItem))
         return;
     for (qint64 index = firstItem; index <= lastItem; ++index) {
-        if (RXStyleRun* run = asRun(getItem(index)))
+        if (RXStyleRun* run = caseRun(getItem(index)))
             convert(*run);
     }
 }
@@ -59,14 +59,14 @@ void RXParagraph::changeToTitleCase(qint64 first, qint64 last) {
     if (!setupChange(first, last, firstItem, lastItem))
         return;
     for (qint64 index = firstItem; index <= lastItem; ++index) {
-        RXStyleRun* run = asRun(getItem(index));
+        RXStyleRun* run = caseRun(getItem(index));
         if (!run)
             continue;
         QString prefix;
         // Only the range's first item looks back: the last character of the run in front,
         // usually the head that setupChange cut off, says whether a word goes on.
         if (index == firstItem && index >= 1) {
-            if (const RXStyleRun* before = asRun(getItem(index - 1)); before && !before->text.isEmpty())
+            if (const RXStyleRun* before = caseRun(getItem(index - 1)); before && !before->text.isEmpty())
                 prefix = before->text.right(1);
         }
         run->changeToTitleCase(prefix);
@@ -84,7 +84,7 @@ void RXParagraph::changeMisspelledWord(qint64 first, qint64 last, bool value) {
     // already leaves the runs as they are.
     bool differs = false;
     for (qint64 i = index; i < getItemCount() && !differs; ++i) {
-        if (const RXStyleRun* run = asRun(getItem(i)))
+        if (const RXStyleRun* run = caseRun(getItem(i)))
             differs = run->misspelled != value;
     }
     if (!differs)
@@ -94,7 +94,7 @@ void RXParagraph::changeMisspelledWord(qint64 first, qint64 last, bool value) {
     if (!setupChange(first, last, firstItem, lastItem))
         return;
     for (qint64 i = firstItem; i <= lastItem; ++i) {
-        if (RXStyleRun* run = asRun(getItem(i)))
+        if (RXStyleRun* run = caseRun(getItem(i)))
             run->changeMisspelledWord(value);
     }
 }
@@ -106,7 +106,7 @@ void RXParagraph::clearMisspelledIndicators() {
 
 void RXParagraph::clearMisspelledFlags() {
     for (const auto& item : items) {
-        if (RXStyleRun* run = asRun(item))
+        if (RXStyleRun* run = caseRun(item))
             run->changeMisspelledWord(false);
     }
 }

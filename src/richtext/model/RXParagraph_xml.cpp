@@ -23,7 +23,7 @@ using XmlElementTree::toInteger;
 using XmlElementTree::toNumber;
 
 namespace {
-constexpr quint32 kNoBackground = 0xFFFFFF;
+constexpr quint32 kXmlNoBackground = 0xFFFFFF;
 
 void setNumberUnlessZero(XmlElement& element, const QString& name, double value) {
     if (value != 0.0)
@@ -39,7 +39,7 @@ void RXParagraph::getXML(XmlElement& element) {
     element.setAttribute(QStringLiteral("a"), QString::number(pa.alignment));
     setNumberUnlessZero(element, QStringLiteral("lm"), pa.leftMargin);
     setNumberUnlessZero(element, QStringLiteral("rm"), pa.rightMargin);
-    if (pa.backgroundColor != kNoBackground)
+    if (pa.backgroundColor != kXmlNoBackground)
         element.setAttribute(QStringLiteral("bc"), RXUtilities::colorToString(pa.backgroundColor));
     setNumberUnlessZero(element, QStringLiteral("fi"), pa.firstIndent);
     if (pa.pageBreak)
@@ -78,7 +78,7 @@ void RXParagraph::addXMLParagraphAttributes(const XmlElement& element) {
     const RXDocument* document = checked(control().getDoc(), "document");
     const auto style = document->getParagraphStyle(element.attribute(u"ps"));
     pa.paragraphStyle = style ? style->getId() : 0;
-    pa.backgroundColor = RXUtilities::stringToColor(element.attribute(u"bc"), kNoBackground);
+    pa.backgroundColor = RXUtilities::stringToColor(element.attribute(u"bc"), kXmlNoBackground);
     pa.pageBreak = RXUtilities::stringToBoolean(element.attribute(u"pb"));
 }
 

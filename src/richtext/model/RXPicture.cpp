@@ -20,10 +20,10 @@ constexpr qint64 kMaximumSide = 32767;
 constexpr qint64 kMaximumBytes = qint64(128) * 1024 * 1024;
 // The selection overlay lets the picture show through: a mask of grey 100 of 255.
 constexpr int kOverlayAlpha = 255 - 100;
-constexpr quint32 kSelectionWithoutFocus = 0xDADADA;
+constexpr quint32 kPictureSelectionWithoutFocus = 0xDADADA;
 
 // Truncation toward zero, held where a 64-bit integer can take it.
-qint64 trunc64(double value) {
+qint64 truncPicture64(double value) {
     if (!(value == value))
         return 0;
     return static_cast<qint64>(std::trunc(std::clamp(value, -1e15, 1e15)));
@@ -97,13 +97,13 @@ void RXPicture::setPicture(const QImage& picture) {
     drawStretched(originalPicture, display);
     markForUpdate();
     const double s = control().getDisplayScale();
-    currentWidth = trunc64(display.width() / s);
-    currentHeight = trunc64(display.height() / s);
+    currentWidth = truncPicture64(display.width() / s);
+    currentHeight = truncPicture64(display.height() / s);
 }
 
 void RXPicture::scalePicture(double factor) {
     QImage stretched =
-        createNewPicture(trunc64(display.width() * factor), trunc64(display.height() * factor));
+        createNewPicture(truncPicture64(display.width() * factor), truncPicture64(display.height() * factor));
     drawStretched(display, stretched);
     setPicture(stretched);
 }
@@ -113,19 +113,19 @@ const QImage& RXPicture::getPicture() const {
 }
 
 qint64 RXPicture::getPictureHeight() const {
-    return trunc64(double(currentHeight) * scaledHeightFactor * control().getDisplayScale());
+    return truncPicture64(double(currentHeight) * scaledHeightFactor * control().getDisplayScale());
 }
 
 void RXPicture::getCurrentSize(qint64& width, qint64& height) {
-    width = trunc64(getWidth(1.0, 0));
-    height = trunc64(getHeight(1.0));
+    width = truncPicture64(getWidth(1.0, 0));
+    height = truncPicture64(getHeight(1.0));
 }
 
 void RXPicture::pageLimits(qint64& maxWidth, qint64& maxHeight) const {
     const double s = control().getDisplayScale();
     const RXDocument* document = checked(doc, "document");
-    maxWidth = trunc64(RXUtilities::getScaledLength(document->getMarginWidth(), s, 72));
-    maxHeight = trunc64(RXUtilities::getScaledLength(document->getMarginHeight(), s, 72));
+    maxWidth = truncPicture64(RXUtilities::getScaledLength(document->getMarginWidth(), s, 72));
+    maxHeight = truncPicture64(RXUtilities::getScaledLength(document->getMarginHeight(), s, 72));
 }
 
 void RXPicture::adjustDisplay(const QImage* picture) {
@@ -139,8 +139,8 @@ void RXPicture::adjustDisplay(const QImage* picture) {
     qint64 maxW = 0;
     qint64 maxH = 0;
     pageLimits(maxW, maxH);
-    qint64 w = trunc64(picture->width() * s);
-    qint64 h = trunc64(picture->height() * s);
+    qint64 w = truncPicture64(picture->width() * s);
+    qint64 h = truncPicture64(picture->height() * s);
     slope = double(picture->height()) / double(picture->width());
     checkDimensions(w, h, maxW, maxH, true);
     if (display.isNull() || display.width() != w || display.height() != h) {
@@ -199,11 +199,11 @@ double RXPicture::PartialWidth(qint64, qint64, double scale, double) {
 
 void RXPicture::ScaleChanged() {
     const double s = control().getDisplayScale();
-    display = createNewPicture(trunc64(double(currentWidth) * s), trunc64(double(currentHeight) * s));
+    display = createNewPicture(truncPicture64(double(currentWidth) * s), truncPicture64(double(currentHeight) * s));
     drawStretched(originalPicture, display);
     if (!scaledPicture.isNull()) {
-        scaledPicture = createNewPicture(trunc64(double(currentWidth) * scaledWidthFactor * s),
-                                         trunc64(double(currentHeight) * scaledHeightFactor * s));
+        scaledPicture = createNewPicture(truncPicture64(double(currentWidth) * scaledWidthFactor * s),
+                                         truncPicture64(double(currentHeight) * scaledHeightFactor * s));
         drawStretched(originalPicture, scaledPicture);
     }
     QImage& shown = scaledPicture.isNull() ? display : scaledPicture;
@@ -215,7 +215,7 @@ QImage RXPicture::getHighlightPicture(qint64 width, qint64 height) const {
     QImage overlay(int(width), int(height), QImage::Format_ARGB32);
     const quint32 rgb = control().getFocusState()
                             ? (SystemColors::toSystemValue(SystemColors::highlight()) & 0xFFFFFF)
-                            : kSelectionWithoutFocus;
+                            : kPictureSelectionWithoutFocus;
     QColor color = SystemColors::fromSystemValue(rgb);
     color.setAlpha(kOverlayAlpha);
     overlay.fill(color);
@@ -240,13 +240,13 @@ void RXPicture::PaintBackground(QPainter& g, qint64 x, qint64, qint64, qint64, d
     if (!resizeMode && !printing && isSelected()) {
         const QColor color = SystemColors::fromSystemValue(getObjectColor());
         g.setPen(color);
-        saveSelectDimensions(x, trunc64(top), p.width(), trunc64(lineHeight));
-        g.fillRect(QRectF(double(x), double(trunc64(top)), p.width(), double(trunc64(lineHeight))), color);
+        saveSelectDimensions(x, truncPicture64(top), p.width(), truncPicture64(lineHeight));
+        g.fillRect(QRectF(double(x), double(truncPicture64(top)), p.width(), double(truncPicture64(lineHeight))), color);
     } else if (useBackgroundColor()) {
         const QColor color = SystemColors::fromSystemValue(getBackgroundColor());
-        const qint64 w = printing ? trunc64(getWidth(scale, 0)) : p.width();
+        const qint64 w = printing ? truncPicture64(getWidth(scale, 0)) : p.width();
         g.setPen(color);
-        g.fillRect(QRectF(double(x), double(trunc64(top)), double(w), double(trunc64(lineHeight))), color);
+        g.fillRect(QRectF(double(x), double(truncPicture64(top)), double(w), double(truncPicture64(lineHeight))), color);
     }
 }
 
@@ -263,15 +263,15 @@ void RXPicture::PaintForeground(QPainter& g, qint64 x, qint64 y, qint64 left, qi
             PaintForegroundEvent(own, x, y, left, right, beforeSpace, afterSpace, printing, scale);
         }
         const QImage t = resizeMode ? getPicture() : selectImage(getPicture(), isSelected());
-        const qint64 top = trunc64(double(y - t.height()) + nudge * s);
+        const qint64 top = truncPicture64(double(y - t.height()) + nudge * s);
         g.drawImage(QRect(int(x), int(top), t.width(), t.height()), t);
         if (resizeMode)
             drawHandlesAndBorder(g, x, top, y, t.width(), t.height());
         drawLines(g, t.width(), x, y, printing, scale);
         return;
     }
-    const qint64 w = trunc64(double(currentWidth) * scaledWidthFactor * s);
-    const qint64 h = trunc64(double(currentHeight) * scaledHeightFactor * s);
+    const qint64 w = truncPicture64(double(currentWidth) * scaledWidthFactor * s);
+    const qint64 h = truncPicture64(double(currentHeight) * scaledHeightFactor * s);
     if (printsItself()) {
         QImage printed = createNewPicture(w, h);
         {

@@ -12,11 +12,11 @@
 
 namespace {
 
-constexpr qint64 kMinimumSide = 3;
+constexpr qint64 kResizeMinimumSide = 3;
 constexpr quint32 kHandleFill = 0xCACACA;
 
 // Truncation toward zero, held where a 64-bit integer can take it.
-qint64 trunc64(double value) {
+qint64 truncResize64(double value) {
     if (!(value == value))
         return 0;
     return static_cast<qint64>(std::trunc(std::clamp(value, -1e15, 1e15)));
@@ -55,8 +55,8 @@ void RXPicture::setResizeMode(bool on) {
 
 void RXPicture::drawHandlesAndBorder(QPainter& g, qint64 x, qint64 top, qint64 y, qint64 w, qint64 h) {
     if (drawHandles && isResizable()) {
-        const qint64 midX = trunc64(double(x) + double(w - kHandleSize) / 2);
-        const qint64 midY = trunc64(double(top) + double(h - kHandleSize) / 2);
+        const qint64 midX = truncResize64(double(x) + double(w - kHandleSize) / 2);
+        const qint64 midY = truncResize64(double(top) + double(h - kHandleSize) / 2);
         const qint64 right = x + w - kHandleSize;
         const qint64 bottom = y - kHandleSize;
         const QColor fill = SystemColors::fromSystemValue(kHandleFill);
@@ -85,8 +85,8 @@ qint64 RXPicture::isPointInHandle(qint64 x, qint64 y) const {
     const QImage& picture = getPicture();
     const qint64 w = picture.width();
     const qint64 h = picture.height();
-    const qint64 midX = trunc64((w - kHandleSize) / 2.0);
-    const qint64 midY = trunc64((h - kHandleSize) / 2.0);
+    const qint64 midX = truncResize64((w - kHandleSize) / 2.0);
+    const qint64 midY = truncResize64((h - kHandleSize) / 2.0);
     if (w - kHandleSize <= x && x <= w) {
         if (h - kHandleSize <= y && y <= h)
             return 8;
@@ -157,13 +157,13 @@ void RXPicture::resizePictureMouseDrag(qint64 handle, qint64 left, qint64 top, q
 
 void RXPicture::findDeltas(qint64 width, qint64 height, qint64& deltaWidth, qint64& deltaHeight) {
     const double s = control().getDisplayScale();
-    const qint64 newWidth = trunc64((slope * double(width) + double(height)) / (2 * slope));
-    const qint64 newHeight = trunc64(double(newWidth) * slope);
+    const qint64 newWidth = truncResize64((slope * double(width) + double(height)) / (2 * slope));
+    const qint64 newHeight = truncResize64(double(newWidth) * slope);
     qint64 cw = 0;
     qint64 ch = 0;
     getCurrentSize(cw, ch);
-    deltaWidth = trunc64(double(newWidth) - double(cw) * s);
-    deltaHeight = trunc64(double(newHeight) - double(ch) * s);
+    deltaWidth = truncResize64(double(newWidth) - double(cw) * s);
+    deltaHeight = truncResize64(double(newHeight) - double(ch) * s);
 }
 
 void RXPicture::checkDimensions(qint64& width, qint64& height, qint64 maxWidth, qint64 maxHeight,
@@ -171,19 +171,19 @@ void RXPicture::checkDimensions(qint64& width, qint64& height, qint64 maxWidth, 
     if (maxWidth <= 0 || maxHeight <= 0)
         return;
     if (!keepProportions) {
-        width = width < kMinimumSide ? kMinimumSide : std::min(width, maxWidth);
-        height = height < kMinimumSide ? kMinimumSide : std::min(height, maxHeight);
+        width = width < kResizeMinimumSide ? kResizeMinimumSide : std::min(width, maxWidth);
+        height = height < kResizeMinimumSide ? kResizeMinimumSide : std::min(height, maxHeight);
         return;
     }
     const double sourceWidth = originalPicture.isNull() ? 1.0 : double(originalPicture.width());
     const double sourceHeight = originalPicture.isNull() ? 1.0 : double(originalPicture.height());
-    if (width < kMinimumSide || height < kMinimumSide) {
+    if (width < kResizeMinimumSide || height < kResizeMinimumSide) {
         if (height < width) {
-            width = kMinimumSide;
-            height = trunc64(kMinimumSide * sourceHeight / sourceWidth);
+            width = kResizeMinimumSide;
+            height = truncResize64(kResizeMinimumSide * sourceHeight / sourceWidth);
         } else {
-            height = kMinimumSide;
-            width = trunc64(kMinimumSide * sourceWidth / sourceHeight);
+            height = kResizeMinimumSide;
+            width = truncResize64(kResizeMinimumSide * sourceWidth / sourceHeight);
         }
         return;
     }
@@ -212,7 +212,7 @@ void RXPicture::setPictureSize(qint64 width, qint64 height) {
         adjustDisplay(&originalPicture);
         return;
     }
-    scaledPicture = createNewPicture(trunc64(double(width) * s), trunc64(double(height) * s));
+    scaledPicture = createNewPicture(truncResize64(double(width) * s), truncResize64(double(height) * s));
     calculateScaleFactor();
     redrawScaled(display, scaledPicture);
     if (width > 0 && height > 0)

@@ -14,14 +14,14 @@ namespace {
 
 // Pictures from outside stay within what the RTF pictures allow: 32767 pixels a side and
 // 128 MB of 32-bit pixels. Anything else becomes a blank 3 × 3 picture.
-constexpr qint64 kMaximumSide = 32767;
-constexpr qint64 kMaximumBytes = qint64(128) * 1024 * 1024;
+constexpr qint64 kXmlMaximumSide = 32767;
+constexpr qint64 kXmlMaximumBytes = qint64(128) * 1024 * 1024;
 constexpr qint64 kBlankSide = 3;
 
 bool isAcceptableSize(double width, double height) {
-    if (!(width >= 1 && height >= 1 && width <= kMaximumSide && height <= kMaximumSide))
+    if (!(width >= 1 && height >= 1 && width <= kXmlMaximumSide && height <= kXmlMaximumSide))
         return false;
-    return width * height * 4 <= double(kMaximumBytes);
+    return width * height * 4 <= double(kXmlMaximumBytes);
 }
 
 QImage blankPicture(qint64 width, qint64 height) {

@@ -18,7 +18,7 @@ constexpr quint32 kMisspellingColor = 0xFF7F7F;
 constexpr double kSuperscriptShift = 0.3;
 constexpr double kSubscriptShift = 0.7;
 
-qint64 trunc64(double value) {
+qint64 truncPaint64(double value) {
     return static_cast<qint64>(std::trunc(value));
 }
 
@@ -78,7 +78,7 @@ double RXStyleRun::lookupWidth(qint64 first, qint64 last, double scale) {
 
 double RXStyleRun::getOriginalAscent(double scale) {
     const qint64 saved = fontSize();
-    setFontSize(trunc64(originalFontSize));
+    setFontSize(truncPaint64(originalFontSize));
     const double ascent = static_cast<double>(RXUtilities::getStringAscent(this, scale));
     setFontSize(saved);
     return ascent;
@@ -86,7 +86,7 @@ double RXStyleRun::getOriginalAscent(double scale) {
 
 double RXStyleRun::getOriginalDescent(double scale) {
     const qint64 saved = fontSize();
-    setFontSize(trunc64(originalFontSize));
+    setFontSize(truncPaint64(originalFontSize));
     const double descent = std::trunc(RXUtilities::getStringHeight(this, scale) -
                                       static_cast<double>(RXUtilities::getStringAscent(this, scale)));
     setFontSize(saved);
@@ -114,13 +114,13 @@ void RXStyleRun::PaintForeground(QPainter& g, qint64 x, qint64 y, qint64, qint64
     const double s = printing ? scale : control().getDisplayScale();
     qint64 b = y;
     if (scriptLevel > 0)
-        b = trunc64(double(y) - getOriginalAscent(s) * kSuperscriptShift);
+        b = truncPaint64(double(y) - getOriginalAscent(s) * kSuperscriptShift);
     else if (scriptLevel < 0)
-        b = trunc64(double(y) + getOriginalDescent(s) * kSubscriptShift);
+        b = truncPaint64(double(y) + getOriginalDescent(s) * kSubscriptShift);
 
     const bool decorated = underline || marked || strikeThrough || !HyperLink.isEmpty() || hasShadow;
     const double w = decorated ? getWidth(s, 0) : 0.0;
-    const qint64 wi = trunc64(w);
+    const qint64 wi = truncPaint64(w);
     drawMark(&g, wi, x, b, printing, s);
     drawMispelledIndicator(g, x, b, printing, s);
 
@@ -149,7 +149,7 @@ void RXStyleRun::PaintForeground(QPainter& g, qint64 x, qint64 y, qint64, qint64
                 QImage(), shadowColor, shadowBlur, float((1 - colorOpacity / 100) * shadowOpacity));
             if (shadow) {
                 const qreal ascent = g.fontMetrics().ascent();
-                g.drawImage(QPointF(trunc64(x + dx), trunc64(double(b) - ascent - dy)), *shadow);
+                g.drawImage(QPointF(truncPaint64(x + dx), truncPaint64(double(b) - ascent - dy)), *shadow);
             }
         }
         g.drawText(QPointF(double(x), double(b)), text);

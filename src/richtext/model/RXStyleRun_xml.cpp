@@ -16,7 +16,7 @@ using RXUtilities::stringToColor;
 
 namespace {
 // Sizes from outside are held to what the font engine and the size commands handle.
-constexpr qint64 kMaxFontSize = 1000;
+constexpr qint64 kXmlMaxFontSize = 1000;
 } // namespace
 
 RXStyleRun::RXStyleRun(IRichTextControl* parent, const XmlElement& element, bool newId)
@@ -25,8 +25,8 @@ RXStyleRun::RXStyleRun(IRichTextControl* parent, const XmlElement& element, bool
     bold = stringToBoolean(element.attribute(u"b"));
     setFont(element.attribute(u"f"));
     italic = stringToBoolean(element.attribute(u"i"));
-    setFontSize(std::min(XmlElementTree::toInteger(element.attribute(u"s")), kMaxFontSize));
-    originalFontSize = std::min(XmlElementTree::toNumber(element.attribute(u"os")), double(kMaxFontSize));
+    setFontSize(std::min(XmlElementTree::toInteger(element.attribute(u"s")), kXmlMaxFontSize));
+    originalFontSize = std::min(XmlElementTree::toNumber(element.attribute(u"os")), double(kXmlMaxFontSize));
     characterStyle = XmlElementTree::toInteger(element.attribute(u"cs"));
 
     // A run's missing link colours are the control's, not the white of other items.

@@ -15,7 +15,7 @@ namespace {
 
 constexpr double kInvisibleDotSize = 24.0;
 
-qint64 trunc64(double value) {
+qint64 truncTab64(double value) {
     return static_cast<qint64>(std::trunc(value));
 }
 
@@ -55,11 +55,11 @@ void RXTab::PaintBackground(QPainter& g, qint64 x, qint64, qint64 left, qint64 r
     quint32 color = 0;
     qint64 w = 0;
     if (!printing && isSelected()) {
-        w = trunc64(getWidth(s, p));
+        w = truncTab64(getWidth(s, p));
         color = getObjectColor();
-        saveSelectDimensions(x, trunc64(top), w, trunc64(lineHeight));
+        saveSelectDimensions(x, truncTab64(top), w, truncTab64(lineHeight));
     } else if (useBackgroundColor()) {
-        w = trunc64(getWidth(s, p));
+        w = truncTab64(getWidth(s, p));
         color = getBackgroundColor();
     } else {
         return;
@@ -69,12 +69,12 @@ void RXTab::PaintBackground(QPainter& g, qint64 x, qint64, qint64 left, qint64 r
     const QColor qcolor = SystemColors::fromSystemValue(color);
     g.setPen(qcolor);
     if (w > 0)
-        g.fillRect(QRectF(double(x), double(trunc64(top)), double(w), double(trunc64(lineHeight))), qcolor);
+        g.fillRect(QRectF(double(x), double(truncTab64(top)), double(w), double(truncTab64(lineHeight))), qcolor);
 }
 
 void RXTab::PaintForeground(QPainter& g, qint64 x, qint64 y, qint64 left, qint64 right, double, double,
                             bool printing, double scale) {
-    qint64 w = trunc64(getWidth(getObjectScale(printing, scale), double(x - left - 1)));
+    qint64 w = truncTab64(getWidth(getObjectScale(printing, scale), double(x - left - 1)));
     if (x + w > right)
         w = right - x;
     drawUnderline(&g, w, x, y, printing, scale);

@@ -12,7 +12,7 @@
 
 namespace {
 
-QByteArray twips(double inches) {
+QByteArray contextTwips(double inches) {
     return QByteArray::number(RTFUtilities::inchesToTWIPS(inches));
 }
 
@@ -157,17 +157,17 @@ void RTFContext::appendParagraphWords(QByteArray& out, const RTFWriter* writer) 
         break;
     }
     if (beforeSpace > 0)
-        out += "\\sb" + twips(beforeSpace) + ' ';
+        out += "\\sb" + contextTwips(beforeSpace) + ' ';
     if (afterSpace > 0)
-        out += "\\sa" + twips(afterSpace) + ' ';
+        out += "\\sa" + contextTwips(afterSpace) + ' ';
     if (lineSpacing > 0)
         out += "\\sl" + lineSpacingParameter(lineSpacing) + " \\slmult1 ";
     if (leftMargin != 0)
-        out += "\\li" + twips(leftMargin) + ' ';
+        out += "\\li" + contextTwips(leftMargin) + ' ';
     if (rightMargin != 0)
-        out += "\\ri" + twips(rightMargin) + ' ';
+        out += "\\ri" + contextTwips(rightMargin) + ' ';
     if (firstIndent != 0)
-        out += "\\fi" + twips(firstIndent) + ' ';
+        out += "\\fi" + contextTwips(firstIndent) + ' ';
     if (useParagraphBackgroundColor)
         out += "\\cbpat" + checked(writer, "RTFWriter")->getColorNumber(paragraphBackgroundColor) + ' ';
 }
@@ -204,7 +204,7 @@ void RTFContext::appendTrailingWords(QByteArray& out, const RTFWriter* writer) c
     else if (scriptLevel < 0)
         out += "\\sub ";
     for (const double position : tabstops)
-        out += "\\tx" + twips(position) + ' ';
+        out += "\\tx" + contextTwips(position) + ' ';
 }
 
 RTFContext& RTFContext::newSubcontext() {

@@ -1,16 +1,16 @@
 #include "ui/dialogs/ConnectionDialogs.h"
 
 namespace {
-ConnectionDialogs*& current() {
+ConnectionDialogs*& currentDialogs() {
     static ConnectionDialogs* dialogs = nullptr;
     return dialogs;
 }
 } // namespace
 
 ConnectionDialogs* ConnectionDialogs::installed() {
-    return current();
+    return currentDialogs();
 }
 
 void ConnectionDialogs::install(ConnectionDialogs* dialogs) {
-    current() = dialogs;
+    currentDialogs() = dialogs;
 }

@@ -5,7 +5,7 @@
 #include <QSerialPortInfo>
 
 namespace {
-SerialPortList*& current() {
+SerialPortList*& currentList() {
     static SerialPortList* list = nullptr;
     return list;
 }
@@ -17,12 +17,12 @@ bool SerialPortList::isAvailable(const QString& path) const {
 
 SerialPortList& SerialPortList::installed() {
     static SystemSerialPortList system;
-    SerialPortList* list = current();
+    SerialPortList* list = currentList();
     return list ? *list : system;
 }
 
 void SerialPortList::install(SerialPortList* list) {
-    current() = list;
+    currentList() = list;
 }
 
 QStringList SystemSerialPortList::ports() const {

@@ -15,10 +15,10 @@
 #include <QTimer>
 
 namespace {
-constexpr int kOKCancelLeft = 167;
-constexpr int kOKCancelTop = 371;
+constexpr int kCustomOKCancelLeft = 167;
+constexpr int kCustomOKCancelTop = 371;
 constexpr int kNoticePointSize = 19;
-const QColor kNoticeColour(0, 0, 255);
+const QColor kCustomNoticeColour(0, 0, 255);
 
 } // namespace
 
@@ -51,12 +51,12 @@ void winCustomOuputSetup::CreateControls() {
     font.setPointSize(kNoticePointSize);
     Label1->setFont(font);
     QPalette palette = Label1->palette();
-    palette.setColor(QPalette::WindowText, kNoticeColour);
+    palette.setColor(QPalette::WindowText, kCustomNoticeColour);
     Label1->setPalette(palette);
     Label1->setGeometry(0, 76, 350, 85);
 
     ccTakeTimes = new ccOKCancel(mContent);
-    ccTakeTimes->setGeometry(kOKCancelLeft, kOKCancelTop, 172, 27);
+    ccTakeTimes->setGeometry(kCustomOKCancelLeft, kCustomOKCancelTop, 172, 27);
     connect(ccTakeTimes, &ccOKCancel::OKClicked, this,
             [this] { EventGuard::run([this] { ccTakeTimes_OKClicked(); }); });
     connect(ccTakeTimes, &ccOKCancel::CancelClicked, this,
@@ -118,8 +118,8 @@ void winCustomOuputSetup::Event_Close() {
 bool winCustomOuputSetup::eventFilter(QObject* watched, QEvent* event) {
     // The buttons keep their distance from the bottom right corner.
     if (watched == mContent && event->type() == QEvent::Resize)
-        ccTakeTimes->move(mContent->width() - (kWidth - kOKCancelLeft),
-                          mContent->height() - (kHeight - kOKCancelTop));
+        ccTakeTimes->move(mContent->width() - (kWidth - kCustomOKCancelLeft),
+                          mContent->height() - (kHeight - kCustomOKCancelTop));
     return WindowMenuWindow::eventFilter(watched, event);
 }
 

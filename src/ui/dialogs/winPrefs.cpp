@@ -37,7 +37,7 @@ const QRect kPortField(195, 139, 63, 22);
 const QRect kAddress(55, 163, 414, 13);
 const QRect kOKCancel(344, 214, 172, 27);
 
-constexpr int kConnectionButtonHeight = 24;
+constexpr int kPrefsConnectionButtonHeight = 24;
 constexpr int kPortFieldLength = 5;
 // Text sizes are the pixel sizes of the window's design.
 constexpr int kNoticePixelSize = 19;
@@ -75,7 +75,7 @@ void setBold(QWidget* control) {
     control->setFont(font);
 }
 
-QPushButton* makeButton(QWidget* parent, const QString& caption, const QRect& bounds) {
+QPushButton* makePrefsButton(QWidget* parent, const QString& caption, const QRect& bounds) {
     auto* button = new QPushButton(caption, parent);
     button->setGeometry(inGroup(bounds));
     // Return belongs to OK.
@@ -133,8 +133,8 @@ void winPrefs::CreateControls() {
     setBold(StaticText3);
     cbDataMode = new PopupMenuPXR(GroupBox1);
     cbDataMode->setGeometry(inGroup(kDataMode));
-    pbTunnel = makeButton(GroupBox1, mStrings::Setup(), kTunnelButton);
-    pbCOMPort = makeButton(GroupBox1, mStrings::COM_Port(), kCOMPortButton);
+    pbTunnel = makePrefsButton(GroupBox1, mStrings::Setup(), kTunnelButton);
+    pbCOMPort = makePrefsButton(GroupBox1, mStrings::COM_Port(), kCOMPortButton);
 
     Label1 = makeLabel(GroupBox1, mStrings::Networking_Not_Enabled_i(), kNotice);
     // One line at the top of its place: the check box below overlaps the rest of it.
@@ -190,7 +190,7 @@ void winPrefs::BindHandlers() {
 }
 
 void winPrefs::ConnectionButton_Open(QPushButton* button) {
-    button->resize(button->width(), kConnectionButtonHeight);
+    button->resize(button->width(), kPrefsConnectionButtonHeight);
 }
 
 void winPrefs::stIPAddress_Open() {

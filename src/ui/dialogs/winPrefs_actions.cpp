@@ -30,12 +30,12 @@
 
 namespace {
 // Without the connection part installed, every dialog answers as if cancelled.
-bool askForCOMPort(QWidget* parent) {
+bool askPrefsCOMPort(QWidget* parent) {
     ConnectionDialogs* dialogs = ConnectionDialogs::installed();
     return dialogs && dialogs->AskForCOMPort(parent);
 }
 
-bool askForTunnelAddress(QWidget* parent) {
+bool askPrefsTunnelAddress(QWidget* parent) {
     ConnectionDialogs* dialogs = ConnectionDialogs::installed();
     return dialogs && dialogs->AskForTunnelAddress(parent);
 }
@@ -98,7 +98,7 @@ void winPrefs::cbDataMode_Change() {
         ApplyDataMode(kDemo);
         break;
     case kSimulation:
-        if (!askForCOMPort(this)) {
+        if (!askPrefsCOMPort(this)) {
             // Selecting Demo runs this handler again, which applies the Demo choice.
             modGlobals::SetFromRowTag(cbDataMode, kDemo);
             return;
@@ -108,7 +108,7 @@ void winPrefs::cbDataMode_Change() {
         pbTunnel->setVisible(false);
         break;
     case kTunnel:
-        if (!askForTunnelAddress(this)) {
+        if (!askPrefsTunnelAddress(this)) {
             modGlobals::SetFromRowTag(cbDataMode, kDemo);
             return;
         }
@@ -133,11 +133,11 @@ void winPrefs::ApplyDataMode(qint64 mode) {
 // The buttons' dialogs store what they confirm themselves; the window's own state stays as it
 // is whatever the answer.
 void winPrefs::pbCOMPort_Action() {
-    askForCOMPort(this);
+    askPrefsCOMPort(this);
 }
 
 void winPrefs::pbTunnel_Action() {
-    askForTunnelAddress(this);
+    askPrefsTunnelAddress(this);
 }
 
 void winPrefs::ccOKCancel1_OKClicked() {

@@ -24,8 +24,8 @@
 #include <QSignalBlocker>
 
 namespace {
-constexpr int kOKCancelLeft = 173;
-constexpr int kOKCancelTop = 140;
+constexpr int kPortOKCancelLeft = 173;
+constexpr int kPortOKCancelTop = 140;
 
 std::function<void()>& beepHook() {
     static std::function<void()> hook;
@@ -78,7 +78,7 @@ winSelectCOMPort::winSelectCOMPort(QWidget* parent) : WindowMenuWindow(parent) {
     lblTCPMessage->setAlignment(Qt::AlignCenter);
     lblTCPMessage->setGeometry(20, 110, 325, 20);
     ccOKCancel1 = new ccOKCancel(mContent);
-    ccOKCancel1->setGeometry(kOKCancelLeft, kOKCancelTop, 172, 27);
+    ccOKCancel1->setGeometry(kPortOKCancelLeft, kPortOKCancelTop, 172, 27);
     setTabOrder(pmSerialPort, txtPort);
     mContent->installEventFilter(this);
 
@@ -243,7 +243,7 @@ void winSelectCOMPort::ccOKCancel1_CancelClicked() {
 bool winSelectCOMPort::eventFilter(QObject* watched, QEvent* event) {
     // The buttons keep their distance from the bottom right corner.
     if (watched == mContent && event->type() == QEvent::Resize)
-        ccOKCancel1->move(mContent->width() - (kWidth - kOKCancelLeft),
-                          mContent->height() - (kHeight - kOKCancelTop));
+        ccOKCancel1->move(mContent->width() - (kWidth - kPortOKCancelLeft),
+                          mContent->height() - (kHeight - kPortOKCancelTop));
     return WindowMenuWindow::eventFilter(watched, event);
 }

@@ -22,12 +22,12 @@
 #include <algorithm>
 
 namespace {
-constexpr int kOKCancelLeft = 167;
-constexpr int kOKCancelTop = 240;
+constexpr int kSerialOKCancelLeft = 167;
+constexpr int kSerialOKCancelTop = 240;
 constexpr int kLabelLeft = 36;
 constexpr int kFieldLeft = 222;
 
-struct Row {
+struct TextRow {
     QLabel* winSerialTransitionSetup::*label;
     QLineEdit* winSerialTransitionSetup::*field;
     QString (*caption)(const QString&);
@@ -37,7 +37,7 @@ struct Row {
 };
 
 using W = winSerialTransitionSetup;
-const std::array<Row, W::kRowCount> kRows = {{
+const std::array<TextRow, W::kRowCount> kTextRows = {{
     {&W::StaticText4, &W::txtAlarm, mStrings::Alarm, PreferenceKeys::CustomSerialAlarm,
      PreferenceKeys::kDefaultAlarm, 38},
     {&W::StaticText5, &W::txtAlarmExit, mStrings::AlarmExit, PreferenceKeys::CustomSerialAlarmExit,
@@ -124,7 +124,7 @@ void winSerialTransitionSetup::CreateControls() {
     GroupBox1 = new QGroupBox(mStrings::Transition(), mContent);
     GroupBox1->setGeometry(18, 14, 321, 218);
 
-    for (const Row& row : kRows) {
+    for (const TextRow& row : kTextRows) {
         this->*row.label = rowLabel(row.caption({}), mContent, row.fieldTop + 1);
         auto* field = new QLineEdit(mContent);
         field->setGeometry(kFieldLeft, row.fieldTop, 98, 22);
@@ -136,7 +136,7 @@ void winSerialTransitionSetup::CreateControls() {
     }
 
     ccTakeTimes = new ccOKCancel(mContent);
-    ccTakeTimes->setGeometry(kOKCancelLeft, kOKCancelTop, 172, 27);
+    ccTakeTimes->setGeometry(kSerialOKCancelLeft, kSerialOKCancelTop, 172, 27);
     connect(ccTakeTimes, &ccOKCancel::OKClicked, this,
             [this] { EventGuard::run([this] { ccTakeTimes_OKClicked(); }); });
     connect(ccTakeTimes, &ccOKCancel::CancelClicked, this,
@@ -146,8 +146,8 @@ void winSerialTransitionSetup::CreateControls() {
 
 std::array<QLineEdit*, winSerialTransitionSetup::kRowCount> winSerialTransitionSetup::fields() const {
     std::array<QLineEdit*, kRowCount> result{};
-    for (size_t i = 0; i < kRows.size(); ++i)
-        result[i] = this->*kRows[i].field;
+    for (size_t i = 0; i < kTextRows.size(); ++i)
+        result[i] = this->*kTextRows[i].field;
     return result;
 }
 
@@ -187,7 +187,7 @@ void winSerialTransitionSetup::Load() {
     const std::array<QLineEdit*, kRowCount> all = fields();
     for (QLineEdit* field : all)
         field->setEnabled(false);
-    for (const Row& row : kRows) {
+    for (const TextRow& row : kTextRows) {
         const QString text = Preferences::StringValue(row.key, row.fallback);
         QLineEdit* field = this->*row.field;
         // A longer stored text (written by another program or an older edition) is shown
@@ -200,7 +200,7 @@ void winSerialTransitionSetup::Load() {
 }
 
 void winSerialTransitionSetup::Save() {
-    for (const Row& row : kRows)
+    for (const TextRow& row : kTextRows)
         Preferences::setStringValue(row.key, (this->*row.field)->text());
     mContentsChanged = false;
 }
@@ -267,7 +267,7 @@ void winSerialTransitionSetup::Event_Close() {
 bool winSerialTransitionSetup::eventFilter(QObject* watched, QEvent* event) {
     // The buttons keep their distance from the bottom right corner.
     if (watched == mContent && event->type() == QEvent::Resize)
-        ccTakeTimes->move(mContent->width() - (kWidth - kOKCancelLeft),
-                          mContent->height() - (kHeight - kOKCancelTop));
+        ccTakeTimes->move(mContent->width() - (kWidth - kSerialOKCancelLeft),
+                          mContent->height() - (kHeight - kSerialOKCancelTop));
     return WindowMenuWindow::eventFilter(watched, event);
 }

@@ -19,7 +19,7 @@ constexpr int kLabelPixelSize = 15;
 
 constexpr std::array<char, winSimulator::kKeyCount> kKeyLetters = {'B', 'P', 'C', 'W', 'A', 'F', 'E', 'X'};
 
-struct Row {
+struct KeyRow {
     QString (*message)(const QString&);
     QString (*description)(const QString&);
     int top;
@@ -27,7 +27,7 @@ struct Row {
     int descriptionWidth;
     bool multiLine;
 };
-const std::array<Row, winSimulator::kKeyCount> kRows = {{
+const std::array<KeyRow, winSimulator::kKeyCount> kKeyRows = {{
     {mStrings::BatteryLow, mStrings::SensorBatteryLow, 235, 147, 305, false},
     {mStrings::PassSelfTest, mStrings::SensorTestPass, 257, 166, 305, false},
     {mStrings::Caution, mStrings::Lightning20Miles, 279, 147, 305, false},
@@ -98,7 +98,7 @@ void winSimulator::CreateControls() {
     StaticText10 = heading(Key(), content, 617, 69);
 
     for (int i = 0; i < kKeyCount; ++i) {
-        const Row& row = kRows[static_cast<size_t>(i)];
+        const KeyRow& row = kKeyRows[static_cast<size_t>(i)];
         rowMessages[static_cast<size_t>(i)] =
             label(row.message({}), content, 20, row.top, row.messageWidth, 20);
         QLabel* description = label(row.description({}), content, 221, row.top, row.descriptionWidth, 20);

@@ -12,28 +12,28 @@
 #include <QTimer>
 
 namespace {
-constexpr int kDesignWidth = 130;
-constexpr int kDesignHeight = 20;
+constexpr int kBlinkerWidth = 130;
+constexpr int kBlinkerHeight = 20;
 constexpr int kBlinkMs = 2000;
 constexpr int kNameLeft = 7;
 constexpr int kDistanceRightGap = 4;
 constexpr int kFontPixels = 13;
 
-const QColor kWhite(0xFF, 0xFF, 0xFF);
-const QColor kRed(0xFF, 0x00, 0x00);
+const QColor kBlinkerWhite(0xFF, 0xFF, 0xFF);
+const QColor kBlinkerRed(0xFF, 0x00, 0x00);
 const QColor kBlack(0x00, 0x00, 0x00);
 const QColor kGrey(0x99, 0x99, 0x99);
-const QColor kCautionColour(0xCC, 0x99, 0x00);
-const QColor kWarningColour(0xFF, 0x66, 0x00);
-const QColor kAlarmColour(0xFF, 0x00, 0x00);
+const QColor kBlinkerCautionColour(0xCC, 0x99, 0x00);
+const QColor kBlinkerWarningColour(0xFF, 0x66, 0x00);
+const QColor kBlinkerAlarmColour(0xFF, 0x00, 0x00);
 
-QString text(const char* name, const char* english) {
+QString rangeText(const char* name, const char* english) {
     return Localized(QStringLiteral("ccBlinkerText.") + QLatin1String(name), QString::fromUtf8(english));
 }
 } // namespace
 
 ccBlinkerText::ccBlinkerText(QWidget* parent) : QWidget(parent) {
-    resize(kDesignWidth, kDesignHeight);
+    resize(kBlinkerWidth, kBlinkerHeight);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setFocusPolicy(Qt::NoFocus);
@@ -46,43 +46,43 @@ ccBlinkerText::ccBlinkerText(QWidget* parent) : QWidget(parent) {
 ccBlinkerText::~ccBlinkerText() = default;
 
 QString ccBlinkerText::Caution() {
-    return text("Caution", "Caution");
+    return rangeText("Caution", "Caution");
 }
 QString ccBlinkerText::Warning() {
-    return text("Warning", "Warning");
+    return rangeText("Warning", "Warning");
 }
 QString ccBlinkerText::Alarm() {
-    return text("Alarm", "Alarm");
+    return rangeText("Alarm", "Alarm");
 }
 QString ccBlinkerText::ThirtyTwoKM() {
-    return text("ThirtyTwoKM", "32 km");
+    return rangeText("ThirtyTwoKM", "32 km");
 }
 QString ccBlinkerText::SixteenKM() {
-    return text("SixteenKM", "16 km");
+    return rangeText("SixteenKM", "16 km");
 }
 QString ccBlinkerText::EightKM() {
-    return text("EightKM", "8 km");
+    return rangeText("EightKM", "8 km");
 }
 QString ccBlinkerText::Twenty_Mile() {
-    return text("Twenty_Mile", "20 mi");
+    return rangeText("Twenty_Mile", "20 mi");
 }
 QString ccBlinkerText::Ten_Mile() {
-    return text("Ten_Mile", "10 mi");
+    return rangeText("Ten_Mile", "10 mi");
 }
 QString ccBlinkerText::Five_Mile() {
-    return text("Five_Mile", "5 mi");
+    return rangeText("Five_Mile", "5 mi");
 }
 
 const QColor& ccBlinkerText::RangeColour(qint64 type) {
     switch (type) {
     case 1:
-        return kCautionColour;
+        return kBlinkerCautionColour;
     case 2:
-        return kWarningColour;
+        return kBlinkerWarningColour;
     case 3:
-        return kAlarmColour;
+        return kBlinkerAlarmColour;
     default:
-        return kWhite;
+        return kBlinkerWhite;
     }
 }
 
@@ -126,12 +126,12 @@ void ccBlinkerText::CreatePictures() {
 }
 
 void ccBlinkerText::CreateRegularText() {
-    mRegular = MakePicture({kWhite, RangeColour(miType), kGrey, true});
+    mRegular = MakePicture({kBlinkerWhite, RangeColour(miType), kGrey, true});
     update();
 }
 
 void ccBlinkerText::CreateBlinkText() {
-    mBlink = MakePicture({kRed, kBlack, kBlack, false});
+    mBlink = MakePicture({kBlinkerRed, kBlack, kBlack, false});
     update();
 }
 

@@ -17,13 +17,13 @@
 #include <QTimer>
 
 namespace {
-constexpr int kDesignWidth = 710;
-constexpr int kDesignHeight = 205;
+constexpr int kReportWidth = 710;
+constexpr int kReportHeight = 205;
 constexpr int kRecountMs = 10000;
 
-const QColor kCautionColour(0xCC, 0x99, 0x00);
-const QColor kWarningColour(0xFF, 0x66, 0x00);
-const QColor kAlarmColour(0xFF, 0x00, 0x00);
+const QColor kReportCautionColour(0xCC, 0x99, 0x00);
+const QColor kReportWarningColour(0xFF, 0x66, 0x00);
+const QColor kReportAlarmColour(0xFF, 0x00, 0x00);
 const QColor kEtchShadow(0xBB, 0xBB, 0xBB);
 
 // A separator drawn as an etched line: white, with a grey top and left edge.
@@ -55,7 +55,7 @@ QImage loadPicture(const char* fileName) {
 } // namespace
 
 ccReport::ccReport(QWidget* parent) : QWidget(parent) {
-    resize(kDesignWidth, kDesignHeight);
+    resize(kReportWidth, kReportHeight);
     // The host's background shows through: the panel paints nothing of its own.
     setAttribute(Qt::WA_TranslucentBackground);
     setAutoFillBackground(false);
@@ -152,11 +152,11 @@ void ccReport::CreateControls() {
 
     const QString dash = NoValue();
     stXMinFlashCaution =
-        AddLabel(QStringLiteral("0"), {365, 91, 44, 20}, 13, true, true, false, kCautionColour);
+        AddLabel(QStringLiteral("0"), {365, 91, 44, 20}, 13, true, true, false, kReportCautionColour);
     stXMinFlashAll = AddLabel(dash, {365, 165, 44, 20}, 13, true, true, false);
     stXMinFlashWarning =
-        AddLabel(QStringLiteral("0"), {365, 112, 44, 20}, 13, true, true, false, kWarningColour);
-    stXMinFlashAlarm = AddLabel(QStringLiteral("0"), {365, 132, 44, 20}, 13, true, true, false, kAlarmColour);
+        AddLabel(QStringLiteral("0"), {365, 112, 44, 20}, 13, true, true, false, kReportWarningColour);
+    stXMinFlashAlarm = AddLabel(QStringLiteral("0"), {365, 132, 44, 20}, 13, true, true, false, kReportAlarmColour);
     stLastAlarmAll = AddLabel(dash, {424, 165, 93, 20}, 13, false, true, false);
     stLastCautionFlash = AddLabel(dash, {415, 91, 110, 20}, 13, false, true, false);
     stLastWarningFlash = AddLabel(dash, {415, 112, 110, 20}, 13, false, true, false);

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kWait = 30000;
+constexpr int kWorkerWait = 30000;
 
 class ManagerWorkersReadOnly : public ManagerDataFixture {
 protected:
@@ -55,7 +55,7 @@ TEST_F(ManagerWorkersReadOnly, TheExportReadsThroughAReadOnlyConnection) {
     ChooseReport(window, QStringLiteral("Raw Comm Log"));
     dialogs.queueFileName(folder.filePath(QStringLiteral("out.txt")));
     window.pbExport->click();
-    ASSERT_TRUE(QTest::qWaitFor([] { return PXR_Thread::RunsUnderWay() == 0; }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([] { return PXR_Thread::RunsUnderWay() == 0; }, kWorkerWait));
     ASSERT_TRUE(probed);
     EXPECT_EQ(mode, 1);
     EXPECT_TRUE(writeRefused);
@@ -71,7 +71,7 @@ TEST_F(ManagerWorkersReadOnly, ThePreviewsBuildReadsThroughAReadOnlyConnection) 
     winReports& window = Manager();
     ChooseReport(window, QStringLiteral("Overview"));
     window.pbRun->click();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return probed.load(); }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return probed.load(); }, kWorkerWait));
     EXPECT_EQ(mode, 1);
     EXPECT_TRUE(writeRefused);
     // The main thread writes meanwhile as usual.

@@ -16,10 +16,6 @@ QList<qint64> sortedDirtyIndexes(const RXDocument& document) {
     return keys;
 }
 
-constexpr quint32 rgb(int r, int g, int b) {
-    return (quint32(r) << 16) | (quint32(g) << 8) | quint32(b);
-}
-
 TEST_F(RXDocumentParagraphsTest, DefaultTabStopsRunAtTheIntervalAndAreRebuiltOnlyWhenNeeded) {
     addParagraphs({1, 2});
     document->clearDirtyParagraphs();

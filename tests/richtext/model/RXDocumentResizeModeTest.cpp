@@ -32,15 +32,15 @@ public:
 };
 
 // A selection range as the test reads it: both ends with their biases.
-struct Range {
+struct ResizeRange {
     qint64 startParagraph, startOffset;
     bool startBias;
     qint64 endParagraph, endOffset;
     bool endBias;
-    bool operator==(const Range&) const = default;
+    bool operator==(const ResizeRange&) const = default;
 };
 
-void PrintTo(const Range& r, std::ostream* os) {
+void PrintTo(const ResizeRange& r, std::ostream* os) {
     *os << "(" << r.startParagraph << ", " << r.startOffset << (r.startBias ? " T" : " F") << ") to ("
         << r.endParagraph << ", " << r.endOffset << (r.endBias ? " T" : " F") << ")";
 }
@@ -77,7 +77,7 @@ protected:
         return std::dynamic_pointer_cast<RXPicture>(p.getItem(index));
     }
 
-    Range range() const {
+    ResizeRange range() const {
         RXInsertionOffset start(document.get());
         RXInsertionOffset end(document.get());
         document->getSelectionRange(start, end);
@@ -108,19 +108,19 @@ TEST_F(RXDocumentResizeModeTest, ThePictureInResizeModeIsTheSelectionWhateverThe
     EXPECT_EQ(document->getResizeParagraph(), p);
     EXPECT_EQ(document->getResizeHandle(), 8);
     // Just before the picture to just after it, both ends belonging to what precedes them.
-    EXPECT_EQ(range(), (Range{1, 2, false, 1, 3, false}));
+    EXPECT_EQ(range(), (ResizeRange{1, 2, false, 1, 3, false}));
 
     // Clearing the stored range leaves the picture selected.
     document->setSelectionRange();
     EXPECT_TRUE(document->isSelected());
-    EXPECT_EQ(range(), (Range{1, 2, false, 1, 3, false}));
+    EXPECT_EQ(range(), (ResizeRange{1, 2, false, 1, 3, false}));
 }
 
 TEST_F(RXDocumentResizeModeTest, ThePictureRangeFollowsWhereThePictureStands) {
     const struct {
         const char* items;
         qint64 pictureIndex;
-        Range expected;
+        ResizeRange expected;
     } cases[] = {
         {"[][PIC][]", 1, {0, 0, false, 0, 1, false}},             // alone between its guard runs
         {"[abcd][PIC]", 1, {0, 4, false, 0, 5, false}},           // at the paragraph's end
@@ -167,7 +167,7 @@ TEST_F(RXDocumentResizeModeTest, LeavingResizeModeGivesTheStoredRangeBack) {
     EXPECT_EQ(document->getResizeHandle(), -1);
     EXPECT_FALSE(picture->isResizeMode());
     EXPECT_TRUE(document->isSelected());
-    EXPECT_EQ(range(), (Range{0, 1, false, 0, 2, false}));
+    EXPECT_EQ(range(), (ResizeRange{0, 1, false, 0, 2, false}));
     // Leaving resize mode is no change of the stored range: the host hears nothing.
     EXPECT_EQ(control.selectionChanges, changesBefore);
 

@@ -6,13 +6,13 @@ namespace {
 
 using RXInsertionOffsetPlacesTest = ParagraphsFixture;
 
-struct Place {
+struct Spot {
     qint64 paragraph;
     qint64 offset;
     bool bias;
 };
 
-void expectPlace(const RXInsertionOffset& position, Place expected, const char* what) {
+void expectSpot(const RXInsertionOffset& position, Spot expected, const char* what) {
     EXPECT_EQ(position.paragraph, expected.paragraph) << what;
     EXPECT_EQ(position.offset, expected.offset) << what;
     EXPECT_EQ(position.bias, expected.bias) << what;
@@ -22,7 +22,7 @@ TEST_F(RXInsertionOffsetPlacesTest, SetClampsIntoTheDocument) {
     addParagraphs({5, 0, 3});
     struct Case {
         qint64 paragraph, offset;
-        Place expected;
+        Spot expected;
     };
     const Case cases[] = {
         {2, -5, {2, 0, true}}, // offset raised to 0
@@ -37,7 +37,7 @@ TEST_F(RXInsertionOffsetPlacesTest, SetClampsIntoTheDocument) {
     for (const Case& c : cases) {
         RXInsertionOffset position(document.get());
         position.set(c.paragraph, c.offset);
-        expectPlace(position, c.expected,
+        expectSpot(position, c.expected,
                     QStringLiteral("set(%1, %2)").arg(c.paragraph).arg(c.offset).toUtf8());
     }
 }
@@ -45,18 +45,18 @@ TEST_F(RXInsertionOffsetPlacesTest, SetClampsIntoTheDocument) {
 TEST_F(RXInsertionOffsetPlacesTest, CheckOffsetLeavesAnEmptyDocumentAndANegativeParagraphAlone) {
     RXInsertionOffset position(document.get(), 3, 4, false);
     position.checkOffset();
-    expectPlace(position, {3, 4, false}, "no paragraphs");
+    expectSpot(position, {3, 4, false}, "no paragraphs");
 
     addParagraphs({2});
     position.paragraph = -2;
     position.checkOffset();
-    expectPlace(position, {-2, 4, false}, "negative paragraph");
+    expectSpot(position, {-2, 4, false}, "negative paragraph");
 }
 
 TEST_F(RXInsertionOffsetPlacesTest, RelativeEndBiasFitsEachEndToItsPlace) {
     addParagraphs({5, 0, 3});
     struct Case {
-        Place start, end, expectedStart, expectedEnd;
+        Spot start, end, expectedStart, expectedEnd;
     };
     const Case cases[] = {
         // One empty paragraph: the start takes its beginning, the end its end.
@@ -73,8 +73,8 @@ TEST_F(RXInsertionOffsetPlacesTest, RelativeEndBiasFitsEachEndToItsPlace) {
         RXInsertionOffset start(document.get(), c.start.paragraph, c.start.offset, c.start.bias);
         RXInsertionOffset end(document.get(), c.end.paragraph, c.end.offset, c.end.bias);
         RXInsertionOffset::setRelativeEndBias(start, end);
-        expectPlace(start, c.expectedStart, "start");
-        expectPlace(end, c.expectedEnd, "end");
+        expectSpot(start, c.expectedStart, "start");
+        expectSpot(end, c.expectedEnd, "end");
     }
 }
 

@@ -9,7 +9,7 @@
 namespace {
 
 // A writer that notes the paragraph's calls and the items' groups and texts.
-class RecordingWriter : public RTFWriter {
+class ParagraphRecordingWriter : public RTFWriter {
 public:
     QStringList calls;
 
@@ -164,7 +164,7 @@ TEST_F(RXParagraphRtfTest, ThePropertiesComeInTheirOrderBeforeTheItems) {
     paragraph->pa.leftMargin = 0.5;
     paragraph->pa.firstIndent = -0.25;
     paragraph->pa.lineSpacing = 1.5;
-    RecordingWriter writer;
+    ParagraphRecordingWriter writer;
     paragraph->getRTF(writer);
     EXPECT_EQ(
         paragraphCalls(writer.calls),
@@ -213,7 +213,7 @@ TEST_F(RXParagraphRtfTest, AlignmentsAndStylesMapToTheWritersOrNothing) {
         auto paragraph = paragraphOf(QStringLiteral("[x]"));
         paragraph->pa.alignment = c.alignment;
         paragraph->pa.paragraphStyle = c.style;
-        RecordingWriter writer;
+        ParagraphRecordingWriter writer;
         paragraph->getRTF(writer);
         QStringList named;
         for (const QString& call : paragraphCalls(writer.calls)) {
@@ -245,7 +245,7 @@ TEST_F(RXParagraphRtfTest, AnEmptyParagraphKeepsTheFormatOfItsRun) {
         auto paragraph = paragraphOf(QString::fromUtf8(c.items));
         if (auto* run = dynamic_cast<RXStyleRun*>(paragraph->getItem(0).get()))
             run->setFontSize(c.size);
-        RecordingWriter writer;
+        ParagraphRecordingWriter writer;
         paragraph->getRTF(writer);
         const QStringList rest = writer.calls.mid(paragraphCalls(writer.calls).size());
         EXPECT_EQ(rest, c.expected) << c.items;
@@ -267,7 +267,7 @@ TEST_F(RXParagraphRtfTest, OnlyOwnTabStopsAreWrittenAndInOrder) {
     paragraph->addTabStop(1, 2.5);
     paragraph->addTabStop(1, 1.0);
     ASSERT_GT(paragraph->getTabStops().size(), 2u);
-    RecordingWriter writer;
+    ParagraphRecordingWriter writer;
     paragraph->getRTF(writer);
     const QStringList head = paragraphCalls(writer.calls);
     EXPECT_EQ(head.mid(head.size() - 2), (QStringList{"addTabStop 1", "addTabStop 2.5"}));

@@ -9,7 +9,7 @@
 
 namespace {
 
-QImage solid(int width, int height, QColor color) {
+QImage solidImage(int width, int height, QColor color) {
     QImage picture(width, height, QImage::Format_ARGB32);
     picture.fill(color);
     return picture;
@@ -85,7 +85,7 @@ TEST_F(RXSelectionDrawing, selectionHighlightIsClippedRecordedAndColouredByFocus
 }
 
 TEST_F(RXSelectionDrawing, drawnOnScreenSelectedAndInPrint) {
-    auto p = std::make_shared<RXPicture>(&control, solid(1, 1, Qt::red), true, false);
+    auto p = std::make_shared<RXPicture>(&control, solidImage(1, 1, Qt::red), true, false);
     auto paragraph = paragraphWith(0, {p});
     QImage screen(60, 40, QImage::Format_RGB32);
     screen.fill(Qt::white);

@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr RTFColor kRed = RTFUtilities::makeColor(255, 0, 0);
-constexpr RTFColor kGreen = RTFUtilities::makeColor(0, 255, 0);
+constexpr RTFColor kContextRed = RTFUtilities::makeColor(255, 0, 0);
+constexpr RTFColor kContextGreen = RTFUtilities::makeColor(0, 255, 0);
 
 // A writer whose tables know Arial (\f0), red (2), green (3) and the link blue (4).
 struct ContextFixture : ::testing::Test {
@@ -18,8 +18,8 @@ struct ContextFixture : ::testing::Test {
         writer.newParagraph();
         writer.setFont(QStringLiteral("Arial"));
         // Background colours enter the table first.
-        writer.setBackgroundColor(kRed);
-        writer.setForegroundColor(kGreen);
+        writer.setBackgroundColor(kContextRed);
+        writer.setForegroundColor(kContextGreen);
         writer.getRTF();
     }
     RTFWriter writer;
@@ -54,7 +54,7 @@ TEST_F(ContextFixture, WordsTable) {
              c.beforeSpace = 1;
              c.alignment = RTFUtilities::Center;
              c.useParagraphBackgroundColor = true;
-             c.paragraphBackgroundColor = kGreen;
+             c.paragraphBackgroundColor = kContextGreen;
          },
          "\\qc \\sb1440 \\sa1440 \\sl240 \\slmult1 \\li1440 \\ri1440 \\fi720 \\cbpat3 "},
         {"character words in order",
@@ -63,9 +63,9 @@ TEST_F(ContextFixture, WordsTable) {
              c.fontSize = 11;
              c.bold = c.italic = c.underline = c.strikeThrough = true;
              c.useForegroundColor = true;
-             c.foregroundColor = kRed;
+             c.foregroundColor = kContextRed;
              c.useBackgroundColor = true;
-             c.backgroundColor = kGreen;
+             c.backgroundColor = kContextGreen;
              c.text = "t";
          },
          "\\f0 \\fs22 \\b \\i \\ul \\strike \\cf2 \\chshdng0\\chcbpat3 \\cb3 t"},
@@ -195,7 +195,7 @@ TEST(RTFContext, CompareTable) {
              b.font = "Times";
          },
          -1},
-        {"colour", [](RTFContext& a, RTFContext&) { a.foregroundColor = kRed; }, -1},
+        {"colour", [](RTFContext& a, RTFContext&) { a.foregroundColor = kContextRed; }, -1},
         {"use flag", [](RTFContext& a, RTFContext&) { a.useParagraphBackgroundColor = true; }, -1},
         {"plain", [](RTFContext& a, RTFContext&) { a.plain = true; }, -1},
     };
@@ -228,12 +228,12 @@ TEST(RTFContext, CopyAttributesTakesFormattingOnly) {
 TEST(RTFContext, FindWalksTheSubcontexts) {
     RTFContext paragraph;
     paragraph.useBackgroundColor = true;
-    paragraph.backgroundColor = kGreen;
+    paragraph.backgroundColor = kContextGreen;
     paragraph.useForegroundColor = true;
     RTFContext& child = paragraph.newSubcontext();
     child.font = QStringLiteral("Child");
     child.useParagraphBackgroundColor = true;
-    child.paragraphBackgroundColor = kRed;
+    child.paragraphBackgroundColor = kContextRed;
     RTFWriterDictionary colors;
     RTFWriterDictionary fonts;
     paragraph.findColors(colors);

@@ -65,18 +65,18 @@ TEST(StyleLists, ParagraphWordsAndUnits) {
     EXPECT_DOUBLE_EQ(negative->getLineSpacing(), -1.0);
 }
 
-struct WordCase {
+struct ListWordCase {
     const char* name;
     QByteArray run;
     bool defined;
     qint64 value;
 };
 
-void PrintTo(const WordCase& c, std::ostream* out) {
+void PrintTo(const ListWordCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class BoldAndSizeWords : public ::testing::TestWithParam<WordCase> {};
+class BoldAndSizeWords : public ::testing::TestWithParam<ListWordCase> {};
 
 TEST_P(BoldAndSizeWords, SetAndMarkTheirAttribute) {
     OpenRTFReader reader;
@@ -92,12 +92,12 @@ TEST_P(BoldAndSizeWords, SetAndMarkTheirAttribute) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BoldAndSizeWords,
-                         ::testing::Values(WordCase{"BoldOff", "\\b0 ", true, 0},
-                                           WordCase{"BoldBare", "\\b ", true, 1},
-                                           WordCase{"BoldOne", "\\b1 ", true, 1},
-                                           WordCase{"BoldAbsent", "\\i ", false, 0},
-                                           WordCase{"HalfPointTieRoundsUp", "\\fs21 ", true, 11},
-                                           WordCase{"EvenHalfPoints", "\\fs24 ", true, 12}),
+                         ::testing::Values(ListWordCase{"BoldOff", "\\b0 ", true, 0},
+                                           ListWordCase{"BoldBare", "\\b ", true, 1},
+                                           ListWordCase{"BoldOne", "\\b1 ", true, 1},
+                                           ListWordCase{"BoldAbsent", "\\i ", false, 0},
+                                           ListWordCase{"HalfPointTieRoundsUp", "\\fs21 ", true, 11},
+                                           ListWordCase{"EvenHalfPoints", "\\fs24 ", true, 12}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(StyleLists, CharacterWordsOfBothKinds) {

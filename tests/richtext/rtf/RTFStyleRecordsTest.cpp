@@ -8,16 +8,16 @@
 
 namespace {
 
-constexpr RTFColor kRed = RTFUtilities::makeColor(255, 0, 0);
-constexpr RTFColor kGreen = RTFUtilities::makeColor(0, 255, 0);
+constexpr RTFColor kRecordRed = RTFUtilities::makeColor(255, 0, 0);
+constexpr RTFColor kRecordGreen = RTFUtilities::makeColor(0, 255, 0);
 
 // A writer whose tables hold every font and colour the styles under test use.
 struct StyleFixture : ::testing::Test {
     void SetUp() override {
         writer.newParagraph();
         writer.setFont(QStringLiteral("Arial"));
-        writer.setForegroundColor(kRed);
-        writer.setBackgroundColor(kGreen);
+        writer.setForegroundColor(kRecordRed);
+        writer.setBackgroundColor(kRecordGreen);
         writer.getRTF();
     }
     RTFWriter writer;
@@ -39,8 +39,8 @@ TEST_F(StyleFixture, NamedRecordWritesAndCollectsNothing) {
 
 TEST_F(StyleFixture, CharacterWordsInOrder) {
     RTFCharacterStyle style;
-    style.setBackgroundColor(kGreen);
-    style.setTextColor(kRed);
+    style.setBackgroundColor(kRecordGreen);
+    style.setTextColor(kRecordRed);
     style.setStrikeThrough(true);
     style.setUnderline(true);
     style.setItalic(true);
@@ -89,12 +89,12 @@ TEST_F(StyleFixture, ParagraphWordsTable) {
          "\\sl278 \\slmult1 "},
         {"spacing read from sl245", [](RTFParagraphStyle& s) { s.setLineSpacing(245.0 / 240.0); },
          "\\sl245 \\slmult1 "},
-        {"background never written", [](RTFParagraphStyle& s) { s.setParagraphBackgroundColor(kRed); }, ""},
+        {"background never written", [](RTFParagraphStyle& s) { s.setParagraphBackgroundColor(kRecordRed); }, ""},
         {"paragraph words before character words",
          [](RTFParagraphStyle& s) {
              s.setBold(true);
              s.setAlignment(2);
-             s.setTextColor(kRed);
+             s.setTextColor(kRecordRed);
          },
          "\\qc \\b \\cf3 "},
     };
@@ -107,7 +107,7 @@ TEST_F(StyleFixture, ParagraphWordsTable) {
 
 TEST_F(StyleFixture, ParagraphStyleCollectsNoParagraphBackground) {
     RTFParagraphStyle style;
-    style.setParagraphBackgroundColor(kRed);
+    style.setParagraphBackgroundColor(kRecordRed);
     RTFWriterDictionary colors;
     style.findColors(colors);
     EXPECT_EQ(colors.size(), 0);
@@ -127,8 +127,8 @@ TEST(RTFCharacterStyleFromAttributes, DefinesAllButTheUnusedColours) {
     attributes.bold = true;
     attributes.scriptLevel = -1;
     attributes.useForegroundColor = true;
-    attributes.textColor = kRed;
-    attributes.backgroundColor = kGreen;
+    attributes.textColor = kRecordRed;
+    attributes.backgroundColor = kRecordGreen;
     attributes.characterStyle = 7;
     const RTFCharacterStyle style(&attributes);
     EXPECT_FALSE(style.isBackgroundColorDefined());
@@ -140,7 +140,7 @@ TEST(RTFCharacterStyleFromAttributes, DefinesAllButTheUnusedColours) {
     EXPECT_EQ(style.getFontName(), QString::fromUtf8("Caf\xC3\xA9"));
     EXPECT_EQ(style.getFontSize(), 11);
     EXPECT_EQ(style.getScriptLevel(), -1);
-    EXPECT_EQ(style.getTextColor(), kRed);
+    EXPECT_EQ(style.getTextColor(), kRecordRed);
     EXPECT_EQ(style.getStyleNumber(), 0);
     EXPECT_TRUE(style.getStyleName().isEmpty());
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #undef FAIL
 #include "DataFileFixture.h"
+#include "StationWaits.h"
 
 #include "datafile/clsT_Settings.h"
 #include "monitor/MonitorConnections.h"
@@ -28,22 +29,8 @@
 #include <functional>
 
 namespace {
-bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
-
-quint16 freePort() {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return probe.serverPort();
-}
+using station_waits::waitFor;
+using station_waits::freePort;
 
 class KeyInstructionsTest : public DataFileFixture {
 protected:

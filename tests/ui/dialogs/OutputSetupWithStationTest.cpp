@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #undef FAIL
 #include "DataFileFixture.h"
+#include "StationWaits.h"
 
 #include "app/core/SocatPair.h"
 
@@ -37,15 +38,7 @@
 #include <functional>
 
 namespace {
-bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
+using station_waits::waitFor;
 
 class OutputSetupWithStationTest : public DataFileFixture {
 protected:

@@ -6,6 +6,7 @@
 #undef FAIL
 #include "ConnectionDialogsFixture.h"
 #include "DataFileFixture.h"
+#include "StationWaits.h"
 
 #include "platform/gui/ModalDriver.h"
 
@@ -51,22 +52,8 @@
 namespace {
 using PreferenceKeys::ConnectionMethod;
 
-bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
-
-quint16 freePort() {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return probe.serverPort();
-}
+using station_waits::waitFor;
+using station_waits::freePort;
 
 // A value the window never stores: still there afterwards, it shows that nothing was stored.
 constexpr qint64 kUntouched = 9;

@@ -15,7 +15,7 @@ namespace PXR_Pagrin {
 
 namespace {
 
-constexpr quint32 kAlphaMask = 0xFF000000;
+constexpr quint32 kTextAlphaMask = 0xFF000000;
 
 bool isCutPoint(QChar c) {
     return c == u' ' || c == u'\t' || c == u'-';
@@ -121,7 +121,7 @@ void GraphicsRenderer::Text(TextItem& item, const View& view) {
 
     QPainter& p = painter();
     // 13. The background.
-    if ((fill.value & kAlphaMask) != kAlphaMask)
+    if ((fill.value & kTextAlphaMask) != kTextAlphaMask)
         FillRect(SystemColors::fromSystemValue(fill.value), box->x, box->y, box->w, box->h);
 
     // 14. The border, and the text moved inside it.

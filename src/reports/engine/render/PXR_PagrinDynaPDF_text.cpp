@@ -16,7 +16,7 @@ namespace PXR_PagrinDynaPDF {
 
 namespace {
 
-constexpr quint32 kAlphaMask = 0xFF000000;
+constexpr quint32 kTextAlphaMask = 0xFF000000;
 constexpr int kCodePageText = 39;
 constexpr int kCodePageRichText = 2;
 
@@ -112,7 +112,7 @@ void Renderer::Text(TextItem& item, const View& view) {
     const quint32 packedFill = DynaPDF::RGB(red(fill), green(fill), blue(fill));
 
     // 6. The background.
-    if ((fill.value & kAlphaMask) != kAlphaMask) {
+    if ((fill.value & kTextAlphaMask) != kTextAlphaMask) {
         writer.SetFillColor(packedFill);
         writer.Rectangle(x, y, w, h, PdfLibrary::kFillStroke);
     }

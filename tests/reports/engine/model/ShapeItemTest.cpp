@@ -15,7 +15,7 @@ using namespace PXR_Pagrin;
 
 namespace {
 // Counts the change hook's calls and checks it is given the item itself.
-template <typename Kind> class Counting : public Kind {
+template <typename Kind> class ShapeCounting : public Kind {
 public:
     using Kind::Kind;
     int changes = 0;
@@ -56,7 +56,7 @@ TEST(ShapeItems, SettersStoreAnythingAndBoundsFollow) {
 }
 
 TEST(ShapeItems, SetterRuleCallsTheHookOnlyOnAChange) {
-    Counting<RectItem> r(10, 20, 30, 40);
+    ShapeCounting<RectItem> r(10, 20, 30, 40);
     r.Left(10);
     r.Left(std::nextafter(10.0, 11.0)); // one unit in the last place
     EXPECT_EQ(r.changes, 0);
@@ -66,14 +66,14 @@ TEST(ShapeItems, SetterRuleCallsTheHookOnlyOnAChange) {
     r.Height(41);
     r.Top(0);
     EXPECT_EQ(r.changes, 4);
-    Counting<LineItem> line(0, 0, 1, 1);
+    ShapeCounting<LineItem> line(0, 0, 1, 1);
     line.X2(1);
     line.Left(0);
     EXPECT_EQ(line.changes, 0);
     line.Y2(2);
     line.Top(5);
     EXPECT_EQ(line.changes, 2);
-    Counting<RoundRectItem> round(0, 0, 1, 1, 2, 2);
+    ShapeCounting<RoundRectItem> round(0, 0, 1, 1, 2, 2);
     round.CornerWidth(2);
     round.CornerHeight(3);
     EXPECT_EQ(round.changes, 1);

@@ -7,7 +7,7 @@
 using namespace PXR_Pagrin;
 
 namespace {
-struct Placeholder {};
+struct StylePlaceholder {};
 } // namespace
 
 TEST(StyleSet, NewSetHoldsNothingAndReadsTheDefaults) {
@@ -73,7 +73,7 @@ TEST(StyleSet, WritingNormalisesAndRefusesObjects) {
     s.Value(QStringLiteral("f"), 1.5f);
     EXPECT_EQ(s.Value(QStringLiteral("f")).kind(), Variant::Kind::Double);
     s.Value(QStringLiteral("o"), 1);
-    EXPECT_THROW(s.Value(QStringLiteral("o"), Variant::fromObject(std::make_shared<Placeholder>())),
+    EXPECT_THROW(s.Value(QStringLiteral("o"), Variant::fromObject(std::make_shared<StylePlaceholder>())),
                  TypeMismatchException);
     EXPECT_EQ(s.Value(QStringLiteral("o")), Variant(1));
     EXPECT_THROW(s.Value(QStringLiteral("new"), Variant::fromObject(std::make_shared<StyleSet>())),
@@ -90,7 +90,7 @@ TEST(StyleSet, CastValueAcceptsScalarsOnly) {
         EXPECT_EQ(out, v);
     }
     Variant out = 99;
-    EXPECT_FALSE(CastValue(Variant::fromObject(std::make_shared<Placeholder>()), out));
+    EXPECT_FALSE(CastValue(Variant::fromObject(std::make_shared<StylePlaceholder>()), out));
     EXPECT_EQ(out, Variant(99));
 }
 
