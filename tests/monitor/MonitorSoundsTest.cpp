@@ -285,9 +285,10 @@ void writeWav(const QString& path) {
 }
 
 // The file is read on a background thread; it must finish before the player goes, as it
-// does in the program, which keeps its sounds for the whole run.
+// does in the program, which keeps its sounds for the whole run. The limit only catches a
+// hang: on two busy cores under the sanitizers the decoding alone has taken over 5 s.
 void FinishLoading(const QtSoundPlayer& player, MonitorSound sound) {
-    QDeadlineTimer limit(5000);
+    QDeadlineTimer limit(60000);
     while (player.isLoading(sound) && !limit.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_FALSE(player.isLoading(sound));
