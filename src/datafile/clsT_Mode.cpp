@@ -124,9 +124,13 @@ std::unique_ptr<clsT_Mode> clsT_Mode::Find(const QString& location, qint64 id) {
     return History::FirstRecord<clsT_Mode>(rs);
 }
 
+QDateTime clsT_Mode::StartOfToday() {
+    return Clock::currentDateTime().date().startOfDay();
+}
+
 double clsT_Mode::GetLast24Hours(const QString& location, qint64 mode) {
     const QDateTime now = Clock::currentDateTime();
-    const QDateTime midnight = now.date().startOfDay();
+    const QDateTime midnight = StartOfToday();
     auto db = History::Connection();
     RecordSet rs = History::Select(
         *db,

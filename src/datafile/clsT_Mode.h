@@ -60,6 +60,9 @@ public:
     static std::unique_ptr<clsT_Mode> Find(const QString& location, qint64 id);
     // Seconds in the mode today: the closed periods' parts from local midnight to now.
     static double GetLast24Hours(const QString& location, qint64 mode);
+    // The start of the day that GetLast24Hours counts from; a running period is clipped there
+    // as the stored ones are.
+    static QDateTime StartOfToday();
     // Seconds of the closed periods of the mode inside [from, to], of every location.
     static double GetTimePeriod(qint64 mode, const QDateTime& from, const QDateTime& to);
     // The same for one location.

@@ -28,6 +28,8 @@ const QString kSocketErrorPlain = QStringLiteral("SMTP (regular) Socket Error: "
 const QString kSocketErrorSecure = QStringLiteral("SMTP Secure Socket Error: ");
 const QString kServerError = QStringLiteral("SMTP Server Error:");
 const QString kGivenUp = QStringLiteral("EMail failed to send.   Details to follow (if any).");
+// Long enough to be read at the station, and it needs no answer.
+constexpr int kConfigurationNoticeSeconds = 60;
 
 // Every "%E", any letter case, becomes the row's id; the stored row keeps the placeholder.
 QString WithEmailId(QString text, qint64 id) {
@@ -354,18 +356,19 @@ bool clsMail::ValidateSettings() {
         else if (setup->sEMailPassword.isEmpty())
             missing = QStringLiteral("Password");
     }
-    if (missing.isEmpty())
+    if (missing.isEmpty()) {
+        mReportedMissingSetting.clear();
         return true;
+    }
 
-    // The box runs an event loop of its own while timers keep firing: one box at a time,
-    // however many reminders come due meanwhile.
-    if (!mConfigBoxShowing) {
-        mConfigBoxShowing = true;
-        struct Release {
-            bool& flag;
-            ~Release() { flag = false; }
-        } release{mConfigBoxShowing};
-        modGlobals::MessageBox(EMailConfigurationError(), SettingNotConfiguredProperly().arg(missing));
+    // This check runs inside the station's mode decisions: the user is told without anyone
+    // having to answer, and once for each missing setting rather than at every notification
+    // that fails the same check meanwhile.
+    if (missing != mReportedMissingSetting) {
+        mReportedMissingSetting = missing;
+        const QString explanation = SettingNotConfiguredProperly().arg(missing);
+        log(EMailConfigurationError() + QStringLiteral(": ") + explanation);
+        modGlobals::MsgBoxWithTimout(EMailConfigurationError(), explanation, kConfigurationNoticeSeconds);
     }
     return false;
 }

@@ -159,5 +159,6 @@ private:
     ClientFactory mClientFactory;
     bool mInPump = false;
     bool mComposing = false;
-    bool mConfigBoxShowing = false;
+    // The missing setting last reported, until the setup is complete again.
+    QString mReportedMissingSetting;
 };

@@ -195,10 +195,6 @@ QString clsMail::DataNote(qint64 minutes) const {
 }
 
 void clsMail::runComposer(const std::function<void()>& composer) {
-    // The user is being told right now that the setup is incomplete; a call that comes due
-    // meanwhile could only fail the same check.
-    if (mConfigBoxShowing)
-        return;
     if (mComposing) {
         // Only a box's event loop inside a composer can bring us here: this one waits for the
         // first to finish, so that no notification is lost and none is half-made.

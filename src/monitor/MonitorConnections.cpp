@@ -243,8 +243,7 @@ void MonitorConnections::TCPSimulatorInit() {
     if (mSimulatorClient)
         mSimulatorClient->abort();
     tcpSimulatorOutput->close();
-    const qint64 port = Preferences::IntegerValue(PreferenceKeys::SIMPORT, kDefaultSimulatorPort);
-    mSimulatorPort = static_cast<quint16>(port);
+    mSimulatorPort = PortFromPreferences(PreferenceKeys::SIMPORT, kDefaultSimulatorPort);
     simulatorListenNow();
 }
 
@@ -339,6 +338,7 @@ bool MonitorConnections::simulatorClientConnected() const {
 void MonitorConnections::TunnelConnect(const QString& address, quint16 port) {
     mTunnelReconnect.stop();
     mTunnelBackoff.reset();
+    mTunnelRestoring = false;
     mTunnelAddress = address;
     mTunnelPort = port;
     if (tcpTunnel->state() != QAbstractSocket::UnconnectedState)
@@ -348,6 +348,7 @@ void MonitorConnections::TunnelConnect(const QString& address, quint16 port) {
 
 void MonitorConnections::TunnelDisconnect() {
     mTunnelReconnect.stop();
+    mTunnelRestoring = false;
     tcpTunnel->abort();
 }
 
@@ -369,6 +370,7 @@ bool MonitorConnections::tunnelConnected() const {
 
 void MonitorConnections::tcpTunnel_Connected() {
     mTunnelBackoff.reset();
+    mTunnelRestoring = false;
     mTunnelShown.clear();
     gDataFile::dbLog_Insert(QStringLiteral("TCPTunnel Connected to: ") + tcpTunnel->peerAddress().toString(),
                             kNoLocation);
@@ -384,10 +386,14 @@ void MonitorConnections::tcpTunnel_Error(QAbstractSocket::SocketError error) {
         return;
     if (code == SocketErrorCode::kConnectionLost) {
         tcpTunnel->abort();
+        mTunnelRestoring = true;
         mTunnelReconnect.start(mTunnelBackoff.next());
         return;
     }
     tcpTunnel->abort();
+    // A peer that is restarting refuses the first attempts to come back.
+    if (mTunnelRestoring)
+        mTunnelReconnect.start(mTunnelBackoff.next());
     const QString number = QString::number(code);
     gDataFile::dbLog_Insert(QStringLiteral("Serial Port TCP/IP Tunnel Error.  Error Number: ") + number,
                             kNoLocation);
@@ -482,6 +488,7 @@ void MonitorConnections::tcpCustomOutputSocket_Disconnected() {
 void MonitorConnections::CloseAll() {
     mSimulatorRelisten.stop();
     mTunnelReconnect.stop();
+    mTunnelRestoring = false;
     mCustomTimeout.stop();
     if (mSimulatorClient)
         mSimulatorClient->abort();

@@ -62,6 +62,11 @@ public:
     static constexpr quint16 kDefaultSimulatorPort = 6784;
     static constexpr int kTunnelErrorSeconds = 60;
 
+    // The port stored in the preferences under `key`. A stored value outside 1 to 65535
+    // (a hand-edited or damaged preferences file) is never cut down to 16 bits, which would
+    // open another port: it is logged once and `fallback` is used instead.
+    static quint16 PortFromPreferences(const QString& key, quint16 fallback);
+
     MonitorConnections(IConnectionsHost& host, Options options, QObject* parent = nullptr);
     explicit MonitorConnections(IConnectionsHost& host, QObject* parent = nullptr);
     ~MonitorConnections() override;
@@ -152,6 +157,10 @@ private:
     quint16 mTunnelPort = 0;
     QTimer mTunnelReconnect;
     ConnectionBackoff mTunnelBackoff;
+    // Set while the tunnel is being brought back after a lost connection: a failed attempt
+    // then schedules the next one (the back-off doubling up to its ceiling) instead of leaving
+    // the tunnel down until the next initialization.
+    bool mTunnelRestoring = false;
     QSet<int> mTunnelShown;
 
     QTcpSocket* tcpCustomOutputSocket;

@@ -232,9 +232,9 @@ void ccMainSerial::OpenConnection() {
         mConnections->TCPSimulatorInit();
         break;
     case PreferenceKeys::kTCPTunnel: {
-        const qint64 port = Preferences::IntegerValue(PreferenceKeys::TunnelPort, 0);
+        const quint16 port = MonitorConnections::PortFromPreferences(PreferenceKeys::TunnelPort, 0);
         const QString address = Preferences::StringValue(PreferenceKeys::TunnelAddress, QString());
-        mConnections->TunnelConnect(address, static_cast<quint16>(port));
+        mConnections->TunnelConnect(address, port);
         break;
     }
     default:

@@ -63,7 +63,8 @@ void ccMainSerial::QueueMail(qint64 kind, qint64 mode, qint64 otherMode, const Q
 }
 
 // Each step stands alone: a data-file error while the row is stored must not keep the
-// outside equipment from hearing of the change.
+// outside equipment from hearing of the change. The e-mails of a change are queued after its
+// announcements, so that nothing the e-mail engine does can delay what the equipment hears.
 void ccMainSerial::Announce(int change) {
     const AnnouncementRow& a = announcementOf(static_cast<Change>(change));
     Step([&] { RecordTransition(gDataFile::clsT_Transition::Description(a.change)); });
@@ -74,8 +75,8 @@ void ccMainSerial::Announce(int change) {
         if (text.trimmed().isEmpty())
             return;
         const QString address = Preferences::StringValue(PK::CustomTCPAddress, QString());
-        const qint64 port = Preferences::IntegerValue(PK::CustomTCPPort, 0);
-        mConnections->CustomOutputSend(address, static_cast<quint16>(port), text);
+        const quint16 port = MonitorConnections::PortFromPreferences(PK::CustomTCPPort, 0);
+        mConnections->CustomOutputSend(address, port, text);
     });
     Step([&] {
         const cSystemSettings* settings = checked(GetSysSettings(), "mSysSettings");
@@ -93,9 +94,9 @@ void ccMainSerial::FollowAlarmState() {
 
 void ccMainSerial::EnteringAlarm() {
     const qint64 last = iLastSystemMode;
+    Announce(static_cast<int>(Change::AlarmEnter));
     if (last != kAlarm)
         Step([&] { QueueMail(static_cast<qint64>(clsMail::AlarmEnter), kAlarm, last); });
-    Announce(static_cast<int>(Change::AlarmEnter));
     iLastSystemMode = kAlarm;
     Step([this] { FollowAlarmState(); });
 }
@@ -104,9 +105,9 @@ void ccMainSerial::EnteringWarning() {
     const qint64 last = iLastSystemMode;
     if (last == kAlarm)
         ExitingAlarm();
-    else if (last != kWarning)
-        Step([&] { QueueMail(static_cast<qint64>(clsMail::WarningEnter), kWarning, last); });
     Announce(static_cast<int>(Change::WarningEnter));
+    if (last != kAlarm && last != kWarning)
+        Step([&] { QueueMail(static_cast<qint64>(clsMail::WarningEnter), kWarning, last); });
     iLastSystemMode = kWarning;
 }
 
@@ -116,9 +117,9 @@ void ccMainSerial::EnteringCaution() {
         ExitingAlarm();
     else if (last == kWarning)
         ExitingWarning();
-    else if (last != kCaution)
-        Step([&] { QueueMail(static_cast<qint64>(clsMail::CautionEnter), kCaution, last); });
     Announce(static_cast<int>(Change::CautionEnter));
+    if (last != kAlarm && last != kWarning && last != kCaution)
+        Step([&] { QueueMail(static_cast<qint64>(clsMail::CautionEnter), kCaution, last); });
     iLastSystemMode = kCaution;
 }
 
@@ -142,8 +143,8 @@ void ccMainSerial::EnteringAllClear() {
 
 void ccMainSerial::EnteringFailure() {
     const qint64 last = iLastSystemMode;
-    Step([&] { QueueMail(static_cast<qint64>(clsMail::FailureEnter), kFailure, last, msFailureReason); });
     Announce(static_cast<int>(Change::FailureEnter));
+    Step([&] { QueueMail(static_cast<qint64>(clsMail::FailureEnter), kFailure, last, msFailureReason); });
     iLastSystemMode = kFailure;
 }
 

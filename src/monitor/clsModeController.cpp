@@ -215,8 +215,12 @@ void clsModeController::AlarmReset(double time) {
 
 double clsModeController::GetDuration() {
     double running = 0;
-    if (oModeRecord && oModeRecord->dtmstart.isValid())
-        running = std::max(0.0, Clock::totalSecondsNow() - TotalSeconds::fromDateTime(oModeRecord->dtmstart));
+    if (oModeRecord && oModeRecord->dtmstart.isValid()) {
+        // A period that began yesterday counts only from the start of today, as a closed one does.
+        const double from = std::max(TotalSeconds::fromDateTime(oModeRecord->dtmstart),
+                                     TotalSeconds::fromDateTime(gDataFile::clsT_Mode::StartOfToday()));
+        running = std::max(0.0, Clock::totalSecondsNow() - from);
+    }
     return gDataFile::clsT_Mode::GetLast24Hours(oMain.Location(), oMode) + running;
 }
 

@@ -285,12 +285,14 @@ TEST_P(MailSetupCheckTest, ValidateSettingsAndIsServerSetup) {
     makeEngine();
 
     EXPECT_EQ(engine->ValidateSettings(), c.valid);
+    // The check runs inside mode decisions: it may tell, never ask.
+    EXPECT_TRUE(dialogs.asked.isEmpty());
     if (c.missing.isEmpty()) {
-        EXPECT_TRUE(dialogs.asked.isEmpty());
+        EXPECT_TRUE(dialogs.selfClosing.isEmpty());
     } else {
-        ASSERT_EQ(dialogs.asked.size(), 1);
-        EXPECT_EQ(dialogs.asked.first().message, "Email Configuration Error");
-        EXPECT_EQ(dialogs.asked.first().explanation,
+        ASSERT_EQ(dialogs.selfClosing.size(), 1);
+        EXPECT_EQ(dialogs.selfClosing.first().header, "Email Configuration Error");
+        EXPECT_EQ(dialogs.selfClosing.first().message,
                   c.missing +
                       " is not configured properly.  You cannot send Email until this is fixed in the "
                       "Notification settings.");
@@ -319,36 +321,26 @@ INSTANTIATE_TEST_SUITE_P(
         return name.toStdString();
     });
 
-// A box stays open while reminders keep coming due: they must not stack more boxes.
-class ReenteringDialogs final : public DialogService {
-public:
-    int ask(const Message&) override {
-        ++boxes;
-        if (onAsk)
-            onAsk();
-        return kAction;
-    }
-    void showSelfClosing(const QString&, const QString&, int) override {}
-    void showPlain(const QString&) override {}
-    QString openFileName(QObject*, const QString&, const QString&) override { return {}; }
-    QString saveFileName(QObject*, const QString&, const QString&, const QString&) override { return {}; }
-    int boxes = 0;
-    std::function<void()> onAsk;
-};
-
-TEST_F(MailPumpTest, ConfigurationBoxIsShownOnceWhileOpen) {
+// Reminders and mode changes keep coming while a setting is missing: the user hears of each
+// missing setting once, and again only after the setup was complete in between.
+TEST_F(MailPumpTest, EachMissingSettingIsToldAndLoggedOnce) {
     configure("", 25);
-    ReenteringDialogs boxes;
-    DialogService::install(&boxes);
-    boxes.onAsk = [this] {
-        for (int i = 0; i < 5; ++i)
-            engine->AddAlarmStateMessage("a@x.com", 1, 0);
-    };
+    for (int i = 0; i < 5; ++i)
+        engine->AddAlarmStateMessage("a@x.com", 1, 0);
+    configure("mail.x.com", 0);
     engine->AddAlarmStateMessage("a@x.com", 1, 0);
-    QCoreApplication::processEvents();
-    DialogService::install(&dialogs);
-    EXPECT_EQ(boxes.boxes, 1);
+    engine->AddAlarmStateMessage("a@x.com", 1, 0);
+    EXPECT_TRUE(dialogs.asked.isEmpty());
+    ASSERT_EQ(dialogs.selfClosing.size(), 2);
+    EXPECT_TRUE(dialogs.selfClosing[0].message.startsWith("Server is not configured properly"));
+    EXPECT_TRUE(dialogs.selfClosing[1].message.startsWith("Port is not configured properly"));
     EXPECT_EQ(rowCount("t_email"), 0);
+
+    configure("mail.x.com", 25);
+    EXPECT_TRUE(engine->ValidateSettings());
+    configure("", 25);
+    EXPECT_FALSE(engine->ValidateSettings());
+    EXPECT_EQ(dialogs.selfClosing.size(), 3);
 }
 
 } // namespace

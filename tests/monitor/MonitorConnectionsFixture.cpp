@@ -7,6 +7,7 @@
 
 LoopbackPeer::LoopbackPeer() {
     mServer.listen(QHostAddress::LocalHost, 0);
+    mPort = mServer.serverPort();
     QObject::connect(&mServer, &QTcpServer::newConnection, &mServer, [this] {
         while (QTcpSocket* socket = mServer.nextPendingConnection()) {
             const qsizetype index = received.size();

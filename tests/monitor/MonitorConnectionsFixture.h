@@ -31,7 +31,7 @@ class LoopbackPeer {
 public:
     LoopbackPeer();
     ~LoopbackPeer();
-    quint16 port() const { return mServer.serverPort(); }
+    quint16 port() const { return mPort; }
     // Received bytes, one entry per accepted connection, in order of acceptance.
     QList<QByteArray> received;
     QList<QTcpSocket*> sockets;
@@ -39,9 +39,12 @@ public:
     void closeAll();
     // Stops accepting; the port is free afterwards.
     void stop() { mServer.close(); }
+    // Accepts again on the same port, as a restarted peer would.
+    bool restart() { return mServer.listen(QHostAddress::LocalHost, mPort); }
 
 private:
     QTcpServer mServer;
+    quint16 mPort = 0;
 };
 
 class MonitorConnectionsFixture : public DataFileFixture {

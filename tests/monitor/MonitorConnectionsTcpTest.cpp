@@ -218,6 +218,36 @@ TEST_F(MonitorConnectionsTcpTest, TunnelPeerClosingBringsAQuietReconnectionAfter
     EXPECT_TRUE(dialogs.selfClosing.isEmpty());
 }
 
+TEST_F(MonitorConnectionsTcpTest, TunnelComesBackAfterItsPeerRestartsWithTheBackOffDoubling) {
+    LoopbackPeer peer;
+    links->TunnelConnect(QStringLiteral("127.0.0.1"), peer.port());
+    ASSERT_TRUE(waitFor([&] { return links->tunnelConnected() && peer.sockets.size() == 1; }));
+
+    // The peer goes away: the attempts to come back are refused for a while.
+    peer.stop();
+    peer.closeAll();
+    const QTimer& retry = links->tunnelReconnectTimer();
+    ASSERT_TRUE(waitFor([&] { return retry.isActive(); }));
+    EXPECT_EQ(retry.interval(), 1000);
+    for (const int expected : {2000, 4000, 8000, 16000, 30000, 30000}) {
+        links->tunnelReconnectTick();
+        ASSERT_TRUE(waitFor([&] { return retry.isActive(); })) << "before the wait of " << expected << " ms";
+        EXPECT_EQ(retry.interval(), expected);
+    }
+    EXPECT_EQ(dialogs.selfClosing.size(), 1);
+
+    ASSERT_TRUE(peer.restart());
+    links->tunnelReconnectTick();
+    ASSERT_TRUE(waitFor([&] { return links->tunnelConnected() && peer.sockets.size() == 2; }));
+    links->TunnelWrite(QStringLiteral("TA\r\n"));
+    ASSERT_TRUE(waitFor([&] { return peer.received[1] == "TA\r\n"; }));
+
+    // Once it stands again, the next loss starts from a second.
+    peer.closeAll();
+    ASSERT_TRUE(waitFor([&] { return retry.isActive(); }));
+    EXPECT_EQ(retry.interval(), 1000);
+}
+
 TEST_F(MonitorConnectionsTcpTest, TunnelOtherErrorIsLoggedShownOnceForAMinuteAndLeavesItDown) {
     const quint16 port = freePort();
     links->TunnelConnect(QStringLiteral("127.0.0.1"), port);
@@ -355,5 +385,35 @@ TEST_F(MonitorConnectionsTcpTest, LogEventWritesAStampedTabSeparatedLine) {
     MonitorConnections::LogEvent(QStringLiteral("Port reset"));
     EXPECT_EQ(logMessages(), QStringList{QStringLiteral("2024-06-03 12:00:00\tPort reset\r\n")});
 }
+
+// A port stored by hand or in a damaged preferences file: only a real port is taken, never a
+// value cut down to 16 bits (70000 would open 4464).
+struct StoredPortCase {
+    const char* name;
+    qint64 stored;
+    quint16 expected;
+    bool refused;
+};
+
+class StoredPortTest : public MonitorConnectionsFixture, public ::testing::WithParamInterface<StoredPortCase> {};
+
+TEST_P(StoredPortTest, OnlyAPortFromOneTo65535IsTakenAndARefusalIsLoggedOnce) {
+    const StoredPortCase& c = GetParam();
+    Preferences::setIntegerValue(PreferenceKeys::SIMPORT, c.stored);
+    const qint64 logged = rowCount(QStringLiteral("t_log"));
+    EXPECT_EQ(MonitorConnections::PortFromPreferences(PreferenceKeys::SIMPORT, 6784), c.expected);
+    EXPECT_EQ(MonitorConnections::PortFromPreferences(PreferenceKeys::SIMPORT, 6784), c.expected);
+    EXPECT_EQ(rowCount(QStringLiteral("t_log")) - logged, c.refused ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ports, StoredPortTest,
+    ::testing::Values(StoredPortCase{"unset", 0, 0, false}, StoredPortCase{"lowest", 1, 1, false},
+                      StoredPortCase{"highest", 65535, 65535, false},
+                      StoredPortCase{"one_above", 65536, 6784, true},
+                      StoredPortCase{"would_wrap_to_4464", 70000, 6784, true},
+                      StoredPortCase{"negative", -5, 6784, true},
+                      StoredPortCase{"beyond_32_bits", 99999999999LL, 6784, true}),
+    [](const ::testing::TestParamInfo<StoredPortCase>& param) { return std::string(param.param.name); });
 
 } // namespace

@@ -4,7 +4,10 @@
 
 #include "app/core/SocatPair.h"
 
+#include "datafile/clsT_Setup.h"
+#include "mail/clsMail.h"
 #include "monitor/cSystemSettings.h"
+#include "platform/DialogService.h"
 #include "prefs/PreferenceKeys.h"
 #include "prefs/Preferences.h"
 #include "records/SQLiteDatabase.h"
@@ -35,6 +38,33 @@ protected:
         return peer.received;
     }
     LoopbackPeer peer;
+};
+
+// Someone at the station who takes 48 seconds to answer any box, on the fake clock: a box
+// shown inside a mode decision would hold the decision that long.
+class SlowPerson final : public DialogService {
+public:
+    explicit SlowPerson(FakeClock& clock) : mClock(clock) { DialogService::install(this); }
+    ~SlowPerson() override { DialogService::install(nullptr); }
+
+    int ask(const Message&) override {
+        answer();
+        return kAction;
+    }
+    void showSelfClosing(const QString& header, const QString&, int) override { notices << header; }
+    void showPlain(const QString&) override { answer(); }
+    QString openFileName(QObject*, const QString&, const QString&) override { return {}; }
+    QString saveFileName(QObject*, const QString&, const QString&, const QString&) override { return {}; }
+
+    int answered = 0;
+    QStringList notices;
+
+private:
+    void answer() {
+        ++answered;
+        mClock.advance(48);
+    }
+    FakeClock& mClock;
 };
 
 TEST_F(TransitionsTest, OneAlarmFlashStepsDownThroughEveryModeAtItsTime) {
@@ -105,6 +135,47 @@ TEST_F(TransitionsTest, StepUpFromCautionToWarningRunsNoExit) {
     EXPECT_EQ(transitions(), (QStringList{kCaution, kWarning}));
     EXPECT_EQ(peerLines(2), (QList<QByteArray>{"TC\r\n", "TW\r\n"}));
     EXPECT_EQ(emails(), 2); // Caution entry, Warning entry; no Caution exit
+}
+
+TEST_F(TransitionsTest, AMissingMailSettingNeitherHoldsNorDelaysTheModeChanges) {
+    configure({.modeChangeMinutes = 2});
+    configureMail();
+    auto setup = gDataFile::clsT_Setup::Get();
+    setup->sEMailServer.clear();
+    setup->Save();
+    customOutputTo(peer);
+    SlowPerson person(clock);
+    start();
+    const QDateTime t0 = clock.now();
+    key(QStringLiteral("A"));
+    ASSERT_EQ(container->GetSystemMode(), ccMainSerial::kAlarm);
+    // The Alarm row carries the second of the flash, not the time of an answer.
+    EXPECT_EQ(cell(QStringLiteral("SELECT occurred FROM t_transition ORDER BY rowid LIMIT 1")),
+              cell(QStringLiteral("SELECT occurred FROM t_comm ORDER BY rowid LIMIT 1")));
+    EXPECT_EQ(peerLines(1), (QList<QByteArray>{"TA\r\n"}));
+
+    const auto at = [&](double seconds) {
+        clock.set(t0.addMSecs(static_cast<qint64>(seconds * 1000)));
+        container->Update(false);
+        return container->GetSystemMode();
+    };
+    EXPECT_EQ(at(120), ccMainSerial::kWarning);
+    EXPECT_EQ(at(180), ccMainSerial::kCaution);
+    EXPECT_EQ(at(240), ccMainSerial::kAllClear);
+    EXPECT_EQ(transitions(),
+              (QStringList{kAlarm, kAlarmExit, kWarning, kWarningExit, kCaution, kAllClear, kCautionExit}));
+    EXPECT_EQ(peerLines(6),
+              (QList<QByteArray>{"TA\r\n", "TAE\r\n", "TW\r\n", "TWE\r\n", "TC\r\n", "TCE\r\n"}));
+
+    // Nobody had to answer anything; the missing server was told once, without a wait, and
+    // the notifications it stopped were not queued.
+    EXPECT_EQ(person.answered, 0);
+    EXPECT_EQ(person.notices, QStringList{clsMail::EMailConfigurationError()});
+    EXPECT_EQ(emails(), 0);
+    EXPECT_EQ(cell(QStringLiteral("SELECT COUNT(*) FROM t_log WHERE logmessage LIKE ?"),
+                   {QStringLiteral("%Server is not configured properly%")})
+                  .toInt(),
+              1);
 }
 
 TEST_F(TransitionsTest, WithoutAnEMailSetupRowNoMailIsQueuedAndNothingFails) {

@@ -33,6 +33,14 @@ TEST_F(AlarmControllerTest, FirstStartCreatesItsKeysAndIsIdle) {
     EXPECT_EQ(alarm->GetDuration(), 0);
 }
 
+TEST_F(AlarmControllerTest, TodaysTimeInModeCountsARunningPeriodFromMidnightOnly) {
+    clock.set(Today(0, 0).addSecs(-600));
+    FlashNow(QStringLiteral("UA"));
+    ASSERT_TRUE(alarm->IsInAlarm());
+    clock.set(Today(0, 10));
+    EXPECT_DOUBLE_EQ(alarm->GetDuration(), 600.0);
+}
+
 TEST_F(AlarmControllerTest, AFlashWhileActiveMovesTheEndAndTheAskAtTheEndClosesThePeriod) {
     FlashNow(QStringLiteral("UA"));
     ASSERT_TRUE(alarm->IsInAlarm());
