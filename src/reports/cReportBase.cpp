@@ -16,6 +16,7 @@
 #include <QPageLayout>
 #include <QPrinter>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace PXR_Pagrin;
@@ -26,6 +27,12 @@ namespace {
 constexpr double kPixelsPerPoint = 1.3333333333333;
 constexpr int kSetupDpi = 96;
 constexpr double kRowBackgroundHeight = 18;
+// The page footer's rule stands this far above the paper's foot, whatever the margins.
+constexpr double kFooterRuleAboveFoot = 48;
+// The room the design leaves between the rows and the footer rule: on its reference page
+// (Letter with quarter-inch margins, 793 points high) the rows end at 733 and the rule
+// stands at 745.
+constexpr double kRowsAboveFooterRule = 12;
 } // namespace
 
 cReportBase::~cReportBase() = default;
@@ -126,8 +133,7 @@ cReportBase::PageList& cReportBase::BuildListReport(const Frame& frame,
         ardColWidth.push_back(printable * fraction);
     aroPage.clear();
     kRowStartPt = frame.rowStart;
-    const double limit =
-        double(kPageHeightPt) - kBottomMarginPt - kBottomMarginPt - kTopMarginPt - frame.bottomReserve;
+    const double limit = BreakLimit(frame.bottomReserve);
     if (limit <= kRowStartPt)
         throw RuntimeException(
             QStringLiteral("The page set-up leaves no room for rows (page %1 points high, rows end at %2). "
@@ -160,14 +166,28 @@ cReportBase::PageList& cReportBase::BuildListReport(const Frame& frame,
     return aroPage;
 }
 
+double cReportBase::FooterRuleTop() const {
+    return double(kPageHeightPt) - kFooterRuleAboveFoot;
+}
+
+double cReportBase::BreakLimit(double bottomReserve) const {
+    // The limit of the margins counts the bottom margin twice and the top margin once; it
+    // keeps clear of the footer only where the unprintable height is large enough (on the
+    // design's reference page it lies exactly the design's room above the rule). Where it
+    // lies lower, rows break there as always; where it would reach into the footer, they
+    // break the design's room above the rule instead.
+    const double byMargins = double(kPageHeightPt) - kBottomMarginPt - kBottomMarginPt - kTopMarginPt;
+    const double byFooter = FooterRuleTop() - kRowsAboveFooterRule;
+    return std::min(byMargins, byFooter) - bottomReserve;
+}
+
 PagePtr cReportBase::NewPage() const {
     return std::make_shared<Page>(double(kPageWidthPt), double(kPageHeightPt), oDefaultStyle);
 }
 
 void cReportBase::PlaceRows(std::vector<GroupPtr> rows, PagePtr page, HeaderVariant header,
                             double bottomReserve) {
-    const double limit =
-        double(kPageHeightPt) - kBottomMarginPt - kBottomMarginPt - kTopMarginPt - bottomReserve;
+    const double limit = BreakLimit(bottomReserve);
     const double space = limit - kRowStartPt;
     double y = kRowStartPt;
     bool shaded = false;
@@ -235,7 +255,7 @@ void cReportBase::AppendPageHeader(Page& page, HeaderVariant variant) {
 
 void cReportBase::AppendPageFooter(Page& page, int pageNumber, int pageCount, const QDateTime& printDate) {
     const double W = kPageWidthPt;
-    auto footer = std::make_shared<GroupItem>(18, double(kPageHeightPt) - 48, oFooterStyle);
+    auto footer = std::make_shared<GroupItem>(18, FooterRuleTop(), oFooterStyle);
     footer->Append(std::make_shared<LineItem>(0, 0, W - 36, 0));
     auto date = std::make_shared<TextItem>(ShortDateTimeText(printDate), 0, 4, 200, 20);
     footer->Append(date);

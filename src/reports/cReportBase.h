@@ -150,6 +150,14 @@ protected:
     // column cut to whole points, over a band of 15. Rows therefore lie 17 points apart.
     GroupPtr CreateLineRow(const QStringList& cells, const std::vector<double>& widths);
 
+    // The top of the page footer, where its rule stands: 48 points above the paper's foot.
+    double FooterRuleTop() const;
+    // The lowest point a row may reach on a page: the page height less the bottom margin
+    // twice and the top margin, but never closer than 12 points to the footer rule (the
+    // room the design leaves on its reference page, Letter with quarter-inch margins, where
+    // both give 733); less the builder's bottom reserve in either case.
+    double BreakLimit(double bottomReserve) const;
+
     // Places `rows` from the row start down to the break limit, opening pages as needed.
     // A row higher than the whole space of an empty page is first cut at line boundaries of
     // its wrapped cells, so that no text runs over the footer.

@@ -34,12 +34,17 @@ inline QString StoredSetup(const QString& setup) {
     return QString::fromLatin1(wrapped);
 }
 
+// The stored set-up of a portrait paper with the same margin on all four sides.
+inline QString StoredPage(QPageSize::PageSizeId paper, double margin, QPageLayout::Unit unit) {
+    QPrinter printer;
+    printer.setPageLayout(QPageLayout(QPageSize(paper), QPageLayout::Portrait,
+                                      QMarginsF(margin, margin, margin, margin), unit));
+    return StoredSetup(PrinterSetup::SetupString(printer));
+}
+
 // Letter portrait with quarter-inch margins: 613 × 793 points, margins 19, top 36, bottom 12.
 inline QString LetterQuarterInch() {
-    QPrinter printer;
-    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
-                                      QMarginsF(0.25, 0.25, 0.25, 0.25), QPageLayout::Inch));
-    return StoredSetup(PrinterSetup::SetupString(printer));
+    return StoredPage(QPageSize::Letter, 0.25, QPageLayout::Inch);
 }
 
 inline void StorePrintSettings(const QString& stored) {

@@ -138,6 +138,30 @@ TEST_F(cReportFrame, RowsBreakStrictlyAboveTheLimitAndShadingRestartsWhiteOnEach
     EXPECT_EQ(Background(*second[1])->Style()->FillColor(), cReportBase::kRowShaded);
 }
 
+TEST_F(cReportFrame, WhereTheMarginsReachIntoTheFooterRowsEndTwelvePointsAboveItsRule) {
+    // A4 with margins of 3.53 mm: 843 points high, top 19 and bottom 6 would put the limit
+    // at 812, below the footer rule at 795. Rows end at 783 instead, 12 points above the
+    // rule as on the reference page (733 and 745); the e-mail reserve still lies 5 higher.
+    StorePrintSettings(StoredPage(QPageSize::A4, 3.53, QPageLayout::Millimeter));
+    FrameReport report;
+    report.heights.assign(28, 26.0); // 55 + 728 = 783
+    report.heights.push_back(1);
+    const auto& pages = report.CreateReport();
+    ASSERT_EQ(report.kPageHeightPt, 843);
+    ASSERT_EQ(report.kTopMarginPt, 19);
+    ASSERT_EQ(report.kBottomMarginPt, 6);
+    ASSERT_EQ(pages.size(), 2u);
+    const auto first = Rows(*pages[0], report.oRowStyle);
+    ASSERT_EQ(first.size(), 28u);
+    EXPECT_EQ(first.back()->Top() + 26, 783);
+    EXPECT_EQ(Rows(*pages[1], report.oRowStyle).size(), 1u);
+    EXPECT_EQ(Find(*pages[0], QStringLiteral("Page 1/2"))->top, 795 + 4);
+    report.reserve = 5;
+    report.heights.pop_back();
+    ASSERT_EQ(report.CreateReport().size(), 2u);
+    EXPECT_EQ(Rows(*report.aroPage[0], report.oRowStyle).size(), 27u);
+}
+
 TEST_F(cReportFrame, FractionalRowHeightsAdvanceByWholePoints) {
     FrameReport report;
     report.heights = {18.6, 18.6, 18.6};

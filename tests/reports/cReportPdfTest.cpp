@@ -1,10 +1,13 @@
 #include "ReportTestSupport.h"
 
 #include "platform/pdf/PdfTools.h"
-#include "reports/cReport_StrikeCounts.h"
-
+#include "reports/cReport_CommLog.h"
 #include "reports/cReport_EMailLog.h"
 #include "reports/cReport_ErrorLog.h"
+#include "reports/cReport_Mode.h"
+#include "reports/cReport_ModeMinutes.h"
+#include "reports/cReport_StrikeCounts.h"
+#include "reports/cReport_SystemSettings.h"
 #include "reports/cReport_TransitionLog.h"
 #include "reports/engine/model/Document.h"
 #include "reports/engine/render/PXR_PagrinDynaPDF.h"
@@ -16,7 +19,9 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <functional>
 #include <map>
+#include <memory>
 #include <set>
 
 using namespace PXR_Pagrin;
@@ -257,5 +262,219 @@ TEST_F(ReportPdf, TheSmallerFontShrinksTheErrorLogButNotTheFlashCounts) {
     EXPECT_NEAR(countsTitle(), counts, 0.01);
     EXPECT_GT(counts, 0);
 }
+
+// A page set-up of the printer: a paper with one margin on all four sides, or nothing stored
+// (the printer's own default, what every new installation prints on).
+struct PageCase {
+    const char* name;
+    bool stored;
+    QPageSize::PageSizeId paper;
+    double margin;
+    QPageLayout::Unit unit;
+};
+
+const PageCase kPageCases[] = {
+    {"Letter_NoMargins", true, QPageSize::Letter, 0, QPageLayout::Millimeter},
+    {"Letter_3_53mm", true, QPageSize::Letter, 3.53, QPageLayout::Millimeter},
+    {"Letter_QuarterInch", true, QPageSize::Letter, 0.25, QPageLayout::Inch},
+    {"Letter_OneInch", true, QPageSize::Letter, 1, QPageLayout::Inch},
+    {"A4_NoMargins", true, QPageSize::A4, 0, QPageLayout::Millimeter},
+    {"A4_3_53mm", true, QPageSize::A4, 3.53, QPageLayout::Millimeter},
+    {"A4_QuarterInch", true, QPageSize::A4, 0.25, QPageLayout::Inch},
+    {"A4_OneInch", true, QPageSize::A4, 1, QPageLayout::Inch},
+    {"NothingStored", false, QPageSize::A4, 0, QPageLayout::Millimeter},
+};
+
+void PrintTo(const PageCase& setup, std::ostream* out) {
+    *out << setup.name;
+}
+
+// Every list report, each with rows enough to fill pages on any of the papers above; each
+// row's texts carry a word of their own, none of them a word of the footer. The error log
+// holds one message of 120 lines, which is cut across pages.
+struct FullReport {
+    const char* name;
+    std::function<std::unique_ptr<cReportBase>()> make;
+};
+
+std::vector<FullReport> FullReports() {
+    const auto date = [](int i) {
+        return QStringLiteral("2024-07-03 %1:%2:00").arg(10 + i / 60).arg(i % 60, 2, 10, QLatin1Char('0'));
+    };
+    const auto dictionary = [](const QString& word) {
+        auto entries = std::make_shared<cReportDictionary>();
+        for (int i = 1; i <= 100; ++i)
+            entries->push_back({word + QString::number(i), QString::number(i)});
+        return entries;
+    };
+    return {
+        {"ErrorLog",
+         [date] {
+             QStringList split;
+             for (int i = 1; i <= 120; ++i)
+                 split << QStringLiteral("splitline%1").arg(i);
+             std::vector<QVariantList> rows;
+             for (int i = 0; i < 90; ++i)
+                 rows.push_back({qint64(i + 1), date(i), QStringLiteral("errorline%1 stopped").arg(i + 1)});
+             rows.insert(rows.begin() + 60,
+                         QVariantList{qint64(0), date(0), split.join(QStringLiteral("\r\n"))});
+             return std::make_unique<cReport_ErrorLog>(
+                 Records({QStringLiteral("log_id"), QStringLiteral("logdate"), QStringLiteral("logmessage")},
+                         rows),
+                 QString(), QString(), QString(), QString());
+         }},
+        {"CommLog",
+         [date] {
+             std::vector<QVariantList> rows;
+             for (int i = 0; i < 100; ++i)
+                 rows.push_back({date(i), QStringLiteral("commline%1").arg(i + 1)});
+             return std::make_unique<cReport_CommLog>(
+                 Records({QStringLiteral("occurred"), QStringLiteral("msg")}, rows), QString(), QString(),
+                 QString(), QString());
+         }},
+        {"EMailLog",
+         [date] {
+             std::vector<QVariantList> rows;
+             for (int i = 0; i < 100; ++i)
+                 rows.push_back({date(i), QVariant(), QStringLiteral("r%1@x.org").arg(i + 1),
+                                 QStringLiteral("mailline%1").arg(i + 1),
+                                 QStringLiteral("bodyA%1\r\nbodyB%1").arg(i + 1), qint64(0), qint64(0),
+                                 QString()});
+             return std::make_unique<cReport_EMailLog>(
+                 Records({QStringLiteral("generated"), QStringLiteral("sent"), QStringLiteral("recipient"),
+                          QStringLiteral("subject"), QStringLiteral("textbody"), QStringLiteral("wassent"),
+                          QStringLiteral("servercode"), QStringLiteral("servermessage")},
+                         rows),
+                 QString(), QString(), QString(), QString());
+         }},
+        {"Mode",
+         [] {
+             auto data = std::make_shared<std::vector<clsReportModeData>>();
+             const QDateTime start(QDate(2024, 7, 3), QTime(10, 0));
+             for (int i = 0; i < 100; ++i)
+                 data->emplace_back(start.addSecs(60 * i), start.addSecs(60 * i + 30),
+                                    QStringLiteral("modeline%1").arg(i + 1), 30, false);
+             return std::make_unique<cReport_Mode>(data, QString(), QString(), QString(), QString());
+         }},
+        {"ModeMinutes",
+         [dictionary] {
+             return std::make_unique<cReport_ModeMinutes>(dictionary(QStringLiteral("minuteline")), QString(),
+                                                          QString(), QString(), QString());
+         }},
+        {"StrikeCounts",
+         [dictionary] {
+             return std::make_unique<cReport_StrikeCounts>(dictionary(QStringLiteral("countline")), QString(),
+                                                           QString(), QString(), QString());
+         }},
+        {"TransitionLog",
+         [date] {
+             std::vector<QVariantList> rows;
+             for (int i = 0; i < 100; ++i)
+                 rows.push_back({qint64(i + 1), date(i), QStringLiteral("changeline%1").arg(i + 1)});
+             return std::make_unique<cReport_TransitionLog>(
+                 Records({QStringLiteral("transition_id"), QStringLiteral("occurred"),
+                          QStringLiteral("description")},
+                         rows),
+                 QString(), QString(), QString(), QString());
+         }},
+        {"SystemSettings",
+         [date] {
+             std::vector<QVariantList> rows;
+             for (int i = 0; i < 100; ++i)
+                 rows.push_back({qint64(i + 1), date(i), QStringLiteral("settingline%1").arg(i + 1)});
+             return std::make_unique<cReport_SystemSettings>(
+                 Records({QStringLiteral("log_id"), QStringLiteral("logdate"), QStringLiteral("logmessage")},
+                         rows),
+                 QString(), QString(), QString(), QString());
+         }},
+    };
+}
+
+class ReportPdfFooter : public ReportPdf, public ::testing::WithParamInterface<PageCase> {};
+
+// The footer rule stands 48 points above each page's foot, whatever the paper and margins:
+// rows, and every piece of a row cut across pages, end 12 points above it (the room the
+// design leaves on its reference page), and no row text reaches it in the PDF. Only the
+// footer's own words, the print date and "Page i/n", stand below it. All reports of a
+// page set-up go into one PDF, read back once.
+TEST_P(ReportPdfFooter, NoRowTextReachesTheFooterRule) {
+    const PageCase& setup = GetParam();
+    StorePrintSettings(setup.stored ? StoredPage(setup.paper, setup.margin, setup.unit) : QString());
+    struct Built {
+        const char* name;
+        std::unique_ptr<cReportBase> report;
+        int firstPage; // in the PDF, from 1
+    };
+    std::vector<Built> built;
+    cReportBase::PageList all;
+    for (const FullReport& full : FullReports()) {
+        SCOPED_TRACE(full.name);
+        std::unique_ptr<cReportBase> report = full.make();
+        const auto& pages = report->CreateReport();
+        ASSERT_GE(pages.size(), 2u) << "the rows fill at least one page";
+        if (setup.stored) {
+            const double marginPt = QPageLayout(QPageSize(setup.paper), QPageLayout::Portrait,
+                                                QMarginsF(setup.margin, 0, 0, 0), setup.unit)
+                                        .margins(QPageLayout::Point)
+                                        .left();
+            ASSERT_NEAR(report->kLeftMarginPt, marginPt, 1.5) << "the page set-up is the case's";
+        }
+        const double rule = report->kPageHeightPt - 48.0;
+        for (size_t p = 0; p < pages.size(); ++p)
+            for (const auto& row : Rows(*pages[p], report->oRowStyle))
+                EXPECT_LE(row->Top() + std::trunc(row->Bounds().Height()), rule - 12)
+                    << "a row ends too close to the footer rule at " << rule << " on page " << p + 1;
+        built.push_back({full.name, std::move(report), int(all.size()) + 1});
+        all.insert(all.end(), pages.begin(), pages.end());
+    }
+
+    const QString file = Save(all);
+    const QList<QSizeF> sizes = PdfTools::pageSizes(file);
+    ASSERT_EQ(sizes.size(), qsizetype(all.size()));
+    // Each PDF page's report, and what its footer prints below the rule.
+    std::map<int, const Built*> reportOf;
+    std::map<int, QStringList> footerWords;
+    for (const Built& b : built) {
+        const int count = int(b.report->aroPage.size());
+        for (int i = 0; i < count; ++i) {
+            const int page = b.firstPage + i;
+            reportOf[page] = &b;
+            EXPECT_NEAR(sizes[page - 1].height(), b.report->kPageHeightPt, 0.01) << b.name;
+            footerWords[page] = PrintDateText().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            footerWords[page] << QStringLiteral("Page") << QStringLiteral("%1/%2").arg(i + 1).arg(count);
+        }
+    }
+    int splitLines = 0;
+    std::set<int> splitPages;
+    for (const PdfTools::Word& word : PdfTools::words(file)) {
+        if (word.text.startsWith(QStringLiteral("splitline"))) {
+            ++splitLines;
+            splitPages.insert(word.page);
+        }
+        const cReportBase& report = *reportOf.at(word.page)->report;
+        const double rule = report.kPageHeightPt - 48.0;
+        if (word.box.bottom() < rule)
+            continue;
+        if (word.box.top() > rule && footerWords[word.page].removeOne(word.text))
+            continue;
+        ADD_FAILURE() << "\"" << word.text.toStdString() << "\" on page "
+                      << word.page - reportOf.at(word.page)->firstPage + 1 << " of the "
+                      << reportOf.at(word.page)->name << " reaches " << word.box.bottom()
+                      << ", the footer rule stands at " << rule << " (page " << report.kPageWidthPt << " x "
+                      << report.kPageHeightPt << ", margins " << report.kLeftMarginPt << ", top "
+                      << report.kTopMarginPt << ", bottom " << report.kBottomMarginPt << ")";
+    }
+    for (const auto& [page, missing] : footerWords)
+        EXPECT_TRUE(missing.isEmpty())
+            << "footer words not found below the rule on page " << page << " of the "
+            << reportOf.at(page)->name << ": " << missing.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(splitLines, 120) << "the long message is whole";
+    EXPECT_GE(splitPages.size(), 2u) << "the long message is cut across pages";
+}
+
+INSTANTIATE_TEST_SUITE_P(PageSetups, ReportPdfFooter, ::testing::ValuesIn(kPageCases),
+                         [](const ::testing::TestParamInfo<PageCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 } // namespace
