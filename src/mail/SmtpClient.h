@@ -23,6 +23,9 @@ signals:
     void mailSent();
     // `code` is one of SmtpErrorCodes; `text` its description.
     void socketError(int code, const QString& text);
+    // Like socketError, for a failure that left the message with the sender: the server could
+    // not be reached, or the connection ended before the server asked for the message.
+    void connectionFailed(int code, const QString& text);
     // The server refused the message: its reply code (400 and up) and its reply.
     void serverError(int code, const QString& message);
 };

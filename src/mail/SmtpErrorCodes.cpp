@@ -17,8 +17,13 @@ QString SmtpErrorCodes::DescribeErrorCode(int code) {
     case kOutOfMemoryError:
         return QStringLiteral("Out Of Memory Error");
     default:
-        return QStringLiteral("Unknown Error");
+        break;
     }
+    // The mail library's own failures keep its numbers (SocketErrorFromTransfer), and its
+    // words say what went wrong far better than a text of ours could.
+    if (code > CURLE_OK && code < CURL_LAST)
+        return QString::fromUtf8(curl_easy_strerror(static_cast<CURLcode>(code)));
+    return QStringLiteral("Unknown Error");
 }
 
 int SmtpErrorCodes::SocketErrorFromTransfer(int transferResult) {

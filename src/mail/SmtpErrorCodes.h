@@ -13,8 +13,8 @@ inline constexpr int kInvalidStateError = 106;
 inline constexpr int kInvalidPortError = 107;
 inline constexpr int kOutOfMemoryError = 108;
 
-// The fixed (not localized) text of a socket error code; "Unknown Error" for any code
-// without a text of its own.
+// The fixed (not localized) text of a socket error code: the mail library's own text for a
+// failure number of that library, "Unknown Error" for any other code without a text of its own.
 QString DescribeErrorCode(int code);
 
 // The socket error code that stands for a failed transfer of the mail library: lost

@@ -102,6 +102,9 @@ void SmtpSender::finish(const SmtpOutcome& outcome) {
     case SmtpOutcome::Kind::SocketError:
         emit socketError(outcome.code, outcome.text);
         break;
+    case SmtpOutcome::Kind::ConnectionFailed:
+        emit connectionFailed(outcome.code, outcome.text);
+        break;
     case SmtpOutcome::Kind::ServerError:
         emit serverError(outcome.code, outcome.text);
         break;

@@ -15,12 +15,13 @@ void initializeLibraryOnce() {
 }
 
 // The server's replies as they come, kept only as far as the outcome needs them: the last
-// complete reply before the goodbye, with its code. A refusal is reported in the server's own
-// words.
+// complete reply before the goodbye, with its code, and whether the server asked for the
+// message. A refusal is reported in the server's own words.
 struct ReplyLog {
     int lastCode = 0;
     QString lastText;
     QString pending;
+    bool messageRequested = false;
 
     // Server text goes into logs: one line, of a sensible length, however much the server sends.
     static constexpr qsizetype kLongestText = 512;
@@ -42,6 +43,9 @@ struct ReplyLog {
         if (separator == '-')
             return;
         const int code = line.left(3).toInt();
+        constexpr int kStartMessage = 354;
+        if (code == kStartMessage)
+            messageRequested = true;
         // The answer to the goodbye that follows a refusal must not hide the refusal.
         constexpr int kClosing = 221;
         if (code != kClosing) {
@@ -253,7 +257,36 @@ CURLcode configure(CURL* easy, const SmtpSettings& settings, const std::string& 
 
 #undef SET_OPTION
 
-SmtpOutcome outcomeOf(CURLcode result, const ReplyLog& replies, const char* errorText) {
+bool connectionWasMade(CURL* easy) {
+    curl_off_t microseconds = 0;
+    return easy && curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &microseconds) == CURLE_OK &&
+           microseconds > 0;
+}
+
+// Whether the message certainly stayed with us: the server could not be reached, or the
+// connection broke before the server asked for the message. Once it has asked, a broken
+// connection may hide a message the server accepted, and sending it again could deliver it
+// twice.
+bool messageStayedWithUs(CURL* easy, CURLcode result, const ReplyLog& replies) {
+    if (replies.messageRequested)
+        return false;
+    switch (result) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+        return true;
+    case CURLE_OPERATION_TIMEDOUT:
+        // A server that accepted the connection and then went quiet is a fault of that server,
+        // not an outage: only a connection that was never made counts.
+        return !connectionWasMade(easy);
+    default:
+        return false;
+    }
+}
+
+SmtpOutcome outcomeOf(CURL* easy, CURLcode result, const ReplyLog& replies, const char* errorText) {
     SmtpOutcome outcome;
     outcome.detail = QString::fromUtf8(errorText);
     if (result == CURLE_OK)
@@ -264,7 +297,8 @@ SmtpOutcome outcomeOf(CURLcode result, const ReplyLog& replies, const char* erro
         outcome.text = replies.lastText;
         return outcome;
     }
-    outcome.kind = SmtpOutcome::Kind::SocketError;
+    outcome.kind = messageStayedWithUs(easy, result, replies) ? SmtpOutcome::Kind::ConnectionFailed
+                                                              : SmtpOutcome::Kind::SocketError;
     outcome.code = SmtpErrorCodes::SocketErrorFromTransfer(result);
     outcome.text = SmtpErrorCodes::DescribeErrorCode(outcome.code);
     if (outcome.detail.isEmpty())
@@ -324,10 +358,10 @@ SmtpOutcome SmtpTransfer::run() {
     // The library keeps copies of its own.
     wipe(password);
     if (result != CURLE_OK)
-        return outcomeOf(result, replies, errorText);
+        return outcomeOf(resources.easy, result, replies, errorText);
 
     if (curl_multi_add_handle(mMulti, resources.easy) != CURLM_OK)
-        return outcomeOf(CURLE_OUT_OF_MEMORY, replies, errorText);
+        return outcomeOf(resources.easy, CURLE_OUT_OF_MEMORY, replies, errorText);
     result = CURLE_OK;
     for (;;) {
         if (mCancelled.load()) {
@@ -350,5 +384,5 @@ SmtpOutcome SmtpTransfer::run() {
     }
     // An unfinished exchange is dropped without waiting for the server's goodbye.
     curl_multi_remove_handle(mMulti, resources.easy);
-    return outcomeOf(result, replies, errorText);
+    return outcomeOf(resources.easy, result, replies, errorText);
 }

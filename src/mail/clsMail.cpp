@@ -19,6 +19,8 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 Q_LOGGING_CATEGORY(lcMailEngine, "fulgara.mail.engine", QtInfoMsg)
 
@@ -119,6 +121,13 @@ QPointer<SmtpClient> clsMail::makeClient(Channel channel) {
             UnhandledExceptions::handleCurrent();
         }
     });
+    connect(client, &SmtpClient::connectionFailed, this, [this, channel](int code, const QString&) {
+        try {
+            onConnectionFailed(channel, code);
+        } catch (...) {
+            UnhandledExceptions::handleCurrent();
+        }
+    });
     return client;
 }
 
@@ -160,6 +169,8 @@ SmtpSettings clsMail::settingsFor(const gDataFile::clsT_Setup& setup) const {
 void clsMail::TimerEvent() {
     if (isMessageInFlight())
         ++mTicksInFlight;
+    if (mTicksUntilRetry > 0)
+        --mTicksUntilRetry;
     try {
         SendNextMessage();
     } catch (...) {
@@ -202,18 +213,41 @@ void clsMail::SendNextMessage() {
         return;
     }
 
-    std::unique_ptr<gDataFile::clsT_EMail> row;
-    try {
-        row = gDataFile::clsT_EMail::GetNextMessage();
-    } catch (const std::exception& error) {
-        qCDebug(lcMailEngine) << "clsMail.SendNextMessage could not read the next message:" << error.what();
+    // Only the timer's ticks bring the next attempt at an unreachable server nearer; composer
+    // runs meanwhile queue their rows behind the one that waits.
+    if (mTicksUntilRetry > 0)
         return;
-    }
+    std::unique_ptr<gDataFile::clsT_EMail> row = nextMessageToSend();
     if (!row)
         return;
     qCDebug(lcMailEngine) << "clsMail.SendNextMessage - bMessageSending = false and oMail.bwasSent = false";
     Initialize();
     sendRow(std::move(row));
+}
+
+std::unique_ptr<gDataFile::clsT_EMail> clsMail::readNextMessage() {
+    try {
+        return gDataFile::clsT_EMail::GetNextMessage();
+    } catch (const std::exception& error) {
+        qCDebug(lcMailEngine) << "clsMail.SendNextMessage could not read the next message:" << error.what();
+        return nullptr;
+    }
+}
+
+std::unique_ptr<gDataFile::clsT_EMail> clsMail::nextMessageToSend() {
+    std::unique_ptr<gDataFile::clsT_EMail> row = readNextMessage();
+    if (mRetryDelayTicks == 0)
+        return row;
+    // Rows held back by an unreachable server grow old as the rows found at start-up do, and
+    // are given up by the same rule rather than sent long after the event they tell of.
+    const QDateTime cutoff = Clock::currentDateTime().addSecs(-60 * host().ModeChangeTimerMinutes());
+    const QString cutoffText = SqlDateText::DateTimeText(cutoff);
+    while (row && row->dtmGenerated.isValid() && SqlDateText::DateTimeText(row->dtmGenerated) < cutoffText) {
+        row->iCount = gDataFile::clsT_EMail::kGivenUp;
+        recordNotSent(*row, mStrings::kOldEmailMessage() + cutoffText);
+        row = readNextMessage();
+    }
+    return row;
 }
 
 void clsMail::sendRow(std::unique_ptr<gDataFile::clsT_EMail> row) {
@@ -288,15 +322,29 @@ void clsMail::giveUpStuckMessage() {
 
 // ---- reports ----
 
+void clsMail::serverReached() {
+    mRetryDelayTicks = 0;
+    mTicksUntilRetry = 0;
+}
+
+QString clsMail::socketErrorText(Channel channel, int code) const {
+    return (channel == Channel::Secure ? kSocketErrorSecure : kSocketErrorPlain) + QString::number(code) +
+           QStringLiteral(" ") + SmtpErrorCodes::DescribeErrorCode(code);
+}
+
 void clsMail::onMailSent(Channel channel) {
     qCDebug(lcMailEngine) << "clsMail.MailSent";
-    if (mCurrentMail) {
-        mCurrentMail->bWasSent = true;
-        mCurrentMail->dtmSent = Clock::currentDateTime();
-        mCurrentMail->Save();
+    serverReached();
+    // Out of flight before its row is written: should the write fail, the stuck-message check
+    // would otherwise record a delivered message as one that failed.
+    const std::unique_ptr<gDataFile::clsT_EMail> row = std::move(mCurrentMail);
+    forgetMessageInFlight();
+    if (row) {
+        row->bWasSent = true;
+        row->dtmSent = Clock::currentDateTime();
+        row->Save();
     }
     log(channel == Channel::Secure ? kSentSecure : kSentPlain);
-    forgetMessageInFlight();
     emit MailSent();
 }
 
@@ -305,15 +353,31 @@ void clsMail::onSocketError(Channel channel, int code) {
     // pump gives it up by time.
     if (code == SmtpErrorCodes::kLostConnection)
         return;
-    const QString description = SmtpErrorCodes::DescribeErrorCode(code);
+    serverReached();
     if (mCurrentMail) {
         mCurrentMail->iServerCode = code;
-        mCurrentMail->sServermessage = description;
+        mCurrentMail->sServermessage = SmtpErrorCodes::DescribeErrorCode(code);
         mCurrentMail->Save();
     }
     forgetMessageInFlight();
-    const QString text = (channel == Channel::Secure ? kSocketErrorSecure : kSocketErrorPlain) +
-                         QString::number(code) + QStringLiteral(" ") + description;
+    const QString text = socketErrorText(channel, code);
+    qCDebug(lcMailEngine) << text;
+    log(text);
+    emit MailError(text);
+    Initialize();
+}
+
+void clsMail::onConnectionFailed(Channel channel, int code) {
+    if (mCurrentMail) {
+        // The server cannot have it: the row waits again, still ahead of every row queued
+        // after it.
+        mCurrentMail->iCount = gDataFile::clsT_EMail::kWaiting;
+        mCurrentMail->Save();
+    }
+    forgetMessageInFlight();
+    mRetryDelayTicks = std::clamp(mRetryDelayTicks * 2, 1, kRetryTickLimit);
+    mTicksUntilRetry = mRetryDelayTicks;
+    const QString text = socketErrorText(channel, code);
     qCDebug(lcMailEngine) << text;
     log(text);
     emit MailError(text);
@@ -324,6 +388,7 @@ void clsMail::onServerError(Channel channel, int code, const QString& message) {
     qCDebug(lcMailEngine) << (channel == Channel::Secure ? "clsMail.SecureServerError Code:"
                                                          : "clsMail.ServerError Code:")
                           << code << message;
+    serverReached();
     if (mCurrentMail) {
         mCurrentMail->iServerCode = code;
         mCurrentMail->sServermessage = message;

@@ -46,6 +46,10 @@ public:
     // moved forward must not give up a message that is being delivered), but never past this
     // many queue-timer ticks: the transport's own time bounds end every exchange well before.
     static constexpr int kInFlightTickLimit = 12;
+    // A message whose server could not be reached stays queued and is tried again after one
+    // queue-timer tick, then after twice as many each time it fails again, up to this many
+    // ticks (five minutes).
+    static constexpr int kRetryTickLimit = 30;
 
     explicit clsMail(QObject* parent = nullptr);
     ~clsMail() override;
@@ -124,12 +128,17 @@ private:
     // Report handlers.
     void onMailSent(Channel channel);
     void onSocketError(Channel channel, int code);
+    void onConnectionFailed(Channel channel, int code);
     void onServerError(Channel channel, int code, const QString& message);
 
     void forgetMessageInFlight();
     void dropClient(QPointer<SmtpClient>& client);
     QPointer<SmtpClient> makeClient(Channel channel);
     void giveUpStuckMessage();
+    std::unique_ptr<gDataFile::clsT_EMail> readNextMessage();
+    std::unique_ptr<gDataFile::clsT_EMail> nextMessageToSend();
+    void serverReached();
+    QString socketErrorText(Channel channel, int code) const;
     void sendRow(std::unique_ptr<gDataFile::clsT_EMail> row);
     void recordNotSent(gDataFile::clsT_EMail& row, const QString& reason);
     SmtpSettings settingsFor(const gDataFile::clsT_Setup& setup) const;
@@ -150,6 +159,11 @@ private:
     std::unique_ptr<gDataFile::clsT_EMail> mCurrentMail;
     QDateTime mSendStartedAt;
     int mTicksInFlight = 0;
+    // Back-off while the server cannot be reached: the current wait between two attempts and
+    // what is left of it, both in queue-timer ticks. Kept here, not in the queue: a restart
+    // tries at once.
+    int mRetryDelayTicks = 0;
+    int mTicksUntilRetry = 0;
     // The client that holds the message in flight.
     QPointer<SmtpClient> mSendingClient;
     QPointer<SmtpClient> mSocket;

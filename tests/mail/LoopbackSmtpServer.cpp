@@ -44,6 +44,8 @@ bool LoopbackSmtpServer::start(const Options& options) {
                           tlsArgument(options.tls),
                           QStringLiteral("--lifetime"),
                           QStringLiteral("120")};
+    if (options.port != 0)
+        arguments << QStringLiteral("--port") << QString::number(options.port);
     if (!options.certFile.isEmpty())
         arguments << QStringLiteral("--cert") << options.certFile << QStringLiteral("--key")
                   << options.keyFile;

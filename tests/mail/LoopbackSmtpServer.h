@@ -7,8 +7,8 @@
 #include <QStringList>
 
 // A real SMTP server on 127.0.0.1 (Debian's aiosmtpd, run by Debian's Python), started and
-// stopped by the test. It records every message it receives, and the start of a stalled
-// exchange, in a file of the given folder that the test reads back.
+// stopped by the test. It records every message it receives or refuses, and the start of a
+// stalled exchange, in a file of the given folder that the test reads back.
 class LoopbackSmtpServer {
 public:
     enum class Tls { None, StartTls, Implicit };
@@ -23,6 +23,9 @@ public:
         bool stallData = false;
         // Hangs up once the message has been sent, without answering it.
         bool dropData = false;
+        // 0: any free port. A server started again on its old port is the same server back
+        // after an outage.
+        int port = 0;
     };
 
     explicit LoopbackSmtpServer(const QString& folder);
@@ -37,7 +40,8 @@ public:
     int port() const { return mPort; }
     QString error() const { return mError; }
 
-    // Every recorded event, in order; messages have "event" = "message".
+    // Every recorded event, in order; messages have "event" = "message", refused ones
+    // "refused".
     QList<QJsonObject> events() const;
     QList<QJsonObject> messages() const;
     // Waits, processing events, until an event of that name is recorded.

@@ -55,6 +55,10 @@ public:
         busy = false;
         emit socketError(code, QString());
     }
+    void reportConnectionFailed(int code) {
+        busy = false;
+        emit connectionFailed(code, QString());
+    }
     void reportServerError(int code, const QString& text) {
         busy = false;
         emit serverError(code, text);

@@ -11,10 +11,10 @@ TEST(SmtpErrorCodesTest, DescribesEachSocketErrorCode) {
         int code;
         const char* text;
     } cases[] = {
-        {102, "Lost Connection"},      {103, "Name Resolution Error"}, {104, "Unknown Error"},
-        {105, "Address In Use Error"}, {106, "Invalid State Error"},   {107, "Invalid Port Error"},
-        {108, "Out Of Memory Error"},  {7, "Unknown Error"},           {0, "Unknown Error"},
-        {-1, "Unknown Error"},
+        {102, "Lost Connection"},      {103, "Name Resolution Error"},    {104, "Unknown Error"},
+        {105, "Address In Use Error"}, {106, "Invalid State Error"},      {107, "Invalid Port Error"},
+        {108, "Out Of Memory Error"},  {7, "Couldn't connect to server"}, {0, "Unknown Error"},
+        {-1, "Unknown Error"},         {CURL_LAST, "Unknown Error"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SmtpErrorCodes::DescribeErrorCode(c.code), QString::fromLatin1(c.text)) << c.code;
@@ -40,13 +40,17 @@ TEST(SmtpErrorCodesTest, TransferFailuresBecomeSocketErrorCodes) {
         EXPECT_EQ(SmtpErrorCodes::SocketErrorFromTransfer(c.result), c.code) << c.result;
 }
 
-// The library's own numbers are passed on as they are, so none may be taken for a code that
-// has a text of its own.
-TEST(SmtpErrorCodesTest, NoTransferFailureKeepsANumberOfTheEngineCodes) {
-    for (int result = 0; result < CURL_LAST; ++result) {
+// The library's own numbers are passed on as they are, with the library's own words for them,
+// so none may be taken for a code that has a text of its own.
+TEST(SmtpErrorCodesTest, TransferFailuresKeepTheNumbersAndWordsOfTheLibrary) {
+    for (int result = CURLE_OK + 1; result < CURL_LAST; ++result) {
         const int code = SmtpErrorCodes::SocketErrorFromTransfer(result);
         if (code == result) {
-            EXPECT_EQ(SmtpErrorCodes::DescribeErrorCode(code), QStringLiteral("Unknown Error")) << result;
+            EXPECT_TRUE(code < SmtpErrorCodes::kLostConnection || code > SmtpErrorCodes::kOutOfMemoryError)
+                << result;
+            EXPECT_EQ(SmtpErrorCodes::DescribeErrorCode(code),
+                      QString::fromUtf8(curl_easy_strerror(static_cast<CURLcode>(result))))
+                << result;
         }
     }
 }

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <curl/curl.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -22,7 +24,7 @@ constexpr int kReportWaitMs = 10000;
 
 // What a sender reported, caught from its three signals.
 struct Report {
-    enum class Kind { None, Sent, SocketError, ServerError };
+    enum class Kind { None, Sent, SocketError, ConnectionFailed, ServerError };
     Kind kind = Kind::None;
     int code = 0;
     QString text;
@@ -40,6 +42,9 @@ public:
         QObject::connect(&client, &SmtpClient::serverError, &mContext, [this](int code, const QString& text) {
             note(Report::Kind::ServerError, code, text);
         });
+        QObject::connect(
+            &client, &SmtpClient::connectionFailed, &mContext,
+            [this](int code, const QString& text) { note(Report::Kind::ConnectionFailed, code, text); });
     }
 
     // Waits until a report came, at most `timeoutMs`.
@@ -424,14 +429,44 @@ TEST_F(SmtpSenderTest, RefusalsAtEachStepAreServerErrorsInTheServersWords) {
     }
 }
 
-TEST_F(SmtpSenderTest, ServerDownIsASocketError) {
-    SmtpSettings s = settings();
-    s.port = LoopbackSmtpServer::unusedPort();
-    const Report report = sendAndWait(message(), s);
-    EXPECT_EQ(report.kind, Report::Kind::SocketError);
-    EXPECT_EQ(report.text, QStringLiteral("Unknown Error"));
-    EXPECT_NE(report.code, SmtpErrorCodes::kLostConnection)
-        << "the engine would wait for a report that never comes";
+// Up to the moment the server asks for the message, a failed exchange leaves the message
+// with the sender, which may send it again without delivering it twice.
+TEST_F(SmtpSenderTest, FailuresBeforeTheServerAsksForTheMessageLeaveItWithTheSender) {
+    enum class Server { Absent, HangsUpAtOnce, HangsUpAfterGreeting };
+    const struct {
+        const char* name;
+        Server server;
+        int code;
+        const char* text;
+    } cases[] = {
+        {"nothing listens", Server::Absent, CURLE_COULDNT_CONNECT, "Couldn't connect to server"},
+        {"hangs up at once", Server::HangsUpAtOnce, SmtpErrorCodes::kLostConnection, "Lost Connection"},
+        {"hangs up after its greeting", Server::HangsUpAfterGreeting, SmtpErrorCodes::kLostConnection,
+         "Lost Connection"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTcpServer server;
+        SmtpSettings s = settings();
+        if (c.server == Server::Absent) {
+            s.port = LoopbackSmtpServer::unusedPort();
+        } else {
+            ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+            s.port = server.serverPort();
+            const bool greet = c.server == Server::HangsUpAfterGreeting;
+            QObject::connect(&server, &QTcpServer::newConnection, &server, [&server, greet] {
+                QTcpSocket* socket = server.nextPendingConnection();
+                if (greet)
+                    socket->write("220 fixture.test ESMTP\r\n");
+                socket->disconnectFromHost();
+            });
+        }
+        const Report report = sendAndWait(message(), s);
+        EXPECT_EQ(report.count, 1);
+        EXPECT_EQ(report.kind, Report::Kind::ConnectionFailed);
+        EXPECT_EQ(report.code, c.code);
+        EXPECT_EQ(report.text, QString::fromLatin1(c.text));
+    }
 }
 
 TEST_F(SmtpSenderTest, UnusableServerAddressIsAnInvalidPort) {
@@ -462,7 +497,8 @@ TEST_F(SmtpSenderTest, StalledServerEndsWithATimeout) {
     // The whole exchange, plus at most a second's wait for the last answer, and some slack.
     EXPECT_LT(elapsed.elapsed(), 6000);
     EXPECT_EQ(report.kind, Report::Kind::SocketError);
-    EXPECT_EQ(report.text, QStringLiteral("Unknown Error"));
+    EXPECT_EQ(report.code, CURLE_OPERATION_TIMEDOUT);
+    EXPECT_EQ(report.text, QString::fromUtf8(curl_easy_strerror(CURLE_OPERATION_TIMEDOUT)));
 }
 
 TEST_F(SmtpSenderTest, HangUpAfterTheMessageIsALostConnection) {
@@ -477,18 +513,19 @@ TEST_F(SmtpSenderTest, HangUpAfterTheMessageIsALostConnection) {
 }
 
 // Whatever answers on the port, the sender ends with one report; only a well-formed refusal
-// counts as the server's.
+// counts as the server's, and a server that talks nonsense is not one that was out of reach.
 TEST_F(SmtpSenderTest, MalformedGreetingsEndInOneReport) {
     const struct {
         QByteArray greeting;
         Report::Kind kind;
         int code;
+        // Null: the mail library's own words for its failure.
         const char* text;
     } cases[] = {
-        {"hello there\r\n", Report::Kind::SocketError, 0, "Unknown Error"},
-        {"999 what\r\n", Report::Kind::SocketError, 0, "Unknown Error"},
-        {QByteArray(70000, 'x'), Report::Kind::SocketError, 0, "Unknown Error"},
-        {QByteArray("554-") + QByteArray(100, '\0') + "\r\n", Report::Kind::SocketError, 0, "Unknown Error"},
+        {"hello there\r\n", Report::Kind::SocketError, 0, nullptr},
+        {"999 what\r\n", Report::Kind::SocketError, 0, nullptr},
+        {QByteArray(70000, 'x'), Report::Kind::SocketError, 0, nullptr},
+        {QByteArray("554-") + QByteArray(100, '\0') + "\r\n", Report::Kind::SocketError, 0, nullptr},
         {"554-first\r\n554 second\x01line\r\n", Report::Kind::ServerError, 554, "first second line"},
         {"550 go away\r\n", Report::Kind::ServerError, 550, "go away"},
     };
@@ -508,7 +545,13 @@ TEST_F(SmtpSenderTest, MalformedGreetingsEndInOneReport) {
         if (c.code != 0) {
             EXPECT_EQ(report.code, c.code);
         }
-        EXPECT_EQ(report.text, QString::fromLatin1(c.text));
+        if (c.text) {
+            EXPECT_EQ(report.text, QString::fromLatin1(c.text));
+        } else {
+            ASSERT_GT(report.code, CURLE_OK);
+            ASSERT_LT(report.code, CURL_LAST);
+            EXPECT_EQ(report.text, QString::fromUtf8(curl_easy_strerror(static_cast<CURLcode>(report.code))));
+        }
     }
 }
 

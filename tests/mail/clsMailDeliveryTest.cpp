@@ -78,18 +78,39 @@ protected:
         engine->bEMailCheckedForOldMessaged = true;
     }
 
-    // Runs the pump once and waits for the report of what it handed over.
-    bool pumpAndWait() {
+    // Runs the step and waits for the report of what it handed over, if anything.
+    bool runAndWait(const std::function<void()>& step) {
         QEventLoop loop;
         QTimer::singleShot(kReportWaitMs, &loop, &QEventLoop::quit);
         const auto sent = QObject::connect(engine.get(), &clsMail::MailSent, &loop, &QEventLoop::quit);
         const auto failed = QObject::connect(engine.get(), &clsMail::MailError, &loop, &QEventLoop::quit);
-        engine->SendNextMessage();
+        step();
         if (engine->isMessageInFlight())
             loop.exec();
         QObject::disconnect(sent);
         QObject::disconnect(failed);
         return !engine->isMessageInFlight();
+    }
+    bool pumpAndWait() {
+        return runAndWait([this] { engine->SendNextMessage(); });
+    }
+    // One tick of the queue timer, the fake clock moved on by its period.
+    bool tickAndWait() {
+        clock.advance(clsMail::kTimerPeriodMs / 1000.0);
+        return runAndWait([this] { engine->TimerEvent(); });
+    }
+
+    // A server that is down: nothing listens on its port until it is started there.
+    int configureServerThatIsDown() {
+        const int port = LoopbackSmtpServer::unusedPort();
+        configure(QStringLiteral("127.0.0.1"), port);
+        return port;
+    }
+    qsizetype refusals() const {
+        qsizetype count = 0;
+        for (const QJsonObject& event : mServer->events())
+            count += event.value(QStringLiteral("event")).toString() == u"refused" ? 1 : 0;
+        return count;
     }
 
     QDateTime now() const { return Clock::currentDateTime(); }
@@ -193,10 +214,9 @@ TEST_F(MailDeliveryTest, RefusalsAndFailuresAreRecorded) {
     struct Case {
         const char* name;
         LoopbackSmtpServer::Options options;
-        bool serverDown;
         QString password;
         QString logStart;
-        int code; // 0: any
+        int code;
     };
     LoopbackSmtpServer::Options refuse;
     refuse.refuseData = true;
@@ -204,18 +224,13 @@ TEST_F(MailDeliveryTest, RefusalsAndFailuresAreRecorded) {
     login.tls = LoopbackSmtpServer::Tls::StartTls;
     login.login = "station:right";
     const std::vector<Case> cases = {
-        {"content refused", refuse, false, {}, "SMTP Server Error:550 Message: ", 550},
-        {"login refused", login, false, "wrong", "SMTP Server Error:535 Message: ", 535},
-        {"server down", {}, true, {}, "SMTP (regular) Socket Error: ", 0},
+        {"content refused", refuse, {}, "SMTP Server Error:550 Message: ", 550},
+        {"login refused", login, "wrong", "SMTP Server Error:535 Message: ", 535},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         mServer = std::make_unique<LoopbackSmtpServer>(mFolder.path());
-        if (c.serverDown) {
-            configure("127.0.0.1", LoopbackSmtpServer::unusedPort());
-        } else {
-            startServer(c.options);
-        }
+        startServer(c.options);
         auto setup = gDataFile::clsT_Setup::Get();
         setup->bEMailAuthenticationRequired = !c.password.isEmpty();
         setup->sEMailUserName = "station";
@@ -229,10 +244,7 @@ TEST_F(MailDeliveryTest, RefusalsAndFailuresAreRecorded) {
 
         const int code = emailCell(id, "servercode").toInt();
         const QString message = emailCell(id, "servermessage").toString();
-        if (c.code != 0) {
-            EXPECT_EQ(code, c.code);
-        }
-        EXPECT_NE(code, 0);
+        EXPECT_EQ(code, c.code);
         EXPECT_FALSE(message.isEmpty());
         EXPECT_EQ(emailCell(id, "wassent").toInt(), 0);
         EXPECT_EQ(emailCell(id, "count").toInt(), 1);
@@ -245,6 +257,94 @@ TEST_F(MailDeliveryTest, RefusalsAndFailuresAreRecorded) {
         // The failed row is not offered again.
         engine->TimerEvent();
         EXPECT_FALSE(engine->isMessageInFlight());
+    }
+}
+
+TEST_F(MailDeliveryTest, MailQueuedWhileTheServerIsDownArrivesOnceAndInOrderWhenItIsBack) {
+    const int port = configureServerThatIsDown();
+    ASSERT_NE(port, 0);
+    makeRealEngine();
+    addRecipient("short@x.com", true);
+    addRecipient("plain@x.com");
+    addRecipient("html@x.com", false, true);
+    auto setup = gDataFile::clsT_Setup::Get();
+    setup->sAlarmEnterSubject = "Alarm at Field 7";
+    setup->sAlarmExitSubject = "Alarm over at Field 7";
+    setup->Save();
+
+    // The alarm begins and ends while the server is away, and the queue timer keeps ticking.
+    ASSERT_TRUE(runAndWait([this] { engine->AddMessage(clsMail::AlarmEnter, 1, 0, {}); }));
+    for (int tick = 0; tick < 6; ++tick)
+        ASSERT_TRUE(tickAndWait());
+    ASSERT_TRUE(runAndWait([this] { engine->AddMessage(clsMail::AlarmExit, 0, 1, {}); }));
+    for (int tick = 0; tick < 20; ++tick)
+        ASSERT_TRUE(tickAndWait());
+
+    constexpr int kRows = 6;
+    ASSERT_EQ(rowCount("t_email"), kRows);
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM t_email WHERE wassent = 0 AND count = 0 AND servercode = 0").toInt(),
+              kRows)
+        << "every row still waits";
+    const QStringList failures = logLines();
+    EXPECT_GE(failures.size(), 2);
+    EXPECT_LT(failures.size(), 10) << "fewer attempts than ticks";
+    for (const QString& line : failures)
+        EXPECT_EQ(line, "SMTP (regular) Socket Error: 7 Couldn't connect to server");
+
+    LoopbackSmtpServer::Options back;
+    back.port = port;
+    ASSERT_TRUE(mServer->start(back)) << mServer->error().toStdString();
+    for (int tick = 0; tick < 60 && mServer->messages().size() < kRows; ++tick)
+        ASSERT_TRUE(tickAndWait());
+    for (int tick = 0; tick < 3; ++tick)
+        ASSERT_TRUE(tickAndWait());
+
+    const QList<QJsonObject> received = mServer->messages();
+    ASSERT_EQ(received.size(), kRows);
+    for (qint64 id = 1; id <= kRows; ++id) {
+        SCOPED_TRACE(id);
+        const QJsonObject& m = received[id - 1];
+        EXPECT_EQ(m.value("subject").toString(), emailCell(id, "subject").toString());
+        EXPECT_EQ(toStringList(m.value("rcpt_tos")),
+                  QStringList{"station@x.com"} + emailCell(id, "recipient").toString().split(','));
+        EXPECT_EQ(emailCell(id, "wassent").toInt(), 1);
+        EXPECT_EQ(emailCell(id, "count").toInt(), 1);
+    }
+    EXPECT_EQ(received.first().value("subject").toString(), "Alarm at Field 7");
+    EXPECT_EQ(received.last().value("subject").toString(), "Alarm over at Field 7");
+    EXPECT_EQ(logLines().count("SMTP (regular) Socket Mail Sent"), kRows);
+}
+
+TEST_F(MailDeliveryTest, RefusalByTheServerBackFromAnOutageIsFinal) {
+    const int port = configureServerThatIsDown();
+    ASSERT_NE(port, 0);
+    makeRealEngine();
+    const qint64 first = queueRow("a@x.com", "b", now());
+    const qint64 second = queueRow("b@x.com", "b", now().addSecs(1));
+    ASSERT_TRUE(pumpAndWait());
+    for (int tick = 0; tick < 4; ++tick)
+        ASSERT_TRUE(tickAndWait());
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM t_email WHERE wassent = 0 AND count = 0").toInt(), 2);
+
+    LoopbackSmtpServer::Options refusing;
+    refusing.port = port;
+    refusing.refuseData = true;
+    ASSERT_TRUE(mServer->start(refusing)) << mServer->error().toStdString();
+    for (int tick = 0; tick < 60 && refusals() < 2; ++tick)
+        ASSERT_TRUE(tickAndWait());
+    // Long enough for any retry to come due.
+    for (int tick = 0; tick < 2 * clsMail::kRetryTickLimit; ++tick)
+        ASSERT_TRUE(tickAndWait());
+
+    const QList<QJsonObject> events = mServer->events();
+    ASSERT_EQ(events.size(), 2) << "each row offered once";
+    EXPECT_EQ(toStringList(events[0].value("rcpt_tos")), QStringList({"station@x.com", "a@x.com"}));
+    EXPECT_EQ(toStringList(events[1].value("rcpt_tos")), QStringList({"station@x.com", "b@x.com"}));
+    for (qint64 id : {first, second}) {
+        EXPECT_EQ(emailCell(id, "servercode").toInt(), 550);
+        EXPECT_EQ(emailCell(id, "servermessage").toString(), "5.7.1 Message content rejected by policy");
+        EXPECT_EQ(emailCell(id, "count").toInt(), 1);
+        EXPECT_EQ(emailCell(id, "wassent").toInt(), 0);
     }
 }
 

@@ -158,6 +158,115 @@ TEST_F(MailPumpTest, ClockJumpsNeitherHoldNorSkipAMessage) {
     EXPECT_EQ(emailCell(working, "count").toInt(), 1);
 }
 
+// The mail library's number for a server that refused the connection.
+constexpr int kCouldNotConnectCode = 7;
+
+TEST_F(MailPumpTest, UnreachableServerKeepsTheQueueInOrderAndIsTriedLessAndLessOften) {
+    const qint64 first = queueRow("a@x.com", "b", now());
+    const qint64 second = queueRow("c@x.com", "b", now().addSecs(1));
+    engine->SendNextMessage();
+    ASSERT_NE(busyClient(), nullptr);
+    busyClient()->reportConnectionFailed(kCouldNotConnectCode);
+    EXPECT_FALSE(engine->isMessageInFlight());
+    EXPECT_EQ(emailCell(first, "count").toInt(), 0);
+    EXPECT_EQ(emailCell(first, "servercode").toInt(), 0);
+    EXPECT_EQ(emailCell(first, "servermessage").toString(), "");
+
+    std::vector<int> attempts;
+    for (int tick = 1; tick <= 100; ++tick) {
+        // A composer's run between two ticks brings no attempt of its own.
+        engine->SendNextMessage();
+        ASSERT_EQ(busyClient(), nullptr) << "tick " << tick;
+        clock.advance(clsMail::kTimerPeriodMs / 1000.0);
+        engine->TimerEvent();
+        if (ScriptedClient* client = busyClient()) {
+            attempts.push_back(tick);
+            EXPECT_EQ(client->messages.last().bcc(), QStringList{"a@x.com"}) << "the oldest row goes first";
+            client->reportConnectionFailed(kCouldNotConnectCode);
+        }
+    }
+    EXPECT_EQ(attempts, (std::vector<int>{1, 3, 7, 15, 31, 61, 91}));
+    EXPECT_EQ(emailCell(first, "count").toInt(), 0);
+    EXPECT_EQ(emailCell(second, "count").toInt(), 0);
+    const QStringList log = logLines();
+    EXPECT_EQ(log,
+              QStringList(8, QStringLiteral("SMTP (regular) Socket Error: 7 Couldn't connect to server")));
+
+    // The server is back: the rows leave in order, and the next one without waiting longer.
+    ScriptedClient* client = nullptr;
+    for (int tick = 101; tick <= 121 && !client; ++tick) {
+        clock.advance(clsMail::kTimerPeriodMs / 1000.0);
+        engine->TimerEvent();
+        client = busyClient();
+    }
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(client->messages.last().bcc(), QStringList{"a@x.com"});
+    client->reportSent();
+    EXPECT_EQ(emailCell(first, "wassent").toInt(), 1);
+    EXPECT_EQ(emailCell(first, "count").toInt(), 1);
+    engine->TimerEvent();
+    ASSERT_NE(busyClient(), nullptr);
+    EXPECT_EQ(busyClient()->messages.last().bcc(), QStringList{"c@x.com"});
+
+    // A later outage starts again from the shortest wait.
+    busyClient()->reportConnectionFailed(kCouldNotConnectCode);
+    engine->TimerEvent();
+    ASSERT_NE(busyClient(), nullptr);
+    EXPECT_EQ(emailCell(second, "count").toInt(), 1);
+}
+
+TEST_F(MailPumpTest, RowHeldBackByAnUnreachableServerIsGivenUpOnceOld) {
+    const qint64 held = queueRow("a@x.com", "b", now());
+    engine->SendNextMessage();
+    ASSERT_NE(busyClient(), nullptr);
+    busyClient()->reportConnectionFailed(kCouldNotConnectCode);
+
+    // Past the mode-change time (30 minutes); a row queued since is still fresh.
+    clock.advance(31 * 60);
+    const qint64 fresh = queueRow("c@x.com", "b", now());
+    engine->TimerEvent();
+    EXPECT_EQ(emailCell(held, "count").toInt(), 5);
+    EXPECT_EQ(emailCell(held, "wassent").toInt(), 0);
+    EXPECT_EQ(emailCell(held, "servermessage").toString(),
+              "EMail not sent.  Old message time limit was 2024-06-03 12:01:00");
+    const QStringList log = logLines();
+    ASSERT_GE(log.size(), 2);
+    EXPECT_EQ(log[log.size() - 2], "EMail failed to send.   Details to follow (if any).");
+    EXPECT_EQ(log.last(), QString("Recipient: a@x.com Date: 2024-06-03 12:00:00 Record ID: %1 "
+                                  "EMail not sent.  Old message time limit was 2024-06-03 12:01:00")
+                              .arg(held));
+    ASSERT_NE(busyClient(), nullptr);
+    EXPECT_EQ(busyClient()->messages.last().bcc(), QStringList{"c@x.com"});
+    EXPECT_EQ(emailCell(fresh, "count").toInt(), 1);
+}
+
+TEST_F(MailPumpTest, DeliveredMessageWhoseRowCannotBeWrittenIsNeverRecordedAsFailed) {
+    QStringList handled;
+    UnhandledExceptions::setHandler([&handled](const std::exception* error) {
+        handled.append(error ? QString::fromUtf8(error->what()) : QStringLiteral("?"));
+    });
+    const qint64 delivered = queueRow("a@x.com", "b", now());
+    const qint64 next = queueRow("c@x.com", "b", now().addSecs(1));
+    engine->SendNextMessage();
+    ScriptedClient* client = busyClient();
+    ASSERT_NE(client, nullptr);
+    db().SQLExecute("CREATE TRIGGER refuse_sent BEFORE UPDATE ON t_email WHEN NEW.wassent = 1 "
+                    "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END");
+    client->reportSent();
+    db().SQLExecute("DROP TRIGGER refuse_sent");
+    EXPECT_EQ(handled.size(), 1);
+    EXPECT_FALSE(engine->isMessageInFlight());
+
+    // Past the time after which a message still in flight would be given up.
+    clock.advance(clsMail::kInFlightLimitSeconds);
+    engine->TimerEvent();
+    EXPECT_EQ(emailCell(delivered, "count").toInt(), 1);
+    EXPECT_EQ(emailCell(delivered, "servermessage").toString(), "");
+    EXPECT_FALSE(logLines().contains("EMail failed to send.   Details to follow (if any)."));
+    EXPECT_EQ(emailCell(next, "count").toInt(), 1) << "the queue goes on";
+    UnhandledExceptions::setHandler({});
+}
+
 TEST_F(MailPumpTest, TransportThatNeverReportsIsGivenUpAfterTwelveTicks) {
     const qint64 id = queueRow("a@x.com", "b", now());
     engine->SendNextMessage();

@@ -2,7 +2,8 @@
 
 Listens on 127.0.0.1 on a free port, prints "READY <port>" once it accepts connections, and
 appends one JSON line per event to the record file: each message received (envelope, headers,
-decoded bodies, whether TLS was on, who logged in) and the moment a stalled exchange begins.
+decoded bodies, whether TLS was on, who logged in), each message refused, and the moment a
+stalled exchange begins.
 Ends on SIGTERM, or by itself after --lifetime seconds so that no test can leave it behind.
 """
 
@@ -20,6 +21,7 @@ from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 def parse_arguments():
     parser = argparse.ArgumentParser()
     parser.add_argument("--record", required=True)
+    parser.add_argument("--port", type=int, default=0, help="0: any free port")
     parser.add_argument("--tls", choices=["none", "starttls", "implicit"], default="none")
     parser.add_argument("--cert")
     parser.add_argument("--key")
@@ -79,6 +81,7 @@ class Handler:
             server.transport.abort()
             return None
         if self.options.refuse_data:
+            self.recorder.write({"event": "refused", "rcpt_tos": envelope.rcpt_tos})
             return "550 5.7.1 Message content rejected by policy"
         raw = envelope.original_content or envelope.content
         entry = {
@@ -125,7 +128,7 @@ async def serve(options):
         settings["auth_require_tls"] = options.tls == "starttls"
     loop = asyncio.get_running_loop()
     server = await loop.create_server(
-        lambda: SMTP(handler, **settings), host="127.0.0.1", port=0,
+        lambda: SMTP(handler, **settings), host="127.0.0.1", port=options.port,
         ssl=tls_context(options) if options.tls == "implicit" else None)
     stop = asyncio.Event()
     loop.add_signal_handler(signal.SIGTERM, stop.set)
