@@ -404,23 +404,9 @@ void clsMail::onServerError(Channel channel, int code, const QString& message) {
 // ---- checks of the setup ----
 
 bool clsMail::ValidateSettings() {
-    const auto setup = gDataFile::clsT_Setup::Get();
-    if (!setup->bEMailEnabled && !setup->bEMailTestMode)
-        return false;
-
     QString missing;
-    if (setup->sEMailServer.isEmpty())
-        missing = QStringLiteral("Server");
-    else if (setup->iEMailPort == 0)
-        missing = QStringLiteral("Port");
-    else if (setup->sEMailFromAddress.isEmpty())
-        missing = QStringLiteral("From Address");
-    else if (mRequiresAuthentication || mSecure) {
-        if (setup->sEMailUserName.isEmpty())
-            missing = QStringLiteral("Username");
-        else if (setup->sEMailPassword.isEmpty())
-            missing = QStringLiteral("Password");
-    }
+    if (!FindMissingSetting(missing))
+        return false;
     if (missing.isEmpty()) {
         mReportedMissingSetting.clear();
         return true;
@@ -436,6 +422,25 @@ bool clsMail::ValidateSettings() {
         modGlobals::MsgBoxWithTimout(EMailConfigurationError(), explanation, kConfigurationNoticeSeconds);
     }
     return false;
+}
+
+bool clsMail::FindMissingSetting(QString& missing) const {
+    const auto setup = gDataFile::clsT_Setup::Get();
+    if (!setup->bEMailEnabled && !setup->bEMailTestMode)
+        return false;
+    if (setup->sEMailServer.isEmpty())
+        missing = QStringLiteral("Server");
+    else if (setup->iEMailPort == 0)
+        missing = QStringLiteral("Port");
+    else if (setup->sEMailFromAddress.isEmpty())
+        missing = QStringLiteral("From Address");
+    else if (mRequiresAuthentication || mSecure) {
+        if (setup->sEMailUserName.isEmpty())
+            missing = QStringLiteral("Username");
+        else if (setup->sEMailPassword.isEmpty())
+            missing = QStringLiteral("Password");
+    }
+    return true;
 }
 
 bool clsMail::IsServerSetup() const {

@@ -173,6 +173,9 @@ private:
     ClientFactory mClientFactory;
     bool mInPump = false;
     bool mComposing = false;
+    // False when e-mail is off; otherwise `missing` names the first setting that is missing,
+    // or stays empty when the setup is complete.
+    bool FindMissingSetting(QString& missing) const;
     // The missing setting last reported, until the setup is complete again.
     QString mReportedMissingSetting;
 };

@@ -1,6 +1,7 @@
 #include "mail/clsMail.h"
 
 #include "app/core/UnhandledExceptions.h"
+#include "app/core/modGlobals_dialogs.h"
 #include "datafile/clsT_Comm.h"
 #include "datafile/clsT_EMail.h"
 #include "datafile/clsT_Setup.h"
@@ -323,6 +324,13 @@ void clsMail::AddAlarmStateMessage(const QString& email, qint64 mode, qint64 /*o
 // ---- the test e-mail ----
 
 void clsMail::AddTestMessage() {
+    // The user pressed the button and waits for an answer: a missing setting is said in a box,
+    // at every press, before any composing starts (so no notification waits behind the box).
+    QString missing;
+    if (FindMissingSetting(missing) && !missing.isEmpty()) {
+        modGlobals::MessageBox(EMailConfigurationError(), SettingNotConfiguredProperly().arg(missing));
+        return;
+    }
     runComposer([this] {
         if (!ValidateSettings())
             return;
