@@ -7,7 +7,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -21,6 +23,12 @@
 // memory above the input's, as a multiple of the input (measured once, in a child
 // process). The BM_Hostile... benchmarks read 10 MB of input made to be slow; their MB/s
 // far below the plain text's would mark a pass that is not linear.
+//
+// The BM_Growth... benchmarks read one shape of input, each once found to take time in the
+// square of its length, at 1, 2 and 4 MB, and report the time of each size (ms_1MB,
+// ms_2MB, ms_4MB) and the ratios of the 2 and 4 MB times to the 1 MB time (ratio_2x,
+// ratio_4x), each the best of the iterations: near 2 and 4 for a linear read, near 4 and 16
+// for a quadratic one.
 
 namespace {
 
@@ -247,5 +255,64 @@ void BM_HostileOneControlWord(benchmark::State& state) {
     readHostile(state, rtf);
 }
 BENCHMARK(BM_HostileOneControlWord)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Times `read` on `make`(1, 2 and 4 MB) and reports the times and their ratios.
+void measureGrowth(benchmark::State& state, const std::function<QByteArray(qsizetype)>& make,
+                   const std::function<void(const QByteArray&)>& read) {
+    constexpr qsizetype kMegabyte = 1000 * 1000;
+    const QByteArray inputs[] = {make(kMegabyte), make(2 * kMegabyte), make(4 * kMegabyte)};
+    // The best time of each size over the iterations: other work on the machine only ever
+    // adds to a time.
+    double best[3] = {0, 0, 0};
+    for (auto _ : state) {
+        for (int i = 0; i < 3; ++i) {
+            const double s = secondsOf([&] { read(inputs[i]); });
+            best[i] = best[i] == 0 ? s : std::min(best[i], s);
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) *
+                            (inputs[0].size() + inputs[1].size() + inputs[2].size()));
+    state.counters["ms_1MB"] = best[0] * 1000;
+    state.counters["ms_2MB"] = best[1] * 1000;
+    state.counters["ms_4MB"] = best[2] * 1000;
+    state.counters["ratio_2x"] = best[1] / best[0];
+    state.counters["ratio_4x"] = best[2] / best[0];
+}
+
+// `unit` repeated to `bytes` between `prefix` and `suffix`.
+QByteArray repeatedToSize(const QByteArray& prefix, const QByteArray& unit, const QByteArray& suffix,
+                          qsizetype bytes) {
+    QByteArray out = prefix;
+    out.reserve(bytes + unit.size() + suffix.size());
+    while (out.size() + suffix.size() < bytes)
+        out += unit;
+    return out + suffix;
+}
+
+void growthOfRtf(benchmark::State& state, const QByteArray& prefix, const QByteArray& unit,
+                 const QByteArray& suffix) {
+    measureGrowth(
+        state, [&](qsizetype bytes) { return repeatedToSize(prefix, unit, suffix, bytes); },
+        [](const QByteArray& rtf) { benchmark::DoNotOptimize(readOnce(rtf)); });
+}
+
+// Braces that never match: the text between them is gathered across them.
+void BM_GrowthUnbalancedBraces(benchmark::State& state) {
+    growthOfRtf(state, "{\\rtf1 ", "x}{", "}");
+}
+BENCHMARK(BM_GrowthUnbalancedBraces)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// One-byte binary runs, each written as two hexadecimal digits after the ones before.
+void BM_GrowthBinaryRuns(benchmark::State& state) {
+    growthOfRtf(state, "{\\rtf1 ", "\\bin1 1", "}");
+}
+BENCHMARK(BM_GrowthBinaryRuns)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// The words of a Symbol field's instruction repeated inside one field result.
+void BM_GrowthSymbolWordsInOneResult(benchmark::State& state) {
+    growthOfRtf(state, "{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt ",
+                "SYMBOL 183 \\\\f \"Symbol\" \\\\s 10 ", "}}}");
+}
+BENCHMARK(BM_GrowthSymbolWordsInOneResult)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 } // namespace

@@ -168,15 +168,56 @@ void RXParagraph::addObject(const std::shared_ptr<RXObject>& item) {
         run->removeLineEndings();
     auto* last = items.empty() ? nullptr : dynamic_cast<RXStyleRun*>(items.back().get());
     if (run && last && run->isSameStyle(last)) {
+        const qint64 lastLength = last->getLength();
         last->appendText(run->getText(false));
         // The last run's text changed: the paragraph is composed and checked again.
-        makeDirty();
-        makeSpellingDirty();
+        markAppended(nullptr, last->getLength() - lastLength);
         return;
     }
     addObjectFast(item);
-    makeDirty();
-    makeSpellingDirty();
+    markAppended(item.get(), item->getLength());
+}
+
+void RXParagraph::markAppended(RXObject* added, qint64 grown) {
+    const size_t expectedCount = mAppending.itemCount + (added ? 1 : 0);
+    if (!mAppending.active || !mAppending.primed || items.size() != expectedCount) {
+        makeDirty();
+        makeSpellingDirty();
+        if (mAppending.active) {
+            mAppending.primed = true;
+            mAppending.itemCount = items.size();
+            mAppending.length = 0;
+            for (const auto& item : items)
+                mAppending.length += item->getLength();
+        }
+        return;
+    }
+    // makeDirty and makeSpellingDirty, in the steps that can give another result than the
+    // call before gave: every item but the one added was reset then and has not changed
+    // since (a run given more text resets itself), and the length is that call's plus what
+    // was added.
+    if (RXDocument* document = control().getDoc())
+        document->setDirtyParagraph(absoluteIndex);
+    if (added)
+        added->reset();
+    resetCaches();
+    dirty = true;
+    positionsChanged = true;
+    mAppending.itemCount = items.size();
+    mAppending.length += grown;
+    if (control().SpellCheckWhileTyping()) {
+        length = mAppending.length;
+        spellingDirty = length > 0;
+    }
+}
+
+RXParagraph::AppendingItems::AppendingItems(RXParagraph& paragraph) : mParagraph(paragraph) {
+    mParagraph.mAppending = AppendState();
+    mParagraph.mAppending.active = true;
+}
+
+RXParagraph::AppendingItems::~AppendingItems() {
+    mParagraph.mAppending = AppendState();
 }
 
 void RXParagraph::addObjects(const ItemList& list) {
@@ -252,6 +293,10 @@ void RXParagraph::clearProxies(qint64 fromPage) {
 void RXParagraph::reset() {
     for (const auto& item : items)
         item->reset();
+    resetCaches();
+}
+
+void RXParagraph::resetCaches() {
     wrapWidthCache = -1.0;
     beforeParagraphSpaceCache = -1.0;
     afterParagraphSpaceCache = -1.0;
@@ -301,6 +346,13 @@ void RXParagraph::placeItem(qint64 index, const std::shared_ptr<RXObject>& item)
     item->setParagraph(this);
     const qint64 at = std::clamp<qint64>(index, 0, getItemCount());
     items.insert(items.begin() + qsizetype(at), item);
+}
+
+void RXParagraph::placeItems(qint64 index, const ItemList& run) {
+    for (const auto& item : run)
+        item->setParagraph(this);
+    const qint64 at = std::clamp<qint64>(index, 0, getItemCount());
+    items.insert(items.begin() + qsizetype(at), run.begin(), run.end());
 }
 
 void RXParagraph::removeItem(qint64 index) {

@@ -233,6 +233,9 @@ protected:
     // The one way into `items`: points the item back at this paragraph and puts it at
     // `index` (appended past the end).
     void placeItem(qint64 index, const std::shared_ptr<RXObject>& item);
+    // placeItem for each item of `run`, which stand in its order from `index` on, put in
+    // with one insertion.
+    void placeItems(qint64 index, const ItemList& run);
     // Takes the item at `index` out of the list.
     void removeItem(qint64 index);
     // Drops lines after `upperIndex` (-1 drops all).
@@ -247,6 +250,36 @@ protected:
     static bool isSpace(const QString& text);
 
 private:
+    // While an AppendingItems lives, addObject marks the paragraph as before but in time
+    // that does not grow with the items already there (markAppended).
+    struct AppendState {
+        bool active = false;
+        // The paragraph was marked in full once since the appending started.
+        bool primed = false;
+        // The items and their length after the last marking.
+        size_t itemCount = 0;
+        qint64 length = 0;
+    };
+    class AppendingItems {
+    public:
+        explicit AppendingItems(RXParagraph& paragraph);
+        ~AppendingItems();
+        AppendingItems(const AppendingItems&) = delete;
+        AppendingItems& operator=(const AppendingItems&) = delete;
+
+    private:
+        RXParagraph& mParagraph;
+    };
+
+    // addObject's marking after it appended `added` (null: text joined the last run) and
+    // the paragraph grew by `grown` characters: makeDirty and makeSpellingDirty. While
+    // items are being appended, only the first marking resets every item; the later ones
+    // reset what changed, to the same effect.
+    void markAppended(RXObject* added, qint64 grown);
+    // The paragraph's own caches, the part of reset() beside the items'.
+    void resetCaches();
+    AppendState mAppending;
+
     void construct(IRichTextControl* parent, qint64 index);
     // The control's document, or NilObjectException.
     RXDocument& document() const;

@@ -158,12 +158,27 @@ void RXParagraph::insertObjects(qint64 offset, const ItemList& list) {
         }
     }
     const bool picturesAllowed = control().AllowPictures();
-    for (auto it = list.rbegin(); it != list.rend(); ++it) {
-        checked(it->get(), "item");
-        if (dynamic_cast<RXPicture*>(it->get()) && !picturesAllowed)
-            continue;
-        placeItem(i, *it);
+    // The items go in with one insertion: placed one by one at the same index, each would
+    // move all the items behind it again (a paste of many items took time in the square of
+    // their count). They are taken from the last, as placing each in front of the one
+    // before did; a missing one stops the taking, with those taken placed.
+    ItemList taken;
+    taken.reserve(list.size());
+    const auto placeTaken = [&] {
+        placeItems(i, ItemList(taken.rbegin(), taken.rend()));
+    };
+    try {
+        for (auto it = list.rbegin(); it != list.rend(); ++it) {
+            checked(it->get(), "item");
+            if (dynamic_cast<RXPicture*>(it->get()) && !picturesAllowed)
+                continue;
+            taken.push_back(*it);
+        }
+    } catch (...) {
+        placeTaken();
+        throw;
     }
+    placeTaken();
     if (items.empty())
         placeItem(i, std::make_shared<RXStyleRun>(parentControl, true));
     makeDirty();

@@ -151,6 +151,9 @@ void RXParagraph::addXmlNode(const XmlElement& element) {
     control().callXmlDecodeTag(element.attribute(u"tg"), *this);
     addXMLTabstops(element);
     // The tree keeps only elements: text and comments inside the element never get here.
+    // Each item goes through addObject, whose marking then costs what the item changed, not
+    // the items already there: a long element reads in time in proportion to its length.
+    const AppendingItems appending(*this);
     for (qsizetype i = 0; i < element.childCount(); ++i) {
         if (const auto item = createXmlItem(*element.child(i)))
             addObject(item);

@@ -98,7 +98,16 @@ void RXStyleRun::setText(const QString& newText, qint64 count) {
 }
 
 void RXStyleRun::appendText(const QString& more) {
-    setText(text + more, length + more.size());
+    // As setText(text + more, length + more.size()), but the text grows in place: runs
+    // appended one by one to a run (a paragraph read from XML) cost their own characters,
+    // not the run's whole text again each time.
+    const qint64 count = length + more.size();
+    text.append(more);
+    length = count >= 0 ? count : text.size();
+    reset();
+    textCache.clear();
+    textCacheOffset = -1;
+    setSaveState(false);
 }
 
 void RXStyleRun::insertText(qint64 offset, const QString& inserted) {

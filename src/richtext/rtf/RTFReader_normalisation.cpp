@@ -37,23 +37,55 @@ bool isBinCommand(const QByteArray& text, qsizetype pos, QByteArrayView& count) 
     return RTFUtilities::leadingNumber(count) > 0;
 }
 
-// Whether `out` ends with a control word whose number would run into following digits.
-bool endsWithOpenControlWord(const QByteArray& out) {
-    qsizetype i = out.size();
-    while (i > 0 && RTFTokenScanner::isDigit(out[i - 1]))
-        --i;
-    if (i > 0 && out[i - 1] == '-')
-        --i;
-    const qsizetype lettersEnd = i;
-    while (i > 0 && RTFTokenScanner::isLetter(out[i - 1]))
-        --i;
-    if (i == lettersEnd || i == 0 || out[i - 1] != '\\')
-        return false;
-    qsizetype backslashes = 0;
-    for (qsizetype k = i - 1; k >= 0 && out[k] == '\\'; --k)
-        ++backslashes;
-    return backslashes % 2 == 1;
-}
+// Whether a growing text ends with a control word whose number would run into following
+// digits: a backslash that no other escapes (an odd run of them), letters, an optional
+// "-", then digits. The text is read once, left to right, as it grows: looking back from
+// its end at every "\bin" would walk over all the hexadecimal digits written before, and
+// "\bin1 1" repeated would take time in the square of its length.
+class OpenControlWordTracker {
+public:
+    // Reads the bytes of `out` not read yet; true when it ends with such a word.
+    bool endsWithOpenControlWord(const QByteArray& out) {
+        for (; mRead < out.size(); ++mRead)
+            take(out[mRead]);
+        return mState == State::Letters || mState == State::Dash || mState == State::Digits;
+    }
+
+private:
+    // What the text read so far ends with.
+    enum class State {
+        Other,
+        OddBackslashes, // a run of backslashes of odd length
+        Letters,        // that, then letters
+        Dash,           // that, then "-"
+        Digits          // that, then digits (with or without the "-")
+    };
+
+    void take(char c) {
+        if (c == '\\') {
+            ++mBackslashes;
+            mState = mBackslashes % 2 == 1 ? State::OddBackslashes : State::Other;
+            return;
+        }
+        mBackslashes = 0;
+        if (RTFTokenScanner::isLetter(c))
+            mState =
+                mState == State::OddBackslashes || mState == State::Letters ? State::Letters : State::Other;
+        else if (c == '-')
+            mState = mState == State::Letters ? State::Dash : State::Other;
+        else if (RTFTokenScanner::isDigit(c))
+            mState = mState == State::Letters || mState == State::Dash || mState == State::Digits
+                         ? State::Digits
+                         : State::Other;
+        else
+            mState = State::Other;
+    }
+
+    qsizetype mRead = 0;
+    State mState = State::Other;
+    // The length of the run of backslashes the text ends with (0: it ends with none).
+    qint64 mBackslashes = 0;
+};
 
 // The positions of "{\fldrslt" (any case) that a closing brace and white space precede,
 // with the brace's position.
@@ -79,6 +111,17 @@ std::vector<ResultGroup> resultGroups(const QByteArray& text) {
 // white space left.
 qint64 symbolCode(QByteArrayView whole) {
     using RTFTokenScanner::isDigit;
+    // A candidate needs a "fldrslt" at or after the end of its size with a "}" after that
+    // word. That holds for a place exactly when it is not after the last "fldrslt" that a
+    // "}" follows: found once, instead of searching to the end for every "symbol" (which
+    // took time in the square of the length for the words repeated in one result).
+    const qsizetype lastBrace = whole.lastIndexOf('}');
+    qsizetype lastResult = -1;
+    for (qsizetype r = RTFTokenScanner::find(whole, "fldrslt"); r >= 0 && r + 7 <= lastBrace;
+         r = RTFTokenScanner::find(whole, "fldrslt", r + 1))
+        lastResult = r;
+    if (lastResult < 0)
+        return -1;
     for (qsizetype s = RTFTokenScanner::find(whole, "symbol"); s >= 0;
          s = RTFTokenScanner::find(whole, "symbol", s + 1)) {
         qsizetype i = s + 6;
@@ -91,10 +134,7 @@ qint64 symbolCode(QByteArrayView whole) {
         const qsizetype sizeDigits = size;
         while (size < whole.size() && isDigit(whole[size]))
             ++size;
-        if (size == sizeDigits)
-            continue;
-        const qsizetype result = RTFTokenScanner::find(whole, "fldrslt", size);
-        if (result < 0 || whole.indexOf('}', result + 7) < 0)
+        if (size == sizeDigits || size > lastResult)
             continue;
         return RTFUtilities::leadingNumber(whole.sliced(digits, i - digits));
     }
@@ -254,6 +294,7 @@ QByteArray RTFReader::convertBinaryCommands(const QByteArray& text) {
         return text;
     QByteArray out;
     out.reserve(text.size() * 2);
+    OpenControlWordTracker openWord;
     qsizetype copyStart = 0;
     while (pos >= 0) {
         QByteArrayView count;
@@ -263,7 +304,7 @@ QByteArray RTFReader::convertBinaryCommands(const QByteArray& text) {
             const qsizetype n = qMin<qsizetype>(RTFUtilities::leadingNumber(count), text.size() - dataStart);
             // The word before the data must end before its first digit, and the data must
             // not start with a blank: a blank only where a control word is still open.
-            if (endsWithOpenControlWord(out))
+            if (openWord.endsWithOpenControlWord(out))
                 out += ' ';
             out += RTFUtilities::binaryToHex(QByteArrayView(text).sliced(dataStart, n));
             pos = dataStart + n;

@@ -143,11 +143,18 @@ qint64 RTFReader::findheaderEnd(const QByteArray& text) {
 void RTFReader::forEachTopLevelPiece(const QByteArray& text,
                                      const std::function<void(const QByteArray&)>& visit) {
     // Pieces refer into `text` where they are one run of it; only text gathered from runs
-    // that unmatched braces separate is copied.
+    // that unmatched braces separate is copied, once, into a text that grows at its end: a
+    // run is appended to it, never the gathered text copied again (which made "x}{" repeated
+    // take time in the square of its length).
     const auto view = [&text](qsizetype start, qsizetype size) {
         return QByteArray::fromRawData(text.constData() + start, size);
     };
-    QByteArray pending;
+    // The pending text: one run [pendingStart, pendingEnd) of `text` while it is one run,
+    // then `gathered`.
+    qsizetype pendingStart = -1;
+    qsizetype pendingEnd = -1;
+    QByteArray gathered;
+    bool isGathered = false;
     qint64 depth = 0;
     qsizetype groupStart = 0;
     qsizetype restStart = 0;
@@ -155,12 +162,15 @@ void RTFReader::forEachTopLevelPiece(const QByteArray& text,
     const auto closeRun = [&](qsizetype end) {
         if (runStart < 0)
             return;
-        if (pending.isEmpty()) {
-            pending = view(runStart, end - runStart);
-        } else {
-            QByteArray gathered(pending.constData(), pending.size());
+        if (isGathered) {
             gathered.append(text.constData() + runStart, end - runStart);
-            pending = gathered;
+        } else if (pendingStart < 0) {
+            pendingStart = runStart;
+            pendingEnd = end;
+        } else {
+            gathered = QByteArray(text.constData() + pendingStart, pendingEnd - pendingStart);
+            gathered.append(text.constData() + runStart, end - runStart);
+            isGathered = true;
         }
         runStart = -1;
     };
@@ -170,9 +180,13 @@ void RTFReader::forEachTopLevelPiece(const QByteArray& text,
             closeRun(i);
             if (c == '{') {
                 if (depth == 0) {
-                    if (!pending.isEmpty())
-                        visit(pending);
-                    pending.clear();
+                    if (isGathered)
+                        visit(gathered);
+                    else if (pendingStart >= 0)
+                        visit(view(pendingStart, pendingEnd - pendingStart));
+                    pendingStart = pendingEnd = -1;
+                    gathered.clear();
+                    isGathered = false;
                     groupStart = i;
                     // The text before is taken: a group never closed must not bring it again.
                     restStart = i;
