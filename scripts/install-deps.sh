@@ -21,8 +21,8 @@ PACKAGES=(
   # fonts with the usual metrics for Arial, Times New Roman, Courier New
   fonts-liberation2
   # running the program without a display, and driving it with real key presses in the
-  # end-to-end tests (qt6-qpa-plugins brings Qt's X11 platform)
-  xvfb xauth xdotool x11-utils qt6-qpa-plugins
+  # end-to-end tests (qt6-qpa-plugins brings Qt's X11 platform), under a real window manager
+  xvfb xauth xdotool x11-utils qt6-qpa-plugins openbox
   # screenshots of the virtual display in the end-to-end tests
   imagemagick
   # spell-checking the notification texts as they are typed

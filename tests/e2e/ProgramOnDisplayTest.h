@@ -49,7 +49,7 @@ protected:
     // Starts the display and makes the program's private run folder; the caller has found
     // Xvfb (skipping the test when it is missing).
     void startDisplay() {
-        ASSERT_TRUE(display.start(xvfb)) << "Xvfb did not start";
+        ASSERT_TRUE(display.start(xvfb)) << display.error().toStdString();
         ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("run")));
         QFile::setPermissions(runFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }

@@ -1,14 +1,16 @@
 #pragma once
 
 // What the tests of the built program on a virtual X display share: waiting while the
-// event loop runs, and an Xvfb server of the test's own.
+// event loop runs, and an Xvfb server of the test's own with a window manager on it.
 
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QString>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <functional>
@@ -36,20 +38,44 @@ inline void pause(int ms) {
     waitUntil([] { return false; }, ms);
 }
 
-// An Xvfb server of the test's own; it chooses a free display number itself.
+// An Xvfb server of the test's own, with a real window manager (openbox) on it: the program
+// meets the same focus rules as on a desktop, where a window that is merely shown is not
+// necessarily given the keyboard. It chooses a free display number itself.
 class VirtualDisplay {
 public:
     ~VirtualDisplay() {
-        if (mServer.state() == QProcess::NotRunning)
+        // The window manager first: it would otherwise report the lost display.
+        stop(mManager);
+        stop(mServer);
+    }
+
+    // False when either could not be started; error() says which.
+    bool start(const QString& xvfb) {
+        if (!startServer(xvfb))
+            return false;
+        return startManager();
+    }
+
+    QString name() const { return mName; }
+    QString error() const { return mError; }
+
+private:
+    static void stop(QProcess& process) {
+        if (process.state() == QProcess::NotRunning)
             return;
-        mServer.terminate();
-        if (!mServer.waitForFinished(5000)) {
-            mServer.kill();
-            mServer.waitForFinished(5000);
+        process.terminate();
+        if (!process.waitForFinished(5000)) {
+            process.kill();
+            process.waitForFinished(5000);
         }
     }
 
-    bool start(const QString& xvfb) {
+    bool fail(const QString& reason) {
+        mError = reason;
+        return false;
+    }
+
+    bool startServer(const QString& xvfb) {
         mServer.setProgram(xvfb);
         // -displayfd 1: the number of the display it took comes on standard output.
         mServer.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
@@ -57,23 +83,59 @@ public:
                               QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         mServer.start();
         if (!mServer.waitForStarted(kWaitMs))
-            return false;
+            return fail(QStringLiteral("Xvfb did not start"));
         QByteArray out;
         const bool ready = waitUntil([&] {
             out += mServer.readAllStandardOutput();
             return out.contains('\n') || mServer.state() == QProcess::NotRunning;
         });
         if (!ready || !out.contains('\n'))
-            return false;
+            return fail(QStringLiteral("Xvfb gave no display number"));
         mName = QStringLiteral(":") + QString::fromLatin1(out.trimmed());
         return true;
     }
 
-    QString name() const { return mName; }
+    // Ready once its start-up command has run: by then it has taken over the root window, so
+    // every window mapped afterwards is managed (framed, placed and focused by its rules).
+    bool startManager() {
+        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        if (openbox.isEmpty())
+            return fail(QStringLiteral("openbox is missing (scripts/install-deps.sh installs it)"));
+        if (!mManagerHome.isValid())
+            return fail(QStringLiteral("no folder for openbox's settings"));
+        const QString echo = QStandardPaths::findExecutable(QStringLiteral("echo"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), mName);
+        // Its stock settings, whatever the machine's user has configured.
+        env.insert(QStringLiteral("HOME"), mManagerHome.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), mManagerHome.path() + QStringLiteral("/config"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), mManagerHome.path() + QStringLiteral("/cache"));
+        env.remove(QStringLiteral("SESSION_MANAGER"));
+        mManager.setProcessEnvironment(env);
+        mManager.setProgram(openbox);
+        mManager.setArguments({QStringLiteral("--sm-disable"), QStringLiteral("--startup"),
+                               echo + QStringLiteral(" ") + QString::fromLatin1(kManagerReady)});
+        mManager.start();
+        if (!mManager.waitForStarted(kWaitMs))
+            return fail(QStringLiteral("openbox did not start"));
+        QByteArray out;
+        const bool ready = waitUntil([&] {
+            out += mManager.readAllStandardOutput();
+            return out.contains(kManagerReady) || mManager.state() == QProcess::NotRunning;
+        });
+        if (!ready || !out.contains(kManagerReady))
+            return fail(QStringLiteral("openbox did not take over the display: ") +
+                        QString::fromUtf8(out + mManager.readAllStandardError()));
+        return true;
+    }
 
-private:
+    static constexpr const char* kManagerReady = "window-manager-ready";
+
     QProcess mServer;
+    QProcess mManager;
+    QTemporaryDir mManagerHome;
     QString mName;
+    QString mError;
 };
 
 // The environment the program under test runs in: everything it keeps under `home`, its

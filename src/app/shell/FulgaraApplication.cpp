@@ -1,6 +1,7 @@
 #include "app/shell/FulgaraApplication.h"
 
 #include "app/core/UnhandledExceptions.h"
+#include "platform/gui/PlatformWindow.h"
 
 #include <QThread>
 
@@ -9,6 +10,7 @@
 #include <exception>
 
 FulgaraApplication::FulgaraApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    PlatformWindow::activateWindowsAsTheyOpen();
 }
 
 bool FulgaraApplication::notify(QObject* receiver, QEvent* event) {

@@ -4,7 +4,8 @@
 
 // The program's QApplication: no exception crosses the event loop. One that escapes an event
 // handler is handed to the application's handling of unhandled exceptions, and the event
-// counts as handled so that the program goes on.
+// counts as handled so that the program goes on. Every window it opens is made active and
+// takes the keyboard, whatever the window manager would do with a new window by itself.
 class FulgaraApplication final : public QApplication {
 public:
     FulgaraApplication(int& argc, char** argv);

@@ -1,6 +1,9 @@
 #include "platform/gui/PlatformWindow.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -41,7 +44,91 @@ Span fitSpan(Span wanted, qint64 areaStart, qint64 areaLength) {
         std::clamp<qint64>(wanted.start, areaStart, areaStart + std::max<qint64>(0, areaLength - length));
     return {start, length};
 }
+
+bool opensActive(const QWidget& window) {
+    switch (window.windowType()) {
+    case Qt::Popup:
+    case Qt::ToolTip:
+    case Qt::SplashScreen:
+    case Qt::Desktop:
+        return false;
+    default:
+        break;
+    }
+    return !window.testAttribute(Qt::WA_ShowWithoutActivating) &&
+           !window.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus) &&
+           !window.testAttribute(Qt::WA_X11DoNotAcceptFocus);
+}
+
+// The first control of the window's tab chain that takes the keyboard, as Tab would reach it.
+QWidget* firstFocusStop(QWidget& window) {
+    for (QWidget* w = window.nextInFocusChain(); w && w != &window; w = w->nextInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isEnabled() && w->isVisibleTo(&window) &&
+            w->window() == &window && !w->focusProxy())
+            return w;
+    }
+    return nullptr;
+}
+
+void activate(QWidget& window) {
+    window.raise();
+    // Before the window is mapped the window system cannot activate it yet; Qt keeps the
+    // request and makes it once the window is on the screen.
+    window.activateWindow();
+    if (!window.focusWidget()) {
+        if (QWidget* first = firstFocusStop(window))
+            first->setFocus(Qt::ActiveWindowFocusReason);
+    }
+}
+
+class OpeningWindowActivator final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // A spontaneous show is the window system bringing a window back (from the
+        // minimized state); it activates that window itself if it means to.
+        if (event->type() == QEvent::Show && !event->spontaneous() && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (widget->isWindow() && opensActive(*widget))
+                activate(*widget);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 } // namespace
+
+void PlatformWindow::activateWindowsAsTheyOpen() {
+    static QPointer<OpeningWindowActivator> installed;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || installed)
+        return;
+    installed = new OpeningWindowActivator(app);
+    app->installEventFilter(installed);
+}
+
+void PlatformWindow::centreOver(QWidget* window, const QWidget* over) {
+    if (!window || !over)
+        return;
+    const QWidget* host = over->window();
+    const QRect hostFrame = host->frameGeometry();
+    // A window not yet shown has no frame: the window manager is likely to give it one like
+    // the host's.
+    QMargins frame;
+    if (const QWindow* handle = window->windowHandle(); handle && !handle->frameMargins().isNull())
+        frame = handle->frameMargins();
+    else if (const QWindow* hostHandle = host->windowHandle())
+        frame = hostHandle->frameMargins();
+    QRect place(QPoint(0, 0), window->size().grownBy(frame));
+    place.moveCenter(hostFrame.center());
+    if (const QScreen* screen = QGuiApplication::screenAt(hostFrame.center()); screen) {
+        const QRect area = screen->availableGeometry();
+        place.moveLeft(std::clamp(place.left(), area.left(), std::max(area.left(), area.right() - place.width() + 1)));
+        place.moveTop(std::clamp(place.top(), area.top(), std::max(area.top(), area.bottom() - place.height() + 1)));
+    }
+    window->move(place.topLeft());
+}
 
 void PlatformWindow::zoom(QWidget* widget) {
     if (!widget)

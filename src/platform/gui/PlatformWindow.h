@@ -14,6 +14,18 @@ void zoom(QWidget* widget);
 // Puts the window in front of the others, ready for input; a minimized one comes back
 // restored. A null widget is ignored.
 void bringToFront(QWidget* window);
+// From now on, every window of the program that opens (is shown by the program, not
+// brought back by the window system) is put in front, made active and gives the keyboard
+// to its focus widget, or else to its first focus stop. Window managers do not always
+// activate a new window by themselves (a tool window, or one whose launch they judge older
+// than the user's last input): its keys would reach the window behind it. Popups, tool
+// tips and windows shown without activating are left alone. Called once at start-up; a
+// second call changes nothing.
+void activateWindowsAsTheyOpen();
+// Moves the top-level `window` so that its frame's centre is that of the window holding
+// `over` (frames counted as `over`'s while `window` has none yet), wholly on the screen
+// under that centre. Nothing when either is null.
+void centreOver(QWidget* window, const QWidget* over);
 // True when the top-level window that holds `widget` is minimized; false for null.
 bool isMinimized(const QWidget* widget);
 

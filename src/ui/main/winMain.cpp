@@ -359,6 +359,12 @@ bool winMain::ForwardKey(QObject* watched, QKeyEvent* key) {
     auto* widget = static_cast<QWidget*>(watched);
     if (widget->window() != this)
         return false;
+    // Only what a person types into this window, while it is the one with the keyboard, is
+    // a sensor message. A key can still arrive here while another window of the program is
+    // open modal or active: one the window manager did not activate, so that its keys came
+    // to the window behind it.
+    if (!isActiveWindow() || QApplication::activeModalWidget())
+        return false;
     // A key that no widget takes travels up to the window; only its first receiver (the
     // widget with the focus, or the window without one) passes it on, so it reaches the
     // container once.

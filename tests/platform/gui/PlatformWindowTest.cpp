@@ -1,9 +1,12 @@
 #include "platform/gui/PlatformWindow.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <climits>
 
 #include <gtest/gtest.h>
@@ -133,5 +136,85 @@ TEST(PlatformWindow, PlaceOfReadsTheGeometryUpToTheLargestRightEdge) {
     EXPECT_EQ(place.top, INT_MIN);
     EXPECT_EQ(place.width, 300);
     EXPECT_EQ(place.height, 200);
+}
+} // namespace
+
+namespace {
+// Frames do not exist offscreen: a window's centre is that of its geometry.
+struct Centring {
+    const char* name;
+    QRect host;
+    QSize window;
+};
+
+class PlatformWindowCentreOver : public ::testing::TestWithParam<Centring> {};
+
+TEST_P(PlatformWindowCentreOver, PutsTheWindowOverTheHostsCentreAndOnItsScreen) {
+    QWidget host;
+    host.setGeometry(GetParam().host);
+    auto* control = new QWidget(&host);
+    host.show();
+    QWidget window;
+    window.resize(GetParam().window);
+
+    PlatformWindow::centreOver(&window, control);
+    window.show();
+    QCoreApplication::processEvents();
+
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect frame = window.frameGeometry();
+    EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y();
+    QRect centred(QPoint(0, 0), frame.size());
+    centred.moveCenter(host.frameGeometry().center());
+    if (area.contains(centred)) {
+        EXPECT_EQ(frame.topLeft(), centred.topLeft());
+    } else {
+        // Pushed inward only as far as the screen's edge needs.
+        EXPECT_TRUE(frame.left() == area.left() || frame.top() == area.top()) << frame.x() << "," << frame.y();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, PlatformWindowCentreOver,
+                         ::testing::Values(Centring{"OverTheMiddle", QRect(100, 80, 500, 300), QSize(200, 120)},
+                                           Centring{"LargerThanTheHost", QRect(150, 150, 200, 100), QSize(380, 200)},
+                                           Centring{"HostAtTheEdge", QRect(0, 0, 120, 80), QSize(300, 200)}),
+                         [](const ::testing::TestParamInfo<Centring>& param) { return std::string(param.param.name); });
+
+TEST(PlatformWindow, CentreOverIgnoresAMissingWindowOrHost) {
+    QWidget window;
+    window.move(10, 20);
+    PlatformWindow::centreOver(&window, nullptr);
+    EXPECT_EQ(window.pos(), QPoint(10, 20));
+    PlatformWindow::centreOver(nullptr, &window);
+}
+
+// Once installed, an opening window is the active one with its first focus stop focused,
+// whatever was active before; a popup opens without taking the keyboard from it.
+TEST(PlatformWindow, WindowsOpenActiveWithTheirFirstFocusStopFocused) {
+    PlatformWindow::activateWindowsAsTheyOpen();
+    PlatformWindow::activateWindowsAsTheyOpen();
+    QWidget before;
+    before.show();
+    before.activateWindow();
+    QCoreApplication::processEvents();
+
+    QWidget window;
+    auto* disabled = new QLineEdit(&window);
+    disabled->setEnabled(false);
+    auto* label = new QWidget(&window);
+    label->setFocusPolicy(Qt::NoFocus);
+    auto* first = new QLineEdit(&window);
+    first->move(0, 40);
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.isActiveWindow());
+    EXPECT_EQ(window.focusWidget(), first);
+    EXPECT_EQ(QApplication::focusWidget(), first);
+
+    QWidget popup(nullptr, Qt::Popup);
+    popup.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.focusWidget(), first);
+    popup.close();
 }
 } // namespace

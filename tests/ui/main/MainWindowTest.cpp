@@ -390,6 +390,53 @@ TEST_F(MainWindowTest, EachKeyReachesTheStationOnce) {
               QStringList({QStringLiteral("UC"), QStringLiteral("UA")}));
 }
 
+// A key that still reaches the main window while another window of the program has the
+// keyboard (one the window manager did not activate) or is open modal is no sensor message.
+enum class Other { ActiveWindow, ModalWindow };
+
+class MainWindowElsewhere : public MainWindowTest, public ::testing::WithParamInterface<Other> {};
+
+TEST_P(MainWindowElsewhere, KeysDoNotReachTheStation) {
+    winMain& w = open();
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("Fulgara Simulator System Settings"));
+    auto* location = new QLineEdit(&other);
+    if (GetParam() == Other::ModalWindow)
+        other.setWindowModality(Qt::ApplicationModal);
+    other.show();
+    other.activateWindow();
+    location->setFocus();
+    QApplication::processEvents();
+    if (GetParam() == Other::ModalWindow) {
+        // The main window still has the keyboard, as under a window manager that did not move it.
+        QApplication::setActiveWindow(&w);
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::activeModalWidget(), &other);
+    } else {
+        ASSERT_FALSE(w.isActiveWindow());
+    }
+
+    QWidget* receiver = w.focusWidget() ? w.focusWidget() : &w;
+    typeKey(receiver, Qt::Key_C, QStringLiteral("c"));
+    QApplication::processEvents();
+    EXPECT_EQ(w.container()->GetSystemMode(), 0);
+    EXPECT_TRUE(columnTexts(home, QStringLiteral("t_comm"), QStringLiteral("msg")).isEmpty());
+
+    // Once the other window is gone and the main window has the keyboard again, keys count.
+    other.close();
+    w.activateWindow();
+    QApplication::processEvents();
+    ASSERT_TRUE(w.isActiveWindow());
+    typeKey(w.focusWidget() ? w.focusWidget() : &w, Qt::Key_C, QStringLiteral("c"));
+    EXPECT_EQ(w.container()->GetSystemMode(), 3);
+    EXPECT_EQ(columnTexts(home, QStringLiteral("t_comm"), QStringLiteral("msg")), QStringList{QStringLiteral("UC")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Other, MainWindowElsewhere, ::testing::Values(Other::ActiveWindow, Other::ModalWindow),
+                         [](const ::testing::TestParamInfo<Other>& param) {
+                             return std::string(param.param == Other::ActiveWindow ? "Active" : "Modal");
+                         });
+
 // ---- the station behind the window ----
 
 TEST_F(MainWindowTest, BuildingStartsTheStationAndClosingShutsItDown) {
