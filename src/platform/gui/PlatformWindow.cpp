@@ -124,8 +124,10 @@ void PlatformWindow::centreOver(QWidget* window, const QWidget* over) {
     place.moveCenter(hostFrame.center());
     if (const QScreen* screen = QGuiApplication::screenAt(hostFrame.center()); screen) {
         const QRect area = screen->availableGeometry();
-        place.moveLeft(std::clamp(place.left(), area.left(), std::max(area.left(), area.right() - place.width() + 1)));
-        place.moveTop(std::clamp(place.top(), area.top(), std::max(area.top(), area.bottom() - place.height() + 1)));
+        place.moveLeft(
+            std::clamp(place.left(), area.left(), std::max(area.left(), area.right() - place.width() + 1)));
+        place.moveTop(
+            std::clamp(place.top(), area.top(), std::max(area.top(), area.bottom() - place.height() + 1)));
     }
     window->move(place.topLeft());
 }

@@ -170,15 +170,17 @@ TEST_P(PlatformWindowCentreOver, PutsTheWindowOverTheHostsCentreAndOnItsScreen) 
         EXPECT_EQ(frame.topLeft(), centred.topLeft());
     } else {
         // Pushed inward only as far as the screen's edge needs.
-        EXPECT_TRUE(frame.left() == area.left() || frame.top() == area.top()) << frame.x() << "," << frame.y();
+        EXPECT_TRUE(frame.left() == area.left() || frame.top() == area.top())
+            << frame.x() << "," << frame.y();
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Places, PlatformWindowCentreOver,
-                         ::testing::Values(Centring{"OverTheMiddle", QRect(100, 80, 500, 300), QSize(200, 120)},
-                                           Centring{"LargerThanTheHost", QRect(150, 150, 200, 100), QSize(380, 200)},
-                                           Centring{"HostAtTheEdge", QRect(0, 0, 120, 80), QSize(300, 200)}),
-                         [](const ::testing::TestParamInfo<Centring>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Places, PlatformWindowCentreOver,
+    ::testing::Values(Centring{"OverTheMiddle", QRect(100, 80, 500, 300), QSize(200, 120)},
+                      Centring{"LargerThanTheHost", QRect(150, 150, 200, 100), QSize(380, 200)},
+                      Centring{"HostAtTheEdge", QRect(0, 0, 120, 80), QSize(300, 200)}),
+    [](const ::testing::TestParamInfo<Centring>& param) { return std::string(param.param.name); });
 
 TEST(PlatformWindow, CentreOverIgnoresAMissingWindowOrHost) {
     QWidget window;

@@ -409,8 +409,9 @@ TEST_P(MainWindowElsewhere, KeysDoNotReachTheStation) {
     QApplication::processEvents();
     if (GetParam() == Other::ModalWindow) {
         // The main window still has the keyboard, as under a window manager that did not move it.
-        QApplication::setActiveWindow(&w);
+        w.activateWindow();
         QApplication::processEvents();
+        ASSERT_TRUE(w.isActiveWindow());
         ASSERT_EQ(QApplication::activeModalWidget(), &other);
     } else {
         ASSERT_FALSE(w.isActiveWindow());
@@ -429,10 +430,12 @@ TEST_P(MainWindowElsewhere, KeysDoNotReachTheStation) {
     ASSERT_TRUE(w.isActiveWindow());
     typeKey(w.focusWidget() ? w.focusWidget() : &w, Qt::Key_C, QStringLiteral("c"));
     EXPECT_EQ(w.container()->GetSystemMode(), 3);
-    EXPECT_EQ(columnTexts(home, QStringLiteral("t_comm"), QStringLiteral("msg")), QStringList{QStringLiteral("UC")});
+    EXPECT_EQ(columnTexts(home, QStringLiteral("t_comm"), QStringLiteral("msg")),
+              QStringList{QStringLiteral("UC")});
 }
 
-INSTANTIATE_TEST_SUITE_P(Other, MainWindowElsewhere, ::testing::Values(Other::ActiveWindow, Other::ModalWindow),
+INSTANTIATE_TEST_SUITE_P(Other, MainWindowElsewhere,
+                         ::testing::Values(Other::ActiveWindow, Other::ModalWindow),
                          [](const ::testing::TestParamInfo<Other>& param) {
                              return std::string(param.param == Other::ActiveWindow ? "Active" : "Modal");
                          });

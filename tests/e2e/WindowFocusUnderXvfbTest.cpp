@@ -1,0 +1,347 @@
+// Every window the built program opens from its main window takes the keyboard as it opens,
+// under a real window manager: what a person types right away, without clicking the window
+// first, goes into it and never to the station behind it as sensor messages. The connection
+// choosers open centred over the window that asked for them and hand the keyboard back to it.
+
+#include "ProgramOnDisplayTest.h"
+
+#include "datafile/clsT_Settings.h"
+#include "datafile/gDataFile.h"
+#include "prefs/PreferenceKeys.h"
+#include "prefs/Preferences.h"
+#include "records/PXR_Database.h"
+#include "records/SQLiteDatabase.h"
+
+#include <QPoint>
+#include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ostream>
+#include <variant>
+
+namespace {
+using e2e::kWaitMs;
+using e2e::pause;
+using e2e::waitUntil;
+
+// Panel buttons of the main window's content, each at its centre: the settings panel lies at
+// 500,278 in the container, its system settings button at 156,8 and its notifications button
+// at 156,198 (49 x 19).
+const QPoint kSystemSettingsButton(500 + 156 + 49 / 2, 278 + 8 + 19 / 2 - e2e::kContainerAboveContent);
+const QPoint kNotificationsButton(500 + 156 + 49 / 2, 278 + 198 + 19 / 2 - e2e::kContainerAboveContent);
+
+const QString kPreferencesTitle = QStringLiteral("^Preferences\\.\\.\\.$");
+const QString kPortChooserTitle = QStringLiteral("^Select Communications Protocol$");
+const QString kTunnelTitle = QStringLiteral("^Select TCP/IP Tunnel$");
+
+// A window's place on the display (its content, without the frame).
+struct Place {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    QPoint centre() const { return {x + width / 2, y + height / 2}; }
+};
+
+class WindowFocusUnderXvfbTest : public e2e::ProgramOnDisplayTest {
+protected:
+    void SetUp() override {
+        xvfb = tool("Xvfb");
+        xdotool = tool("xdotool");
+        if (xvfb.isEmpty() || xdotool.isEmpty())
+            GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/install-deps.sh installs them)";
+        ASSERT_NO_FATAL_FAILURE(startDisplay());
+        // A station that asks nothing at start: demo data, not the first run.
+        Preferences::Reset();
+        Preferences::setBooleanValue(PreferenceKeys::FirstRun, false);
+        Preferences::Save();
+        Preferences::Reset();
+        gDataFile::ResetForTesting();
+        ASSERT_TRUE(gDataFile::dbOpen());
+        gDataFile::clsT_Settings::setIntegerValue(QStringLiteral("data_mod"), QString(), 1);
+        gDataFile::ResetForTesting();
+    }
+
+    QString visibleWindow(const QString& title) {
+        return xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                    title})
+            .section(QLatin1Char('\n'), 0, 0);
+    }
+    QString findWindow(const QString& title) {
+        QString id;
+        waitUntil([&] {
+            programOutput();
+            id = visibleWindow(title);
+            return !id.isEmpty() || program.state() == QProcess::NotRunning;
+        });
+        return id;
+    }
+    bool windowGone(const QString& title) {
+        return waitUntil([&] { return visibleWindow(title).isEmpty(); });
+    }
+    QString activeWindow() { return xdo({QStringLiteral("getactivewindow")}); }
+    bool becomesActive(const QString& window) {
+        return waitUntil([&] { return activeWindow() == window; });
+    }
+    // The window other than `main` that the program opened and the window manager made
+    // active; empty when none became active.
+    QString activeNewWindow(const QString& main) {
+        QString id;
+        waitUntil([&] {
+            programOutput();
+            id = activeWindow();
+            if (id.isEmpty() || id == main)
+                return false;
+            const QStringList own = xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                         QStringLiteral("--pid"), QString::number(program.processId())})
+                                        .split(QLatin1Char('\n'));
+            return own.contains(id);
+        });
+        return id == main ? QString() : id;
+    }
+
+    Place placeOf(const QString& window) {
+        const QString shell = xdo({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+        const auto field = [&shell](const char* name) {
+            return QRegularExpression(QStringLiteral("^%1=(-?\\d+)$").arg(QLatin1String(name)),
+                                      QRegularExpression::MultilineOption)
+                .match(shell)
+                .captured(1)
+                .toInt();
+        };
+        return {field("X"), field("Y"), field("WIDTH"), field("HEIGHT")};
+    }
+
+    // Keys for the main window: it gets the keyboard first, as a person works in it.
+    void keysToMain(const QString& main, const QStringList& names) {
+        xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), main});
+        for (const QString& name : names) {
+            xdo({QStringLiteral("key"), name});
+            pause(150);
+        }
+    }
+    void clickInMain(const QString& main, QPoint point) {
+        const int menuBar = placeOf(main).height - e2e::kDesignHeight;
+        xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), main});
+        xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), main, QString::number(point.x()),
+             QString::number(menuBar + point.y()), QStringLiteral("click"), QStringLiteral("1")});
+    }
+    // Keys and text as the keyboard sends them, to whichever window has it.
+    void keys(const QStringList& names) {
+        for (const QString& name : names) {
+            xdo({QStringLiteral("key"), name});
+            pause(150);
+        }
+    }
+    void type(const QString& text) {
+        xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), text});
+        pause(150);
+    }
+
+    QStringList column(const QString& table, const QString& column) const {
+        auto reader = SQLiteDatabase::Open(dataFilePath(), SQLiteDatabase::Mode::ReadOnly);
+        RecordSet rs = PXR_Database::SQLSelectRaiseOnError(
+            *reader, QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(column, table));
+        QStringList texts;
+        for (; !rs.AfterLastRow(); rs.MoveNext())
+            texts << rs.Value(1).toString();
+        return texts;
+    }
+    // The sensor messages the station took, as its history keeps them.
+    QStringList sensorMessages() const { return column(QStringLiteral("t_comm"), QStringLiteral("msg")); }
+    // Keys typed into a window reach the station, when they do, within a second.
+    QStringList sensorMessagesAfterAWhile() {
+        pause(e2e::kBetweenKeysMs);
+        return sensorMessages();
+    }
+
+    void quitProgram() {
+        program.terminate();
+        ASSERT_TRUE(program.waitForFinished(kWaitMs));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << programOutput().toStdString();
+    }
+
+    QString startAndFindMain() {
+        startProgram(environment());
+        return findWindow(e2e::kMainTitle);
+    }
+};
+
+// ---- each window that the main window opens ----
+
+// How a person opens the window from the main window: a click on a panel button, or keys.
+using Opener = std::variant<QPoint, QStringList>;
+
+struct WindowCase {
+    const char* name;
+    Opener open;
+    // Its title; empty for a window without one (the about box).
+    QString title;
+    QString typed;
+    // The key that answers the window when the typing went into it (it closes); empty for a
+    // window that stays open.
+    QString answer;
+};
+
+void PrintTo(const WindowCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class WindowsOfTheMainWindow : public WindowFocusUnderXvfbTest,
+                               public ::testing::WithParamInterface<WindowCase> {};
+
+TEST_P(WindowsOfTheMainWindow, TakeWhatIsTypedAtOnceAndNothingReachesTheStation) {
+    const WindowCase& c = GetParam();
+    const QString main = startAndFindMain();
+    ASSERT_FALSE(main.isEmpty()) << programOutput().toStdString();
+    ASSERT_TRUE(sensorMessages().isEmpty());
+
+    if (const auto* point = std::get_if<QPoint>(&c.open))
+        clickInMain(main, *point);
+    else
+        keysToMain(main, std::get<QStringList>(c.open));
+    const QString window = c.title.isEmpty() ? activeNewWindow(main) : findWindow(c.title);
+    ASSERT_FALSE(window.isEmpty()) << "the window did not open or never became active: "
+                                   << programOutput().toStdString();
+    EXPECT_TRUE(becomesActive(window)) << "the window opened without the keyboard";
+
+    type(c.typed);
+    EXPECT_EQ(sensorMessagesAfterAWhile(), QStringList())
+        << "typing meant for the window reached the station";
+    if (!c.answer.isEmpty()) {
+        keys({c.answer});
+        EXPECT_TRUE(windowGone(c.title)) << "the window did not take its answer key";
+    }
+    ASSERT_NO_FATAL_FAILURE(quitProgram());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, WindowsOfTheMainWindow,
+    ::testing::Values(
+        WindowCase{"SystemSettings", kSystemSettingsButton, QStringLiteral("System Settings$"),
+                   QStringLiteral("Cabin"), QStringLiteral("Escape")},
+        WindowCase{"Preferences", QStringList{QStringLiteral("ctrl+h")}, kPreferencesTitle,
+                   QStringLiteral("7"), QStringLiteral("Escape")},
+        WindowCase{"Notifications", kNotificationsButton, QStringLiteral("^Email Notifications$"),
+                   QStringLiteral("Cabin"), QStringLiteral("Escape")},
+        // Utility, its second row.
+        WindowCase{"CustomOutputSetup",
+                   QStringList{QStringLiteral("alt+f"), QStringLiteral("Right"), QStringLiteral("Right"),
+                               QStringLiteral("Right"), QStringLiteral("Down"), QStringLiteral("Return")},
+                   QStringLiteral("^Custom TCP/IP Message Output Setup$"), QStringLiteral("Cabin"),
+                   QStringLiteral("Escape")},
+        WindowCase{"ReportManager", QStringList{QStringLiteral("ctrl+r")}, QStringLiteral("^Report Manager$"),
+                   QStringLiteral("Cabin"), QString()},
+        // Help, left of File, its first row.
+        WindowCase{"AboutBox",
+                   QStringList{QStringLiteral("alt+f"), QStringLiteral("Left"), QStringLiteral("Return")},
+                   QString(), QStringLiteral("Cabin"), QString()}),
+    [](const ::testing::TestParamInfo<WindowCase>& param) { return std::string(param.param.name); });
+
+// The field that has the keyboard as the system settings dialog opens is its location name,
+// its text selected: what is typed replaces it, and OK stores it.
+TEST_F(WindowFocusUnderXvfbTest, ALocationTypedIntoTheSystemSettingsAtOnceIsStored) {
+    const QString main = startAndFindMain();
+    ASSERT_FALSE(main.isEmpty()) << programOutput().toStdString();
+    clickInMain(main, kSystemSettingsButton);
+    const QString window = findWindow(QStringLiteral("System Settings$"));
+    ASSERT_FALSE(window.isEmpty()) << programOutput().toStdString();
+    ASSERT_TRUE(becomesActive(window)) << "the dialog opened without the keyboard";
+
+    type(QStringLiteral("Cabin"));
+    keys({QStringLiteral("Return")});
+    ASSERT_TRUE(windowGone(QStringLiteral("System Settings$"))) << programOutput().toStdString();
+    EXPECT_TRUE(waitUntil([&] {
+        return column(QStringLiteral("t_log"), QStringLiteral("LogMessage"))
+                   .filter(QStringLiteral("Cabin"))
+                   .size() == 1;
+    })) << column(QStringLiteral("t_log"), QStringLiteral("LogMessage"))
+               .join(QLatin1Char('\n'))
+               .toStdString();
+    // The main window has the keyboard again, and its keys are the station's once more.
+    ASSERT_TRUE(becomesActive(main));
+    EXPECT_EQ(sensorMessagesAfterAWhile(), QStringList());
+    keysToMain(main, {QStringLiteral("c")});
+    EXPECT_TRUE(waitUntil([&] { return sensorMessages() == QStringList{QStringLiteral("UC")}; }))
+        << sensorMessages().join(QLatin1Char(',')).toStdString();
+    ASSERT_NO_FATAL_FAILURE(quitProgram());
+}
+
+// ---- the connection choosers ----
+
+// Within a few pixels: the window manager's frames may differ between a dialog and a tool
+// window, and centres are rounded to whole pixels.
+::testing::AssertionResult centredOver(const Place& dialog, const Place& caller) {
+    constexpr int kSlack = 12;
+    const QPoint offset = dialog.centre() - caller.centre();
+    if (std::abs(offset.x()) <= kSlack && std::abs(offset.y()) <= kSlack)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "centre " << dialog.centre().x() << "," << dialog.centre().y() << " is off the caller's "
+           << caller.centre().x() << "," << caller.centre().y();
+}
+
+// The preferences window, moved away from the middle of the screen so that a dialog placed
+// on the screen's centre would be told from one centred over it. The data-mode popup has
+// the keyboard in it: its last row (TCP/IP Tunnel) asks for the tunnel, its middle row
+// (Simulation) for the port.
+TEST_F(WindowFocusUnderXvfbTest, ChoosersOpenCentredOverTheirCallerWithTheKeyboardAndGiveItBack) {
+    const quint16 port = e2e::freePort();
+    ASSERT_NE(port, 0);
+    const QString main = startAndFindMain();
+    ASSERT_FALSE(main.isEmpty()) << programOutput().toStdString();
+    keysToMain(main, {QStringLiteral("ctrl+h")});
+    const QString prefs = findWindow(kPreferencesTitle);
+    ASSERT_FALSE(prefs.isEmpty()) << programOutput().toStdString();
+    ASSERT_TRUE(becomesActive(prefs));
+    xdo({QStringLiteral("windowmove"), QStringLiteral("--sync"), prefs, QStringLiteral("30"),
+         QStringLiteral("40")});
+    ASSERT_TRUE(waitUntil([&] { return placeOf(prefs).x < 200 && placeOf(prefs).y < 200; }));
+    const Place caller = placeOf(prefs);
+
+    keys({QStringLiteral("End")});
+    const QString tunnel = findWindow(kTunnelTitle);
+    ASSERT_FALSE(tunnel.isEmpty()) << programOutput().toStdString();
+    EXPECT_TRUE(becomesActive(tunnel)) << "the tunnel dialog opened without the keyboard";
+    EXPECT_TRUE(centredOver(placeOf(tunnel), caller));
+    // Its port field has the keyboard; the address follows it.
+    keys({QStringLiteral("ctrl+a")});
+    type(QStringLiteral("7001"));
+    keys({QStringLiteral("Tab")});
+    type(QStringLiteral("127.0.0.1"));
+    keys({QStringLiteral("Return")});
+    ASSERT_TRUE(windowGone(kTunnelTitle)) << programOutput().toStdString();
+    EXPECT_TRUE(becomesActive(prefs)) << "the preferences window did not get the keyboard back";
+
+    keys({QStringLiteral("Up")});
+    const QString chooser = findWindow(kPortChooserTitle);
+    ASSERT_FALSE(chooser.isEmpty()) << programOutput().toStdString();
+    EXPECT_TRUE(becomesActive(chooser)) << "the port chooser opened without the keyboard";
+    EXPECT_TRUE(centredOver(placeOf(chooser), caller));
+    // Its last row is the TCP connection, whose port field follows it.
+    keys({QStringLiteral("End"), QStringLiteral("Tab"), QStringLiteral("ctrl+a")});
+    type(QString::number(port));
+    keys({QStringLiteral("Return")});
+    ASSERT_TRUE(windowGone(kPortChooserTitle)) << programOutput().toStdString();
+    EXPECT_TRUE(becomesActive(prefs)) << "the preferences window did not get the keyboard back";
+
+    type(QStringLiteral("7"));
+    EXPECT_EQ(sensorMessagesAfterAWhile(), QStringList())
+        << "typing meant for the window reached the station";
+    keys({QStringLiteral("Escape")});
+    EXPECT_TRUE(windowGone(kPreferencesTitle)) << "the preferences window did not take its Escape";
+    ASSERT_NO_FATAL_FAILURE(quitProgram());
+
+    Preferences::Reset();
+    Preferences::Load();
+    EXPECT_EQ(Preferences::StringValue(PreferenceKeys::TunnelAddress, QString()),
+              QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(Preferences::IntegerValue(PreferenceKeys::TunnelPort, 0), 7001);
+    EXPECT_EQ(Preferences::IntegerValue(PreferenceKeys::SIMPORT, 0), port);
+    EXPECT_EQ(sensorMessages(), QStringList());
+}
+} // namespace
