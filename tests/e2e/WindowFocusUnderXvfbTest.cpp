@@ -87,21 +87,21 @@ protected:
     bool becomesActive(const QString& window) {
         return waitUntil([&] { return activeWindow() == window; });
     }
-    // The window other than `main` that the program opened and the window manager made
-    // active; empty when none became active.
-    QString activeNewWindow(const QString& main) {
+    // A window other than the `known` ones that the program opened and the window manager
+    // made active; empty when none became active.
+    QString activeNewWindow(const QStringList& known) {
         QString id;
-        waitUntil([&] {
+        const bool found = waitUntil([&] {
             programOutput();
             id = activeWindow();
-            if (id.isEmpty() || id == main)
+            if (id.isEmpty() || known.contains(id))
                 return false;
             const QStringList own = xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                          QStringLiteral("--pid"), QString::number(program.processId())})
                                         .split(QLatin1Char('\n'));
             return own.contains(id);
         });
-        return id == main ? QString() : id;
+        return found ? id : QString();
     }
 
     Place placeOf(const QString& window) {
@@ -204,7 +204,7 @@ TEST_P(WindowsOfTheMainWindow, TakeWhatIsTypedAtOnceAndNothingReachesTheStation)
         clickInMain(main, *point);
     else
         keysToMain(main, std::get<QStringList>(c.open));
-    const QString window = c.title.isEmpty() ? activeNewWindow(main) : findWindow(c.title);
+    const QString window = c.title.isEmpty() ? activeNewWindow({main}) : findWindow(c.title);
     ASSERT_FALSE(window.isEmpty()) << "the window did not open or never became active: "
                                    << programOutput().toStdString();
     EXPECT_TRUE(becomesActive(window)) << "the window opened without the keyboard";
@@ -217,6 +217,8 @@ TEST_P(WindowsOfTheMainWindow, TakeWhatIsTypedAtOnceAndNothingReachesTheStation)
         EXPECT_TRUE(windowGone(c.title)) << "the window did not take its answer key";
     }
     ASSERT_NO_FATAL_FAILURE(quitProgram());
+    // Whatever the station took before it stopped is in its history now.
+    EXPECT_EQ(sensorMessages(), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -236,6 +238,8 @@ INSTANTIATE_TEST_SUITE_P(
                    QStringLiteral("Escape")},
         WindowCase{"ReportManager", QStringList{QStringLiteral("ctrl+r")}, QStringLiteral("^Report Manager$"),
                    QStringLiteral("Cabin"), QString()},
+        WindowCase{"PageSetup", QStringList{QStringLiteral("ctrl+shift+p")}, QStringLiteral("^Page Setup$"),
+                   QStringLiteral("Cabin"), QStringLiteral("Escape")},
         // Help, left of File, its first row.
         WindowCase{"AboutBox",
                    QStringList{QStringLiteral("alt+f"), QStringLiteral("Left"), QStringLiteral("Return")},
@@ -269,6 +273,27 @@ TEST_F(WindowFocusUnderXvfbTest, ALocationTypedIntoTheSystemSettingsAtOnceIsStor
     EXPECT_TRUE(waitUntil([&] { return sensorMessages() == QStringList{QStringLiteral("UC")}; }))
         << sensorMessages().join(QLatin1Char(',')).toStdString();
     ASSERT_NO_FATAL_FAILURE(quitProgram());
+}
+
+// A report opens in a window of its own from the report manager, whose list has the keyboard
+// on "Overview" (Enter runs it).
+TEST_F(WindowFocusUnderXvfbTest, AReportWindowTakesTheKeyboardAsItOpens) {
+    const QString main = startAndFindMain();
+    ASSERT_FALSE(main.isEmpty()) << programOutput().toStdString();
+    keysToMain(main, {QStringLiteral("ctrl+r")});
+    const QString manager = findWindow(QStringLiteral("^Report Manager$"));
+    ASSERT_FALSE(manager.isEmpty()) << programOutput().toStdString();
+    ASSERT_TRUE(becomesActive(manager));
+
+    keys({QStringLiteral("Return")});
+    const QString report = activeNewWindow({main, manager});
+    ASSERT_FALSE(report.isEmpty()) << "the report window did not open or never became active: "
+                                   << programOutput().toStdString();
+    type(QStringLiteral("Cabin"));
+    EXPECT_EQ(sensorMessagesAfterAWhile(), QStringList())
+        << "typing meant for the window reached the station";
+    ASSERT_NO_FATAL_FAILURE(quitProgram());
+    EXPECT_EQ(sensorMessages(), QStringList());
 }
 
 // ---- the connection choosers ----

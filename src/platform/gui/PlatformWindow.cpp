@@ -56,6 +56,7 @@ bool opensActive(const QWidget& window) {
         break;
     }
     return !window.testAttribute(Qt::WA_ShowWithoutActivating) &&
+           !window.testAttribute(Qt::WA_DontShowOnScreen) &&
            !window.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus) &&
            !window.testAttribute(Qt::WA_X11DoNotAcceptFocus);
 }
