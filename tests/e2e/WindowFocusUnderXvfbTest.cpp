@@ -6,6 +6,8 @@
 #include "ProgramOnDisplayTest.h"
 
 #include "datafile/clsT_Settings.h"
+#include "datafile/clsT_Setup.h"
+#include "datafile/clsT_UserProfile.h"
 #include "datafile/gDataFile.h"
 #include "prefs/PreferenceKeys.h"
 #include "prefs/Preferences.h"
@@ -272,6 +274,49 @@ TEST_F(WindowFocusUnderXvfbTest, ALocationTypedIntoTheSystemSettingsAtOnceIsStor
     keysToMain(main, {QStringLiteral("c")});
     EXPECT_TRUE(waitUntil([&] { return sensorMessages() == QStringList{QStringLiteral("UC")}; }))
         << sensorMessages().join(QLatin1Char(',')).toStdString();
+    ASSERT_NO_FATAL_FAILURE(quitProgram());
+}
+
+// A notice the station raises by itself (here: e-mail on, its server missing, at the
+// Alarm's e-mail) opens while the operator types sensor keys: the keys stay the station's.
+TEST_F(WindowFocusUnderXvfbTest, ANoticeTheStationRaisesLeavesTheKeyboardWithTheMainWindow) {
+    ASSERT_TRUE(gDataFile::dbOpen());
+    auto setup = gDataFile::clsT_Setup::Get();
+    setup->sEMailServer.clear();
+    setup->sEMailFromAddress = QStringLiteral("station@x.com");
+    setup->bEMailEnabled = true;
+    setup->Save();
+    gDataFile::clsT_UserProfile recipient;
+    recipient.sEmail = QStringLiteral("duty@x.com");
+    recipient.Save();
+    gDataFile::ResetForTesting();
+
+    // The notice as a person sees it, in a window of its own rather than only in the log.
+    QProcessEnvironment env = environment();
+    env.remove(QStringLiteral("FULGARA_DIALOGS"));
+    startProgram(env);
+    const QString main = findWindow(e2e::kMainTitle);
+    ASSERT_FALSE(main.isEmpty()) << programOutput().toStdString();
+    ASSERT_TRUE(becomesActive(main));
+    keysToMain(main, {QStringLiteral("a")});
+    QString notice;
+    ASSERT_TRUE(waitUntil([&] {
+        programOutput();
+        const QStringList own = xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                     QStringLiteral("--pid"), QString::number(program.processId())})
+                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString& id : own)
+            if (id != main)
+                notice = id;
+        return !notice.isEmpty();
+    })) << "no notice of the missing server: " << programOutput().toStdString();
+    pause(e2e::kBetweenKeysMs);
+    EXPECT_EQ(activeWindow(), main) << "the notice took the keyboard";
+
+    keys({QStringLiteral("c")});
+    EXPECT_TRUE(waitUntil([&] {
+        return sensorMessages() == QStringList{QStringLiteral("UA"), QStringLiteral("UC")};
+    })) << sensorMessages().join(QLatin1Char(',')).toStdString();
     ASSERT_NO_FATAL_FAILURE(quitProgram());
 }
 

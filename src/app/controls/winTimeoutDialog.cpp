@@ -32,6 +32,9 @@ winTimeoutDialog::winTimeoutDialog(const QString& header, const QString& message
       mMessage(selectableLabel(QRect(100, 46, 367, 134), this)), mOK(new QPushButton(this)),
       mTimer(new QTimer(this)) {
     setAttribute(Qt::WA_DeleteOnClose);
+    // The box reports failures that arrive on their own, often while the operator types
+    // sensor keys at the main window: it must not take the keyboard from the station.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setFixedSize(kWidth, kHeight);
 
     mCanvas->setGeometry(20, 14, 64, 64);
