@@ -135,8 +135,8 @@ qint64 Row::Integer(const QString& name) const {
     // Without an exponent the whole part is read as digits: through a double, a text just
     // below -2^63 would round onto the limit and pass.
     const QString number = match.captured(0).trimmed();
-    const QString whole = number.left(number.indexOf(QLatin1Char('.')) < 0 ? number.size()
-                                                                          : number.indexOf(QLatin1Char('.')));
+    const qsizetype point = number.indexOf(QLatin1Char('.'));
+    const QString whole = point < 0 ? number : number.left(point);
     if (whole.isEmpty() || whole == QLatin1String("+") || whole == QLatin1String("-"))
         return 0;
     bool ok = false;
@@ -272,10 +272,11 @@ void clsT_Mode::ReadXMLPacket(const QString& packet, const QString& location) {
         const QDateTime start = row.Date(QStringLiteral("start"), readAt);
         // An empty stop is a period still open where the packet was written; a row without
         // a stop field takes the time of reading, as every missing date does.
-        const QDateTime stop = row.Text(QStringLiteral("stop")) ? row.Date(QStringLiteral("stop"), QDateTime())
-                                                                : readAt;
+        const QDateTime stop =
+            row.Text(QStringLiteral("stop")) ? row.Date(QStringLiteral("stop"), QDateTime()) : readAt;
         const double duration = row.Number(QStringLiteral("duration"));
-        auto period = Find(location, start, row.Integer(QStringLiteral("mode")), row.Flag(QStringLiteral("isTest")));
+        auto period =
+            Find(location, start, row.Integer(QStringLiteral("mode")), row.Flag(QStringLiteral("isTest")));
         bool changed = period->IsNew();
         // An open period in the packet never reopens one stored as closed.
         if (stop.isValid() && (!period->dtmstop.isValid() || period->dtmstop.secsTo(stop) != 0)) {

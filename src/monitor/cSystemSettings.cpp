@@ -49,7 +49,10 @@ constexpr qint64 kLongestModeChangeTimer = 120;
 constexpr IntegerSetting kDataModeSetting{Keys::data_mod, kDefaultDataMode, 0, 3};
 constexpr IntegerSetting kModeChangeTimerSetting{Keys::mode_change_timer, kDefaultModeChangeTimer,
                                                  kShortestModeChangeTimer, kLongestModeChangeTimer};
-constexpr IntegerSetting kAlarmModeThresholdSetting{Keys::alarm_mode_threshold, kDefaultAlarmModeThreshold, 1, 8};
+constexpr qint64 kFewestAlarmFlashes = 1;
+constexpr qint64 kMostAlarmFlashes = 8;
+constexpr IntegerSetting kAlarmModeThresholdSetting{Keys::alarm_mode_threshold, kDefaultAlarmModeThreshold,
+                                                    kFewestAlarmFlashes, kMostAlarmFlashes};
 constexpr IntegerSetting kRangeSetting{Keys::alarm_range_setting, kDefaultAlarmRangeSetting, 0, 2};
 constexpr IntegerSetting kAutoSizeSetting{Keys::auto_size, kDefaultAutoSize, 0, 2};
 // System Failure has no silent choice.
@@ -63,11 +66,16 @@ IntegerSetting SoundSetting(QLatin1String key) {
     return {key, kDefaultSoundChoice, 0, 2};
 }
 
+// One line however odd the stored text: cut short, its control characters blanked.
 void LogRefused(QLatin1String key, const QString& text, const QString& usedInstead) {
-    const QString shown = text.size() > kLoggedTextLength ? text.left(kLoggedTextLength) + QStringLiteral("...")
-                                                          : text;
-    qCWarning(lcSettings).noquote() << QStringLiteral("Stored setting %1 = \"%2\" is not valid; %3 is used instead.")
-                                           .arg(key, shown, usedInstead);
+    QString shown =
+        text.size() > kLoggedTextLength ? text.left(kLoggedTextLength) + QStringLiteral("...") : text;
+    for (QChar& c : shown) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            c = u' ';
+    }
+    const QString line = QStringLiteral("Stored setting %1 = \"%2\" is not valid; %3 is used instead.");
+    qCWarning(lcSettings).noquote() << line.arg(key, shown, usedInstead);
 }
 
 // The stored whole number when it lies in the setting's range; otherwise its default. A
@@ -96,7 +104,8 @@ double ReadAppStart(const QString& location) {
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
     static const double earliest = TotalSeconds::fromDateTime(QDateTime(QDate(1, 1, 1), QTime(0, 0, 0)));
-    static const double latest = TotalSeconds::fromDateTime(QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59)));
+    static const double latest =
+        TotalSeconds::fromDateTime(QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59)));
     if (ok && std::isfinite(value) && value >= earliest && value <= latest)
         return value;
     LogRefused(Keys::appstart, text, QStringLiteral("the present moment"));

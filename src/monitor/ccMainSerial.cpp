@@ -248,7 +248,8 @@ void ccMainSerial::RefreshSettings(bool) {
     mGraph->CreateGraph();
     mGraph->update();
     if (mSysSettings)
-        mdtmSensorStartup = modGlobals::MinutesAfter(Clock::currentDateTime(), mSysSettings->iModeChangeTimer);
+        mdtmSensorStartup =
+            modGlobals::MinutesAfter(Clock::currentDateTime(), mSysSettings->iModeChangeTimer);
     setOSystemMode(kAllClear);
 }
 

@@ -286,7 +286,8 @@ struct ModePacketCase {
 
 const ModePacketCase kModePacketCases[] = {
     {"a closed period", "2026-03-01 09:10:00", "3", "600.0", false, 3, 600.0, "2026-03-01 09:10:00"},
-    {"no stop field takes the time of reading", nullptr, "3", "600.0", false, 3, 600.0, "2026-03-01 12:34:56"},
+    {"no stop field takes the time of reading", nullptr, "3", "600.0", false, 3, 600.0,
+     "2026-03-01 12:34:56"},
     {"an empty stop stays open", "", "3", "0", false, 3, 0.0, nullptr},
     {"a fraction of the mode is cut off", "2026-03-01 09:10:00", "2.9", "1", false, 2, 1.0,
      "2026-03-01 09:10:00"},
@@ -294,8 +295,8 @@ const ModePacketCase kModePacketCases[] = {
      std::numeric_limits<qint64>::max(), 1.0, "2026-03-01 09:10:00"},
     {"the lowest 64-bit mode", "2026-03-01 09:10:00", "-9223372036854775808.7", "1", false,
      std::numeric_limits<qint64>::min(), 1.0, "2026-03-01 09:10:00"},
-    {"a mode with an exponent inside 64 bits", "2026-03-01 09:10:00", "9e18", "1", false,
-     9000000000000000000, 1.0, "2026-03-01 09:10:00"},
+    {"a mode with an exponent inside 64 bits", "2026-03-01 09:10:00", "9e18", "1", false, 9000000000000000000,
+     1.0, "2026-03-01 09:10:00"},
     {"garbage reads as no number", "2026-03-01 09:10:00", "abc", "x1", false, 0, 0.0, "2026-03-01 09:10:00"},
     {"mode 2^63", "2026-03-01 09:10:00", "9223372036854775808", "1", true, 0, 0, nullptr},
     {"mode -2^63-1", "2026-03-01 09:10:00", "-9223372036854775809", "1", true, 0, 0, nullptr},
@@ -323,8 +324,8 @@ TEST_F(HistoryXmlTest, ModePacketNumbersOutside64BitsAreRefusedAndAMissingStopIs
         }
         ASSERT_NO_THROW(clsT_Mode::ReadXMLPacket(packet, QString()));
         ASSERT_EQ(clsT_Mode::Count(), 2);
-        const auto rows = clsT_Mode::List("stop IS NULL OR stop <> ?",
-                                          {QStringLiteral("2026-03-01 08:10:00")});
+        const auto rows =
+            clsT_Mode::List("stop IS NULL OR stop <> ?", {QStringLiteral("2026-03-01 08:10:00")});
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0]->iMode, c.storedMode);
         EXPECT_DOUBLE_EQ(rows[0]->dDuration, c.storedDuration);

@@ -11,11 +11,12 @@ TEST(SmtpErrorCodesTest, DescribesEachSocketErrorCode) {
         int code;
         const char* text;
     } cases[] = {
-        {102, "Lost Connection"},      {103, "Name Resolution Error"},    {104, "Unknown Error"},
-        {105, "Address In Use Error"}, {106, "Invalid State Error"},      {107, "Invalid Port Error"},
-        {108, "Out Of Memory Error"},  {7, "Couldn't connect to server"}, {0, "Unknown Error"},
-        {-1, "Unknown Error"},         {CURL_LAST, "Unknown Error"},
-        {109, "Login Not Sent: Server Offers No STARTTLS"},
+        {102, "Lost Connection"},     {103, "Name Resolution Error"},
+        {104, "Unknown Error"},       {105, "Address In Use Error"},
+        {106, "Invalid State Error"}, {107, "Invalid Port Error"},
+        {108, "Out Of Memory Error"}, {7, "Couldn't connect to server"},
+        {0, "Unknown Error"},         {-1, "Unknown Error"},
+        {CURL_LAST, "Unknown Error"}, {109, "Login Not Sent: Server Offers No STARTTLS"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SmtpErrorCodes::DescribeErrorCode(c.code), QString::fromLatin1(c.text)) << c.code;

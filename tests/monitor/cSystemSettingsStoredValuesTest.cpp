@@ -20,7 +20,9 @@ using gDataFile::clsT_Settings;
 // data file by a fresh settings object.
 class StoredSettingsTest : public MonitorFixture {
 protected:
-    void Store(QLatin1String key, const QString& text) { clsT_Settings::setStringValue(key, main.Location(), text); }
+    void Store(QLatin1String key, const QString& text) {
+        clsT_Settings::setStringValue(key, main.Location(), text);
+    }
     // Loads a new settings object and counts the log lines that name `key`.
     qsizetype LoadCountingLogLines(QLatin1String key) {
         CapturedMessages log;
@@ -62,7 +64,9 @@ struct StoredText {
 };
 
 std::vector<StoredText> TextsFor(const IntegerRange& r) {
-    const auto number = [](qint64 v) { return QString::number(v); };
+    const auto number = [](qint64 v) {
+        return QString::number(v);
+    };
     const qint64 d = r.defaultValue;
     return {
         {number(r.lowest), r.lowest, false},
@@ -90,7 +94,8 @@ TEST_F(StoredSettingsTest, AnIntegerOutsideItsRangeOrNoWholeNumberGivesTheDefaul
         for (const StoredText& t : TextsFor(r)) {
             Store(r.key, t.text);
             const qsizetype logLines = LoadCountingLogLines(r.key);
-            EXPECT_EQ(main.settings.get()->*r.field, t.value) << r.key.data() << " = \"" << t.text.toStdString() << '"';
+            EXPECT_EQ(main.settings.get()->*r.field, t.value)
+                << r.key.data() << " = \"" << t.text.toStdString() << '"';
             EXPECT_EQ(logLines, t.refused ? 1 : 0) << r.key.data() << " = \"" << t.text.toStdString() << '"';
         }
     }
@@ -157,7 +162,7 @@ TEST_F(StoredSettingsTest, AStoredModeChangeTimerGivesAnAlarmOfASaneLength) {
         const char* text;
         qint64 minutes;
     } cases[] = {
-        {"30", 30}, {"2", 2},   {"120", 120},         {"0", 30},     {"1", 30},    {"121", 30},
+        {"30", 30}, {"2", 2},    {"120", 120},        {"0", 30},     {"1", 30},    {"121", 30},
         {"-5", 30}, {"abc", 30}, {"99999999999", 30}, {"1e300", 30}, {"12.9", 30},
     };
     for (const auto& c : cases) {
