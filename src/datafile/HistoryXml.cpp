@@ -15,6 +15,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <cmath>
+
 namespace gDataFile {
 namespace HistoryXml {
 
@@ -95,15 +97,53 @@ bool Row::Flag(const QString& name) const {
            text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
 }
 
-double Row::Number(const QString& name) const {
+namespace {
+// Captures the digits with their fraction (1) and the exponent (3).
+QRegularExpressionMatch LeadingNumber(const QString& text) {
     static const QRegularExpression leading(
         QStringLiteral("^\\s*[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?"));
-    const QRegularExpressionMatch match = leading.match(String(name));
+    return leading.match(text);
+}
+
+[[noreturn]] void RefuseNumber(const QString& name) {
+    throw UnsupportedFormatException(QStringLiteral("The XML packet holds a number in ") + name +
+                                     QStringLiteral(" that does not fit in 64 bits."));
+}
+
+// 2^63, exactly representable: the 64-bit integers are the doubles in [-2^63, 2^63).
+constexpr double kIntegerLimit = 9223372036854775808.0;
+} // namespace
+
+double Row::Number(const QString& name) const {
+    const QRegularExpressionMatch match = LeadingNumber(String(name));
     if (!match.hasMatch())
         return 0;
     bool ok = false;
     const double value = match.captured(0).trimmed().toDouble(&ok);
-    return ok ? value : 0;
+    // A failed conversion of matched digits is an exponent past the double range.
+    if (!ok || !(value >= -kIntegerLimit && value < kIntegerLimit))
+        RefuseNumber(name);
+    return value;
+}
+
+qint64 Row::Integer(const QString& name) const {
+    const QRegularExpressionMatch match = LeadingNumber(String(name));
+    if (!match.hasMatch())
+        return 0;
+    if (!match.captured(3).isEmpty())
+        return static_cast<qint64>(std::trunc(Number(name)));
+    // Without an exponent the whole part is read as digits: through a double, a text just
+    // below -2^63 would round onto the limit and pass.
+    const QString number = match.captured(0).trimmed();
+    const qsizetype point = number.indexOf(QLatin1Char('.'));
+    const QString whole = point < 0 ? number : number.left(point);
+    if (whole.isEmpty() || whole == QLatin1String("+") || whole == QLatin1String("-"))
+        return 0;
+    bool ok = false;
+    const qint64 value = whole.toLongLong(&ok, 10);
+    if (!ok)
+        RefuseNumber(name);
+    return value;
 }
 
 QString Row::String(const QString& name) const {
@@ -230,11 +270,13 @@ void clsT_Mode::ReadXMLPacket(const QString& packet, const QString& location) {
     const QDateTime readAt = Clock::currentDateTime();
     HistoryXml::StoreAll(rows, [&](const Row& row) {
         const QDateTime start = row.Date(QStringLiteral("start"), readAt);
-        // An empty stop is a period still open where the packet was written.
-        const QDateTime stop = row.Date(QStringLiteral("stop"), QDateTime());
+        // An empty stop is a period still open where the packet was written; a row without
+        // a stop field takes the time of reading, as every missing date does.
+        const QDateTime stop =
+            row.Text(QStringLiteral("stop")) ? row.Date(QStringLiteral("stop"), QDateTime()) : readAt;
         const double duration = row.Number(QStringLiteral("duration"));
-        auto period = Find(location, start, qint64(row.Number(QStringLiteral("mode"))),
-                           row.Flag(QStringLiteral("isTest")));
+        auto period =
+            Find(location, start, row.Integer(QStringLiteral("mode")), row.Flag(QStringLiteral("isTest")));
         bool changed = period->IsNew();
         // An open period in the packet never reopens one stored as closed.
         if (stop.isValid() && (!period->dtmstop.isValid() || period->dtmstop.secsTo(stop) != 0)) {

@@ -30,8 +30,12 @@ public:
     // "1", "T" and "True" (any case) are true, so a packet written from the stored 1 and 0
     // keeps its test flag; anything else, or no field, is false.
     bool Flag(const QString& name) const;
-    // The decimal number the text starts with; 0 without one.
+    // The decimal number the text starts with; 0 without one. A number outside the 64-bit
+    // integer range raises UnsupportedFormatException.
     double Number(const QString& name) const;
+    // The same number with its fraction cut off toward zero, read exactly: a text outside
+    // the 64-bit range raises UnsupportedFormatException.
+    qint64 Integer(const QString& name) const;
     // The text; the empty text without the field.
     QString String(const QString& name) const;
     // The date; `missing` when the field is absent or empty. A text that is no date of the

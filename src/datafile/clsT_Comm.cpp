@@ -1,5 +1,6 @@
 #include "datafile/clsT_Comm.h"
 
+#include "app/core/modGlobals_time.h"
 #include "datafile/DataFileSchema.h"
 #include "datafile/clsT_Comm_shared.h"
 
@@ -60,7 +61,8 @@ qint64 clsT_Comm::CountLastXMinutes(const QString& location, qint64 range, qint6
                                     const QDateTime& time, qint64 dataMode) {
     Q_UNUSED(dataMode);
     const QString end = History::DateText(time, "Date object");
-    return CountWindow(location, range, History::DateText(time.addSecs(-60 * minutes), "Date object"), end);
+    return CountWindow(location, range,
+                       History::DateText(modGlobals::MinutesBefore(time, minutes), "Date object"), end);
 }
 
 qint64 clsT_Comm::TotalCountForPeriod(const QString& location, qint64 minutes, const QDateTime& time,

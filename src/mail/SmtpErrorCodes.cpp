@@ -16,6 +16,8 @@ QString SmtpErrorCodes::DescribeErrorCode(int code) {
         return QStringLiteral("Invalid Port Error");
     case kOutOfMemoryError:
         return QStringLiteral("Out Of Memory Error");
+    case kNoStartTlsForLogin:
+        return QStringLiteral("Login Not Sent: Server Offers No STARTTLS");
     default:
         break;
     }
@@ -39,6 +41,10 @@ int SmtpErrorCodes::SocketErrorFromTransfer(int transferResult) {
         return kInvalidPortError;
     case CURLE_OUT_OF_MEMORY:
         return kOutOfMemoryError;
+    // Only a login asks for the upgrade (implicit TLS never does), so this is always one
+    // that was not sent.
+    case CURLE_USE_SSL_FAILED:
+        return kNoStartTlsForLogin;
     default:
         return transferResult;
     }

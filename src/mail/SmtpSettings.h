@@ -11,7 +11,8 @@ struct SmtpSettings {
     QString server;
     int port = 25;
     // Implicit TLS from the first byte; otherwise plain SMTP that upgrades with STARTTLS
-    // whenever the server offers it.
+    // whenever the server offers it, and that is given up when a login is to be sent and
+    // the server offers none.
     bool secure = false;
     // "SSL v2.3", "TLS v1", "TLS v1.1" or "TLS v1.2", any letter case; the lowest TLS version
     // accepted (never a pinned one).

@@ -222,8 +222,11 @@ CURLcode configure(CURL* easy, const SmtpSettings& settings, const std::string& 
     SET_OPTION(CURLOPT_URL, url.c_str());
     // Straight to the configured server, whatever proxy the environment names for other uses.
     SET_OPTION(CURLOPT_PROXY, "");
+    // A login never travels in the clear: with one to send, a plain connection must be
+    // upgraded, and a server that offers no STARTTLS is left before the login is sent.
+    const bool encryptionRequired = settings.secure || settings.requiresAuthentication;
     SET_OPTION(CURLOPT_USE_SSL,
-               settings.secure ? static_cast<long>(CURLUSESSL_ALL) : static_cast<long>(CURLUSESSL_TRY));
+               encryptionRequired ? static_cast<long>(CURLUSESSL_ALL) : static_cast<long>(CURLUSESSL_TRY));
     SET_OPTION(CURLOPT_SSLVERSION, minimumTlsVersion(settings.secureConnectionType));
     SET_OPTION(CURLOPT_SSL_VERIFYPEER, 1L);
     SET_OPTION(CURLOPT_SSL_VERIFYHOST, 2L);

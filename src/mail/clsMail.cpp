@@ -3,6 +3,7 @@
 #include "app/core/RuntimeException.h"
 #include "app/core/UnhandledExceptions.h"
 #include "app/core/modGlobals_dialogs.h"
+#include "app/core/modGlobals_time.h"
 #include "datafile/clsT_EMail.h"
 #include "datafile/clsT_Setup.h"
 #include "datafile/gDataFile.h"
@@ -207,7 +208,8 @@ void clsMail::SendNextMessage() {
         return;
 
     if (!bEMailCheckedForOldMessaged) {
-        const QDateTime cutoff = Clock::currentDateTime().addSecs(-60 * mMain->ModeChangeTimerMinutes());
+        const QDateTime cutoff =
+            modGlobals::MinutesBefore(Clock::currentDateTime(), mMain->ModeChangeTimerMinutes());
         gDataFile::clsT_EMail::CheckForExpiredMessages(cutoff);
         bEMailCheckedForOldMessaged = true;
         return;
@@ -240,7 +242,8 @@ std::unique_ptr<gDataFile::clsT_EMail> clsMail::nextMessageToSend() {
         return row;
     // Rows held back by an unreachable server grow old as the rows found at start-up do, and
     // are given up by the same rule rather than sent long after the event they tell of.
-    const QDateTime cutoff = Clock::currentDateTime().addSecs(-60 * host().ModeChangeTimerMinutes());
+    const QDateTime cutoff =
+        modGlobals::MinutesBefore(Clock::currentDateTime(), host().ModeChangeTimerMinutes());
     const QString cutoffText = SqlDateText::DateTimeText(cutoff);
     while (row && row->dtmGenerated.isValid() && SqlDateText::DateTimeText(row->dtmGenerated) < cutoffText) {
         row->iCount = gDataFile::clsT_EMail::kGivenUp;

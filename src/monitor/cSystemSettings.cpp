@@ -15,6 +15,8 @@
 
 #include <QLoggingCategory>
 
+#include <cmath>
+
 Q_LOGGING_CATEGORY(lcSettings, "fulgara.monitor.settings")
 
 namespace {
@@ -32,6 +34,84 @@ constexpr bool kDefaultKilometers = false;
 constexpr qint64 kDefaultDataAutoRepeat = 0;
 constexpr char kLocationStem[] = "Fulgara Simulator";
 
+// What the settings dialogs and the data-mode choice can store. A value outside, or a text
+// that is no whole number, was not written by them (a damaged or hand-edited data file):
+// the default then stands in, since a timer of 0 would end each mode as it starts and one
+// of a billion minutes would never end it.
+struct IntegerSetting {
+    QLatin1String key;
+    qint64 defaultValue;
+    qint64 lowest;
+    qint64 highest;
+};
+constexpr qint64 kShortestModeChangeTimer = 2;
+constexpr qint64 kLongestModeChangeTimer = 120;
+constexpr IntegerSetting kDataModeSetting{Keys::data_mod, kDefaultDataMode, 0, 3};
+constexpr IntegerSetting kModeChangeTimerSetting{Keys::mode_change_timer, kDefaultModeChangeTimer,
+                                                 kShortestModeChangeTimer, kLongestModeChangeTimer};
+constexpr qint64 kFewestAlarmFlashes = 1;
+constexpr qint64 kMostAlarmFlashes = 8;
+constexpr IntegerSetting kAlarmModeThresholdSetting{Keys::alarm_mode_threshold, kDefaultAlarmModeThreshold,
+                                                    kFewestAlarmFlashes, kMostAlarmFlashes};
+constexpr IntegerSetting kRangeSetting{Keys::alarm_range_setting, kDefaultAlarmRangeSetting, 0, 2};
+constexpr IntegerSetting kAutoSizeSetting{Keys::auto_size, kDefaultAutoSize, 0, 2};
+// System Failure has no silent choice.
+constexpr IntegerSetting kSystemFailureAlertSetting{Keys::system_failure_alert, kDefaultSoundChoice, 1, 2};
+constexpr qint64 kLowestDataAutoRepeat = 0;
+constexpr qint64 kHighestDataAutoRepeat = 3;
+// A stored text longer than this is cut in the log line.
+constexpr qsizetype kLoggedTextLength = 40;
+
+IntegerSetting SoundSetting(QLatin1String key) {
+    return {key, kDefaultSoundChoice, 0, 2};
+}
+
+// One line however odd the stored text: cut short, its control characters blanked.
+void LogRefused(QLatin1String key, const QString& text, const QString& usedInstead) {
+    QString shown =
+        text.size() > kLoggedTextLength ? text.left(kLoggedTextLength) + QStringLiteral("...") : text;
+    for (QChar& c : shown) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            c = u' ';
+    }
+    const QString line = QStringLiteral("Stored setting %1 = \"%2\" is not valid; %3 is used instead.");
+    qCWarning(lcSettings).noquote() << line.arg(key, shown, usedInstead);
+}
+
+// The stored whole number when it lies in the setting's range; otherwise its default. A
+// missing row is stored with the default, as every settings read does.
+qint64 ReadInteger(const IntegerSetting& setting, const QString& location) {
+    const QString text =
+        clsT_Settings::StringValue(setting.key, location, clsT_Settings::IntegerText(setting.defaultValue));
+    bool ok = false;
+    // Decimal digits with an optional sign only: "30.5", "1e3" and "12abc" are no timer
+    // this program wrote. Values past 64 bits fail here too.
+    const qint64 value = text.trimmed().toLongLong(&ok, 10);
+    if (ok && value >= setting.lowest && value <= setting.highest)
+        return value;
+    LogRefused(setting.key, text, QString::number(setting.defaultValue));
+    return setting.defaultValue;
+}
+
+// The first load's moment, or now when the stored one is no moment of the years 1 to 9999.
+double ReadAppStart(const QString& location) {
+    const double now = modGlobals::Now();
+    const QString nowText = clsT_Settings::DoubleText(now);
+    const QString text = clsT_Settings::StringValue(Keys::appstart, location, nowText);
+    // The stored text keeps a tenth of a second; the first load gives the moment unrounded.
+    if (text == nowText)
+        return now;
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    static const double earliest = TotalSeconds::fromDateTime(QDateTime(QDate(1, 1, 1), QTime(0, 0, 0)));
+    static const double latest =
+        TotalSeconds::fromDateTime(QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59)));
+    if (ok && std::isfinite(value) && value >= earliest && value <= latest)
+        return value;
+    LogRefused(Keys::appstart, text, QStringLiteral("the present moment"));
+    return now;
+}
+
 // The data mode of whatever settings object the owner holds now (normally this one).
 QString OwnersDataMode(const itrMain& main) {
     const cSystemSettings* current = main.GetSysSettings();
@@ -48,7 +128,7 @@ cSystemSettings::cSystemSettings(itrMain& main, AddressSource addressSource)
 }
 
 double cSystemSettings::GetModeChangeTimerSeconds() const {
-    return static_cast<double>(iModeChangeTimer * 60);
+    return static_cast<double>(modGlobals::MinutesToSeconds(iModeChangeTimer));
 }
 
 QString cSystemSettings::DefaultLocationName(const QString& address) {
@@ -63,8 +143,7 @@ void cSystemSettings::LoadPrefs() {
     const QString location = oMain.Location();
 
     // Read with "now" as default, so the very first load stores the moment it ran.
-    dtmAppStart =
-        TotalSeconds::toDateTime(clsT_Settings::DoubleValue(Keys::appstart, location, modGlobals::Now()));
+    dtmAppStart = TotalSeconds::toDateTime(ReadAppStart(location));
 
     iDataMode = 0;
     if (Preferences::BooleanValue(PreferenceKeys::FirstRun, PreferenceKeys::kDefaultFirstRun)) {
@@ -72,39 +151,36 @@ void cSystemSettings::LoadPrefs() {
         Preferences::setBooleanValue(PreferenceKeys::FirstRun, false);
         iDataMode = kDefaultDataMode;
     } else {
-        iDataMode = clsT_Settings::IntegerValue(Keys::data_mod, location, kDefaultDataMode);
+        iDataMode = ReadInteger(kDataModeSetting, location);
     }
 
     sLocationName =
         Preferences::StringValue(PreferenceKeys::DEMOlocation_name, DefaultLocationName(mAddressSource()));
-    iModeChangeTimer =
-        clsT_Settings::IntegerValue(Keys::mode_change_timer, location, kDefaultModeChangeTimer);
+    iModeChangeTimer = ReadInteger(kModeChangeTimerSetting, location);
     qCDebug(lcSettings).noquote() << QStringLiteral("SysSettings LOAD:  mode_change_timer=") +
                                          QString::number(iModeChangeTimer) + QStringLiteral(" Data Mode: ") +
                                          OwnersDataMode(oMain);
 
-    iAlarmModeThreshold =
-        clsT_Settings::IntegerValue(Keys::alarm_mode_threshold, location, kDefaultAlarmModeThreshold);
-    iAlarmRangeSetting =
-        clsT_Settings::IntegerValue(Keys::alarm_range_setting, location, kDefaultAlarmRangeSetting);
-    iAutoSize = clsT_Settings::IntegerValue(Keys::auto_size, location, kDefaultAutoSize);
-    iSystemFailureAlert =
-        clsT_Settings::IntegerValue(Keys::system_failure_alert, location, kDefaultSoundChoice);
-    iAlarmModeActive = clsT_Settings::IntegerValue(Keys::alarm_mode_active, location, kDefaultSoundChoice);
-    iAlarmModeCleared = clsT_Settings::IntegerValue(Keys::alarm_mode_cleared, location, kDefaultSoundChoice);
-    iWarningModeActive =
-        clsT_Settings::IntegerValue(Keys::warning_mode_active, location, kDefaultSoundChoice);
-    iWarningModeCleared =
-        clsT_Settings::IntegerValue(Keys::warning_mode_cleared, location, kDefaultSoundChoice);
-    iCautionModeActive =
-        clsT_Settings::IntegerValue(Keys::caution_mode_active, location, kDefaultSoundChoice);
-    iCautionModeCleared =
-        clsT_Settings::IntegerValue(Keys::caution_mode_cleared, location, kDefaultSoundChoice);
+    iAlarmModeThreshold = ReadInteger(kAlarmModeThresholdSetting, location);
+    iAlarmRangeSetting = ReadInteger(kRangeSetting, location);
+    iAutoSize = ReadInteger(kAutoSizeSetting, location);
+    iSystemFailureAlert = ReadInteger(kSystemFailureAlertSetting, location);
+    iAlarmModeActive = ReadInteger(SoundSetting(Keys::alarm_mode_active), location);
+    iAlarmModeCleared = ReadInteger(SoundSetting(Keys::alarm_mode_cleared), location);
+    iWarningModeActive = ReadInteger(SoundSetting(Keys::warning_mode_active), location);
+    iWarningModeCleared = ReadInteger(SoundSetting(Keys::warning_mode_cleared), location);
+    iCautionModeActive = ReadInteger(SoundSetting(Keys::caution_mode_active), location);
+    iCautionModeCleared = ReadInteger(SoundSetting(Keys::caution_mode_cleared), location);
     bPlayLightningAlert =
         clsT_Settings::BooleanValue(Keys::lightning_alert, location, kDefaultLightningAlert);
     bKilometers = clsT_Settings::BooleanValue(Keys::kilometers, location, kDefaultKilometers);
 
     iDataAutoRepeat = Preferences::IntegerValue(PreferenceKeys::data_autoRepeat, kDefaultDataAutoRepeat);
+    if (iDataAutoRepeat < kLowestDataAutoRepeat || iDataAutoRepeat > kHighestDataAutoRepeat) {
+        LogRefused(PreferenceKeys::data_autoRepeat, QString::number(iDataAutoRepeat),
+                   QString::number(kDefaultDataAutoRepeat));
+        iDataAutoRepeat = kDefaultDataAutoRepeat;
+    }
     qCDebug(lcSettings) << "======= SysSettings END =======";
 }
 

@@ -30,6 +30,9 @@ public:
     // The mode-change timer in seconds.
     double GetModeChangeTimerSeconds() const;
 
+    // A stored number outside what the settings dialogs can choose, or no whole number at
+    // all, gives the setting's default and a warning in the debug log; the stored text stays
+    // until the next save.
     void LoadPrefs();
     // Writes every stored field and commits the data file, then sets the two preferences.
     // Never writes "appstart". Inside a transaction that the record layer holds open it only

@@ -2,6 +2,7 @@
 
 #include "app/controls/PopupMenuPXR.h"
 #include "app/core/UnhandledExceptions.h"
+#include "app/core/modGlobals_time.h"
 #include "app/shell/App.h"
 #include "app/shell/PXR_clsBugReporter.h"
 #include "datafile/gDataFile.h"
@@ -185,8 +186,7 @@ void ccMainSerial::Initialize(bool) {
     // each announcement opens a connection of its own.
 
     mdtmNow = Clock::currentDateTime();
-    mdtmSensorStartup =
-        mdtmNow.addMSecs(static_cast<qint64>(mSysSettings->GetModeChangeTimerSeconds() * 1000.0));
+    mdtmSensorStartup = modGlobals::MinutesAfter(mdtmNow, mSysSettings->iModeChangeTimer);
     mLocation->SetLocation(mSysSettings->sLocationName);
     mSysSettings->LoadPrefs();
     mbForceDemo = false;
@@ -248,8 +248,8 @@ void ccMainSerial::RefreshSettings(bool) {
     mGraph->CreateGraph();
     mGraph->update();
     if (mSysSettings)
-        mdtmSensorStartup = Clock::currentDateTime().addMSecs(
-            static_cast<qint64>(mSysSettings->GetModeChangeTimerSeconds() * 1000.0));
+        mdtmSensorStartup =
+            modGlobals::MinutesAfter(Clock::currentDateTime(), mSysSettings->iModeChangeTimer);
     setOSystemMode(kAllClear);
 }
 

@@ -57,7 +57,7 @@ cSystemSettings& clsModeController::Settings() const {
 }
 
 double clsModeController::PeriodSeconds() const {
-    return static_cast<double>(Settings().iModeChangeTimer * 60);
+    return Settings().GetModeChangeTimerSeconds();
 }
 
 void clsModeController::Init() {

@@ -4,6 +4,7 @@
 #include "datafile/clsT_Comm.h"
 #include "records/PXR_Database.h"
 
+#include <limits>
 #include <thread>
 
 using gDataFile::clsT_Comm;
@@ -47,6 +48,14 @@ const WindowCase kWindowCases[] = {
     {"range 5 is no range", "", 5, 30, "2026-03-01 10:00:30", 0},
     {"range 0 is no range", "", 0, 30, "2026-03-01 10:00:30", 0},
     {"range -1 is no range", "", -1, 30, "2026-03-01 10:00:30", 0},
+    {"a window reaching before year 1 counts every earlier row", "", 3, 99999999999, "2026-03-01 10:00:30",
+     2},
+    {"minutes whose seconds pass 64 bits count every earlier row", "", 3, 153722867280912930,
+     "2026-03-01 10:00:30", 2},
+    {"the largest minutes count every earlier row", "", 3, std::numeric_limits<qint64>::max(),
+     "2026-03-01 10:00:30", 2},
+    {"the lowest minutes give an empty window", "", 3, std::numeric_limits<qint64>::min(),
+     "2026-03-01 10:00:30", 0},
 };
 
 TEST_F(CommTest, CountLastXMinutesFollowsRangesAndWindowBounds) {

@@ -8,6 +8,8 @@
 #include "datafile/clsT_Mode.h"
 #include "datafile/clsT_Transition.h"
 
+#include <limits>
+
 using namespace gDataFile;
 
 namespace {
@@ -256,6 +258,83 @@ TEST_F(HistoryXmlTest, TextsXmlCannotCarryAreReplacedAndLineEndsKept) {
                              QChar(0xFFFD) + QStringLiteral(" lone, ") +
                              QString::fromUtf8("\xF0\x9F\x8C\xA9") + QStringLiteral(" paired");
     EXPECT_EQ(rows[0]->sLogMessage, expected);
+}
+
+// One t_mode row element as a packet, each field given only when its text is not null.
+QString ModeRowPacket(const char* stop, const char* mode, const char* duration) {
+    QString row = QStringLiteral("<t_mode><start>2026-03-01 09:00:00</start>");
+    const auto field = [&row](const char* name, const char* text) {
+        if (text)
+            row += QStringLiteral("<%1>%2</%1>").arg(QLatin1String(name), QString::fromLatin1(text));
+    };
+    field("stop", stop);
+    field("mode", mode);
+    field("duration", duration);
+    return QStringLiteral("<root>") + row + QStringLiteral("<isTest>0</isTest></t_mode></root>");
+}
+
+struct ModePacketCase {
+    const char* name;
+    const char* stop;
+    const char* mode;
+    const char* duration;
+    bool refused;
+    qint64 storedMode;
+    double storedDuration;
+    const char* storedStop; // null: the period is stored open
+};
+
+const ModePacketCase kModePacketCases[] = {
+    {"a closed period", "2026-03-01 09:10:00", "3", "600.0", false, 3, 600.0, "2026-03-01 09:10:00"},
+    {"no stop field takes the time of reading", nullptr, "3", "600.0", false, 3, 600.0,
+     "2026-03-01 12:34:56"},
+    {"an empty stop stays open", "", "3", "0", false, 3, 0.0, nullptr},
+    {"a fraction of the mode is cut off", "2026-03-01 09:10:00", "2.9", "1", false, 2, 1.0,
+     "2026-03-01 09:10:00"},
+    {"the largest 64-bit mode", "2026-03-01 09:10:00", "9223372036854775807", "1", false,
+     std::numeric_limits<qint64>::max(), 1.0, "2026-03-01 09:10:00"},
+    {"the lowest 64-bit mode", "2026-03-01 09:10:00", "-9223372036854775808.7", "1", false,
+     std::numeric_limits<qint64>::min(), 1.0, "2026-03-01 09:10:00"},
+    {"a mode with an exponent inside 64 bits", "2026-03-01 09:10:00", "9e18", "1", false, 9000000000000000000,
+     1.0, "2026-03-01 09:10:00"},
+    {"garbage reads as no number", "2026-03-01 09:10:00", "abc", "x1", false, 0, 0.0, "2026-03-01 09:10:00"},
+    {"mode 2^63", "2026-03-01 09:10:00", "9223372036854775808", "1", true, 0, 0, nullptr},
+    {"mode -2^63-1", "2026-03-01 09:10:00", "-9223372036854775809", "1", true, 0, 0, nullptr},
+    {"mode 1e30", "2026-03-01 09:10:00", "1e30", "1", true, 0, 0, nullptr},
+    {"mode 9.3e18", "2026-03-01 09:10:00", "9.3e18", "1", true, 0, 0, nullptr},
+    {"mode past the double range", "2026-03-01 09:10:00", "1e400", "1", true, 0, 0, nullptr},
+    {"duration 1e30", "2026-03-01 09:10:00", "1", "1e30", true, 0, 0, nullptr},
+    {"duration 2^63", "2026-03-01 09:10:00", "1", "9223372036854775808", true, 0, 0, nullptr},
+    {"duration past the double range", "2026-03-01 09:10:00", "1", "-1e400", true, 0, 0, nullptr},
+};
+
+TEST_F(HistoryXmlTest, ModePacketNumbersOutside64BitsAreRefusedAndAMissingStopIsTheTimeOfReading) {
+    clock.set(At("2026-03-01 12:34:56"));
+    for (const ModePacketCase& c : kModePacketCases) {
+        SCOPED_TRACE(c.name);
+        db().SQLExecute(QStringLiteral("DELETE FROM t_mode"));
+        // A good row ahead of the tested one: a refused packet stores neither.
+        const QString packet =
+            ModeRowPacket("2026-03-01 08:10:00", "1", "60").replace(QStringLiteral("</root>"), QString()) +
+            ModeRowPacket(c.stop, c.mode, c.duration).mid(6);
+        if (c.refused) {
+            EXPECT_THROW(clsT_Mode::ReadXMLPacket(packet, QString()), UnsupportedFormatException);
+            EXPECT_EQ(clsT_Mode::Count(), 0);
+            continue;
+        }
+        ASSERT_NO_THROW(clsT_Mode::ReadXMLPacket(packet, QString()));
+        ASSERT_EQ(clsT_Mode::Count(), 2);
+        const auto rows =
+            clsT_Mode::List("stop IS NULL OR stop <> ?", {QStringLiteral("2026-03-01 08:10:00")});
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0]->iMode, c.storedMode);
+        EXPECT_DOUBLE_EQ(rows[0]->dDuration, c.storedDuration);
+        if (c.storedStop)
+            EXPECT_EQ(rows[0]->dtmstop, At(c.storedStop));
+        else
+            EXPECT_FALSE(rows[0]->dtmstop.isValid());
+    }
+    EXPECT_EQ(db().TransactionLevel(), 0);
 }
 
 TEST_F(HistoryXmlTest, OversizedPacketIsRefusedUnread) {

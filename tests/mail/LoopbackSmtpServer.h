@@ -7,8 +7,8 @@
 #include <QStringList>
 
 // A real SMTP server on 127.0.0.1 (Debian's aiosmtpd, run by Debian's Python), started and
-// stopped by the test. It records every message it receives or refuses, and the start of a
-// stalled exchange, in a file of the given folder that the test reads back.
+// stopped by the test. It records every message it receives or refuses, every AUTH command,
+// and the start of a stalled exchange, in a file of the given folder that the test reads back.
 class LoopbackSmtpServer {
 public:
     enum class Tls { None, StartTls, Implicit };
@@ -41,7 +41,8 @@ public:
     QString error() const { return mError; }
 
     // Every recorded event, in order; messages have "event" = "message", refused ones
-    // "refused".
+    // "refused", AUTH commands "auth" (with "tls" telling whether the connection was
+    // encrypted then).
     QList<QJsonObject> events() const;
     QList<QJsonObject> messages() const;
     // Waits, processing events, until an event of that name is recorded.

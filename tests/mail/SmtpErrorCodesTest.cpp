@@ -11,10 +11,12 @@ TEST(SmtpErrorCodesTest, DescribesEachSocketErrorCode) {
         int code;
         const char* text;
     } cases[] = {
-        {102, "Lost Connection"},      {103, "Name Resolution Error"},    {104, "Unknown Error"},
-        {105, "Address In Use Error"}, {106, "Invalid State Error"},      {107, "Invalid Port Error"},
-        {108, "Out Of Memory Error"},  {7, "Couldn't connect to server"}, {0, "Unknown Error"},
-        {-1, "Unknown Error"},         {CURL_LAST, "Unknown Error"},
+        {102, "Lost Connection"},     {103, "Name Resolution Error"},
+        {104, "Unknown Error"},       {105, "Address In Use Error"},
+        {106, "Invalid State Error"}, {107, "Invalid Port Error"},
+        {108, "Out Of Memory Error"}, {7, "Couldn't connect to server"},
+        {0, "Unknown Error"},         {-1, "Unknown Error"},
+        {CURL_LAST, "Unknown Error"}, {109, "Login Not Sent: Server Offers No STARTTLS"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SmtpErrorCodes::DescribeErrorCode(c.code), QString::fromLatin1(c.text)) << c.code;
@@ -32,6 +34,7 @@ TEST(SmtpErrorCodesTest, TransferFailuresBecomeSocketErrorCodes) {
         {CURLE_GOT_NOTHING, 102},
         {CURLE_URL_MALFORMAT, 107},
         {CURLE_OUT_OF_MEMORY, 108},
+        {CURLE_USE_SSL_FAILED, 109},
         {CURLE_COULDNT_CONNECT, CURLE_COULDNT_CONNECT},
         {CURLE_OPERATION_TIMEDOUT, CURLE_OPERATION_TIMEDOUT},
         {CURLE_PEER_FAILED_VERIFICATION, CURLE_PEER_FAILED_VERIFICATION},

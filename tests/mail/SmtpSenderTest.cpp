@@ -361,6 +361,55 @@ TEST_P(SmtpSenderTlsTest, LoginRefusedIsAServerError) {
     EXPECT_TRUE(mServer->messages().isEmpty());
 }
 
+// The AUTH commands the server received, each telling whether the connection was encrypted.
+QList<bool> authCommandsOverTls(const LoopbackSmtpServer& server) {
+    QList<bool> commands;
+    for (const QJsonObject& event : server.events()) {
+        if (event.value("event").toString() == QLatin1String("auth"))
+            commands.append(event.value("tls").toBool());
+    }
+    return commands;
+}
+
+// A server that offers a login but no STARTTLS: the login is withheld and the message not
+// sent, while a message without a login still goes in the clear as before.
+TEST_F(SmtpSenderTest, LoginIsNeverSentToAServerWithoutStartTls) {
+    LoopbackSmtpServer::Options options;
+    options.login = QStringLiteral("station:s3cret pass");
+    startServer(options);
+
+    SmtpSettings s = settings();
+    s.requiresAuthentication = true;
+    s.userName = QStringLiteral("station");
+    s.password = QStringLiteral("s3cret pass");
+    const Report refused = sendAndWait(message(), s);
+    EXPECT_EQ(refused.kind, Report::Kind::SocketError);
+    EXPECT_EQ(refused.code, SmtpErrorCodes::kNoStartTlsForLogin);
+    EXPECT_EQ(refused.text, QStringLiteral("Login Not Sent: Server Offers No STARTTLS"));
+    EXPECT_TRUE(authCommandsOverTls(*mServer).isEmpty());
+    EXPECT_TRUE(mServer->messages().isEmpty());
+
+    s.requiresAuthentication = false;
+    ASSERT_EQ(sendAndWait(message(), s).kind, Report::Kind::Sent);
+    ASSERT_EQ(mServer->messages().size(), 1);
+    EXPECT_FALSE(mServer->messages().first().value("tls").toBool());
+    EXPECT_TRUE(mServer->messages().first().value("login").isNull());
+    EXPECT_TRUE(authCommandsOverTls(*mServer).isEmpty());
+}
+
+TEST_P(SmtpSenderTlsTest, TheLoginTravelsOnlyEncrypted) {
+    LoopbackSmtpServer::Options options = withTls(GetParam().serverTls);
+    options.login = QStringLiteral("station:s3cret pass");
+    startServer(options);
+
+    SmtpSettings s = settings(GetParam().secure);
+    s.requiresAuthentication = true;
+    s.userName = QStringLiteral("station");
+    s.password = QStringLiteral("s3cret pass");
+    ASSERT_EQ(sendAndWait(message(), s).kind, Report::Kind::Sent);
+    EXPECT_EQ(authCommandsOverTls(*mServer), QList<bool>{true});
+}
+
 struct CertificateCase {
     const char* name;
     LoopbackSmtpServer::Tls serverTls;

@@ -223,9 +223,13 @@ TEST_F(MailDeliveryTest, RefusalsAndFailuresAreRecorded) {
     LoopbackSmtpServer::Options login;
     login.tls = LoopbackSmtpServer::Tls::StartTls;
     login.login = "station:right";
+    LoopbackSmtpServer::Options loginWithoutStartTls;
+    loginWithoutStartTls.login = "station:right";
     const std::vector<Case> cases = {
         {"content refused", refuse, {}, "SMTP Server Error:550 Message: ", 550},
         {"login refused", login, "wrong", "SMTP Server Error:535 Message: ", 535},
+        {"login withheld from a server without STARTTLS", loginWithoutStartTls, "right",
+         "SMTP (regular) Socket Error: 109 Login Not Sent: Server Offers No STARTTLS", 109},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

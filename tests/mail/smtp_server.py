@@ -2,8 +2,8 @@
 
 Listens on 127.0.0.1 on a free port, prints "READY <port>" once it accepts connections, and
 appends one JSON line per event to the record file: each message received (envelope, headers,
-decoded bodies, whether TLS was on, who logged in), each message refused, and the moment a
-stalled exchange begins.
+decoded bodies, whether TLS was on, who logged in), each message refused, each AUTH command
+(whether TLS was on), and the moment a stalled exchange begins.
 Ends on SIGTERM, or by itself after --lifetime seconds so that no test can leave it behind.
 """
 
@@ -15,7 +15,7 @@ import json
 import signal
 import ssl
 
-from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
+from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword, syntax
 
 
 def parse_arguments():
@@ -97,6 +97,21 @@ class Handler:
         return "250 2.0.0 Message accepted for delivery"
 
 
+class RecordingSMTP(SMTP):
+    """Records every AUTH command, and whether the connection was encrypted then, before it
+    is answered: a login the client should have withheld shows even when it fails."""
+
+    def __init__(self, handler, recorder, **settings):
+        self.recorder = recorder
+        super().__init__(handler, **settings)
+
+    @syntax("AUTH <mechanism>")
+    async def smtp_AUTH(self, arg):
+        self.recorder.write({"event": "auth",
+                             "tls": self.transport.get_extra_info("ssl_object") is not None})
+        return await super().smtp_AUTH(arg)
+
+
 def make_authenticator(login):
     user, _, password = login.partition(":")
 
@@ -128,7 +143,7 @@ async def serve(options):
         settings["auth_require_tls"] = options.tls == "starttls"
     loop = asyncio.get_running_loop()
     server = await loop.create_server(
-        lambda: SMTP(handler, **settings), host="127.0.0.1", port=options.port,
+        lambda: RecordingSMTP(handler, recorder, **settings), host="127.0.0.1", port=options.port,
         ssl=tls_context(options) if options.tls == "implicit" else None)
     stop = asyncio.Event()
     loop.add_signal_handler(signal.SIGTERM, stop.set)

@@ -3,9 +3,11 @@
 #include "platform/Clock.h"
 #include "strings/mStrings.h"
 
+#include <QDateTime>
 #include <QDebug>
 
 #include <cmath>
+#include <limits>
 
 QDateTime modGlobals::dtmAppOpened;
 bool modGlobals::bResettingSystem = false;
@@ -58,7 +60,47 @@ QDate localDate(const QDateTime& date) {
 QDate dateRolled(int year, int month, int day) {
     return QDate(year, month, 1).addDays(day - 1);
 }
+// The first and last moments a four-digit year can name.
+QDateTime earliestMoment() {
+    return QDateTime(QDate(1, 1, 1), QTime(0, 0, 0));
+}
+QDateTime latestMoment() {
+    return QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59));
+}
+
+QDateTime shiftedBySeconds(const QDateTime& moment, qint64 seconds) {
+    if (!moment.isValid())
+        return moment;
+    // Qt gives an invalid date for a shift it cannot represent; that, too, lies past the ends.
+    const QDateTime shifted = moment.addSecs(seconds);
+    const QDateTime earliest = earliestMoment();
+    const QDateTime latest = latestMoment();
+    if (seconds < 0 && (!shifted.isValid() || shifted < earliest))
+        return earliest;
+    if (seconds > 0 && (!shifted.isValid() || shifted > latest))
+        return latest;
+    return shifted;
+}
 } // namespace
+
+qint64 modGlobals::MinutesToSeconds(qint64 minutes) {
+    qint64 seconds = 0;
+    if (__builtin_mul_overflow(minutes, qint64{60}, &seconds))
+        return minutes < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+    return seconds;
+}
+
+QDateTime modGlobals::MinutesBefore(const QDateTime& moment, qint64 minutes) {
+    const qint64 seconds = MinutesToSeconds(minutes);
+    // The lowest count has no positive twin; one second less changes nothing at that size.
+    return shiftedBySeconds(moment, seconds == std::numeric_limits<qint64>::min()
+                                        ? std::numeric_limits<qint64>::max()
+                                        : -seconds);
+}
+
+QDateTime modGlobals::MinutesAfter(const QDateTime& moment, qint64 minutes) {
+    return shiftedBySeconds(moment, MinutesToSeconds(minutes));
+}
 
 double modGlobals::Now() {
     return Clock::totalSecondsNow();

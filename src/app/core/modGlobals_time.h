@@ -19,6 +19,16 @@ double Now();
 // An invalid date stands for a missing one: the gap is then 0 and the debug log says which.
 double GetDateDelta(const QDateTime& DateNow, const QDateTime& dTest);
 
+// Minutes as seconds, held at the 64-bit limits rather than overflowing, so a stored
+// timer of any size gives a span instead of undefined arithmetic.
+qint64 MinutesToSeconds(qint64 minutes);
+// The moment `minutes` before `moment` (after it when negative). A span that reaches past
+// the years 1 to 9999 stops at their first or last second, the widest span a date text of
+// the data file can name; an invalid moment stays invalid.
+QDateTime MinutesBefore(const QDateTime& moment, qint64 minutes);
+// The moment `minutes` after `moment`, held within the same years.
+QDateTime MinutesAfter(const QDateTime& moment, qint64 minutes);
+
 // A duration as text: "59s", "-05s", "02m", "01h 01m 01s", "01d 00h 00m"; below -60 the
 // localized error text. Safe on worker threads.
 QString GetFormatSeconds(double seconds, bool showSeconds);

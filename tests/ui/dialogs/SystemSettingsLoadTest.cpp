@@ -31,9 +31,34 @@ void PrintTo(const ShownCase& c, std::ostream* out) {
 
 class ShownValueTest : public SystemSettingsFixture, public ::testing::WithParamInterface<ShownCase> {};
 
+// The settings object's field for each key of the table below.
+qint64 cSystemSettings::*ShownField(const QString& key) {
+    namespace K = SettingsKeys;
+    const std::pair<QLatin1String, qint64 cSystemSettings::*> fields[] = {
+        {K::mode_change_timer, &cSystemSettings::iModeChangeTimer},
+        {K::alarm_mode_threshold, &cSystemSettings::iAlarmModeThreshold},
+        {K::system_failure_alert, &cSystemSettings::iSystemFailureAlert},
+        {K::data_mod, &cSystemSettings::iDataMode},
+        {K::alarm_range_setting, &cSystemSettings::iAlarmRangeSetting},
+        {K::auto_size, &cSystemSettings::iAutoSize},
+        {K::warning_mode_cleared, &cSystemSettings::iWarningModeCleared},
+        {K::caution_mode_active, &cSystemSettings::iCautionModeActive},
+    };
+    for (const auto& [name, field] : fields) {
+        if (key == name)
+            return field;
+    }
+    return nullptr;
+}
+
 TEST_P(ShownValueTest, StoredValueSelectsItsRowOrKeepsTheLayoutRow) {
     const ShownCase& c = GetParam();
     StoreAndReload(QString::fromLatin1(c.key), c.stored);
+    // The data file's values outside a setting's range are replaced on loading, but the
+    // fields are public: a value without a row can still reach the dialog from a caller.
+    auto field = ShownField(QString::fromLatin1(c.key));
+    ASSERT_NE(field, nullptr) << c.key;
+    host.settings.get()->*field = c.stored;
     winSystemSettings& d = Open();
     QComboBox* popup = c.popup(d);
     EXPECT_EQ(popup->currentText(), QString::fromUtf8(c.shown));

@@ -153,6 +153,9 @@ TEST_F(SaveTest, ValuesWithoutARow) {
     StoreAndReload(SettingsKeys::mode_change_timer, 50);
     StoreAndReload(SettingsKeys::system_failure_alert, 0);
     StoreAndReload(SettingsKeys::alarm_mode_threshold, 9);
+    // Loading replaced the two out of range; a caller can still put them in the fields.
+    host.settings->iSystemFailureAlert = 0;
+    host.settings->iAlarmModeThreshold = 9;
     PressOK(Open());
     EXPECT_EQ(NewLogRows(), (QStringList{kPrefix + QStringLiteral("Mode Change Timer:  30"),
                                          kPrefix + QStringLiteral("Alarm Count Threshold:  1")}));
