@@ -31,6 +31,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <vector>
 
 namespace PreviewTest {
 
@@ -147,6 +148,28 @@ protected:
         return {{QStringLiteral("dictionary"), period},
                 {QStringLiteral("sSecondLine"), QStringLiteral("7/3/24 12:00 AM - 7/3/24 11:59 PM")},
                 {QStringLiteral("location"), QStringLiteral("Test Station (192.0.2.7)")}};
+    }
+
+    // A sensor message log of `rows` rows, about 33 to a Letter page.
+    static cReportRecords MessageRows(int rows) {
+        static const char* const codes[] = {"UC", "UW", "UA", "UL", "UP", "UF", "UR", "UX"};
+        std::vector<QVariantList> data;
+        data.reserve(std::size_t(rows));
+        const QDateTime first(QDate(2024, 7, 1), QTime(0, 0));
+        for (int i = 0; i < rows; ++i)
+            data.push_back({i + 1, SqlDateText::DateTimeText(first.addSecs(i)), QString::fromLatin1(codes[i % 8])});
+        return std::make_shared<const cReportRecordSet>(
+            QStringList{QStringLiteral("comm_id"), QStringLiteral("occurred"), QStringLiteral("msg")},
+            std::move(data));
+    }
+
+    // A preview of a long message log with its document installed.
+    winReport* ShownLog(int rows) {
+        winReport* window = NewPreview();
+        window->ShowMe(QStringLiteral("Communications Log"), MessageRows(rows), QStringLiteral("Raw Comm Log"),
+                       QString(), QStringLiteral("Arial"), true, QString());
+        EXPECT_TRUE(waitFor([&] { return window->document() != nullptr; }, 120000));
+        return window;
     }
 
     // An overview preview with its document installed.
