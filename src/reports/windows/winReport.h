@@ -172,6 +172,7 @@ private:
     PXR_Thread* ThreadPDF = nullptr;
     PXR_Thread* ThreadPrint = nullptr;
     bool mSavingPDF = false;
+    QString msSavingFile; // the file of the latest save
     bool mPrinting = false;
     QWidget* mContent = nullptr;
     bool mPlaced = false;

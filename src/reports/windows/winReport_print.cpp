@@ -80,6 +80,8 @@ void winReport::Handle_Print() {
     });
     if (ThreadPrint->Run())
         ShowPrinting(true);
+    // The run holds its own copy; this one would keep the printer and the document.
+    ThreadPrint->setRunHandler({});
 }
 
 void winReport::ThreadPrint_Run(PXR_Thread& thread, const DocumentPtr& doc, QPrinter& printer, int first,
@@ -149,8 +151,12 @@ void winReport::Handle_PDF() {
     if (!doc)
         return;
     ThreadPDF->setRunHandler([doc, file](PXR_Thread& thread) { ThreadPDF_Run(thread, doc, file); });
-    if (ThreadPDF->Run())
+    if (ThreadPDF->Run()) {
+        msSavingFile = file;
         ShowSavingPDF(true);
+    }
+    // The run holds its own copy; this one would keep the document until the next save.
+    ThreadPDF->setRunHandler({});
 }
 
 namespace {
@@ -205,7 +211,7 @@ void winReport::ThreadPDF_HandleEvent(const QString& name) {
     } catch (...) {
         reason = QStringLiteral("Unknown error");
     }
-    ShowCannotSavePDF(QString(), reason);
+    ShowCannotSavePDF(msSavingFile, reason);
 }
 
 void winReport::ThreadPDF_UIUpdate(const QVariantMap& data) {
@@ -246,7 +252,7 @@ void winReport::ShowCannotSavePDF(const QString& file, const QString& reason) {
     DialogService::Message box;
     box.icon = DialogService::Icon::Caution;
     box.message = kCannotSavePDF();
-    box.explanation = file.isEmpty() ? reason : QDir::toNativeSeparators(file) + QLatin1Char('\n') + reason;
+    box.explanation = QDir::toNativeSeparators(file) + QLatin1Char('\n') + reason;
     box.parent = this;
     DialogService::instance().ask(box);
 }
