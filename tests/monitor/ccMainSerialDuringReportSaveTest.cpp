@@ -89,7 +89,7 @@ TEST_F(KeysDuringReportSaveTest, AKeyTypedWhileALongLogIsSavedIsStoredWithTheMom
     ASSERT_TRUE(waitFor([&] { return !comms().isEmpty(); }, 60000));
     EXPECT_TRUE(savingWhenStored);
     ASSERT_EQ(comms(), QStringList{QStringLiteral("UC")});
-    EXPECT_EQ(SqlDateText::Parse(cell(QStringLiteral("SELECT occurred FROM t_comm")).toString()), typedAt);
+    EXPECT_EQ(cell(QStringLiteral("SELECT occurred FROM t_comm")).toString(), SqlDateText::DateTimeText(typedAt));
     EXPECT_EQ(opened, QStringList{file});
     EXPECT_EQ(container->GetSystemMode(), ccMainSerial::kCaution);
 }
