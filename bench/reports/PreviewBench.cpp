@@ -243,7 +243,8 @@ void BM_PreviewSavePdf(benchmark::State& state) {
         dialogs.queueFileName(output.filePath(QStringLiteral("sensor log.pdf")));
         const qint64 pressed = clock.nsecsElapsed();
         // Pressed from the loop, as a click is, so that the press's own time is among the gaps.
-        QTimer::singleShot(0, window, [window] { window->toolbar()->item(QStringLiteral("tbiPDF"))->trigger(); });
+        QTimer::singleShot(0, window,
+                           [window] { window->toolbar()->item(QStringLiteral("tbiPDF"))->trigger(); });
         const std::vector<Gap> gaps = timerGaps(
             clock, [&] { return !opened; }, 10 * 60 * 1000);
         const qint64 handedOver = clock.nsecsElapsed();

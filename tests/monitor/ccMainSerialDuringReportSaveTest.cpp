@@ -4,8 +4,8 @@
 
 #include "app/core/PXR_Thread.h"
 #include "platform/DesktopServices.h"
-#include "records/SqlDateText.h"
 #include "reports/engine/model/Document.h"
+#include "reports/windows/MessageLogRows.h"
 #include "reports/windows/tbReports.h"
 #include "reports/windows/winReport.h"
 
@@ -21,18 +21,6 @@ namespace {
 constexpr int kLogRows = 100000;
 // What a save of that log took when it held the main thread.
 constexpr double kSaveSeconds = 24;
-
-cReportRecords SensorLog(int rows) {
-    static const char* const codes[] = {"UC", "UW", "UA", "UL", "UP", "UF", "UR", "UX"};
-    std::vector<QVariantList> data;
-    data.reserve(std::size_t(rows));
-    const QDateTime first(QDate(2024, 5, 1), QTime(0, 0));
-    for (int i = 0; i < rows; ++i)
-        data.push_back({i + 1, SqlDateText::DateTimeText(first.addSecs(i)), QString::fromLatin1(codes[i % 8])});
-    return std::make_shared<const cReportRecordSet>(
-        QStringList{QStringLiteral("comm_id"), QStringLiteral("occurred"), QStringLiteral("msg")},
-        std::move(data));
-}
 
 class KeysDuringReportSaveTest : public ContainerFixture {
 protected:
@@ -55,8 +43,9 @@ TEST_F(KeysDuringReportSaveTest, AKeyTypedWhileALongLogIsSavedIsStoredWithTheMom
     const QDateTime typedAt = clock.now();
 
     preview = new winReport;
-    preview->ShowMe(QStringLiteral("Communications Log"), SensorLog(kLogRows), QStringLiteral("Raw Comm Log"),
-                    QString(), QStringLiteral("Arial"), true, QString());
+    preview->ShowMe(QStringLiteral("Communications Log"),
+                    MessageLogRows(kLogRows, QDateTime(QDate(2024, 5, 1), QTime(0, 0))),
+                    QStringLiteral("Raw Comm Log"), QString(), QStringLiteral("Arial"), true, QString());
     ASSERT_TRUE(waitFor([&] { return preview->document() != nullptr; }, 600000));
     ASSERT_GT(preview->document()->PageCount(), 2000u);
 
@@ -74,8 +63,8 @@ TEST_F(KeysDuringReportSaveTest, AKeyTypedWhileALongLogIsSavedIsStoredWithTheMom
     const QString file = folder.filePath(QStringLiteral("sensor log.pdf"));
     dialogs.queueFileName(file);
     // The key is typed as the save starts, so it waits in the main loop behind the press.
-    QCoreApplication::postEvent(container.get(),
-                                new QKeyEvent(QEvent::KeyPress, Qt::Key_C, Qt::NoModifier, QStringLiteral("c")));
+    QCoreApplication::postEvent(
+        container.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_C, Qt::NoModifier, QStringLiteral("c")));
     preview->toolbar()->item(QStringLiteral("tbiPDF"))->trigger();
     ASSERT_TRUE(waitFor(
         [&] {
@@ -89,7 +78,8 @@ TEST_F(KeysDuringReportSaveTest, AKeyTypedWhileALongLogIsSavedIsStoredWithTheMom
     ASSERT_TRUE(waitFor([&] { return !comms().isEmpty(); }, 60000));
     EXPECT_TRUE(savingWhenStored);
     ASSERT_EQ(comms(), QStringList{QStringLiteral("UC")});
-    EXPECT_EQ(cell(QStringLiteral("SELECT occurred FROM t_comm")).toString(), SqlDateText::DateTimeText(typedAt));
+    EXPECT_EQ(cell(QStringLiteral("SELECT occurred FROM t_comm")).toString(),
+              SqlDateText::DateTimeText(typedAt));
     EXPECT_EQ(opened, QStringList{file});
     EXPECT_EQ(container->GetSystemMode(), ccMainSerial::kCaution);
 }

@@ -318,7 +318,8 @@ void BarChart::drawXAxisText(QPainter& p) const {
     for (qsizetype i = 0; i < labels.size(); ++i) {
         const QRectF box = xLabelBox(i);
         labelsHeight = std::max(labelsHeight, box.height());
-        drawCentred(p, labels[i], mXAxis.labelFont(), mXAxis.labelColour(), box.center(), mXAxis.labelAngle());
+        drawCentred(p, labels[i], mXAxis.labelFont(), mXAxis.labelColour(), box.center(),
+                    mXAxis.labelAngle());
     }
     if (mXAxis.title().isEmpty())
         return;

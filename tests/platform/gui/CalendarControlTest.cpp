@@ -2,8 +2,8 @@
 
 #include <QCalendarWidget>
 #include <QCoreApplication>
-#include <QToolButton>
 #include <QSignalSpy>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -45,7 +45,8 @@ TEST(CalendarControl, TheMonthNameIsNeverClipped) {
     calendar.setFont(font);
     calendar.setGeometry(0, 0, 135, 143);
     calendar.show();
-    auto* monthButton = calendar.calendar()->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+    auto* monthButton =
+        calendar.calendar()->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
     ASSERT_NE(monthButton, nullptr);
     for (int month = 1; month <= 12; ++month) {
         calendar.setSelectedDate(QDate(2024, month, 15));
@@ -59,7 +60,8 @@ TEST(CalendarControl, TheMonthNameIsNeverClipped) {
             monthButton->geometry().translated(monthButton->parentWidget()->mapTo(&calendar, QPoint(0, 0)))))
             << name.toStdString();
         if (month == 9) // the longest name, for a person to look at
-            calendar.grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/calendar-september.png"));
+            calendar.grab().save(QCoreApplication::applicationDirPath() +
+                                 QStringLiteral("/calendar-september.png"));
     }
 }
 

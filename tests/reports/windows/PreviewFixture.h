@@ -17,6 +17,8 @@
 #include "support/RecordingDialogService.h"
 #include "support/TempDataHome.h"
 
+#include "MessageLogRows.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -31,7 +33,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
-#include <vector>
 
 namespace PreviewTest {
 
@@ -150,24 +151,11 @@ protected:
                 {QStringLiteral("location"), QStringLiteral("Test Station (192.0.2.7)")}};
     }
 
-    // A sensor message log of `rows` rows, about 33 to a Letter page.
-    static cReportRecords MessageRows(int rows) {
-        static const char* const codes[] = {"UC", "UW", "UA", "UL", "UP", "UF", "UR", "UX"};
-        std::vector<QVariantList> data;
-        data.reserve(std::size_t(rows));
-        const QDateTime first(QDate(2024, 7, 1), QTime(0, 0));
-        for (int i = 0; i < rows; ++i)
-            data.push_back({i + 1, SqlDateText::DateTimeText(first.addSecs(i)), QString::fromLatin1(codes[i % 8])});
-        return std::make_shared<const cReportRecordSet>(
-            QStringList{QStringLiteral("comm_id"), QStringLiteral("occurred"), QStringLiteral("msg")},
-            std::move(data));
-    }
-
     // A preview of a long message log with its document installed.
     winReport* ShownLog(int rows) {
         winReport* window = NewPreview();
-        window->ShowMe(QStringLiteral("Communications Log"), MessageRows(rows), QStringLiteral("Raw Comm Log"),
-                       QString(), QStringLiteral("Arial"), true, QString());
+        window->ShowMe(QStringLiteral("Communications Log"), MessageLogRows(rows, At("2024-07-01 00:00:00")),
+                       QStringLiteral("Raw Comm Log"), QString(), QStringLiteral("Arial"), true, QString());
         EXPECT_TRUE(waitFor([&] { return window->document() != nullptr; }, 120000));
         return window;
     }

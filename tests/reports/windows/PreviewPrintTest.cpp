@@ -4,9 +4,9 @@
 #include "reports/windows/tbReports.h"
 
 #include <QAction>
-#include <QLabel>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QTemporaryDir>
 
 using namespace PreviewTest;
