@@ -2,9 +2,13 @@
 // the main thread (the select and its in-memory copy, beside stepping the same select through
 // the bare SQLite C API), the build on the preview's worker up to the installed document, and
 // the install with the first page drawn; then the main thread's event-loop latency (a 1 ms
-// timer) while a build runs, beside the same with no build.
+// timer) while a build runs, beside the same with no build; and the same latency while the
+// preview saves the log as PDF, from the press of Save As PDF until the desktop gets the file
+// (goal: saving_p99_gap_ms under 20).
 #include "app/core/PXR_Thread.h"
 #include "datafile/gDataFile.h"
+#include "platform/DesktopServices.h"
+#include "platform/DialogService.h"
 #include "platform/print/PrinterSetup.h"
 #include "prefs/PreferenceKeys.h"
 #include "prefs/Preferences.h"
@@ -13,8 +17,11 @@
 #include "reports/cReport_CommLog.h"
 #include "reports/engine/model/Document.h"
 #include "reports/engine/viewer/PXR_PagrinViewer.h"
+#include "reports/windows/tbReports.h"
 #include "reports/windows/winReport.h"
+#include "support/RecordingDialogService.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -22,6 +29,7 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -203,6 +211,56 @@ void BM_PreviewRawCommLog(benchmark::State& state) {
     PXR_Thread::WaitForStoppingRuns();
 }
 BENCHMARK(BM_PreviewRawCommLog)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+void BM_PreviewSavePdf(benchmark::State& state) {
+    DataFile file;
+    if (!file.ok) {
+        state.SkipWithError("no data file");
+        return;
+    }
+    SQLiteDatabase& db = *gDataFile::gDB();
+    QTemporaryDir output;
+    RecordingDialogService dialogs;
+    DialogService::install(&dialogs);
+    bool opened = false;
+    DesktopServices::installOpener([&](const QUrl&) {
+        opened = true;
+        return true;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    for (auto _ : state) {
+        RecordSet rs = db.SQLSelect(kSelect, {kFrom, kTo});
+        const cReportRecords copy = cReportRecordSet::CopyOf(rs);
+        auto* window = new winReport;
+        window->ShowMe(QStringLiteral("Communications Log"), copy, QStringLiteral("Raw Comm Log"),
+                       QStringLiteral("7/1/26 12:00 AM - 7/31/26 11:59 PM"), QStringLiteral("Arial"), true,
+                       QString());
+        timerGaps(
+            clock, [&] { return window->document() == nullptr; }, 10 * 60 * 1000);
+
+        opened = false;
+        dialogs.queueFileName(output.filePath(QStringLiteral("sensor log.pdf")));
+        const qint64 pressed = clock.nsecsElapsed();
+        // Pressed from the loop, as a click is, so that the press's own time is among the gaps.
+        QTimer::singleShot(0, window,
+                           [window] { window->toolbar()->item(QStringLiteral("tbiPDF"))->trigger(); });
+        const std::vector<Gap> gaps = timerGaps(
+            clock, [&] { return !opened; }, 10 * 60 * 1000);
+        const qint64 handedOver = clock.nsecsElapsed();
+        const double saveSeconds = double(handedOver - pressed) / 1e9;
+        state.SetIterationTime(saveSeconds);
+        state.counters["save_to_desktop_s"] = saveSeconds;
+        state.counters["pages"] = double(window->document() ? window->document()->PageCount() : 0);
+        state.counters["saved"] = opened ? 1 : 0;
+        reportGaps(state, gapsWithin(gaps, pressed, handedOver + 1), "saving");
+        delete window;
+    }
+    DesktopServices::installOpener({});
+    DialogService::install(nullptr);
+    PXR_Thread::WaitForStoppingRuns();
+}
+BENCHMARK(BM_PreviewSavePdf)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace
 

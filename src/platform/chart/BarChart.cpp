@@ -277,28 +277,49 @@ void BarChart::drawAxes(QPainter& p) const {
     }
 }
 
-double BarChart::slantedHeight(const QString& text) const {
+QSizeF BarChart::slantedSize(const QString& text) const {
     const ChartFont& font = mXAxis.labelFont();
+    const double width = textWidth(font, text);
+    const double height = metrics(font).height();
+    if (mXAxis.labelAngle() == 0.0)
+        return {width, height};
     const double radians = mXAxis.labelAngle() * std::numbers::pi / 180.0;
-    return std::abs(textWidth(font, text) * std::sin(radians)) +
-           std::abs(metrics(font).height() * std::cos(radians));
+    const double sine = std::abs(std::sin(radians));
+    const double cosine = std::abs(std::cos(radians));
+    return {width * cosine + height * sine, width * sine + height * cosine};
+}
+
+double BarChart::xLabelTop() const {
+    return plotArea().bottom() + std::max(mXAxis.width(), 1) + kTickLength + kLabelGap;
+}
+
+QRectF BarChart::xLabelBox(qsizetype index) const {
+    const QStringList& labels = mXAxis.labels();
+    if (index < 0 || index >= labels.size() || !mPlot)
+        return {};
+    const QSizeF size = slantedSize(labels[index]);
+    // A slanted label reaches half its turned width to each side of its position: the last
+    // ones of a long range would otherwise run off the chart's right edge and be cut.
+    const double half = size.width() / 2.0;
+    const double position = plotArea().left() + (index + 0.5) * slotWidth();
+    const double centre = std::max(half, std::min(position, mSize.width() - half));
+    return {centre - half, xLabelTop(), size.width(), size.height()};
 }
 
 void BarChart::drawXAxisText(QPainter& p) const {
     const QRect area = plotArea();
-    const double slot = slotWidth();
     const QFontMetricsF labelMetrics = metrics(mXAxis.labelFont());
-    const double labelTop = area.bottom() + std::max(mXAxis.width(), 1) + kTickLength + kLabelGap;
+    const double labelTop = xLabelTop();
     const QStringList& labels = mXAxis.labels();
-    // A slanted label hangs from the same line as a level one, its turned box centred under
-    // its position, so that it never reaches up into the axis; the title goes below the
-    // deepest of them.
+    // A slanted label hangs from the same line as a level one, its turned box under its
+    // position, so that it never reaches up into the axis; the title goes below the deepest
+    // of them.
     double labelsHeight = labels.isEmpty() ? 0.0 : labelMetrics.height();
     for (qsizetype i = 0; i < labels.size(); ++i) {
-        const double height = mXAxis.labelAngle() == 0.0 ? labelMetrics.height() : slantedHeight(labels[i]);
-        labelsHeight = std::max(labelsHeight, height);
-        const QPointF centre(area.left() + (i + 0.5) * slot, labelTop + height / 2.0);
-        drawCentred(p, labels[i], mXAxis.labelFont(), mXAxis.labelColour(), centre, mXAxis.labelAngle());
+        const QRectF box = xLabelBox(i);
+        labelsHeight = std::max(labelsHeight, box.height());
+        drawCentred(p, labels[i], mXAxis.labelFont(), mXAxis.labelColour(), box.center(),
+                    mXAxis.labelAngle());
     }
     if (mXAxis.title().isEmpty())
         return;

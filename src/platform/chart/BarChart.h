@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPointF>
 #include <QRect>
+#include <QRectF>
 #include <QSize>
 #include <QString>
 
@@ -62,6 +63,10 @@ public:
     ChartScale yScale() const;
     // The y pixel of a value on the value axis.
     int yOf(double value) const;
+    // The box that the x axis's label at `index` covers once turned by the label angle, in
+    // chart pixels: centred under its position, but moved sideways as far as it takes to stay
+    // within the chart's width. Empty for an index without a label.
+    QRectF xLabelBox(qsizetype index) const;
 
     // Draws the chart with its top-left corner at the painter's origin; the painter's state
     // is as before afterwards.
@@ -100,8 +105,9 @@ private:
     void drawBarLayer(QPainter& p, const ChartBarLayer& layer) const;
     void drawAxes(QPainter& p) const;
     void drawXAxisText(QPainter& p) const;
-    // The height of an x label's box turned by the label angle.
-    double slantedHeight(const QString& text) const;
+    // The size of an x label's box turned by the label angle.
+    QSizeF slantedSize(const QString& text) const;
+    double xLabelTop() const;
     void drawYAxisText(QPainter& p) const;
     void drawLegend(QPainter& p) const;
     void drawTitle(QPainter& p) const;

@@ -31,5 +31,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The month arrows' picture and the button around it, in pixels.
+    static constexpr int kArrowSize = 8;
+    static constexpr int kArrowPadding = 4;
+
+    void FitNavigationBar();
+
     QCalendarWidget* mCalendar;
 };

@@ -53,7 +53,8 @@ struct PdfTextRun {
 // so one unit is one point and y grows downwards from a page's top edge. The file is
 // written to a temporary file beside the target and appears at its path only when
 // CloseFile finished it whole; a library destroyed before that leaves nothing behind.
-// Failures raise PdfLibraryError. Main thread only.
+// Failures raise PdfLibraryError. One thread at a time uses a library, any thread: a report
+// save runs on its own worker.
 class PdfLibrary {
 public:
     // Fill modes of the shape operations.

@@ -158,6 +158,9 @@ QString reasonOf(const std::exception_ptr& error) {
 
 winReport::winReport(QWidget* parent) : WindowMenuWindow(parent) {
     setAttribute(Qt::WA_DeleteOnClose);
+    // Closing the station's main window ends the program; an open preview never keeps it
+    // running, or the next start would be refused as a second instance.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
     setWindowTitle(QStringLiteral("Untitled"));
@@ -228,7 +231,21 @@ void winReport::CreateControls() {
     // Opened now, so that the zoom is chosen before the first document can arrive.
     pmSize->ensurePolished();
 
+    stStatus = new QLabel(mContent);
+    stStatus->setObjectName(QStringLiteral("stStatus"));
+    stStatus->setGeometry(330, 14, 240, 20);
+    stStatus->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    stStatus->setTextFormat(Qt::PlainText);
+
     PXR_Thread1 = new PXR_Thread(this);
+    ThreadPDF = new PXR_Thread(this);
+    connect(ThreadPDF, &PXR_Thread::HandleEvent, this,
+            [this](const QString& name) { EventGuard::run([&] { ThreadPDF_HandleEvent(name); }); });
+    connect(ThreadPDF, &PXR_Thread::UIUpdate, this,
+            [this](const QVariantMap& data) { EventGuard::run([&] { ThreadPDF_UIUpdate(data); }); });
+    ThreadPrint = new PXR_Thread(this);
+    connect(ThreadPrint, &PXR_Thread::HandleEvent, this,
+            [this](const QString& name) { EventGuard::run([&] { ThreadPrint_HandleEvent(name); }); });
 }
 
 void winReport::ctlViewer_Open() {
@@ -298,9 +315,14 @@ void winReport::closeEvent(QCloseEvent* event) {
     WindowMenuWindow::closeEvent(event);
     if (!event->isAccepted())
         return;
-    // The build is asked to stop and left to end on its own; nothing of it arrives here.
+    // The build, a save and a print are asked to stop and left to end on their own; nothing of
+    // them arrives here. A stopped save throws its unfinished file away.
     delete PXR_Thread1;
     PXR_Thread1 = nullptr;
+    delete ThreadPDF;
+    ThreadPDF = nullptr;
+    delete ThreadPrint;
+    ThreadPrint = nullptr;
 }
 
 void winReport::tbReports1_Action(const QString& itemName) {
@@ -558,4 +580,12 @@ QString winReport::kReportNotBuilt() {
 
 QString winReport::kCannotSavePDF() {
     return Localized(QStringLiteral("winReport.kCannotSavePDF"), QStringLiteral("Cannot Save PDF"));
+}
+
+QString winReport::kPrinting() {
+    return Localized(QStringLiteral("winReport.kPrinting"), QStringLiteral("Printing\u2026"));
+}
+
+QString winReport::kSavingPDF() {
+    return Localized(QStringLiteral("winReport.kSavingPDF"), QStringLiteral("Saving PDF\u2026"));
 }

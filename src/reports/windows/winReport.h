@@ -36,7 +36,10 @@ Q_DECLARE_METATYPE(cReportDictionaryPtr)
 // the main thread once and is then paged, zoomed, printed and saved as PDF.
 //
 // A rebuild or a close asks the running build to stop and never waits for it; nothing of a
-// superseded or orphaned build reaches the window. The window deletes itself when closed.
+// superseded or orphaned build reaches the window. A PDF save and a print each run on a worker
+// of their own, from the document as it was when the file or the pages were chosen; the window
+// shows that it is busy and stays usable, and a close stops them (a stopped save leaves no
+// file). The window deletes itself when closed.
 class winReport : public WindowMenuWindow {
     Q_OBJECT
 public:
@@ -58,10 +61,16 @@ public:
     void ShowMe(const QString& typeKey, cReportRecords rs, const QString& title, const QString& secondLine,
                 const QString& font, bool showPrintDate, const QString& location);
 
-    // Prints the shown document: page set-up, then the print dialog, then the chosen pages.
+    // Prints the shown document: page set-up, then the print dialog, then the chosen pages,
+    // drawn on the print's worker. Nothing happens while a print is under way.
     void Handle_Print();
-    // Saves the shown document as a PDF file the user chooses and opens it.
+    // True from the start of a print's pages until the job has ended.
+    bool Printing() const { return mPrinting; }
+    // Saves the shown document as a PDF file the user chooses, on the save's worker, and opens
+    // it once it is whole. Nothing happens while a save is under way.
     void Handle_PDF();
+    // True from a save's start until its outcome has been shown.
+    bool SavingPDF() const { return mSavingPDF; }
     // Writes the page label.
     void DisplayPage();
 
@@ -71,11 +80,14 @@ public:
     static QString kReportError();
     static QString kReportNotBuilt();
     static QString kCannotSavePDF();
+    static QString kSavingPDF();
+    static QString kPrinting();
 
     // For tests and the toolbar.
     PXR_PagrinViewer* viewer() const { return ctlViewer; }
     PopupMenuPXR* zoomPopup() const { return pmSize; }
     QLabel* pageLabel() const { return stPage; }
+    QLabel* statusLabel() const { return stStatus; }
     tbReports* toolbar() const { return tbReports1; }
     DocumentPtr document() const;
     // The type key of the last request.
@@ -121,6 +133,17 @@ private:
     void PXR_Thread1_HandleEvent(const QString& name);
     void PXR_Thread1_UIUpdate(const QVariantMap& data);
     static void PXR_Thread1_Run(PXR_Thread& thread, const Request& request);
+    static void ThreadPDF_Run(PXR_Thread& thread, const DocumentPtr& doc, const QString& file);
+    static void ThreadPrint_Run(PXR_Thread& thread, const DocumentPtr& doc, QPrinter& printer, int first,
+                                int last);
+    void ThreadPrint_HandleEvent(const QString& name);
+    void ShowPrinting(bool printing);
+    // The status line, the cursor and the two toolbar items while a save or a print runs.
+    void ShowBusy();
+    void ThreadPDF_HandleEvent(const QString& name);
+    void ThreadPDF_UIUpdate(const QVariantMap& data);
+    void ShowSavingPDF(bool saving);
+    void ShowCannotSavePDF(const QString& file, const QString& reason);
     void pmSize_Change();
     void pmSize_Open();
     void Event_Resized();
@@ -142,9 +165,15 @@ private:
     QScrollBar* hScroll = nullptr;
     QLabel* stPage = nullptr;
     QLabel* Label1 = nullptr;
+    QLabel* stStatus = nullptr;
     PopupMenuPXR* pmSize = nullptr;
     tbReports* tbReports1 = nullptr;
     PXR_Thread* PXR_Thread1 = nullptr;
+    PXR_Thread* ThreadPDF = nullptr;
+    PXR_Thread* ThreadPrint = nullptr;
+    bool mSavingPDF = false;
+    QString msSavingFile; // the file of the latest save
+    bool mPrinting = false;
     QWidget* mContent = nullptr;
     bool mPlaced = false;
 };

@@ -195,6 +195,8 @@ public:
     // The end of an export, on the main thread: the failure box, or the file's folder opened.
     // A stopped export shows nothing.
     void ShowExportOutcome(const ReportExportFile::Outcome& outcome);
+    // "Cannot Export" with the file and the reason, under a warning.
+    void ShowCannotExport(const ReportExportFile::Outcome& outcome);
 
     // The preview type keys and the requests' font.
     static const QString kCommLogType;

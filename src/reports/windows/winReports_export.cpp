@@ -9,6 +9,7 @@
 #include "records/SQLiteDatabase.h"
 #include "strings/mStrings.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMutex>
 #include <QPushButton>
@@ -122,9 +123,23 @@ void winReports::ShowExportOutcome(const ReportExportFile::Outcome& outcome) {
     case Status::CannotCreate:
     case Status::WriteFailed:
     case Status::QueryFailed:
-        modGlobals::MessageBox(outcome.MessageTitle(), outcome.MessageText());
+        ShowCannotExport(outcome);
         return;
     }
+}
+
+void winReports::ShowCannotExport(const ReportExportFile::Outcome& outcome) {
+    // The file first and then why, as a failed PDF save says it: the one word "export" does
+    // not tell which of several files went wrong, nor what to do about it.
+    QString explanation = QDir::toNativeSeparators(outcome.path) + QLatin1Char('\n') + outcome.MessageText();
+    if (outcome.status == ReportExportFile::Outcome::Status::CannotCreate && !outcome.reason.isEmpty())
+        explanation += QLatin1Char('\n') + outcome.reason;
+    DialogService::Message box;
+    box.icon = DialogService::Icon::Caution;
+    box.message = outcome.MessageTitle();
+    box.explanation = explanation;
+    box.parent = this;
+    DialogService::instance().ask(box);
 }
 
 // ---- the exports of data already read ----

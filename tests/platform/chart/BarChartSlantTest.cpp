@@ -9,9 +9,9 @@
 
 namespace {
 
-// A chart of twelve periods with the long labels of a custom range, black labels and a red
-// x-axis title, so that the probes can tell the two apart.
-std::unique_ptr<BarChart> periodChart(double angle, int width = 714, int height = 459) {
+// A chart of twelve (or `periods`) periods with the long labels of a custom range, black labels
+// and a red x-axis title, so that the probes can tell the two apart.
+std::unique_ptr<BarChart> periodChart(double angle, int width = 714, int height = 459, int periods = 12) {
     const ChartFont bold8 = ChartFont::fromFile(QStringLiteral("arialbd.ttf"), 8);
     const ChartFont bold10 = ChartFont::fromFile(QStringLiteral("arialbd.ttf"), 10);
     auto chart = std::make_unique<BarChart>(width, height);
@@ -20,10 +20,10 @@ std::unique_ptr<BarChart> periodChart(double angle, int width = 714, int height 
                        ChartColors::rgb(0xCCCCCC), ChartColors::rgb(0xCCCCCC), ChartColors::transparent());
     QStringList labels;
     QList<double> values;
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < periods; ++i) {
         labels << QStringLiteral("%1Mar-%2Mar")
-                      .arg(i * 2 + 1, 2, 10, QLatin1Char('0'))
-                      .arg(i * 2 + 2, 2, 10, QLatin1Char('0'));
+                      .arg(i * 2 % 28 + 1, 2, 10, QLatin1Char('0'))
+                      .arg(i * 2 % 28 + 2, 2, 10, QLatin1Char('0'));
         values << i;
     }
     chart->xAxis().setLabels(labels);
@@ -89,6 +89,39 @@ TEST(BarChartSlant, SlantedLabelsHangBelowTheAxisAndPushTheTitleDown) {
     for (int y = area.bottom() - 20; y < area.bottom() - 2; ++y)
         for (int x = area.left() + 2; x < area.left() + 40; ++x)
             EXPECT_FALSE(isDark(slantedPicture.pixelColor(x, y))) << x << "," << y;
+}
+
+// The last labels of a long range stand near the chart's right edge: each label's turned box
+// stays within the chart, its ink inside that box, and nothing of a label is cut at the edge.
+TEST(BarChartSlant, EveryLabelFitsTheChartUpToTheLast) {
+    for (const double angle : {22.0, 0.0}) {
+        for (const int periods : {12, 13, 16, 31}) {
+            const auto chart = periodChart(angle, 714, 459, periods);
+            const QImage picture = chart->makePicture();
+            ChartProbe::save(picture, QStringLiteral("labels-%1-%2").arg(angle).arg(periods));
+            const QRectF whole(QPointF(0, 0), QSizeF(chart->size()));
+            for (int i = 0; i < periods; ++i) {
+                const QRectF box = chart->xLabelBox(i);
+                EXPECT_FALSE(box.isEmpty()) << angle << " " << periods << " " << i;
+                EXPECT_TRUE(whole.contains(box)) << angle << " " << periods << " " << i;
+            }
+            // The last label's ink lies within its box, so the box is where it is drawn.
+            const QRect last = chart->xLabelBox(periods - 1).toAlignedRect();
+            const int axis = chart->plotArea().bottom() + 2 + 3;
+            const int right = picture.width() - 1;
+            int inkRight = -1;
+            for (int y = axis; y < int(chart->xLabelBox(periods - 1).bottom()); ++y) {
+                for (int x = chart->plotArea().left() + chart->plotArea().width() / 2; x <= right; ++x) {
+                    if (isDark(picture.pixelColor(x, y)))
+                        inkRight = std::max(inkRight, x);
+                }
+            }
+            ASSERT_GE(inkRight, 0) << angle << " " << periods;
+            EXPECT_LE(inkRight, last.right() + 1) << angle << " " << periods;
+        }
+    }
+    EXPECT_TRUE(periodChart(22.0)->xLabelBox(12).isEmpty());
+    EXPECT_TRUE(periodChart(22.0)->xLabelBox(-1).isEmpty());
 }
 
 TEST(BarChartSlant, APictureAtFourPixelsAPixelMeasuresTheChartsSize) {

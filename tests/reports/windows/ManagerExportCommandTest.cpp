@@ -2,6 +2,7 @@
 
 #include "platform/DesktopServices.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
@@ -190,8 +191,33 @@ TEST_F(ManagerExportCommand, AFullDiskKeepsTheEarlierFileWholeAndSaysSo) {
     EXPECT_EQ(Bytes(Target()), QByteArray("whole\r\n"));
     ASSERT_EQ(dialogs.asked.size(), 1);
     EXPECT_EQ(dialogs.asked.first().message, QStringLiteral("Cannot Export"));
-    EXPECT_TRUE(dialogs.asked.first().explanation.startsWith(
-        QStringLiteral("The export file could not be written.")));
+    EXPECT_EQ(dialogs.asked.first().icon, DialogService::Icon::Caution);
+    const QStringList lines = dialogs.asked.first().explanation.split(QLatin1Char('\n'));
+    ASSERT_GE(lines.size(), 3) << dialogs.asked.first().explanation.toStdString();
+    EXPECT_EQ(lines[0], QDir::toNativeSeparators(Target()));
+    EXPECT_EQ(lines[1], QStringLiteral("The export file could not be written."));
+    EXPECT_FALSE(lines[2].trimmed().isEmpty()); // the system's reason
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+// A file that cannot be made says which file and why, under a warning, as a PDF save does.
+TEST_F(ManagerExportCommand, AFileThatCannotBeCreatedIsNamedWithTheReason) {
+    Comm(QStringLiteral("UA"), At(10, 0));
+    winReports& window = Manager();
+    ChooseReport(window, QStringLiteral("Raw Comm Log"));
+    const QString target = Target(QStringLiteral("no such folder/Raw Comm Log.txt"));
+    Export(window, target);
+    ASSERT_TRUE(Finish(window));
+    ASSERT_EQ(dialogs.asked.size(), 1);
+    const DialogService::Message& box = dialogs.asked.first();
+    EXPECT_EQ(box.message, QStringLiteral("Cannot Export"));
+    EXPECT_EQ(box.icon, DialogService::Icon::Caution);
+    const QStringList lines = box.explanation.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 3) << box.explanation.toStdString();
+    EXPECT_EQ(lines[0], QDir::toNativeSeparators(target));
+    EXPECT_EQ(lines[1], QStringLiteral("Could not create the text output stream."));
+    EXPECT_FALSE(lines[2].trimmed().isEmpty()); // the system's reason
+    EXPECT_FALSE(QFileInfo::exists(target));
     EXPECT_TRUE(opened.isEmpty());
 }
 

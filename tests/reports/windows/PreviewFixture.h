@@ -17,6 +17,8 @@
 #include "support/RecordingDialogService.h"
 #include "support/TempDataHome.h"
 
+#include "MessageLogRows.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -147,6 +149,15 @@ protected:
         return {{QStringLiteral("dictionary"), period},
                 {QStringLiteral("sSecondLine"), QStringLiteral("7/3/24 12:00 AM - 7/3/24 11:59 PM")},
                 {QStringLiteral("location"), QStringLiteral("Test Station (192.0.2.7)")}};
+    }
+
+    // A preview of a long message log with its document installed.
+    winReport* ShownLog(int rows) {
+        winReport* window = NewPreview();
+        window->ShowMe(QStringLiteral("Communications Log"), MessageLogRows(rows, At("2024-07-01 00:00:00")),
+                       QStringLiteral("Raw Comm Log"), QString(), QStringLiteral("Arial"), true, QString());
+        EXPECT_TRUE(waitFor([&] { return window->document() != nullptr; }, 120000));
+        return window;
     }
 
     // An overview preview with its document installed.

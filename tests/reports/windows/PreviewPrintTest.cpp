@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QTemporaryDir>
 
 using namespace PreviewTest;
@@ -44,8 +45,10 @@ protected:
         PreviewFixture::TearDown();
     }
 
+    // Presses the item, then lets a print or a save it started run to its end.
     static void press(winReport& window, const char* item) {
         window.toolbar()->item(QString::fromLatin1(item))->trigger();
+        EXPECT_TRUE(waitFor([&] { return !window.Printing() && !window.SavingPDF(); }));
     }
 
     QTemporaryDir folder;
@@ -147,6 +150,42 @@ TEST_F(PreviewPrintTest, CancelledDialogsAndAMissingDocumentPrintNothing) {
         EXPECT_EQ(printDialogs, 1);
         EXPECT_FALSE(QFile::exists(printed));
     }
+    EXPECT_TRUE(dialogs.asked.isEmpty());
+}
+
+// A long print draws its sheets on the print's worker: the window says so, pages on meanwhile
+// and starts no second print; the job ends with every sheet.
+TEST_F(PreviewPrintTest, ALongPrintRunsBesideTheWindowAndEndsWithEverySheet) {
+    winReport* window = ShownLog(3000);
+    ASSERT_NE(window->document(), nullptr);
+    const int pages = int(window->document()->PageCount());
+    QAction* print = window->toolbar()->item(QStringLiteral("tbiPrintAll"));
+    print->trigger();
+
+    EXPECT_TRUE(window->Printing());
+    EXPECT_EQ(window->statusLabel()->text(), winReport::kPrinting());
+    EXPECT_EQ(window->cursor().shape(), Qt::BusyCursor);
+    EXPECT_FALSE(print->isEnabled());
+    window->Handle_Print();
+    EXPECT_EQ(printDialogs, 1);
+    window->toolbar()->item(QStringLiteral("tbiPageNext"))->trigger();
+    EXPECT_EQ(window->pageLabel()->text(), QStringLiteral("2/%1").arg(pages));
+
+    ASSERT_TRUE(waitFor([&] { return !window->Printing(); }, 120000));
+    EXPECT_EQ(PdfTools::pageSizes(printed).size(), pages);
+    EXPECT_TRUE(window->statusLabel()->text().isEmpty());
+    EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_TRUE(print->isEnabled());
+    EXPECT_TRUE(dialogs.asked.isEmpty());
+}
+
+TEST_F(PreviewPrintTest, ClosingWhilePrintingEndsTheJobWithoutAnyBox) {
+    QPointer<winReport> window = ShownLog(3000);
+    window->toolbar()->item(QStringLiteral("tbiPrintAll"))->trigger();
+    ASSERT_TRUE(window->Printing());
+    window->close();
+    ASSERT_TRUE(waitFor([&] { return window.isNull() && PXR_Thread::RunsUnderWay() == 0; }, 120000));
+    QCoreApplication::processEvents();
     EXPECT_TRUE(dialogs.asked.isEmpty());
 }
 

@@ -25,8 +25,8 @@ class Base;
 // whole device pixels as the view gives them, unsmoothed: a fill covers exactly its w × h
 // pixels, an outline lies inside its rectangle, a line's pen extends right and down from its
 // points. Text is laid out in points by the engine's one text routine and drawn under the
-// view's scale, so it lands where the text items measured it. Main thread only; one
-// renderer serves one pass over one painter.
+// view's scale, so it lands where the text items measured it. Any thread may draw with its own
+// renderer (a print draws on its worker); one renderer serves one pass over one painter.
 class GraphicsRenderer : public IRenderer {
 public:
     // The painter is used, not owned; it must outlive the renderer.
