@@ -66,7 +66,13 @@ QString start() {
 }
 
 QString startFor(const QString& requested) {
-    return usable(requested) ? requested : start();
+    if (usable(requested))
+        return requested;
+    // Where Qt's dialog opens when asked for no folder: the folder of the last choice, else
+    // the working directory.
+    if (requested.isEmpty() && !usable(lastChosenFolder()) && usable(QDir::currentPath()))
+        return QDir::currentPath();
+    return start();
 }
 
 void remember(const QString& chosenFile) {

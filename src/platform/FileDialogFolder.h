@@ -11,7 +11,9 @@ namespace FileDialogFolder {
 // The folder of the file the user chose last, while it exists outside the data folder; else
 // the documents folder, else the home folder, else the root.
 QString start();
-// The requested folder, unless it is empty, missing or in the data folder: then start().
+// The requested folder, unless it is missing or in the data folder: then start(). No folder
+// requested: as Qt's own dialog would, the folder of the last choice, else the working
+// directory, unless that is in the data folder: then start() too.
 QString startFor(const QString& requested);
 // The folder of a file the user chose becomes the next start(), unless it is in the data
 // folder. An empty path changes nothing.

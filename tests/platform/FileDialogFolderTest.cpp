@@ -101,8 +101,25 @@ TEST_F(FileDialogFolderTest, TheFolderOfAChosenFileComesNextButNeverTheDataFolde
 TEST_F(FileDialogFolderTest, ARequestedFolderIsKeptUnlessMissingOrInTheDataFolder) {
     EXPECT_EQ(FileDialogFolder::startFor(DataPaths::makerFolder()), DataPaths::makerFolder());
     EXPECT_EQ(FileDialogFolder::startFor(DataPaths::dataFolder()), user.path());
+    EXPECT_EQ(FileDialogFolder::startFor(DataPaths::dataFolder() + QStringLiteral("/sub")), user.path());
     EXPECT_EQ(FileDialogFolder::startFor(inHome(QStringLiteral("missing"))), user.path());
+}
+
+// No folder asked for: the working directory, as Qt's own dialog, unless it is the data
+// folder; a folder the user chose a file in comes first.
+TEST_F(FileDialogFolderTest, NoFolderRequestedOpensInTheWorkingDirectoryOutsideTheDataFolder) {
+    const QString previous = QDir::currentPath();
+    QTemporaryDir working;
+    ASSERT_TRUE(QDir::setCurrent(working.path()));
+    EXPECT_EQ(FileDialogFolder::startFor(QString()), QDir::currentPath());
+    ASSERT_TRUE(QDir::setCurrent(DataPaths::dataFolder()));
     EXPECT_EQ(FileDialogFolder::startFor(QString()), user.path());
+    {
+        QTemporaryDir chosen;
+        FileDialogFolder::remember(chosen.filePath(QStringLiteral("report.pdf")));
+        EXPECT_EQ(FileDialogFolder::startFor(QString()), chosen.path());
+    }
+    ASSERT_TRUE(QDir::setCurrent(previous));
 }
 
 } // namespace
