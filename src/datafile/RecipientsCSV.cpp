@@ -2,7 +2,6 @@
 
 #include "app/core/RuntimeException.h"
 #include "app/core/modGlobals_dialogs.h"
-#include "app/core/modGlobals_folders.h"
 #include "app/core/modGlobals_text.h"
 #include "csv/sbCSVIn.h"
 #include "csv/sbCSVOut.h"
@@ -13,7 +12,6 @@
 #include "records/PXR_ActiveRecord_Context.h"
 #include "strings/mStrings.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 
@@ -38,11 +36,6 @@ QString NothingImported(const QString& reason) {
 ImportResult Refuse(const QString& explanation) {
     modGlobals::MessageBox(kImportError, NothingImported(explanation));
     return {Outcome::Refused, 0, 0};
-}
-
-QString InDataFolder(const QString& name) {
-    const QString folder = modGlobals::GetDataFolder();
-    return folder.isEmpty() ? name : QDir(folder).filePath(name);
 }
 
 bool IsFlagText(const QString& cell) {
@@ -151,8 +144,9 @@ void ExportUserProfiles(const QString& path) {
 }
 
 bool ExportUserProfiles(QObject* parent) {
-    const QString path = DialogService::instance().saveFileName(
-        parent, mStrings::Export_User_Profiles(), InDataFolder(SuggestedFileName()), kFileFilter);
+    // A bare name: the dialog opens where file dialogs open, never in the data folder.
+    const QString path = DialogService::instance().saveFileName(parent, mStrings::Export_User_Profiles(),
+                                                                SuggestedFileName(), kFileFilter);
     if (path.isEmpty())
         return false;
     ExportUserProfiles(path);

@@ -14,7 +14,7 @@ QString SuggestedFileName();
 // Writes every recipient, in address order, with the header line; raises CSVIOException
 // when the file cannot be written.
 void ExportUserProfiles(const QString& path);
-// Asks for the file (starting in the data folder) and writes it; false when cancelled.
+// Asks for the file and writes it; false when cancelled.
 bool ExportUserProfiles(QObject* parent);
 
 struct ImportResult {
@@ -32,7 +32,7 @@ struct ImportResult {
 // Replaces every recipient with the file's, once the whole file has been read and every
 // row checked and the user has confirmed; reports refusals and failures in message boxes.
 ImportResult ImportUserProfiles(const QString& path);
-// Asks for the file first (starting in the data folder); Cancelled when none is chosen.
+// Asks for the file first; Cancelled when none is chosen.
 ImportResult ImportUserProfiles(QObject* parent);
 
 } // namespace gDataFile::RecipientsCSV

@@ -7,6 +7,7 @@
 #include "app/core/modGlobals_folders.h"
 #include "platform/Clock.h"
 #include "platform/DataPaths.h"
+#include "platform/FileIdentity.h"
 #include "records/PXR_ActiveRecord.h"
 #include "records/PXR_ActiveRecord_Base.h"
 #include "records/PXR_Database.h"
@@ -19,7 +20,10 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <sqlite3.h>
+
 #include <mutex>
+#include <optional>
 #include <utility>
 
 namespace gDataFile {
@@ -30,6 +34,8 @@ struct ModuleState {
     // thread may be replacing it.
     std::mutex dbLock;
     std::shared_ptr<SQLiteDatabase> db;
+    // The file `db` was opened on, as it was then.
+    std::optional<FileIdentity> dbFile;
     bool quitRequested = false;
     OpenOptions options;
 };
@@ -45,6 +51,7 @@ ModuleState& State() {
 
 // Refuses, by reading its first bytes only, a file that SQLite would take for something
 // else or that has lost its end: opening it for writing could otherwise rewrite its header.
+// Only for a file SQLite does not hold yet: see OpenHere.
 void CheckExistingFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -68,6 +75,42 @@ void CheckExistingFile(const QString& path) {
         pageCount > 0 && qFromBigEndian<quint32>(bytes + 24) == qFromBigEndian<quint32>(bytes + 92);
     if ((countValid && size < qint64(pageCount) * pageSize) || size % pageSize != 0)
         RaiseUnusable(QStringLiteral("The data file is truncated."));
+}
+
+// Whether the path still names the file the current connection was opened on. SQLite then
+// holds locks on it and its -shm, and on Linux a descriptor of our own, once closed, would
+// drop them all for the whole process while SQLite goes on as if it held them: the next
+// reader from outside would take the live write-ahead log away. Such a file is asked
+// through a connection instead, never read here.
+bool OpenHere(const QString& path) {
+    const std::optional<FileIdentity> now = FileIdentity::of(path);
+    ModuleState& state = State();
+    std::lock_guard lock(state.dbLock);
+    return now && state.db && state.dbFile == now;
+}
+
+// What CheckExistingFile finds out, asked through a connection to the file: SQLite reads the
+// header and the schema itself, and the size comes from stat.
+void CheckOpenFile(SQLiteDatabase& db, const QString& path) {
+    const auto raiseFromError = [&db] {
+        if ((db.ErrorCode() & 0xff) == SQLITE_NOTADB)
+            RaiseUnusable(QStringLiteral("The data file is not an SQLite database."));
+        RaiseUnusable(QStringLiteral("The data file is damaged: ") + db.ErrorMessage());
+    };
+    qint64 pageSize = 0;
+    {
+        RecordSet rs = db.SQLSelect(QStringLiteral("PRAGMA page_size"));
+        if (db.Error())
+            raiseFromError();
+        pageSize = rs.AfterLastRow() ? 0 : rs.Value(1).toLongLong();
+    }
+    if (pageSize < 512)
+        RaiseUnusable(QStringLiteral("The data file is damaged: its page size is not valid."));
+    if (QFileInfo(path).size() % pageSize != 0)
+        RaiseUnusable(QStringLiteral("The data file is truncated."));
+    RecordSet schema = db.SQLSelect(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
+    if (db.Error())
+        raiseFromError();
 }
 
 // Creates the empty file private to its owner before SQLite writes anything into it; the
@@ -121,12 +164,13 @@ void CreateTables(SQLiteDatabase& db) {
         db.Commit();
 }
 
-void SetDb(std::shared_ptr<SQLiteDatabase> db) {
+void SetDb(std::shared_ptr<SQLiteDatabase> db, std::optional<FileIdentity> file) {
     ModuleState& state = State();
     std::shared_ptr<SQLiteDatabase> previous;
     {
         std::lock_guard lock(state.dbLock);
         previous = std::exchange(state.db, std::move(db));
+        state.dbFile = file;
     }
     // A connection closes in its destructor, which must not run under the lock.
     previous.reset();
@@ -159,19 +203,22 @@ bool dbOpen() {
     const QFileInfo info(path);
     if (info.exists() && !info.isFile())
         return false;
+    const bool openHere = OpenHere(path);
     // An empty file is a database with nothing in it yet: SQLite itself reads it so.
-    if (!info.exists() || info.size() == 0) {
+    if (!openHere && (!info.exists() || info.size() == 0)) {
         if (!CreatePrivateFile(path))
             return false;
-    } else {
+    } else if (!openHere) {
         CheckExistingFile(path);
     }
 
     SettleReplacedConnection(gDB().get());
     const bool readOnly = CannotWrite(path);
     std::shared_ptr<SQLiteDatabase> db = Connect(path, readOnly);
+    if (openHere)
+        CheckOpenFile(*db, path);
     // Records made before keep the previous connection alive for as long as they need it.
-    SetDb(db);
+    SetDb(db, FileIdentity::of(path));
     PXR_ActiveRecord::Connect(db);
 
     // Nothing may be created or added in a file that cannot be written; the write test then
@@ -227,7 +274,7 @@ void SetOpenOptionsForTesting(const OpenOptions& options) {
 
 void ResetForTesting() {
     ModuleState& state = State();
-    SetDb(nullptr);
+    SetDb(nullptr, std::nullopt);
     // The record layer lets go of it too, so the file is closed once no record holds it.
     PXR_ActiveRecord::GetContext().ConnectionAdapter_Remove(&PXR_ActiveRecord::Base::StaticType());
     state.quitRequested = false;

@@ -321,6 +321,9 @@ TEST_F(RecipientsCSVTest, TheCommandsAskForTheFile) {
     dialogs.queueFileName(path);
     EXPECT_TRUE(CSV::ExportUserProfiles(static_cast<QObject*>(nullptr)));
     EXPECT_TRUE(read(path).startsWith(kHeader + "\r\na@x.com,"));
+    // Only the name is suggested: the dialog opens where file dialogs open, never in the data
+    // folder.
+    EXPECT_EQ(dialogs.fileRequests.last().suggestedName, CSV::SuggestedFileName());
 
     EXPECT_EQ(CSV::ImportUserProfiles(static_cast<QObject*>(nullptr)).outcome, Outcome::Cancelled);
     dialogs.queueFileName(path);

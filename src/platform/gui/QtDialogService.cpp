@@ -1,13 +1,17 @@
 #include "platform/gui/QtDialogService.h"
 
+#include "platform/FileDialogFolder.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPointer>
 #include <QPushButton>
 #include <QThread>
@@ -133,17 +137,44 @@ void showPlainHere(const QString& text) {
     box->exec();
     delete box.data();
 }
+// Tells the files a dialog lists apart by their names alone. Qt's own provider reads the
+// first bytes of every file whose name gives no type, the data file and its -shm among them;
+// on Linux, closing that descriptor again drops every lock the process holds on the file,
+// and SQLite, which cannot see it, goes on as if it still held them.
+class NameOnlyIconProvider final : public QFileIconProvider {
+public:
+    // Made on the main thread: the dialog's model may ask from its own.
+    NameOnlyIconProvider() : mFolder(QFileIconProvider::icon(Folder)), mFile(QFileIconProvider::icon(File)) {}
+
+    using QFileIconProvider::icon;
+    QIcon icon(const QFileInfo& info) const override { return info.isDir() ? mFolder : mFile; }
+    QString type(const QFileInfo& info) const override {
+        if (!info.isFile())
+            return QFileIconProvider::type(info);
+        const QMimeType mime = QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+        return mime.comment().isEmpty() ? mime.name() : mime.comment();
+    }
+
+private:
+    QIcon mFolder;
+    QIcon mFile;
+};
+
 // Qt's own dialog, so that the captions and the prompt show on every platform.
 QString runFileDialog(const DialogService::FileRequest& request, QFileDialog::AcceptMode mode) {
-    QPointer<QFileDialog> dialog = new QFileDialog(topLevelOf(request.parent));
+    // Declared before the dialog, so that it outlives the dialog and its model.
+    NameOnlyIconProvider icons;
+    // Made in its start folder: a dialog made without one lists the working directory or the
+    // folder any earlier dialog was left in, before the provider below is in place.
+    QPointer<QFileDialog> dialog = new QFileDialog(topLevelOf(request.parent), QString(),
+                                                   FileDialogFolder::startFor(request.initialFolder));
+    dialog->setIconProvider(&icons);
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);
     dialog->setAcceptMode(mode);
     dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog->setWindowModality(dialog->parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
     if (!request.title.isEmpty())
         dialog->setWindowTitle(request.title);
-    if (!request.initialFolder.isEmpty())
-        dialog->setDirectory(request.initialFolder);
     if (!request.filter.isEmpty())
         dialog->setNameFilter(request.filter);
     if (!request.suggestedName.isEmpty())
@@ -165,7 +196,10 @@ QString runFileDialog(const DialogService::FileRequest& request, QFileDialog::Ac
         return {};
     const QStringList files = dialog->selectedFiles();
     delete dialog.data();
-    return chosen && !files.isEmpty() ? files.first() : QString();
+    if (!chosen || files.isEmpty())
+        return {};
+    FileDialogFolder::remember(files.first());
+    return files.first();
 }
 } // namespace
 

@@ -3,10 +3,10 @@
 
 #include "app/controls/FileTypes1.h"
 #include "app/core/modGlobals_dialogs.h"
-#include "app/core/modGlobals_folders.h"
 #include "csv/CSVIOException.h"
 #include "datafile/RecipientsCSV.h"
 #include "platform/DialogService.h"
+#include "platform/FileDialogFolder.h"
 #include "strings/mStrings.h"
 
 #include <QFile>
@@ -66,7 +66,7 @@ void winNotifications1::ExportUserProfiles() {
 
     DialogService::FileRequest request;
     request.parent = this;
-    request.initialFolder = modGlobals::GetDataFolder();
+    request.initialFolder = FileDialogFolder::start();
     request.prompt = QStringLiteral("Save Location for the User Profile settings File");
     request.suggestedName = CSV::SuggestedFileName();
     request.title = QStringLiteral("Save File");
@@ -89,7 +89,7 @@ void winNotifications1::ImportUserProfiles() {
     request.title = mStrings::Select_File();
     request.prompt = mStrings::Find_the_User_Profiles_File();
     request.filter = FileTypes1::ApplicationVndMsExcel().filter();
-    request.initialFolder = modGlobals::GetDataFolder();
+    request.initialFolder = FileDialogFolder::start();
     const QString path = DialogService::instance().openFile(request);
     if (path.isEmpty())
         return;

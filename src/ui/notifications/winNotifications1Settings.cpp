@@ -3,9 +3,9 @@
 
 #include "app/controls/FileTypes1.h"
 #include "app/core/modGlobals_dialogs.h"
-#include "app/core/modGlobals_folders.h"
 #include "datafile/SetupJson.h"
 #include "platform/DialogService.h"
+#include "platform/FileDialogFolder.h"
 #include "strings/mStrings.h"
 #include "ui/tabstrip/CustomTabPanelTabs.h"
 
@@ -23,7 +23,7 @@ void winNotifications1::ExportSetup() {
 
     DialogService::FileRequest request;
     request.parent = this;
-    request.initialFolder = modGlobals::GetDataFolder();
+    request.initialFolder = FileDialogFolder::start();
     request.prompt = QStringLiteral("Save Location for the EMail settings File");
     request.suggestedName = QStringLiteral("Kestrow Simulator Email Settings.txt");
     request.title = QStringLiteral("Save File");
@@ -49,7 +49,7 @@ void winNotifications1::ImportSetup() {
     request.title = QStringLiteral("Select File");
     request.prompt = QStringLiteral("Find the EMail settings File");
     request.filter = FileTypes1::All();
-    request.initialFolder = modGlobals::GetDataFolder();
+    request.initialFolder = FileDialogFolder::start();
     const QString path = DialogService::instance().openFile(request);
     if (path.isEmpty())
         return;

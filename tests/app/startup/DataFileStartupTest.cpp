@@ -9,6 +9,7 @@
 #include "records/PXR_Database.h"
 #include "records/SQLiteDatabase.h"
 #include "support/FakeClock.h"
+#include "support/FileLocks.h"
 #include "support/RecordingDialogService.h"
 #include "support/TempDataHome.h"
 
@@ -20,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -212,6 +215,23 @@ TEST_F(DataFileStartupTest, RunningStartUpAgainReopensTheFileAndKeepsWriting) {
                                          "setBForceDemo(true)", "Initialize(false)"}));
     EXPECT_EQ(column(QStringLiteral("SELECT logmessage FROM t_log ORDER BY log_id")),
               (QStringList{"before", "after"}));
+    app.Event_Close();
+}
+
+// What the kernel holds for the station stays while the step runs again: a lock dropped
+// under SQLite's feet would let any other reader of the file delete its live journal.
+TEST_F(DataFileStartupTest, RunningStartUpAgainKeepsTheLocksOnTheOpenDataFile) {
+    RealDataFileServices services;
+    App app(services);
+    ASSERT_EQ(app.Event_Open(), App::StartupResult::Ok);
+    services.dbLog_Insert(QStringLiteral("before"), QString());
+    const QStringList files = FileLocks::withCompanions(dataFilePath());
+    const std::vector<std::string> before = FileLocks::held(::getpid(), files);
+    ASSERT_GE(before.size(), 2u);
+
+    ASSERT_TRUE(app.AppInit_InDemo());
+
+    EXPECT_EQ(FileLocks::held(::getpid(), files), before);
     app.Event_Close();
 }
 

@@ -1,6 +1,10 @@
 #include "platform/gui/QtDialogService.h"
 #include "platform/gui/ModalDriver.h"
 
+#include "platform/DataPaths.h"
+#include "platform/FileDialogFolder.h"
+#include "support/TempDataHome.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
@@ -381,5 +385,63 @@ TEST_F(QtDialogServiceFiles, AFileRequestShowsItsTitlePromptFolderAndCaptions) {
     });
     EXPECT_EQ(service.saveFile(request), dir.filePath("profiles.csv"));
     EXPECT_EQ(selected, QStringList{dir.filePath("profiles.csv")});
+}
+
+// The data folder holds the live data file: a dialog never opens there, whatever it is
+// asked, and the folder a user chose a file in is where the next one opens.
+class QtDialogServiceFolders : public QtDialogServiceTest {
+protected:
+    QtDialogServiceFolders() { QDir().mkpath(DataPaths::dataFolder() + QStringLiteral("/sub")); }
+    ~QtDialogServiceFolders() override { QDir::setCurrent(previousCurrent); }
+
+    // The folder the next dialog opens in; the dialog is cancelled.
+    QString startedIn(const DialogService::FileRequest& request, bool save) {
+        QString folder;
+        driver.next([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            folder = dialog->directory().absolutePath();
+            dialog->reject();
+        });
+        if (save)
+            service.saveFile(request);
+        else
+            service.openFile(request);
+        return folder;
+    }
+
+    TempDataHome home;
+    QTemporaryDir chosen;
+    const QString previousCurrent = QDir::currentPath();
+};
+
+TEST_F(QtDialogServiceFolders, NeverStartsInTheDataFolder) {
+    const QString data = DataPaths::dataFolder();
+    for (const QString& requested : {data, data + QStringLiteral("/sub"), QString()}) {
+        // A dialog asked for no folder would otherwise open in the working directory.
+        QDir::setCurrent(data);
+        DialogService::FileRequest request;
+        request.initialFolder = requested;
+        for (const bool save : {false, true}) {
+            const QString folder = startedIn(request, save);
+            EXPECT_FALSE(FileDialogFolder::inDataFolder(folder)) << requested.toStdString();
+            EXPECT_EQ(folder, QDir(FileDialogFolder::start()).absolutePath()) << requested.toStdString();
+        }
+    }
+}
+
+TEST_F(QtDialogServiceFolders, TheNextDialogOpensWhereTheUserChoseAFile) {
+    const QString file = chosen.filePath(QStringLiteral("recipients.csv"));
+    QFile(file).open(QIODevice::WriteOnly);
+    driver.next([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        dialog->setDirectory(chosen.path());
+        dialog->selectFile(file);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    ASSERT_EQ(service.openFile({}), file);
+
+    EXPECT_EQ(startedIn({}, true), QDir(chosen.path()).absolutePath());
 }
 } // namespace

@@ -1,8 +1,8 @@
 #include "NotificationWindowFixture.h"
 
 #include "app/controls/AlternatingList.h"
-#include "app/core/modGlobals_folders.h"
 #include "datafile/clsT_UserProfile.h"
+#include "platform/FileDialogFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,7 +74,8 @@ TEST_F(RecipientsFileTest, ExportWritesTheHeaderAndOneRowPerRecipientInAddressOr
     EXPECT_EQ(asked.title, "Save File");
     EXPECT_EQ(asked.prompt, "Save Location for the User Profile settings File");
     EXPECT_EQ(asked.suggestedName, "Kestrow Simulator User Profiles.csv");
-    EXPECT_EQ(asked.initialFolder, modGlobals::GetDataFolder());
+    EXPECT_EQ(asked.initialFolder, FileDialogFolder::start());
+    EXPECT_FALSE(FileDialogFolder::inDataFolder(asked.initialFolder));
     EXPECT_TRUE(asked.filter.contains("*.csv"));
 
     const QByteArray expected =

@@ -4,9 +4,9 @@
 #include "app/controls/CNumbersOnly.h"
 #include "app/controls/FileTypes1.h"
 #include "app/controls/PopupMenuPXR.h"
-#include "app/core/modGlobals_folders.h"
 #include "datafile/SetupJson.h"
 #include "datafile/clsT_Setup.h"
+#include "platform/FileDialogFolder.h"
 #include "ui/tabstrip/CustomTabPanelTabs.h"
 
 #include <QDir>
@@ -103,7 +103,8 @@ TEST_F(SettingsFileTest,
     EXPECT_EQ(request.title, "Save File");
     EXPECT_EQ(request.prompt, "Save Location for the EMail settings File");
     EXPECT_EQ(request.suggestedName, "Kestrow Simulator Email Settings.txt");
-    EXPECT_EQ(request.initialFolder, modGlobals::GetDataFolder());
+    EXPECT_EQ(request.initialFolder, FileDialogFolder::start());
+    EXPECT_FALSE(FileDialogFolder::inDataFolder(request.initialFolder));
     EXPECT_EQ(request.filter, FileTypes1::Text().filter());
     const DialogService::Message& question = dialogs.asked.last();
     EXPECT_EQ(question.icon, DialogService::Icon::Question);
@@ -195,7 +196,8 @@ TEST_F(SettingsFileTest, ImportRestoresEveryValueAndReloadsTheWindow) {
     EXPECT_EQ(request.actionCaption, "Select");
     EXPECT_EQ(request.cancelCaption, "Cancel");
     EXPECT_EQ(request.filter, FileTypes1::All());
-    EXPECT_EQ(request.initialFolder, modGlobals::GetDataFolder());
+    EXPECT_EQ(request.initialFolder, FileDialogFolder::start());
+    EXPECT_FALSE(FileDialogFolder::inDataFolder(request.initialFolder));
     EXPECT_EQ(boxes().size(), 1) << "only the export's password question: "
                                  << boxes().join("; ").toStdString();
 

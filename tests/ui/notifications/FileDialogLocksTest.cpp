@@ -1,0 +1,112 @@
+// The real file dialogs of the Export and Import menus, over a live data file: they open
+// away from the data folder, and when the user walks into it they list its files without
+// reading them, so the locks SQLite holds for the station all stay.
+#include "NotificationWindowFixture.h"
+
+#include "datafile/gDataFile.h"
+#include "platform/gui/ModalDriver.h"
+#include "platform/gui/QtDialogService.h"
+#include "support/FileLocks.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileSystemModel>
+
+#include <unistd.h>
+
+namespace {
+
+struct FileDialogCase {
+    const char* name;
+    void (winNotifications1::*menu)(int);
+    int row;
+};
+
+void PrintTo(const FileDialogCase& dialogCase, std::ostream* out) {
+    *out << dialogCase.name;
+}
+
+class FileDialogLocksTest : public NotificationWindowFixture,
+                            public ::testing::WithParamInterface<FileDialogCase> {
+protected:
+    void SetUp() override {
+        NotificationWindowFixture::SetUp();
+        DialogService::install(&real);
+    }
+    void TearDown() override {
+        DialogService::install(&dialogs);
+        NotificationWindowFixture::TearDown();
+    }
+
+    std::vector<std::string> ownLocks() const {
+        return FileLocks::held(::getpid(), FileLocks::withCompanions(dataFilePath()));
+    }
+
+    // Shows the folder in the dialog as a user's walk into it would, and lets the dialog do
+    // all it does with what it lists: every entry's icon and type. False when the folder's
+    // listing never came.
+    static bool listFolder(QFileDialog& dialog, const QString& folder) {
+        auto* model = dialog.findChild<QFileSystemModel*>();
+        if (!model)
+            return false;
+        // A folder shown already has been listed.
+        bool loaded = QDir(dialog.directory()) == QDir(folder);
+        const QMetaObject::Connection connection =
+            QObject::connect(model, &QFileSystemModel::directoryLoaded,
+                             [&](const QString& path) { loaded = loaded || QDir(path) == QDir(folder); });
+        dialog.setDirectory(folder);
+        QElapsedTimer timer;
+        timer.start();
+        while (!loaded && timer.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QObject::disconnect(connection);
+        QCoreApplication::processEvents();
+        const QModelIndex parent = model->index(folder);
+        for (int row = 0; row < model->rowCount(parent); ++row) {
+            const QModelIndex entry = model->index(row, 0, parent);
+            model->data(entry, Qt::DecorationRole);
+            model->type(entry);
+        }
+        return loaded;
+    }
+
+    QtDialogService real{{}};
+    ModalDriver driver;
+};
+
+TEST_P(FileDialogLocksTest, StartsAwayFromTheDataFolderAndListsItWithoutDroppingALock) {
+    gDataFile::dbLog_Insert(QStringLiteral("written before the dialog"), QString());
+    const std::vector<std::string> before = ownLocks();
+    ASSERT_GE(before.size(), 2u);
+    winNotifications1& w = open();
+
+    QString started;
+    bool listed = false;
+    driver.next([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        started = dialog->directory().absolutePath();
+        listed = listFolder(*dialog, home.dataFolder());
+        dialog->reject();
+    });
+    (w.*GetParam().menu)(GetParam().row);
+
+    ASSERT_EQ(driver.handled(), 1);
+    const QString dataFolder = QDir(home.dataFolder()).absolutePath();
+    EXPECT_FALSE(started == dataFolder || started.startsWith(dataFolder + QLatin1Char('/')))
+        << started.toStdString();
+    EXPECT_TRUE(QFileInfo(started).isDir()) << started.toStdString();
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(ownLocks(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Menus, FileDialogLocksTest,
+    ::testing::Values(FileDialogCase{"ExportSetup", &winNotifications1::btnExport_Action, 0},
+                      FileDialogCase{"ExportUserProfiles", &winNotifications1::btnExport_Action, 1},
+                      FileDialogCase{"ImportSetup", &winNotifications1::btnImport_Action, 0},
+                      FileDialogCase{"ImportUserProfiles", &winNotifications1::btnImport_Action, 1}),
+    [](const auto& dialogCase) { return std::string(dialogCase.param.name); });
+
+} // namespace
