@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QThread>
 
+#include <algorithm>
 #include <type_traits>
 #include <utility>
 
@@ -160,14 +161,39 @@ private:
     QIcon mFile;
 };
 
+// Refuses a file in the data folder: the program itself would then open the live data file
+// or a companion of it outside SQLite, and an export could write over it.
+class OutsideDataFolderFileDialog final : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override {
+        const QStringList files = selectedFiles();
+        const bool inData = std::any_of(files.cbegin(), files.cend(), [](const QString& file) {
+            return FileDialogFolder::inDataFolder(file);
+        });
+        if (!inData) {
+            QFileDialog::accept();
+            return;
+        }
+        QPointer<QMessageBox> box = newBox(this);
+        box->setIcon(QMessageBox::Warning);
+        setTexts(*box, QStringLiteral("The data folder cannot be used here."),
+                 QStringLiteral("It holds the station's live data file. Choose a file in another folder."));
+        box->setDefaultButton(box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole));
+        box->exec();
+        delete box.data();
+    }
+};
+
 // Qt's own dialog, so that the captions and the prompt show on every platform.
 QString runFileDialog(const DialogService::FileRequest& request, QFileDialog::AcceptMode mode) {
     // Declared before the dialog, so that it outlives the dialog and its model.
     NameOnlyIconProvider icons;
     // Made in its start folder: a dialog made without one lists the working directory or the
     // folder any earlier dialog was left in, before the provider below is in place.
-    QPointer<QFileDialog> dialog = new QFileDialog(topLevelOf(request.parent), QString(),
-                                                   FileDialogFolder::startFor(request.initialFolder));
+    QPointer<QFileDialog> dialog = new OutsideDataFolderFileDialog(
+        topLevelOf(request.parent), QString(), FileDialogFolder::startFor(request.initialFolder));
     dialog->setIconProvider(&icons);
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);
     dialog->setAcceptMode(mode);

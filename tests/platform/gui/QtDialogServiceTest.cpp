@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -427,6 +428,41 @@ TEST_F(QtDialogServiceFolders, NeverStartsInTheDataFolder) {
             EXPECT_FALSE(FileDialogFolder::inDataFolder(folder)) << requested.toStdString();
             EXPECT_EQ(folder, QDir(FileDialogFolder::start()).absolutePath()) << requested.toStdString();
         }
+    }
+}
+
+// A user who walks into the data folder and picks the live data file (or anything beside it)
+// is told no and stays in the dialog: importing or exporting it would open it outside SQLite.
+TEST_F(QtDialogServiceFolders, AFileInTheDataFolderIsRefusedAndTheDialogStaysOpen) {
+    const QString live = DataPaths::dataFolder() + QStringLiteral("/Fulgara Data.sqlite");
+    QFile(live).open(QIODevice::WriteOnly);
+    for (const bool save : {false, true}) {
+        QString refusal;
+        bool stillOpen = false;
+        driver.next([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            dialog->setDirectory(DataPaths::dataFolder());
+            dialog->selectFile(live);
+            // Outside the driver's own step: the refusal is a modal box the driver answers.
+            QTimer::singleShot(0, dialog, [dialog] { static_cast<QDialog*>(dialog)->accept(); });
+        });
+        driver.next([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            refusal = box->text();
+            EXPECT_EQ(box->icon(), QMessageBox::Warning);
+            box->buttons().first()->click();
+        });
+        driver.next([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            stillOpen = dialog != nullptr;
+            modal->close();
+        });
+        const QString result = save ? service.saveFile({}) : service.openFile({});
+        EXPECT_EQ(result, QString()) << (save ? "save" : "open");
+        EXPECT_EQ(refusal, QStringLiteral("The data folder cannot be used here."));
+        EXPECT_TRUE(stillOpen);
     }
 }
 
