@@ -189,7 +189,10 @@ void ccReport::setOMain(itrMain* main) {
 }
 
 bool ccReport::event(QEvent* e) {
-    if (e->type() == QEvent::Polish && !mOpened) {
+    // Opened when first shown, not when first polished: the main window polishes its panels
+    // while it lays itself out, before its container has its settings, and the first counts
+    // and history start would then wait for the first 10-second recount.
+    if (e->type() == QEvent::Show && !mOpened) {
         mOpened = true;
         EventGuard::run([this] { Event_Open(); });
     }
