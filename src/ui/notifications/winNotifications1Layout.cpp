@@ -8,6 +8,7 @@
 #include "app/controls/EventGuard.h"
 #include "app/controls/PopupMenuPXR.h"
 #include "app/controls/ccOKCancel.h"
+#include "platform/gui/TimeControl.h"
 #include "strings/mStrings.h"
 #include "ui/tabstrip/CustomTabPanelTabs.h"
 
@@ -132,7 +133,8 @@ QToolButton* makeMenuButton(QWidget* parent, QWidget* content, const char* name,
 }
 
 QTimeEdit* makeTime(QWidget* parent, QWidget* content, const char* name, const QRect& r) {
-    auto* time = make<QTimeEdit>(parent, content, name, r);
+    // The platform's control: a time typed over the field is taken as typed.
+    auto* time = make<TimeControl>(parent, content, name, r);
     time->setDisplayFormat(QStringLiteral("H:mm"));
     time->setTime(QTime(0, 0, 0));
     return time;
