@@ -163,8 +163,14 @@ INSTANTIATE_TEST_SUITE_P(
         WholeTextCase{"blank_lines_dropped", "\r\n \t \r\na\r\n\r\n", false, kComma, {}, {{"a"}}},
         WholeTextCase{
             "crlf_and_lf_lines_mixed", "a\nb\r\nc\rd\n", false, kComma, {}, {{"a"}, {"b"}, {"c\rd"}}},
-        WholeTextCase{"crlf_after_many_lf_lines", "a\nb\nc\r\nd\n", false, kComma, {}, {{"a"}, {"b"}, {"c"}, {"d"}}},
-        WholeTextCase{"crlf_heading_then_lf_rows", "A,B\r\n1,2\n3,4\n", true, kComma, {"A", "B"}, {{"1", "2"}, {"3", "4"}}},
+        WholeTextCase{
+            "crlf_after_many_lf_lines", "a\nb\nc\r\nd\n", false, kComma, {}, {{"a"}, {"b"}, {"c"}, {"d"}}},
+        WholeTextCase{"crlf_heading_then_lf_rows",
+                      "A,B\r\n1,2\n3,4\n",
+                      true,
+                      kComma,
+                      {"A", "B"},
+                      {{"1", "2"}, {"3", "4"}}},
         WholeTextCase{"cr_lines_then_crlf", "a\rb\r\nc", false, kComma, {}, {{"a\rb"}, {"c"}}},
         WholeTextCase{"lf_lines_keep_lone_cr", "a\rb\nc\n", false, kComma, {}, {{"a\rb"}, {"c"}}},
         WholeTextCase{"cr_lines_then_lf", "a\rb\nc\rd", false, kComma, {}, {{"a\rb"}, {"c\rd"}}},

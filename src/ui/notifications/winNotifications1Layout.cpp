@@ -211,7 +211,8 @@ void chainTabOrderByLayout(QWidget* content) {
         if (isTabStop(control, content))
             stops.push_back({control, control->mapTo(content, QPoint(0, 0))});
     }
-    std::stable_sort(stops.begin(), stops.end(), [](const Stop& a, const Stop& b) { return a.at.y() < b.at.y(); });
+    std::stable_sort(stops.begin(), stops.end(),
+                     [](const Stop& a, const Stop& b) { return a.at.y() < b.at.y(); });
     // Rows first, each begun by its highest control; then each row from the left.
     auto rowStart = stops.begin();
     for (auto it = stops.begin(); it != stops.end(); ++it) {

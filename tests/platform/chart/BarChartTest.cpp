@@ -268,8 +268,8 @@ TEST(BarChart, LegendShowsTheThreeColoursInOrder) {
 // the heights. Its descenders ("g") must stay above the legend's first row of ink.
 TEST(BarChart, TheTitleStaysClearOfTheLegendBelowIt) {
     const auto chart = flashChart(457, 260);
-    chart->setTitle(QStringLiteral("Lightning Flashes vs Time"), ChartFont::fromFile(QStringLiteral("arialbd.ttf"), 11),
-                    ChartColors::rgb(0x0000FF));
+    chart->setTitle(QStringLiteral("Lightning Flashes vs Time"),
+                    ChartFont::fromFile(QStringLiteral("arialbd.ttf"), 11), ChartColors::rgb(0x0000FF));
     const QImage picture = chart->makePicture();
     ChartProbe::save(picture, QStringLiteral("title-and-legend"));
     const auto bluish = [](const QColor& c) {

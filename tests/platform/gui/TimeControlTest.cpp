@@ -73,7 +73,8 @@ protected:
             QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(2, middle));
             break;
         case Entry::ClickOnHours:
-            QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->fontMetrics().horizontalAdvance(QLatin1Char('0')) + 2, middle));
+            QTest::mouseClick(edit, Qt::LeftButton, {},
+                              QPoint(edit->fontMetrics().horizontalAdvance(QLatin1Char('0')) + 2, middle));
             break;
         case Entry::DoubleClick:
             QTest::mouseDClick(edit, Qt::LeftButton, {}, QPoint(2, middle));

@@ -67,7 +67,8 @@ TEST(PortTextRange, TheRefusalsNameExactlyTheAcceptedRange) {
     EXPECT_EQ(PortText::Check(65535), PortText::Verdict::Accepted);
     EXPECT_EQ(PortText::Check(65536), PortText::Verdict::AboveRange);
     const QString range = QStringLiteral("Valid range is 1025-65535.");
-    EXPECT_TRUE(PortText::ReservedExplanation().endsWith(range)) << PortText::ReservedExplanation().toStdString();
+    EXPECT_TRUE(PortText::ReservedExplanation().endsWith(range))
+        << PortText::ReservedExplanation().toStdString();
     EXPECT_EQ(PortText::RangeExplanation(), range);
     EXPECT_TRUE(PortText::ReservedExplanation().startsWith(QStringLiteral("Ports 0-1024 are reserved.")));
 }

@@ -9,11 +9,11 @@
 #include "support/TempDataHome.h"
 
 #include "app/ProgramServices.h"
+#include "app/controls/FlowLabel.h"
 #include "app/core/modGlobals_time.h"
 #include "app/shell/App.h"
 #include "app/shell/MenuBar1.h"
 #include "app/shell/WindowMenuWindow.h"
-#include "app/controls/FlowLabel.h"
 #include "datafile/clsT_Comm.h"
 #include "datafile/clsT_Settings.h"
 #include "datafile/gDataFile.h"
@@ -432,8 +432,8 @@ TEST_F(MainWindowTest, TheStatisticsPanelShowsItsHistoryStartAndCountsAsTheWindo
     ASSERT_TRUE(start.isValid());
     const QLocale locale;
     EXPECT_EQ(panel.stHistoricalSince->text(), locale.toString(start.date(), QLocale::ShortFormat) +
-                                                    QLatin1Char(' ') +
-                                                    locale.toString(start.time(), QLocale::ShortFormat));
+                                                   QLatin1Char(' ') +
+                                                   locale.toString(start.time(), QLocale::ShortFormat));
     EXPECT_EQ(panel.stXMinFlashAll->text(), QStringLiteral("2"));
     EXPECT_EQ(panel.stXMinFlashCaution->text(), QStringLiteral("2"));
     EXPECT_EQ(panel.stXMinFlashAlarm->text(), QStringLiteral("1"));

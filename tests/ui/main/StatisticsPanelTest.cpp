@@ -109,9 +109,9 @@ TEST_F(StatisticsPanelTest, EveryTextFitsItsLabelInTheInstalledFonts) {
         const QRect inside = label->contentsRect();
         const QRect text =
             QFontMetrics(label->font()).boundingRect(inside, int(label->alignment()) | wrap, label->text());
-        EXPECT_TRUE(inside.contains(text)) << label->text().toStdString() << ": text " << text.width() << "x"
-                                           << text.height() << " in " << inside.width() << "x"
-                                           << inside.height();
+        EXPECT_TRUE(inside.contains(text))
+            << label->text().toStdString() << ": text " << text.width() << "x" << text.height() << " in "
+            << inside.width() << "x" << inside.height();
     }
 }
 

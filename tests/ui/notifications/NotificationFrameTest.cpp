@@ -3,10 +3,10 @@
 #include "app/controls/AlternatingList.h"
 #include "app/controls/CNumbersOnly.h"
 #include "app/controls/ccOKCancel.h"
+#include "app/shell/MenuBar1.h"
 #include "datafile/clsT_Setup.h"
 #include "ui/main/MonitorWindows.h"
 #include "ui/notifications/NotificationsOpener.h"
-#include "app/shell/MenuBar1.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -185,13 +185,15 @@ TEST_F(NotificationFrameTest, HasTheProgramsMenuBarAboveItsContent) {
             programMenus << item.name;
     }
     EXPECT_EQ(menus, programMenus);
-    EXPECT_EQ(menus, (QStringList{"FileMenu", "EditMenu", "ReportsMenu", "UtilityMenu", "WindowMenu", "HelpMenu"}));
+    EXPECT_EQ(menus,
+              (QStringList{"FileMenu", "EditMenu", "ReportsMenu", "UtilityMenu", "WindowMenu", "HelpMenu"}));
     // The items the window answers while it is in front, each in its menu.
     const struct {
         const char* menu;
         const char* item;
-    } items[] = {{"FileMenu", "FileQuit"}, {"EditMenu", "EditCut"},   {"EditMenu", "EditPaste"},
-                 {"WindowMenu", "WindowMinimize"}, {"WindowMenu", "WindowZoom"}, {"HelpMenu", "HelpAboutFulgara"}};
+    } items[] = {{"FileMenu", "FileQuit"},     {"EditMenu", "EditCut"},
+                 {"EditMenu", "EditPaste"},    {"WindowMenu", "WindowMinimize"},
+                 {"WindowMenu", "WindowZoom"}, {"HelpMenu", "HelpAboutFulgara"}};
     for (const auto& row : items) {
         const auto* menu = bar->findChild<QMenu*>(QLatin1String(row.menu));
         ASSERT_NE(menu, nullptr) << row.menu;
@@ -236,16 +238,31 @@ TEST_F(NotificationFrameTest, TabWalksEachPageFromTopToBottomAndLeftToRight) {
     const QList<QWidget*> bottom = {w.btnExport, w.btnImport, static_cast<QWidget*>(w.ccOKCancel1->pbLeft()),
                                     static_cast<QWidget*>(w.ccOKCancel1->pbRight())};
 
-    QList<QWidget*> profiles = {static_cast<QWidget*>(w.lstEmail), w.chkAlarmEnter,   w.chkAlarmExit,    w.chkWarningEnter,
-                                w.chkWarningExit, w.chkCautionEnter, w.chkCautionExit,  w.pmAlarmState,
-                                w.chkFailureEnter, w.chkFailureExit, w.chkTestEmail};
+    QList<QWidget*> profiles = {static_cast<QWidget*>(w.lstEmail),
+                                w.chkAlarmEnter,
+                                w.chkAlarmExit,
+                                w.chkWarningEnter,
+                                w.chkWarningExit,
+                                w.chkCautionEnter,
+                                w.chkCautionExit,
+                                w.pmAlarmState,
+                                w.chkFailureEnter,
+                                w.chkFailureExit,
+                                w.chkTestEmail};
     for (int day = 0; day < 7; ++day)
         profiles << w.dayCheckBox(day) << w.dayStart(day) << w.dayEnd(day);
     profiles << w.btnEmailAdd << w.btnEmailEdit << w.btnEmailDelete << w.btnDefaultTimes;
 
-    const QList<QWidget*> emails = {static_cast<QWidget*>(w.pmEmail), w.cbSecure,     w.pmConnectionType,      w.txtFromAddress,
-                                    w.txtServer, w.bbSendTest,   w.txtEMailPort,          w.pmEmailAuthentication,
-                                    w.txtEMailUserName, w.txtEmailPassword};
+    const QList<QWidget*> emails = {static_cast<QWidget*>(w.pmEmail),
+                                    w.cbSecure,
+                                    w.pmConnectionType,
+                                    w.txtFromAddress,
+                                    w.txtServer,
+                                    w.bbSendTest,
+                                    w.txtEMailPort,
+                                    w.pmEmailAuthentication,
+                                    w.txtEMailUserName,
+                                    w.txtEmailPassword};
 
     const struct {
         int page;
