@@ -10,11 +10,12 @@ namespace CSVRecordScanner {
 
 namespace {
 
-// What a text is cut at: CR LF when it holds one outside quotes anywhere, else LF, else CR.
-// The walk cannot know that before its end, so it takes the kind of the first line end it
-// meets and starts again in the rare text where a later kind proves that wrong. The kinds
-// are ordered so that only a later kind above the current one does.
-enum class LineEnds { NotYetSeen, CR, LF, CRLF };
+// What a text is cut at: every LF outside quotes, with a CR just before it, when it holds
+// one; else every CR. Files put together by several programs mix CR LF and LF, and each of
+// those ends a record; a lone CR among them is a stray character of the line. The walk
+// cannot know which before its end, so it takes the kind of the first line end it meets and
+// starts again in the rare text where a later LF proves a CR cut wrong.
+enum class LineEnds { NotYetSeen, CR, LF };
 
 enum class LineOutcome { Row, Blank, StartAgain };
 
@@ -180,7 +181,7 @@ LineOutcome Walk::scanLine(qsizetype& pos, qsizetype& lineEnd, bool cutAtDelimit
             continue;
         }
         const bool crlf = c == u'\r' && i + 1 < n && s[i + 1].unicode() == u'\n';
-        const LineEnds kind = crlf ? LineEnds::CRLF : (c == u'\r' ? LineEnds::CR : LineEnds::LF);
+        const LineEnds kind = (c == u'\r' && !crlf) ? LineEnds::CR : LineEnds::LF;
         if (mLineEnds == LineEnds::NotYetSeen)
             mLineEnds = kind;
         if (kind == mLineEnds) {

@@ -49,13 +49,18 @@ QString protectQuotedLineEnds(const QString& text) {
     return out;
 }
 
-// A text that holds a CR LF anywhere is cut only at CR LF; otherwise at LF; otherwise at CR.
+// A text that holds an LF is cut at every LF, a CR just before it going with it, so that
+// CR LF and LF lines may follow each other; otherwise at CR. A lone CR in a text of LF lines
+// stays in its line.
 QStringList cutIntoLines(const QString& text) {
-    if (text.contains(QLatin1String("\r\n")))
-        return text.split(QLatin1String("\r\n"));
-    if (text.contains(u'\n'))
-        return text.split(u'\n');
-    return text.split(u'\r');
+    if (!text.contains(u'\n'))
+        return text.split(u'\r');
+    QStringList lines = text.split(u'\n');
+    for (QString& line : lines) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+    }
+    return lines;
 }
 
 } // namespace

@@ -400,9 +400,13 @@ void BarChart::drawLegend(QPainter& p) const {
 void BarChart::drawTitle(QPainter& p) const {
     if (!mTitle || mTitle->text.isEmpty())
         return;
-    const QFontMetricsF fm = metrics(mTitle->font);
-    const double width = textWidth(mTitle->font, mTitle->text);
-    const QRectF box((mSize.width() - width) / 2.0 - 2, 0, width + 4, fm.height() + 2);
+    const ChartFont font = titleFont();
+    const QFontMetricsF fm = metrics(font);
+    const double width = textWidth(font, mTitle->text);
+    double height = fm.height() + 2;
+    if (const double band = titleBand(); band > 0)
+        height = std::min(height, band);
+    const QRectF box((mSize.width() - width) / 2.0 - 2, 0, width + 4, height);
     if (visible(mTitle->background))
         p.fillRect(box, mTitle->background);
     if (visible(mTitle->edge)) {
@@ -410,7 +414,25 @@ void BarChart::drawTitle(QPainter& p) const {
         p.setBrush(Qt::NoBrush);
         p.drawRect(box);
     }
-    drawCentred(p, mTitle->text, mTitle->font, mTitle->colour, box.center(), 0.0);
+    drawCentred(p, mTitle->text, font, mTitle->colour, box.center(), 0.0);
+}
+
+double BarChart::titleBand() const {
+    return mLegend ? double(mLegend->topLeft().y()) : 0.0;
+}
+
+ChartFont BarChart::titleFont() const {
+    // A legend placed below the chart's top edge leaves the title the band above it. In a
+    // font with taller ascenders and descenders than the design's (Debian's Arial stand-in)
+    // the title would reach down into the legend: it is set a pixel smaller at a time until
+    // its whole height fits.
+    ChartFont font = mTitle->font;
+    const double band = titleBand();
+    if (band <= 0)
+        return font;
+    while (font.pixelSize() > 1 && metrics(font).height() > band)
+        font.points = (font.pixelSize() - 1) * 72.0 / 96.0;
+    return font;
 }
 
 void BarChart::drawCentred(QPainter& p, const QString& text, const ChartFont& font, const QColor& colour,

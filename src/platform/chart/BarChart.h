@@ -111,6 +111,10 @@ private:
     void drawYAxisText(QPainter& p) const;
     void drawLegend(QPainter& p) const;
     void drawTitle(QPainter& p) const;
+    // The height above a legend that lies below the chart's top edge; 0 without one.
+    double titleBand() const;
+    // The title's font, made small enough for the title to fit that band.
+    ChartFont titleFont() const;
     // A text centred on `centre`, turned by `angle` degrees counter-clockwise.
     void drawCentred(QPainter& p, const QString& text, const ChartFont& font, const QColor& colour,
                      const QPointF& centre, double angle) const;

@@ -53,11 +53,11 @@ QString PortText::InvalidPort() {
 }
 
 QString PortText::ReservedExplanation() {
-    return QStringLiteral("Ports 0-1024 are reserved.  Valid range is 1025-65536.");
+    return QStringLiteral("Ports 0-1024 are reserved.  ") + RangeExplanation();
 }
 
 QString PortText::RangeExplanation() {
-    return QStringLiteral("Valid range is 1025-65536.");
+    return QStringLiteral("Valid range is %1-%2.").arg(kLowestPort).arg(kHighestPort);
 }
 
 bool PortText::AcceptPort(const QString& text, quint16& port) {

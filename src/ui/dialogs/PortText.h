@@ -20,7 +20,8 @@ qint64 ReadPort(const QString& text);
 enum class Verdict { Accepted, Reserved, AboveRange };
 Verdict Check(qint64 port);
 
-// The refusal texts, exactly as the user has always seen them (they name 65536 as the top).
+// The refusal texts. They name the range that Check accepts, so that a user told the range
+// never has a port in it refused.
 QString InvalidPort();
 QString ReservedExplanation();
 QString RangeExplanation();

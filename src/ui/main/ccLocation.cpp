@@ -13,6 +13,13 @@
 namespace {
 constexpr int kDesignWidth = 710;
 constexpr int kBoxDesignWidth = 400;
+constexpr int kBoxLeft = 89;
+// The gap between the name box and the widest caption beside it.
+constexpr int kBoxToCaption = 2;
+constexpr int kValueLeft = 606;
+constexpr int kValueWidth = 97;
+// Room around a value's text inside its label, so that no glyph touches the label's edge.
+constexpr int kValuePadding = 4;
 const QColor kBoxOutline(204, 204, 204);
 
 void styleText(QLabel* label, int pointSize, bool bold, Qt::Alignment alignment) {
@@ -93,6 +100,7 @@ void ccLocation::SetDateTime(const QDateTime& date) {
     const QString timeText = locale.toString(local.time(), QLocale::ShortFormat);
     if (timeText.compare(stSystemTime->text(), Qt::CaseInsensitive) != 0)
         stSystemTime->setText(timeText);
+    applyCaptionLayout();
 }
 
 void ccLocation::SetLocation(const QString& name) {
@@ -130,17 +138,37 @@ void ccLocation::applyCaptionLayout() {
     // The name caption is locked to the left, the date and time to the right edge; the box
     // between them takes the width the panel gains.
     const int grow = width() - kDesignWidth;
+    const int shift = placeValues(grow);
     const QList<FlowLabel*> labels = captions();
+    int captionsLeft = width();
     for (int i = 0; i < labels.size(); ++i) {
         QRect place = mCaptionPlaces[i];
         if (i > 0)
-            place.translate(grow, 0);
+            place.translate(grow - shift, 0);
         const int wanted = qMax(place.width(), labels[i]->GetOptimalWidth());
         place.setLeft(place.right() + 1 - wanted);
         labels[i]->setGeometry(place);
+        if (i > 0)
+            captionsLeft = qMin(captionsLeft, place.left());
     }
-    stSystemDate->setGeometry(606 + grow, 14, 97, 20);
-    stSystemTime->setGeometry(606 + grow, 33, 97, 20);
-    cvsLocation->setGeometry(89, 15, qMax(0, kBoxDesignWidth + grow), 30);
-    lblFollowing->setGeometry(89, 45, qMax(0, kBoxDesignWidth + grow), 20);
+    const int boxWidth = qMax(0, qMin(kBoxDesignWidth + grow, captionsLeft - kBoxToCaption - kBoxLeft));
+    cvsLocation->setGeometry(kBoxLeft, 15, boxWidth, 30);
+    lblFollowing->setGeometry(kBoxLeft, 45, boxWidth, 20);
+}
+
+int ccLocation::placeValues(int grow) {
+    // A short date with a two-digit day needs more than the design width in Debian's default
+    // sans serif. The values then widen into the margin at the right first; what that margin
+    // cannot give moves them, and their captions, to the left.
+    auto needed = [](const QLabel* value) {
+        return QFontMetrics(value->font()).horizontalAdvance(value->text()) + kValuePadding;
+    };
+    const int valueWidth = qMax(kValueWidth, qMax(needed(stSystemDate), needed(stSystemTime)));
+    const int designRight = kValueLeft + kValueWidth - 1 + grow;
+    const int rightRoom = qMax(0, width() - 2 - designRight);
+    const int right = designRight + qMin(valueWidth - kValueWidth, rightRoom);
+    const int left = right + 1 - valueWidth;
+    stSystemDate->setGeometry(left, 14, valueWidth, 20);
+    stSystemTime->setGeometry(left, 33, valueWidth, 20);
+    return qMax(0, kValueLeft + grow - left);
 }

@@ -41,6 +41,9 @@ private:
     void cvsLocation_Paint(QPainter& g);
     // Captions keep their right edge and widen to the left when their text needs it.
     void applyCaptionLayout();
+    // Places the date and time so that their texts fit; returns how far they moved left of
+    // their design place.
+    int placeValues(int grow);
 
     QString mLocation;
     QColor mBackColor{204, 204, 204};

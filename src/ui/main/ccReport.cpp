@@ -20,6 +20,8 @@ namespace {
 constexpr int kReportWidth = 710;
 constexpr int kReportHeight = 205;
 constexpr int kRecountMs = 10000;
+// The Range column: the range labels, and the All Ranges caption under them.
+constexpr int kRangeColumnWidth = 130;
 
 const QColor kReportCautionColour(0xCC, 0x99, 0x00);
 const QColor kReportWarningColour(0xFF, 0x66, 0x00);
@@ -130,7 +132,9 @@ void ccReport::CreateControls() {
     connect(cSimpleButton1, &SimpleButton::Action, this, &ccReport::cSimpleButton1_Action);
 
     AddLabel(mStrings::Close_Near_and_Distant(), {142, 165, 211, 20}, 13, false, false, false);
-    AddLabel(mStrings::All_Ranges(), {8, 165, 75, 20}, 13, true, false, false);
+    // As wide as the range labels above it: in Debian's default sans serif the bold caption
+    // needs more than the 75 pixels the design gave it.
+    AddLabel(mStrings::All_Ranges(), {8, 165, kRangeColumnWidth, 20}, 13, true, false, false);
     AddLabel(mStrings::Close(), {142, 132, 211, 20}, 13, false, false, false);
     AddLabel(mStrings::Close_and_Near(), {142, 112, 211, 20}, 13, false, false, false);
     AddLabel(mStrings::Close_Near_and_Distant(), {142, 91, 211, 20}, 13, false, false, false);
@@ -144,11 +148,11 @@ void ccReport::CreateControls() {
     AddLabel(mStrings::Historical_Data_Since(), {25, 9, 132, 20}, 11, false, false, false);
 
     ccCautionBlinker = new ccBlinkerText(this);
-    ccCautionBlinker->setGeometry(8, 90, 130, 20);
+    ccCautionBlinker->setGeometry(8, 90, kRangeColumnWidth, 20);
     ccWarningBlinker = new ccBlinkerText(this);
-    ccWarningBlinker->setGeometry(8, 111, 130, 20);
+    ccWarningBlinker->setGeometry(8, 111, kRangeColumnWidth, 20);
     ccAlarmBlinker = new ccBlinkerText(this);
-    ccAlarmBlinker->setGeometry(8, 132, 130, 20);
+    ccAlarmBlinker->setGeometry(8, 132, kRangeColumnWidth, 20);
 
     const QString dash = NoValue();
     stXMinFlashCaution =
@@ -189,7 +193,10 @@ void ccReport::setOMain(itrMain* main) {
 }
 
 bool ccReport::event(QEvent* e) {
-    if (e->type() == QEvent::Polish && !mOpened) {
+    // Opened when first shown, not when first polished: the main window polishes its panels
+    // while it lays itself out, before its container has its settings, and the first counts
+    // and history start would then wait for the first 10-second recount.
+    if (e->type() == QEvent::Show && !mOpened) {
         mOpened = true;
         EventGuard::run([this] { Event_Open(); });
     }

@@ -96,7 +96,7 @@ public:
     static const QImage& resetHistoricalOff();
 
 signals:
-    // Raised first thing when the panel opens (its first polish, before it is first shown),
+    // Raised first thing when the panel opens (when it is first shown, before it is painted),
     // for the host to set oMain.
     void Open();
     // After each recount that reached the data file.

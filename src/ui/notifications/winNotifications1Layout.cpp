@@ -8,6 +8,8 @@
 #include "app/controls/EventGuard.h"
 #include "app/controls/PopupMenuPXR.h"
 #include "app/controls/ccOKCancel.h"
+#include "app/shell/MenuBar1.h"
+#include "platform/gui/TimeControl.h"
 #include "strings/mStrings.h"
 #include "ui/tabstrip/CustomTabPanelTabs.h"
 
@@ -28,6 +30,9 @@
 #include <QTextDocument>
 #include <QTimeEdit>
 #include <QToolButton>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -132,7 +137,8 @@ QToolButton* makeMenuButton(QWidget* parent, QWidget* content, const char* name,
 }
 
 QTimeEdit* makeTime(QWidget* parent, QWidget* content, const char* name, const QRect& r) {
-    auto* time = make<QTimeEdit>(parent, content, name, r);
+    // The platform's control: a time typed over the field is taken as typed.
+    auto* time = make<TimeControl>(parent, content, name, r);
     time->setDisplayFormat(QStringLiteral("H:mm"));
     time->setTime(QTime(0, 0, 0));
     return time;
@@ -176,11 +182,54 @@ private:
     int mLimit;
 };
 
+// Controls whose tops lie this close together stand in one row for the Tab order.
+constexpr int kSameRowPixels = 6;
+
+// A control inside another one that takes the focus (the text field of a time field or a
+// list's scroll bars) is part of it, not a stop of its own.
+bool isTabStop(const QWidget* control, const QWidget* content) {
+    if (!(control->focusPolicy() & Qt::TabFocus) || control->focusProxy())
+        return false;
+    for (const QWidget* above = control->parentWidget(); above && above != content;
+         above = above->parentWidget()) {
+        if (above->focusPolicy() != Qt::NoFocus)
+            return false;
+    }
+    return true;
+}
+
+// Tab goes through the controls as they are read: row by row from the top, each row from the
+// left. The pages share one chain; the stops of the pages not shown are hidden and Tab passes
+// over them.
+void chainTabOrderByLayout(QWidget* content) {
+    struct Stop {
+        QWidget* control;
+        QPoint at;
+    };
+    std::vector<Stop> stops;
+    for (QWidget* control : content->findChildren<QWidget*>()) {
+        if (isTabStop(control, content))
+            stops.push_back({control, control->mapTo(content, QPoint(0, 0))});
+    }
+    std::stable_sort(stops.begin(), stops.end(),
+                     [](const Stop& a, const Stop& b) { return a.at.y() < b.at.y(); });
+    // Rows first, each begun by its highest control; then each row from the left.
+    auto rowStart = stops.begin();
+    for (auto it = stops.begin(); it != stops.end(); ++it) {
+        if (it->at.y() - rowStart->at.y() > kSameRowPixels) {
+            std::stable_sort(rowStart, it, [](const Stop& a, const Stop& b) { return a.at.x() < b.at.x(); });
+            rowStart = it;
+        }
+    }
+    std::stable_sort(rowStart, stops.end(), [](const Stop& a, const Stop& b) { return a.at.x() < b.at.x(); });
+    for (std::size_t i = 1; i < stops.size(); ++i)
+        QWidget::setTabOrder(stops[i - 1].control, stops[i].control);
+}
+
 } // namespace
 
 void winNotifications1::Layout() {
     setWindowTitle(mStrings::Email_Notifications());
-    setFixedSize(kWidth, kHeight);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto* content = new QWidget(this);
     content->setObjectName(QStringLiteral("content"));
@@ -189,12 +238,19 @@ void winNotifications1::Layout() {
     palette.setColor(QPalette::Window, Qt::white);
     content->setPalette(palette);
     setCentralWidget(content);
+    // The program's menu bar, above the content: the window keeps its design size below it.
+    MenuBar1::instance().installOn(this);
+    content->setFixedSize(kWidth, kHeight);
+    setFixedSize(kWidth, kHeight + menuWidget()->sizeHint().height());
 }
 
 void winNotifications1::CreateControls() {
     _CreateControls0();
     _CreateControls1();
     _CreateControls2();
+    // Tab leaves the recipient list rather than walking its cells.
+    lstEmail->setTabKeyNavigation(false);
+    chainTabOrderByLayout(centralWidget());
 }
 
 // The frame and the User Profiles page.

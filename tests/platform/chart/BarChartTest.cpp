@@ -264,6 +264,33 @@ TEST(BarChart, LegendShowsTheThreeColoursInOrder) {
     EXPECT_EQ(seen, (std::vector<Hue>{Hue::Caution, Hue::Warning, Hue::Alarm}));
 }
 
+// The title in blue, so that its ink tells from the legend's; the machine's real font sets
+// the heights. Its descenders ("g") must stay above the legend's first row of ink.
+TEST(BarChart, TheTitleStaysClearOfTheLegendBelowIt) {
+    const auto chart = flashChart(457, 260);
+    chart->setTitle(QStringLiteral("Lightning Flashes vs Time"),
+                    ChartFont::fromFile(QStringLiteral("arialbd.ttf"), 11), ChartColors::rgb(0x0000FF));
+    const QImage picture = chart->makePicture();
+    ChartProbe::save(picture, QStringLiteral("title-and-legend"));
+    const auto bluish = [](const QColor& c) {
+        return c.blue() - std::max(c.red(), c.green()) > 40;
+    };
+    int titleBottom = -1;
+    int legendTop = -1;
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 50; x < 457; ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            if (bluish(c))
+                titleBottom = y;
+            else if (legendTop < 0 && (qGray(c.rgb()) < 160 || ChartProbe::hueOf(c) != Hue::Other))
+                legendTop = y;
+        }
+    }
+    ASSERT_GE(titleBottom, 0) << "the title is drawn";
+    ASSERT_GE(legendTop, 0) << "the legend is drawn";
+    EXPECT_LT(titleBottom, legendTop);
+}
+
 TEST(BarChart, DrawsTheSameOntoAnyPainterAtAnyPlace) {
     // As a report page does: the chart placed by the painter's transformation.
     const auto chart = flashChart(457, 260, oneGroup(3, 5, 3, 2));

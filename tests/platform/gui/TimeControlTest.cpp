@@ -1,6 +1,9 @@
 #include "platform/gui/TimeControl.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QLocale>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -33,5 +36,89 @@ TEST(TimeControl, KeepsTheTimeItWasGivenAndShowsNoSeconds) {
     EXPECT_EQ(end.text(), QStringLiteral("11:59 PM"));
     QLocale::setDefault(QLocale::c());
 }
+
+} // namespace
+
+namespace {
+
+// How the user gets into the field before typing.
+enum class Entry { Focus, SelectAll, ClickAtStart, ClickOnHours, DoubleClick };
+
+struct TypingCase {
+    const char* name;
+    const char* format;
+    Entry entry;
+    QTime shown;
+};
+
+void PrintTo(const TypingCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class TimeControlTyping : public testing::TestWithParam<TypingCase> {
+protected:
+    void enter(TimeControl& control, Entry entry) {
+        QLineEdit* edit = control.findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        const int middle = edit->height() / 2;
+        switch (entry) {
+        case Entry::Focus:
+            control.setFocus(Qt::OtherFocusReason);
+            break;
+        case Entry::SelectAll:
+            control.setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(&control, Qt::Key_A, Qt::ControlModifier);
+            break;
+        case Entry::ClickAtStart:
+            QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(2, middle));
+            break;
+        case Entry::ClickOnHours:
+            QTest::mouseClick(edit, Qt::LeftButton, {},
+                              QPoint(edit->fontMetrics().horizontalAdvance(QLatin1Char('0')) + 2, middle));
+            break;
+        case Entry::DoubleClick:
+            QTest::mouseDClick(edit, Qt::LeftButton, {}, QPoint(2, middle));
+            break;
+        }
+        QApplication::processEvents();
+    }
+};
+
+// What is typed is the time, however the user came into the field and whatever it showed.
+TEST_P(TimeControlTyping, TypingATimeGivesThatTime) {
+    const TypingCase& c = GetParam();
+    QWidget window;
+    auto* control = new TimeControl(c.shown.hour(), c.shown.minute(), c.shown.second(), &window);
+    control->setDisplayFormat(QString::fromLatin1(c.format));
+    control->setGeometry(10, 10, 100, 23);
+    auto* other = new QLineEdit(&window);
+    other->setGeometry(10, 40, 100, 23);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    other->setFocus();
+
+    enter(*control, c.entry);
+    QTest::keyClicks(control, QStringLiteral("17:30"));
+    EXPECT_EQ(control->Hours(), 17) << control->text().toStdString();
+    EXPECT_EQ(control->Minutes(), 30) << control->text().toStdString();
+    // Typing goes on from where it stopped: a second field of minutes is typed over as usual.
+    QTest::keyClick(control, Qt::Key_Left);
+    QTest::keyClicks(control, QStringLiteral("45"));
+    EXPECT_EQ(control->Hours(), 17) << control->text().toStdString();
+    EXPECT_EQ(control->Minutes(), 45) << control->text().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, TimeControlTyping,
+    testing::Values(TypingCase{"focus", "H:mm", Entry::Focus, QTime(0, 0)},
+                    TypingCase{"select_all_at_midnight", "H:mm", Entry::SelectAll, QTime(0, 0)},
+                    TypingCase{"select_all_at_day_end", "H:mm", Entry::SelectAll, QTime(23, 59, 59)},
+                    TypingCase{"select_all_two_digit_hours", "HH:mm", Entry::SelectAll, QTime(9, 0)},
+                    TypingCase{"click_at_start", "H:mm", Entry::ClickAtStart, QTime(0, 0)},
+                    TypingCase{"click_at_start_at_day_end", "HH:mm", Entry::ClickAtStart, QTime(23, 59, 59)},
+                    TypingCase{"click_on_hours", "HH:mm", Entry::ClickOnHours, QTime(9, 0)},
+                    TypingCase{"double_click", "H:mm", Entry::DoubleClick, QTime(9, 0)}),
+    [](const testing::TestParamInfo<TypingCase>& param) { return std::string(param.param.name); });
 
 } // namespace

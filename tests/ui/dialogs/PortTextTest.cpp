@@ -22,8 +22,8 @@
 namespace {
 using PreferenceKeys::ConnectionMethod;
 
-const QString kReserved = QStringLiteral("Ports 0-1024 are reserved.  Valid range is 1025-65536.");
-const QString kRange = QStringLiteral("Valid range is 1025-65536.");
+const QString kReserved = QStringLiteral("Ports 0-1024 are reserved.  Valid range is 1025-65535.");
+const QString kRange = QStringLiteral("Valid range is 1025-65535.");
 
 struct ReadCase {
     const char16_t* text;
@@ -58,6 +58,19 @@ TEST(PortTextRead, TakesTheLeadingNumberTruncatedAndNeverWraps) {
         const QString text = QString::fromUtf16(c.text);
         EXPECT_EQ(PortText::ReadPort(text), c.value) << text.toStdString();
     }
+}
+
+// The range the refusals name is the one the check takes, end to end.
+TEST(PortTextRange, TheRefusalsNameExactlyTheAcceptedRange) {
+    EXPECT_EQ(PortText::Check(1024), PortText::Verdict::Reserved);
+    EXPECT_EQ(PortText::Check(1025), PortText::Verdict::Accepted);
+    EXPECT_EQ(PortText::Check(65535), PortText::Verdict::Accepted);
+    EXPECT_EQ(PortText::Check(65536), PortText::Verdict::AboveRange);
+    const QString range = QStringLiteral("Valid range is 1025-65535.");
+    EXPECT_TRUE(PortText::ReservedExplanation().endsWith(range))
+        << PortText::ReservedExplanation().toStdString();
+    EXPECT_EQ(PortText::RangeExplanation(), range);
+    EXPECT_TRUE(PortText::ReservedExplanation().startsWith(QStringLiteral("Ports 0-1024 are reserved.")));
 }
 
 // One port text, as both dialogs must treat it.

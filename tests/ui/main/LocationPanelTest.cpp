@@ -2,7 +2,9 @@
 #include "app/controls/FlowLabel.h"
 #include "ui/main/ccLocation.h"
 
+#include <QFontMetrics>
 #include <QImage>
+#include <QLabel>
 #include <QLocale>
 #include <gtest/gtest.h>
 
@@ -124,6 +126,40 @@ TEST_F(LocationPanel, WideningThePanelWidensTheBoxAndKeepsTheRightSideAtTheEdge)
     // Captions never end up narrower than their text needs.
     for (FlowLabel* caption : panel.captions())
         EXPECT_GE(caption->width(), caption->GetOptimalWidth());
+}
+
+// Where a label's text lands inside it, measured in the fonts the machine has.
+QRect textArea(const QLabel* label) {
+    return QFontMetrics(label->font())
+        .boundingRect(label->contentsRect(), int(label->alignment()), label->text())
+        .translated(label->pos());
+}
+
+// The widest dates of the short format have two-digit days: in Debian's default sans serif
+// they need more than the 97 pixels the design gave the date.
+TEST_F(LocationPanel, TheDateTheTimeAndTheirCaptionsFitBesideTheNameBox) {
+    panel.resize(720, 65); // as the main window places it
+    panel.SetLocation(QStringLiteral("Harbour Field"));
+    const QDate days[] = {QDate(2026, 7, 4), QDate(2026, 12, 15), QDate(2026, 5, 28), QDate(2026, 11, 30),
+                          QDate(2026, 8, 22)};
+    for (const QDate& day : days) {
+        panel.SetDateTime(QDateTime(day, QTime(23, 58, 58), Qt::LocalTime));
+        const std::string shown = panel.dateLabel()->text().toStdString();
+        const QList<QLabel*> labels = {panel.captions()[1], panel.captions()[2], panel.dateLabel(),
+                                       panel.timeLabel()};
+        for (const QLabel* label : labels) {
+            EXPECT_TRUE(label->geometry().contains(textArea(label)))
+                << shown << ": " << label->text().toStdString() << " is cut off";
+            EXPECT_TRUE(panel.rect().contains(label->geometry())) << shown;
+        }
+        // The captions' texts end before the values begin, and start after the name box.
+        for (int row = 0; row < 2; ++row) {
+            const QRect caption = textArea(panel.captions()[row + 1]);
+            const QRect value = textArea(row == 0 ? panel.dateLabel() : panel.timeLabel());
+            EXPECT_LT(caption.right(), value.left()) << shown;
+            EXPECT_GT(caption.left(), panel.locationBox()->geometry().right()) << shown;
+        }
+    }
 }
 
 TEST_F(LocationPanel, RendersSomething) {

@@ -9,10 +9,12 @@
 #include "support/TempDataHome.h"
 
 #include "app/ProgramServices.h"
+#include "app/controls/FlowLabel.h"
 #include "app/core/modGlobals_time.h"
 #include "app/shell/App.h"
 #include "app/shell/MenuBar1.h"
 #include "app/shell/WindowMenuWindow.h"
+#include "datafile/clsT_Comm.h"
 #include "datafile/clsT_Settings.h"
 #include "datafile/gDataFile.h"
 #include "monitor/cSystemSettings.h"
@@ -24,6 +26,7 @@
 #include "records/SQLiteDatabase.h"
 #include "ui/main/MonitorWindows.h"
 #include "ui/main/ccDataMode.h"
+#include "ui/main/ccReport.h"
 #include "ui/main/ccSenserStatus.h"
 #include "ui/main/ccSensorStatusIndicator.h"
 #include "ui/main/ccSettings.h"
@@ -36,12 +39,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <QThread>
 #include <array>
@@ -460,6 +465,28 @@ TEST_F(MainWindowTest, BuildingStartsTheStationAndClosingShutsItDown) {
     EXPECT_TRUE(columnTexts(home, QStringLiteral("t_log"), QStringLiteral("LogMessage"))
                     .contains(QStringLiteral("System Settings Server Shutdown")));
     EXPECT_FALSE(WindowMenuWindow::openWindows().contains(window.data()));
+}
+
+// What a person sees first: the panel counts at once rather than at its first 10-second
+// recount, which no test waits for.
+TEST_F(MainWindowTest, TheStatisticsPanelShowsItsHistoryStartAndCountsAsTheWindowOpens) {
+    const QDateTime now = clock.now().toLocalTime();
+    gDataFile::clsT_Comm::AddComm(QString(), QStringLiteral("UC"), now.addSecs(-60), true);
+    gDataFile::clsT_Comm::AddComm(QString(), QStringLiteral("UA"), now.addSecs(-30), true);
+    winMain& w = open();
+    const ccReport& panel = *w.container()->ccReport1();
+    ASSERT_TRUE(panel.tmr->isActive());
+    EXPECT_GT(panel.tmr->remainingTime(), 1000) << "the first recount is still ahead";
+
+    const QDateTime start = w.container()->GetSysSettings()->dtmAppStart.toLocalTime();
+    ASSERT_TRUE(start.isValid());
+    const QLocale locale;
+    EXPECT_EQ(panel.stHistoricalSince->text(), locale.toString(start.date(), QLocale::ShortFormat) +
+                                                   QLatin1Char(' ') +
+                                                   locale.toString(start.time(), QLocale::ShortFormat));
+    EXPECT_EQ(panel.stXMinFlashAll->text(), QStringLiteral("2"));
+    EXPECT_EQ(panel.stXMinFlashCaution->text(), QStringLiteral("2"));
+    EXPECT_EQ(panel.stXMinFlashAlarm->text(), QStringLiteral("1"));
 }
 
 struct AutoSizeCase {

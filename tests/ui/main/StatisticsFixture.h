@@ -76,7 +76,7 @@ protected:
             panel->SetBackgroundColor(Qt::white);
         });
         QObject::connect(panel.get(), &ccReport::CountsUpdated, panel.get(), [this] { ++recounts; });
-        panel->ensurePolished();
+        panel->show();
     }
     void OpenPanel() { OpenPanel(&host); }
 

@@ -10,6 +10,7 @@
 #include "records/SQLiteDatabase.h"
 
 #include <QDir>
+#include <QFontMetrics>
 #include <QTimer>
 
 namespace {
@@ -95,6 +96,23 @@ TEST_F(StatisticsPanelTest, LabelsKeepTheirPlacesWhenLaidOutOrStretched) {
         EXPECT_EQ(panel->Labels()[i]->geometry(), panel->LabelPlaces()[i]) << i;
     EXPECT_EQ(panel->stXMinFlashAll->geometry(), QRect(365, 165, 44, 20));
     EXPECT_FALSE(panel->autoFillBackground());
+}
+
+// Measured in the fonts the machine has (Debian's default sans serif is wider than the
+// design's): a text that does not fit is cut off by its label.
+TEST_F(StatisticsPanelTest, EveryTextFitsItsLabelInTheInstalledFonts) {
+    OpenPanel();
+    for (const FlowLabel* label : panel->Labels()) {
+        if (label->text().isEmpty())
+            continue;
+        const int wrap = label->wordWrap() ? int(Qt::TextWordWrap) : 0;
+        const QRect inside = label->contentsRect();
+        const QRect text =
+            QFontMetrics(label->font()).boundingRect(inside, int(label->alignment()) | wrap, label->text());
+        EXPECT_TRUE(inside.contains(text))
+            << label->text().toStdString() << ": text " << text.width() << "x" << text.height() << " in "
+            << inside.width() << "x" << inside.height();
+    }
 }
 
 TEST_F(StatisticsPanelTest, AnotherHostReachesTheRangeLabelsToo) {

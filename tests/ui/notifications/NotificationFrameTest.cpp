@@ -1,7 +1,9 @@
 #include "NotificationWindowFixture.h"
 
 #include "app/controls/AlternatingList.h"
+#include "app/controls/CNumbersOnly.h"
 #include "app/controls/ccOKCancel.h"
+#include "app/shell/MenuBar1.h"
 #include "datafile/clsT_Setup.h"
 #include "ui/main/MonitorWindows.h"
 #include "ui/notifications/NotificationsOpener.h"
@@ -15,7 +17,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimeEdit>
@@ -48,7 +52,7 @@ TEST_F(NotificationFrameTest, OpensOnTheUserProfilesPageWithTheEditorEmptyAndDis
     winNotifications1& w = open();
 
     EXPECT_EQ(w.windowTitle(), "Email Notifications");
-    EXPECT_EQ(w.size(), QSize(950, 553));
+    EXPECT_EQ(w.centralWidget()->size(), QSize(950, 553));
     EXPECT_EQ(w.currentPage(), winNotifications1::kPageUserProfiles);
     EXPECT_TRUE(w.segments->button(0)->isChecked());
     EXPECT_FALSE(w.cvsErrors->isVisibleTo(&w));
@@ -168,6 +172,124 @@ TEST_F(NotificationFrameTest, TheSettingsPanelOpensTheWindowModallyThroughItsOpe
     MonitorWindows::openers().notifications = nullptr;
 }
 
+TEST_F(NotificationFrameTest, HasTheProgramsMenuBarAboveItsContent) {
+    winNotifications1& w = open();
+    const auto* bar = w.findChild<QMenuBar*>(QStringLiteral("MenuBar1"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(w.menuBar(), bar);
+    QStringList menus, programMenus;
+    for (const QAction* menu : bar->actions())
+        menus << menu->objectName();
+    for (const MenuBar1::Item& item : MenuBar1::Items()) {
+        if (item.kind == MenuBar1::Kind::Menu)
+            programMenus << item.name;
+    }
+    EXPECT_EQ(menus, programMenus);
+    EXPECT_EQ(menus,
+              (QStringList{"FileMenu", "EditMenu", "ReportsMenu", "UtilityMenu", "WindowMenu", "HelpMenu"}));
+    // The items the window answers while it is in front, each in its menu.
+    const struct {
+        const char* menu;
+        const char* item;
+    } items[] = {{"FileMenu", "FileQuit"},     {"EditMenu", "EditCut"},
+                 {"EditMenu", "EditPaste"},    {"WindowMenu", "WindowMinimize"},
+                 {"WindowMenu", "WindowZoom"}, {"HelpMenu", "HelpAboutFulgara"}};
+    for (const auto& row : items) {
+        const auto* menu = bar->findChild<QMenu*>(QLatin1String(row.menu));
+        ASSERT_NE(menu, nullptr) << row.menu;
+        QStringList names;
+        for (const QAction* action : menu->actions())
+            names << action->objectName();
+        EXPECT_TRUE(names.contains(QLatin1String(row.item))) << row.menu << " lacks " << row.item;
+    }
+    // The content keeps its design size under the bar.
+    w.show();
+    QApplication::processEvents();
+    EXPECT_EQ(w.centralWidget()->size(), QSize(950, 553));
+    EXPECT_GE(w.centralWidget()->y(), bar->geometry().bottom());
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_TRUE(MenuBar1::instance().Invoke(QStringLiteral("FileClose"), &w));
+    EXPECT_FALSE(w.isVisible());
+}
+
+// Tab from stop to stop on a page: the sequence of widgets that take the focus, each once
+// (a time field takes Tab for its minutes before handing the focus on).
+QList<QWidget*> tabWalk(QWidget* first, int stops) {
+    QList<QWidget*> walked;
+    first->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    for (int press = 0; press < 3 * stops && walked.size() <= stops; ++press) {
+        QWidget* now = QApplication::focusWidget();
+        if (!now)
+            break;
+        if (walked.isEmpty() || walked.last() != now)
+            walked << now;
+        QTest::keyClick(now, Qt::Key_Tab);
+    }
+    return walked;
+}
+
+TEST_F(NotificationFrameTest, TabWalksEachPageFromTopToBottomAndLeftToRight) {
+    store("a@x.com", [](auto& p) { p.bSunday = true; });
+    winNotifications1& w = open();
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    const QList<QWidget*> bottom = {w.btnExport, w.btnImport, static_cast<QWidget*>(w.ccOKCancel1->pbLeft()),
+                                    static_cast<QWidget*>(w.ccOKCancel1->pbRight())};
+
+    QList<QWidget*> profiles = {static_cast<QWidget*>(w.lstEmail),
+                                w.chkAlarmEnter,
+                                w.chkAlarmExit,
+                                w.chkWarningEnter,
+                                w.chkWarningExit,
+                                w.chkCautionEnter,
+                                w.chkCautionExit,
+                                w.pmAlarmState,
+                                w.chkFailureEnter,
+                                w.chkFailureExit,
+                                w.chkTestEmail};
+    for (int day = 0; day < 7; ++day)
+        profiles << w.dayCheckBox(day) << w.dayStart(day) << w.dayEnd(day);
+    profiles << w.btnEmailAdd << w.btnEmailEdit << w.btnEmailDelete << w.btnDefaultTimes;
+
+    const QList<QWidget*> emails = {static_cast<QWidget*>(w.pmEmail),
+                                    w.cbSecure,
+                                    w.pmConnectionType,
+                                    w.txtFromAddress,
+                                    w.txtServer,
+                                    w.bbSendTest,
+                                    w.txtEMailPort,
+                                    w.pmEmailAuthentication,
+                                    w.txtEMailUserName,
+                                    w.txtEmailPassword};
+
+    const struct {
+        int page;
+        QList<QWidget*> stops;
+    } pages[] = {{winNotifications1::kPageUserProfiles, profiles}, {winNotifications1::kPageEMails, emails}};
+    for (const auto& page : pages) {
+        w.ShowPage(page.page);
+        // The segments are one stop, the page's own; the arrow keys move between them.
+        QList<QWidget*> expected = {w.segments->checkedButton()};
+        for (QWidget* stop : page.stops + bottom) {
+            if (stop->isEnabled() && stop->isVisible())
+                expected << stop;
+        }
+        const QList<QWidget*> walked = tabWalk(expected.first(), int(expected.size()));
+        QStringList want, got;
+        for (QWidget* stop : expected)
+            want << stop->objectName() + QLatin1Char('/') + QLatin1String(stop->metaObject()->className());
+        for (QWidget* stop : walked) {
+            got << stop->objectName() + QLatin1Char('/') + QLatin1String(stop->metaObject()->className());
+            EXPECT_TRUE(stop->isVisible()) << got.last().toStdString();
+        }
+        // Round the window and back to the first stop.
+        want << want.first();
+        EXPECT_EQ(got.join(u' ').toStdString(), want.join(u' ').toStdString()) << "page " << page.page;
+    }
+}
+
 TEST_F(NotificationFrameTest, EachPageAndTheErrorAreaAreSavedAsPictures) {
     store("B@x.com");
     store("a@x.com", [](auto& p) { p.bUseHTML = true; });
@@ -183,7 +305,7 @@ TEST_F(NotificationFrameTest, EachPageAndTheErrorAreaAreSavedAsPictures) {
     for (int page = 0; page < 3; ++page) {
         w.ShowPage(page);
         const QImage picture = w.grab().toImage();
-        EXPECT_EQ(picture.size(), QSize(950, 553));
+        EXPECT_EQ(picture.size(), QSize(950, 553 + w.menuBar()->height()));
         EXPECT_TRUE(picture.save(folder.filePath(QLatin1String(names[page]))));
     }
     w.ShowPage(0);

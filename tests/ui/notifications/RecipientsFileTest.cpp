@@ -139,6 +139,21 @@ TEST_F(RecipientsFileTest, DuplicateRowsAreSkippedAndReportedOnce) {
     EXPECT_EQ(w.selectedUserProfile()->sEmail, "A@x.com");
 }
 
+// A heading written by one program and rows added by another: every line end counts, of
+// whichever kind, and a stray CR inside a line is no line end.
+TEST_F(RecipientsFileTest, AFileWithMixedLineEndsImportsEveryRow) {
+    store("old@x.com");
+    winNotifications1& w = open();
+    importFile(file(kHeader + "\r\na@x.com," + kDefaults + "\nb@x.com," + kDefaults + "\n\nc@x.com," +
+                    kDefaults + "\r\nd@x.com," + kDefaults));
+    EXPECT_EQ(boxes(),
+              QStringList{"Replace Existing User Profiles? / Importing user profiles will delete all "
+                          "existing user profiles.  Do you want to import or cancel?"});
+    EXPECT_EQ(listed(), (QStringList{"a@x.com", "b@x.com", "c@x.com", "d@x.com"}));
+    EXPECT_EQ(storedAddresses(), (QStringList{"a@x.com", "b@x.com", "c@x.com", "d@x.com"}));
+    EXPECT_EQ(w.selectedUserProfile()->sEmail, "a@x.com");
+}
+
 struct RefusedFile {
     const char* name;
     QByteArray content;

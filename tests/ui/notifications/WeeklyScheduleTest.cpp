@@ -3,6 +3,8 @@
 #include "datafile/clsT_UserProfile.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
+#include <QTest>
 #include <QTimeEdit>
 #include <QToolButton>
 
@@ -37,6 +39,28 @@ TEST_F(WeeklyScheduleTest, ATimeControlWritesItsHourAndMinuteIntoTheRecord) {
     w.ccOKCancel1_OKClicked();
     EXPECT_EQ(stored("a@x.com", "FridayEnd").toInt(), 17);
     EXPECT_EQ(stored("a@x.com", "FridayEndMinutes").toInt(), 30);
+}
+
+// As a person edits a day: the field's text selected whole, then the time typed over it.
+TEST_F(WeeklyScheduleTest, ATimeTypedOverTheFieldIsTheTimeInTheRecord) {
+    winNotifications1& w = openWithOddTimes();
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.tcSaturdayEnd->setFocus();
+    QTest::keyClick(w.tcSaturdayEnd, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(w.tcSaturdayEnd, QStringLiteral("17:30"));
+    EXPECT_EQ(w.tcSaturdayEnd->time().hour(), 17) << w.tcSaturdayEnd->text().toStdString();
+    EXPECT_EQ(w.selectedUserProfile()->iSaturdayEnd, 17);
+    EXPECT_EQ(w.selectedUserProfile()->iSaturdayEndMinutes, 30);
+
+    // Clicked into at the start of "6:15" and typed over.
+    QLineEdit* edit = w.tcWednesdayStart->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(2, edit->height() / 2));
+    QTest::keyClicks(w.tcWednesdayStart, QStringLiteral("8:05"));
+    EXPECT_EQ(w.selectedUserProfile()->iWednesdayBegin, 8) << w.tcWednesdayStart->text().toStdString();
+    EXPECT_EQ(w.selectedUserProfile()->iWednesdayBeginMinutes, 5);
 }
 
 TEST_F(WeeklyScheduleTest, UncheckingADaySwitchesItsTimesOffAndKeepsThem) {
