@@ -119,6 +119,24 @@ public:
     // Drops the part with that id; nothing when none has it.
     void removeProxy(qint64 id);
 
+    // --- Geometry: attributes as layout lengths (points at scale 1 unless scaled) ---
+    double getLeftMarginWidth() const;
+    double getRightMarginWidth() const;
+    double getFirstIndentWidth(double scale) const;
+    // The document's margin width less both margins and the first indent; not clamped.
+    double getFirstLineWidth(double scale) const;
+    // The same without the first indent, for the lines after the first; cached.
+    double getWrapWidth();
+    // Cached until the paragraph is reset.
+    double getBeforeParagraphSpaceLength();
+    double getAfterParagraphSpaceLength();
+    // From the baseline of line firstLine - 1 down to that of lastLine, in display
+    // pixels; 0 when lastLine is before firstLine.
+    double getBaseLineOffset(qint64 firstLine, qint64 lastLine) const;
+    // The first stop strictly right of x (points), in inches; the document's margin width
+    // when none is.
+    double findTabStop(double x);
+
     // --- Paragraph attributes (inches, except alignment and the spacing factor) ---
     double getAfterParagraphSpace() const { return pa.afterSpace; }
     qint64 getAlignment() const { return pa.alignment; }
