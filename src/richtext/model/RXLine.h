@@ -92,6 +92,40 @@ public:
     QString dump();
     void dumpRuns(QStringList& out) const;
 
+    // --- Drawing (pixels at the scale in use: `scale` with useScale, which printing
+    // passes, else the control's display scale) ---
+    // Tells the host, paints the items' backgrounds, the pilcrow and the items'
+    // foregrounds, records where the line went and answers the height drawn. x is the
+    // left edge before the first indent, which a left-aligned first line adds; y the top,
+    // where the space before starts when it is drawn.
+    qint64 draw(RXParagraphProxy* proxy, QPainter* g, bool drawBeforeSpace, qint64 firstIndent, qint64 page,
+                double x, double y, qint64 left, qint64 right, qint64 alignmentCode, bool useScale, double scale,
+                bool endOfDoc, bool selectPilcrow);
+    // Answers the line height drawn, with the space before when asked.
+    qint64 drawBackgrounds(QPainter* g, double x, double y, qint64 left, qint64 right, bool drawBeforeSpace,
+                           bool useScale, double scale);
+    void drawForegrounds(QPainter* g, qint64 page, double x, double baseline, qint64 left, qint64 right,
+                         bool useScale, double scale);
+
+    // --- Hit testing against the last drawing ---
+    // The caret offset nearest to x (pixels from the first item's left edge at `scale`):
+    // a point on or past a character's middle is after it; -1 left of the line; past the
+    // end the length, or the length + 1 on a paragraph's last line. Never between the two
+    // halves of a surrogate pair.
+    qint64 findOffset(double x, double scale);
+    // top <= y <= bottom, and unless verticalOnly xPos <= x <= xPos + the width drawn.
+    bool isPointInLine(qint64 x, qint64 y, bool verticalOnly) const;
+    void getDrawnPosition(qint64& x, qint64& y) const;
+    // Where the item with the picture's id was last drawn (left edge and baseline).
+    bool findPictureCoordinates(const RXPicture* picture, qint64& x, qint64& y) const;
+    // The selected items' recorded highlights: leftmost x, topmost y, widths added,
+    // tallest height. False, with x and y at 2147483647, when no item is selected.
+    bool getSelectionDimensions(qint64& x, qint64& y, qint64& w, qint64& h) const;
+    bool isFirstPositionSelected() const;
+    bool isLastPositionSelected() const;
+    // A last line whose pilcrow is selected, or a line with a selected item.
+    bool isLineSelected() const;
+
     // --- Fields, with a new line's values ---
     double afterSpace = 0.0;
     qint64 alignment = 0;
@@ -118,11 +152,18 @@ public:
     double width = -1.0;
     qint64 xPos = 0;
     qint64 yPos = 0;
+    // The width at the scale of the last drawing, which horizontal hit tests compare
+    // with; below 0 before the first drawing.
+    double drawnWidth = -1.0;
 
 private:
     // A run keeps the widths of one scale at a time: each width request first moves the
     // runs to its scale, so widths of a zoomed drawing never reach line breaking at 1.0.
     void measureRunsAt(double scale);
+    // The paragraph mark after a last line's items, with its selection fill.
+    void handlePilcrow(QPainter* g, qint64 x, qint64 y, qint64 lineHeight, double scale);
+    double scaleInUse(bool useScale, double scale) const;
+
     // One step of trim's walks; true ends the walk.
     bool handleLeadingSpaces(qint64 index);
     bool handleTrailingSpaces(qint64 index);

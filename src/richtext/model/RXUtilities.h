@@ -95,6 +95,8 @@ double getStringHeight(const RXStyleRun* run, double scale);
 double getStringWidth(const RXStyleRun* run, qint64 startPos, qint64 endPos, double scale);
 qint64 getStringAscent(const QString& fontName, double size, double scale);
 qint64 getStringHeight(const QString& fontName, double size, double scale);
+// The width of a plain text (neither bold nor italic) at size × scale pixels.
+double getStringWidth(const QString& fontName, double size, double scale, const QString& text);
 
 // The text after the last "."; empty without one.
 QString getSuffix(const QString& name);
