@@ -12,6 +12,7 @@
 class QImage;
 class RTFWriter;
 class RXCharacterStyle;
+class RXInsertionPoint;
 class RXLine;
 class RXObject;
 class RXParagraphProxy;
@@ -136,6 +137,32 @@ public:
     // The first stop strictly right of x (points), in inches; the document's margin width
     // when none is.
     double findTabStop(double x);
+
+    // --- Caret and hit testing over the composed lines ---
+    // The line holding caret offset `offset`, searched from `startLine`, and the offset
+    // within it. Both ends of a line belong to it; with the bias an offset on a boundary
+    // goes to the start of the next line. Nothing found: the end of the last line (0, 0
+    // without lines).
+    void findLine(qint64 startLine, qint64 offset, bool bias, qint64& lineIndex, qint64& offsetInLine) const;
+    qint64 getInsertionLine(qint64 offset, bool bias, qint64& offsetInLine) const;
+    // The caret's distance from the start of its line's text at the display scale,
+    // without indent or alignment; 0 without lines.
+    qint64 getCaretOffset(qint64 offset, bool bias) const;
+    // The caret's place relative to the start line's baseline, at the display scale: x
+    // (kept as given when the caret has the bias) with the line's indent and alignment,
+    // y down to the caret's baseline, and the ascent and descent at the caret. Nothing is
+    // written without lines. Needs the lines drawn since they were composed.
+    void getInsertionPoint(qint64 startLine, const RXInsertionPoint& caret, double& x, double& y, double& ascent,
+                           double& descent);
+    // The offset within the line nearest to x (from the start of its text); 0 for a line
+    // that does not exist.
+    qint64 findOffsetInLine(qint64 lineIndex, qint64 x, double scale) const;
+    // The item holding the character before caret offset `offset` and the number of its
+    // characters before the caret; -1 and -1 when no item holds it.
+    void getIndexOffsetFromPosition(qint64 offset, qint64& itemIndex, qint64& offsetInItem);
+    // The pages of the first and last page part; OutOfBoundsException without any.
+    qint64 getFirstProxyPage() const;
+    qint64 getLastProxyPage() const;
 
     // --- Paragraph attributes (inches, except alignment and the spacing factor) ---
     double getAfterParagraphSpace() const { return pa.afterSpace; }

@@ -86,6 +86,9 @@ qint64 getNewID();
 void setLastID(qint64 id);
 
 double getScaledLength(double length, double scale, double resolution);
+// The nearest whole number, an exact half away from zero: the one rounding of the
+// layout's alignment offsets and hit tests.
+qint64 roundToNearest(double value);
 
 // Measuring. A style run's ascent and height are measured at its own size and scaled;
 // its widths are measured at the scaled size. Font sizes are pixel sizes: one point at
