@@ -138,6 +138,47 @@ public:
     // when none is.
     double findTabStop(double x);
 
+    // --- Lines: composition (points at scale 1) ---
+    // Breaks a dirty paragraph into typed and trimmed lines and sums its height; after an
+    // insertion from the line before the one holding the compose hint, else from the
+    // start. The lines cover the paragraph: each starts where the one before ends. Widths
+    // of 0 or less are broken against 1 point, so every character still gets a line.
+    // Leaves the paragraph without page parts.
+    void composeLines();
+    // The spaces plus every line's height.
+    void computeHeight();
+    // The composed height, without the space before unless asked.
+    double getHeight(bool includeBeforeSpace);
+    // Lines firstLine to lastLine, with the space before when asked and the space after
+    // when the range ends at the last line, times scale; 0 for a reversed range.
+    double getHeight(bool includeBeforeSpace, qint64 firstLine, qint64 lastLine, double scale);
+    // One part holding every line, in place of all the paragraph's parts.
+    void addFullProxy(qint64 page, double composePosition);
+    // One more part, for lines firstLine to lastLine.
+    void addPartialProxy(qint64 page, qint64 firstLine, qint64 lastLine, double composePosition);
+    // Cuts the paragraph before character `position` and hands over the items from there
+    // on (a split run's tail as a copy); past the end, one empty run in the last run's
+    // style. The paragraph is marked dirty.
+    ItemList getLeftOvers(qint64 position);
+    QString dumpLines() const;
+    // Null outside 0 .. getLineCount() - 1.
+    std::shared_ptr<RXLine> getLine(qint64 index) const;
+    // The characters of lines first to last (those that exist).
+    qint64 getLineLength(qint64 first, qint64 last) const;
+
+    // --- Line breaking ---
+    // The next line from 1-based `position`, fitting `width`, and the position moved past
+    // it; null for a width of 0 or less or a position in no item. A first line keeps its
+    // leading blanks. In single view one line holds the whole paragraph.
+    std::shared_ptr<RXLine> parseLine(qint64& position, double width, bool firstLine);
+    // Gives every tab from the line's start on its stop, as if the rest of the paragraph
+    // stood on that line.
+    void populateTabs(qint64 startItem, qint64 startOffset);
+    void trimLines();
+    // Composition restarts before the smallest offset inserted at since the last one.
+    void setComposeLinesHint(qint64 offset);
+    bool hasTabs() const;
+
     // --- Caret and hit testing over the composed lines ---
     // The line holding caret offset `offset`, searched from `startLine`, and the offset
     // within it. Both ends of a line belong to it; with the bias an offset on a boundary
@@ -326,6 +367,34 @@ private:
     AppendState mAppending;
 
     void construct(IRichTextControl* parent, qint64 index);
+
+    // Line breaking's steps, over (item index, 1-based offset in the item) pairs.
+    void findEndPosition(qint64 startItem, qint64 startOffset, qint64& endItem, qint64& endOffset, double width);
+    void trimEndPosition(qint64 startItem, qint64 startOffset, qint64& endItem, qint64& endOffset);
+    void trimStartPosition(qint64& startItem, qint64& startOffset);
+    // Moves a line's end over the blanks that would otherwise be skipped at the next
+    // line's start, so that no character falls between two lines.
+    void takeFollowingBlanks(qint64& endItem, qint64& endOffset);
+    std::shared_ptr<RXLine> getSubRun(qint64 position, qint64 startItem, qint64 startOffset, qint64 endItem,
+                                      qint64 endOffset);
+    // The empty line of a paragraph that shows nothing.
+    std::shared_ptr<RXLine> placeholderLine();
+    // Puts the paragraph's runs at scale 1, where line breaking measures them.
+    void measureItemsForBreaking();
+
+    // While above 0 an insertion is running: marking the paragraph dirty then is not a
+    // change at its start, since the inserting caller names its offset as the hint.
+    int mInsertionDepth = 0;
+    class InsertionScope {
+    public:
+        explicit InsertionScope(RXParagraph& paragraph) : mParagraph(paragraph) { ++paragraph.mInsertionDepth; }
+        ~InsertionScope() { --mParagraph.mInsertionDepth; }
+        InsertionScope(const InsertionScope&) = delete;
+        InsertionScope& operator=(const InsertionScope&) = delete;
+
+    private:
+        RXParagraph& mParagraph;
+    };
     // The control's document, or NilObjectException.
     RXDocument& document() const;
     void stripDefaultTabStops();
