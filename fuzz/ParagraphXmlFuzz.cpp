@@ -36,6 +36,7 @@ public:
     bool AllowBackgroundUpdates() const override { return true; }
     bool SpellCheckWhileTyping() const override { return false; }
     bool ShowInvisibles() const override { return false; }
+    bool ShowPilcrows() const override { return false; }
     quint32 InvisiblesColor() const override { return 0x526AFF; }
     quint32 defaultHyperLinkColor() const override { return 0x0000FF; }
     quint32 defaultHyperLinkColorRollover() const override { return 0xFF0000; }
@@ -62,6 +63,8 @@ public:
     std::vector<std::shared_ptr<RXSpellCheckWord>> callSpellCheckParagraphEvent(const QString&) override {
         return {};
     }
+    void callDrawLine(RXParagraphProxy*, RXLine&, QPainter&, bool, qint64, qint64, double, double, qint64, qint64,
+                      qint64, bool, double) override {}
 };
 
 QString writtenText(RXParagraph& paragraph) {

@@ -58,3 +58,13 @@ FakeRichTextControl::callSpellCheckParagraphEvent(const QString& text) {
         return {};
     return onSpellCheckParagraph(text);
 }
+
+void FakeRichTextControl::callDrawLine(RXParagraphProxy* proxy, RXLine& line, QPainter& g, bool drawBeforeSpace,
+                                       qint64 firstIndent, qint64 page, double x, double y, qint64 left,
+                                       qint64 right, qint64 alignment, bool useScale, double scale) {
+    const DrawLineCall call{proxy, &line, drawBeforeSpace, firstIndent, page, x,        y,
+                            left,  right, alignment,       useScale,    scale};
+    drawLineCalls.append(call);
+    if (onDrawLine)
+        onDrawLine(call, g);
+}

@@ -21,6 +21,21 @@ public:
     struct MisspelledMark {
         int x1, y1, x2, y2;
     };
+    // The arguments of one DrawLine event.
+    struct DrawLineCall {
+        RXParagraphProxy* proxy;
+        RXLine* line;
+        bool drawBeforeSpace;
+        qint64 firstIndent;
+        qint64 page;
+        double x;
+        double y;
+        qint64 left;
+        qint64 right;
+        qint64 alignment;
+        bool useScale;
+        double scale;
+    };
 
     // Settings, public so that a test sets what it needs.
     RXDocument* doc = nullptr;
@@ -38,6 +53,7 @@ public:
     bool allowBackgroundUpdates = true;
     bool spellCheckWhileTyping = false;
     bool showInvisibles = false;
+    bool showPilcrows = false;
     quint32 invisiblesColor = 0x526AFF;
     quint32 hyperLinkColor = 0x0000FF;
     quint32 hyperLinkColorRollover = 0xFF0000;
@@ -53,6 +69,7 @@ public:
     std::function<std::shared_ptr<RXObject>(const XmlElement&)> onXmlObjectCreate;
     std::function<void(const XmlElement&)> onUnrecognizedXmlObject;
     std::function<std::vector<std::shared_ptr<RXSpellCheckWord>>(const QString&)> onSpellCheckParagraph;
+    std::function<void(const DrawLineCall&, QPainter&)> onDrawLine;
     // Replaces the normal-view conversion (page 0, the point plus the display position).
     std::function<void(int, int, int&, int&, int&)> onConvertDisplayToPage;
 
@@ -60,6 +77,7 @@ public:
     QList<UpdateCall> updates;
     QList<MisspelledMark> misspelledMarks;
     QList<RXObject*> doubleClickedObjects;
+    QList<DrawLineCall> drawLineCalls;
 
     RXDocument* getDoc() const override { return doc; }
     double getDisplayScale() const override { return displayScale; }
@@ -76,6 +94,7 @@ public:
     bool AllowBackgroundUpdates() const override { return allowBackgroundUpdates; }
     bool SpellCheckWhileTyping() const override { return spellCheckWhileTyping; }
     bool ShowInvisibles() const override { return showInvisibles; }
+    bool ShowPilcrows() const override { return showPilcrows; }
     quint32 InvisiblesColor() const override { return invisiblesColor; }
     quint32 defaultHyperLinkColor() const override { return hyperLinkColor; }
     quint32 defaultHyperLinkColorRollover() const override { return hyperLinkColorRollover; }
@@ -96,4 +115,7 @@ public:
     std::shared_ptr<RXObject> callXmlObjectCreate(const XmlElement& element) override;
     void callUnrecognizedXmlObject(const XmlElement& element) override;
     std::vector<std::shared_ptr<RXSpellCheckWord>> callSpellCheckParagraphEvent(const QString& text) override;
+    void callDrawLine(RXParagraphProxy* proxy, RXLine& line, QPainter& g, bool drawBeforeSpace, qint64 firstIndent,
+                      qint64 page, double x, double y, qint64 left, qint64 right, qint64 alignment, bool useScale,
+                      double scale) override;
 };

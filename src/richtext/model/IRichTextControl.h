@@ -10,7 +10,9 @@
 class QPainter;
 class RXBase;
 class RXDocument;
+class RXLine;
 class RXObject;
+class RXParagraphProxy;
 class RXParagraphStyle;
 class RXSpellCheckWord;
 class XmlElement;
@@ -46,6 +48,8 @@ public:
     virtual bool AllowBackgroundUpdates() const = 0;
     virtual bool SpellCheckWhileTyping() const = 0;
     virtual bool ShowInvisibles() const = 0;
+    // Paragraph ends are marked with a pilcrow.
+    virtual bool ShowPilcrows() const = 0;
     virtual quint32 InvisiblesColor() const = 0;
     virtual quint32 defaultHyperLinkColor() const = 0;
     virtual quint32 defaultHyperLinkColorRollover() const = 0;
@@ -77,6 +81,11 @@ public:
     virtual void callUnrecognizedXmlObject(const XmlElement& element) = 0;
     virtual std::vector<std::shared_ptr<RXSpellCheckWord>>
     callSpellCheckParagraphEvent(const QString& text) = 0;
+    // Raised before a composed line draws itself, with the arguments of its drawing; the
+    // line is drawn whatever the host does.
+    virtual void callDrawLine(RXParagraphProxy* proxy, RXLine& line, QPainter& g, bool drawBeforeSpace,
+                              qint64 firstIndent, qint64 page, double x, double y, qint64 left, qint64 right,
+                              qint64 alignment, bool useScale, double scale) = 0;
 
     // The document's side of the control. The answers here are those of a host that
     // handles none of these events and keeps the control's default black text.

@@ -173,8 +173,16 @@ void RXObject::drawBackground(QPainter* g, qint64 x, qint64 y, qint64 left, qint
 }
 
 void RXObject::drawForeground(QPainter* g, qint64 page, qint64 x, qint64 y, qint64 left, qint64 right,
-                              double beforeSpace, double afterSpace, bool printing, double scale) {
-    PaintForeground(*checked(g, "graphics"), x, y, left, right, beforeSpace, afterSpace, printing, scale);
+                              double beforeSpace, double afterSpace, bool printing, double scale,
+                              bool withoutDecorations) {
+    QPainter& painter = *checked(g, "graphics");
+    // Restored even when a handler throws, so the next drawing shows the decorations again.
+    struct LeaveOut {
+        bool& flag;
+        ~LeaveOut() { flag = false; }
+    } leaveOut{mDecorationsLeftOut};
+    mDecorationsLeftOut = withoutDecorations;
+    PaintForeground(painter, x, y, left, right, beforeSpace, afterSpace, printing, scale);
     lastDrawnPage = page;
     lastDrawnX = x;
     lastDrawnY = y;

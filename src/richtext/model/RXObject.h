@@ -66,11 +66,14 @@ public:
     virtual void deleteText(qint64 position) {}
     virtual void insertText(qint64 offset, const QString& text) {}
 
-    // Painting, through the subclasses' handlers. drawForeground records where it drew.
+    // Painting, through the subclasses' handlers. drawForeground records where it drew;
+    // `withoutDecorations` leaves underline, strike-through and mark out of this one
+    // drawing (a line shows a shared item so at its ends) and changes nothing in the item.
     void drawBackground(QPainter* g, qint64 x, qint64 y, qint64 left, qint64 right, double top,
                         double lineHeight, bool printing, double scale);
     void drawForeground(QPainter* g, qint64 page, qint64 x, qint64 y, qint64 left, qint64 right,
-                        double beforeSpace, double afterSpace, bool printing, double scale);
+                        double beforeSpace, double afterSpace, bool printing, double scale,
+                        bool withoutDecorations = false);
 
     // Decorations and highlights. x is the item's left edge, right the right edge of the
     // line's text area, y the baseline; on screen the scale is the control's display scale.
@@ -206,6 +209,8 @@ protected:
 private:
     struct SelectionRange;
     SelectionRange selectionRange() const;
+    // Set while drawForeground paints without decorations.
+    bool mDecorationsLeftOut = false;
     quint32 highlightColor() const;
     void drawDecorationLine(QPainter& g, qint64 x, qint64 y, qint64 width, qint64 penHeight,
                             const QColor& color);

@@ -111,7 +111,7 @@ void RXObject::drawDecorationLine(QPainter& g, qint64 x, qint64 y, qint64 width,
 
 void RXObject::drawUnderline(QPainter* g, qint64 width, qint64 x, qint64 y, bool printing, double scale) {
     checked(g, "graphics");
-    if (getLength() == 0 || !underline || width < 1)
+    if (getLength() == 0 || mDecorationsLeftOut || !underline || width < 1)
         return;
     const qint64 pen = printing ? trunc64(0.75 * scale) : 1;
     const qint64 lineY = printing ? trunc64(y + 2 * scale) : y + 1;
@@ -120,7 +120,7 @@ void RXObject::drawUnderline(QPainter* g, qint64 width, qint64 x, qint64 y, bool
 
 void RXObject::drawStrikethrough(QPainter* g, qint64 width, qint64 x, qint64 y, bool printing, double scale) {
     checked(g, "graphics");
-    if (getLength() == 0 || !strikeThrough)
+    if (getLength() == 0 || mDecorationsLeftOut || !strikeThrough)
         return;
     const qint64 pen = printing ? trunc64(scale) : 1;
     const qint64 lineY = trunc64(y - getAscent(scale) / 3);
@@ -129,7 +129,7 @@ void RXObject::drawStrikethrough(QPainter* g, qint64 width, qint64 x, qint64 y, 
 
 void RXObject::drawMark(QPainter* g, qint64 width, qint64 x, qint64 y, bool printing, double scale) {
     checked(g, "graphics");
-    if (getLength() == 0 || !marked)
+    if (getLength() == 0 || mDecorationsLeftOut || !marked)
         return;
     const qint64 pen = printing ? trunc64(2 * scale) : 2;
     const qint64 lineY = printing ? trunc64(y + 1 * scale) : y + 1;

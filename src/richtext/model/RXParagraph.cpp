@@ -314,6 +314,10 @@ void RXParagraph::makeDirty() {
     reset();
     dirty = true;
     positionsChanged = true;
+    // Lines kept above an edit would still show the old text: only an insertion, whose
+    // caller names its offset, lets composition keep any.
+    if (mInsertionDepth == 0)
+        characterInsertionPoint = 0;
 }
 
 void RXParagraph::makeSpellingDirty() {

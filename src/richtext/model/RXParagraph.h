@@ -12,6 +12,7 @@
 class QImage;
 class RTFWriter;
 class RXCharacterStyle;
+class RXInsertionPoint;
 class RXLine;
 class RXObject;
 class RXParagraphProxy;
@@ -118,6 +119,91 @@ public:
     std::shared_ptr<RXParagraphProxy> getProxyItem(qint64 index) const;
     // Drops the part with that id; nothing when none has it.
     void removeProxy(qint64 id);
+
+    // --- Geometry: attributes as layout lengths (points at scale 1 unless scaled) ---
+    double getLeftMarginWidth() const;
+    double getRightMarginWidth() const;
+    double getFirstIndentWidth(double scale) const;
+    // The document's margin width less both margins and the first indent; not clamped.
+    double getFirstLineWidth(double scale) const;
+    // The same without the first indent, for the lines after the first; cached.
+    double getWrapWidth();
+    // Cached until the paragraph is reset.
+    double getBeforeParagraphSpaceLength();
+    double getAfterParagraphSpaceLength();
+    // From the baseline of line firstLine - 1 down to that of lastLine, in display
+    // pixels; 0 when lastLine is before firstLine.
+    double getBaseLineOffset(qint64 firstLine, qint64 lastLine) const;
+    // The first stop strictly right of x (points), in inches; the document's margin width
+    // when none is.
+    double findTabStop(double x);
+
+    // --- Lines: composition (points at scale 1) ---
+    // Breaks a dirty paragraph into typed and trimmed lines and sums its height; after an
+    // insertion from the line before the one holding the compose hint, else from the
+    // start. The lines cover the paragraph: each starts where the one before ends. Widths
+    // of 0 or less are broken against 1 point, so every character still gets a line.
+    // Leaves the paragraph without page parts.
+    void composeLines();
+    // The spaces plus every line's height.
+    void computeHeight();
+    // The composed height, without the space before unless asked.
+    double getHeight(bool includeBeforeSpace);
+    // Lines firstLine to lastLine, with the space before when asked and the space after
+    // when the range ends at the last line, times scale; 0 for a reversed range.
+    double getHeight(bool includeBeforeSpace, qint64 firstLine, qint64 lastLine, double scale);
+    // One part holding every line, in place of all the paragraph's parts.
+    void addFullProxy(qint64 page, double composePosition);
+    // One more part, for lines firstLine to lastLine.
+    void addPartialProxy(qint64 page, qint64 firstLine, qint64 lastLine, double composePosition);
+    // Cuts the paragraph before character `position` and hands over the items from there
+    // on (a split run's tail as a copy); past the end, one empty run in the last run's
+    // style. The paragraph is marked dirty.
+    ItemList getLeftOvers(qint64 position);
+    QString dumpLines() const;
+    // Null outside 0 .. getLineCount() - 1.
+    std::shared_ptr<RXLine> getLine(qint64 index) const;
+    // The characters of lines first to last (those that exist).
+    qint64 getLineLength(qint64 first, qint64 last) const;
+
+    // --- Line breaking ---
+    // The next line from 1-based `position`, fitting `width`, and the position moved past
+    // it; null for a width of 0 or less or a position in no item. A first line keeps its
+    // leading blanks. In single view one line holds the whole paragraph.
+    std::shared_ptr<RXLine> parseLine(qint64& position, double width, bool firstLine);
+    // Gives every tab from the line's start on its stop, as if the rest of the paragraph
+    // stood on that line.
+    void populateTabs(qint64 startItem, qint64 startOffset);
+    void trimLines();
+    // Composition restarts before the smallest offset inserted at since the last one.
+    void setComposeLinesHint(qint64 offset);
+    bool hasTabs() const;
+
+    // --- Caret and hit testing over the composed lines ---
+    // The line holding caret offset `offset`, searched from `startLine`, and the offset
+    // within it. Both ends of a line belong to it; with the bias an offset on a boundary
+    // goes to the start of the next line. Nothing found: the end of the last line (0, 0
+    // without lines).
+    void findLine(qint64 startLine, qint64 offset, bool bias, qint64& lineIndex, qint64& offsetInLine) const;
+    qint64 getInsertionLine(qint64 offset, bool bias, qint64& offsetInLine) const;
+    // The caret's distance from the start of its line's text at the display scale,
+    // without indent or alignment; 0 without lines.
+    qint64 getCaretOffset(qint64 offset, bool bias) const;
+    // The caret's place relative to the start line's baseline, at the display scale: x
+    // (kept as given when the caret has the bias) with the line's indent and alignment,
+    // y down to the caret's baseline, and the ascent and descent at the caret. Nothing is
+    // written without lines. Needs the lines drawn since they were composed.
+    void getInsertionPoint(qint64 startLine, const RXInsertionPoint& caret, double& x, double& y, double& ascent,
+                           double& descent);
+    // The offset within the line nearest to x (from the start of its text); 0 for a line
+    // that does not exist.
+    qint64 findOffsetInLine(qint64 lineIndex, qint64 x, double scale) const;
+    // The item holding the character before caret offset `offset` and the number of its
+    // characters before the caret; -1 and -1 when no item holds it.
+    void getIndexOffsetFromPosition(qint64 offset, qint64& itemIndex, qint64& offsetInItem);
+    // The pages of the first and last page part; OutOfBoundsException without any.
+    qint64 getFirstProxyPage() const;
+    qint64 getLastProxyPage() const;
 
     // --- Paragraph attributes (inches, except alignment and the spacing factor) ---
     double getAfterParagraphSpace() const { return pa.afterSpace; }
@@ -281,6 +367,34 @@ private:
     AppendState mAppending;
 
     void construct(IRichTextControl* parent, qint64 index);
+
+    // Line breaking's steps, over (item index, 1-based offset in the item) pairs.
+    void findEndPosition(qint64 startItem, qint64 startOffset, qint64& endItem, qint64& endOffset, double width);
+    void trimEndPosition(qint64 startItem, qint64 startOffset, qint64& endItem, qint64& endOffset);
+    void trimStartPosition(qint64& startItem, qint64& startOffset);
+    // Moves a line's end over the blanks that would otherwise be skipped at the next
+    // line's start, so that no character falls between two lines.
+    void takeFollowingBlanks(qint64& endItem, qint64& endOffset);
+    std::shared_ptr<RXLine> getSubRun(qint64 position, qint64 startItem, qint64 startOffset, qint64 endItem,
+                                      qint64 endOffset);
+    // The empty line of a paragraph that shows nothing.
+    std::shared_ptr<RXLine> placeholderLine();
+    // Puts the paragraph's runs at scale 1, where line breaking measures them.
+    void measureItemsForBreaking();
+
+    // While above 0 an insertion is running: marking the paragraph dirty then is not a
+    // change at its start, since the inserting caller names its offset as the hint.
+    int mInsertionDepth = 0;
+    class InsertionScope {
+    public:
+        explicit InsertionScope(RXParagraph& paragraph) : mParagraph(paragraph) { ++paragraph.mInsertionDepth; }
+        ~InsertionScope() { --mParagraph.mInsertionDepth; }
+        InsertionScope(const InsertionScope&) = delete;
+        InsertionScope& operator=(const InsertionScope&) = delete;
+
+    private:
+        RXParagraph& mParagraph;
+    };
     // The control's document, or NilObjectException.
     RXDocument& document() const;
     void stripDefaultTabStops();

@@ -20,6 +20,7 @@ bool isPictureOrTab(const RXObject* item) {
 } // namespace
 
 void RXParagraph::insertString(qint64 offset, const QString& text) {
+    const InsertionScope inserting(*this);
     length = -1;
     qint64 i = findItem(offset, true);
     if (i < 0) {
@@ -131,6 +132,7 @@ void RXParagraph::insertObject(qint64 index, const std::shared_ptr<RXObject>& it
 }
 
 void RXParagraph::insertObjects(qint64 offset, const ItemList& list) {
+    const InsertionScope inserting(*this);
     length = -1;
     qint64 i = findItem(offset, true);
     if (i < 0) {

@@ -18,6 +18,7 @@ constexpr double kPointsPerInch = 72.0;
 } // namespace
 
 void RXParagraph::insertPicture(qint64 offset, const std::shared_ptr<RXPicture>& picture) {
+    const InsertionScope inserting(*this);
     checked(picture.get(), "picture");
     if (!control().AllowPictures())
         return;
@@ -62,6 +63,7 @@ void RXParagraph::insertPicture(qint64 offset, const std::shared_ptr<RXPicture>&
 }
 
 void RXParagraph::insertPicture(qint64 offset, const QImage& picture) {
+    const InsertionScope inserting(*this);
     insertPicture(offset, std::make_shared<RXPicture>(parentControl, picture, true, false));
 }
 

@@ -99,6 +99,10 @@ double getScaledLength(double length, double scale, double resolution) {
     return length * resolution * scale;
 }
 
+qint64 roundToNearest(double value) {
+    return static_cast<qint64>(std::llround(value));
+}
+
 QString getSuffix(const QString& name) {
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot < 0 ? QString() : name.mid(dot + 1);

@@ -86,6 +86,9 @@ qint64 getNewID();
 void setLastID(qint64 id);
 
 double getScaledLength(double length, double scale, double resolution);
+// The nearest whole number, an exact half away from zero: the one rounding of the
+// layout's alignment offsets and hit tests.
+qint64 roundToNearest(double value);
 
 // Measuring. A style run's ascent and height are measured at its own size and scaled;
 // its widths are measured at the scaled size. Font sizes are pixel sizes: one point at
@@ -95,6 +98,8 @@ double getStringHeight(const RXStyleRun* run, double scale);
 double getStringWidth(const RXStyleRun* run, qint64 startPos, qint64 endPos, double scale);
 qint64 getStringAscent(const QString& fontName, double size, double scale);
 qint64 getStringHeight(const QString& fontName, double size, double scale);
+// The width of a plain text (neither bold nor italic) at size × scale pixels.
+double getStringWidth(const QString& fontName, double size, double scale, const QString& text);
 
 // The text after the last "."; empty without one.
 QString getSuffix(const QString& name);

@@ -82,4 +82,12 @@ qint64 getStringHeight(const QString& fontName, double size, double scale) {
     return static_cast<qint64>(std::trunc(TextMeasurer::instance().lineSpacing(*font) * scale));
 }
 
+double getStringWidth(const QString& fontName, double size, double scale, const QString& text) {
+    requireInitialized();
+    const auto font = fontFor(fontName, size * scale, false, false);
+    if (!font)
+        return 0.0;
+    return TextMeasurer::instance().width(*font, text);
+}
+
 } // namespace RXUtilities

@@ -27,6 +27,7 @@ TEST(FakeRichTextControl, hostEventsWithoutHandlersGiveTheEmptyAnswer) {
     EXPECT_EQ(control.DefaultFont(), QStringLiteral("Arial"));
     EXPECT_EQ(control.DefaultFontSize(), 12);
     EXPECT_FALSE(control.isPageViewMode());
+    EXPECT_FALSE(control.ShowPilcrows());
     int page = -1, x = 0, y = 0;
     control.xDisplayPosition = 5;
     control.yDisplayPosition = 7;

@@ -1,0 +1,255 @@
+// Line breaking: where the next line of a paragraph ends, its tabs' stops, the copies of
+// items it holds, and the hint from which composition restarts.
+#include "richtext/model/RXParagraph.h"
+
+#include "richtext/model/IRichTextControl.h"
+#include "richtext/model/RXLine.h"
+#include "richtext/model/RXObject.h"
+#include "richtext/model/RXPicture.h"
+#include "richtext/model/RXStyleRun.h"
+#include "richtext/model/RXTab.h"
+#include "richtext/model/RXUtilities.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kBreakingPointsPerInch = 72.0;
+constexpr qint64 kBreakRight = 3;
+constexpr qint64 kBreakLeft = 1;
+constexpr ushort kTabCode = 9;
+constexpr ushort kBlankLimit = 32;
+
+// Codes 0 to 32 offer a break: blanks, tabs, control characters and the character of a
+// picture or marker.
+bool offersBreak(QChar c) {
+    return c.unicode() <= kBlankLimit;
+}
+
+// The blanks a following line's start passes over: never a tab, picture or marker.
+bool skippedAtLineStart(QChar c) {
+    return c.unicode() >= 1 && c.unicode() <= kBlankLimit && c.unicode() != kTabCode;
+}
+
+qint64 truncBreak64(double value) {
+    return static_cast<qint64>(std::trunc(value));
+}
+
+} // namespace
+
+void RXParagraph::measureItemsForBreaking() {
+    for (const auto& item : items) {
+        if (auto* run = dynamic_cast<RXStyleRun*>(item.get()))
+            run->checkScale(1.0);
+    }
+}
+
+std::shared_ptr<RXLine> RXParagraph::parseLine(qint64& position, double width, bool firstLine) {
+    if (control().isSingleViewMode()) {
+        if (items.empty())
+            return nullptr;
+        return getSubRun(1, 0, 1, getItemCount() - 1, items.back()->getLength());
+    }
+    if (width <= 0.0)
+        return nullptr;
+    qint64 startItem = -1;
+    qint64 startOffset = -1;
+    findRunItem(position, startItem, startOffset);
+    if (startItem < 0 || startItem >= getItemCount())
+        return nullptr;
+    measureItemsForBreaking();
+    populateTabs(startItem, startOffset);
+    qint64 endItem = startItem;
+    qint64 endOffset = startOffset;
+    findEndPosition(startItem, startOffset, endItem, endOffset, width);
+    if (!firstLine) {
+        trimStartPosition(startItem, startOffset);
+        if (startItem < 0)
+            return nullptr;
+    }
+    trimEndPosition(startItem, startOffset, endItem, endOffset);
+    if (pa.alignment != kBreakRight)
+        takeFollowingBlanks(endItem, endOffset);
+    auto line = getSubRun(position, startItem, startOffset, endItem, endOffset);
+    position += line->getLength();
+    return line;
+}
+
+void RXParagraph::populateTabs(qint64 startItem, qint64 startOffset) {
+    if (startItem < 0 || startItem >= getItemCount())
+        return;
+    const qint64 last = getItemCount() - 1;
+    double x = 0.0;
+    RXObject& first = *items[size_t(startItem)];
+    if (auto* tab = dynamic_cast<RXTab*>(&first)) {
+        const double stop = findTabStop(0.0);
+        tab->setTabPosition(stop);
+        x = RXUtilities::getScaledLength(stop, 1.0, kBreakingPointsPerInch);
+    } else {
+        x = first.getWidth(startOffset, first.getLength(), 1.0, 0.0);
+    }
+    for (qint64 i = startItem + 1; i <= last; ++i) {
+        RXObject& item = *items[size_t(i)];
+        if (auto* tab = dynamic_cast<RXTab*>(&item)) {
+            const double stop = findTabStop(x);
+            tab->setTabPosition(stop);
+            x = RXUtilities::getScaledLength(stop, 1.0, kBreakingPointsPerInch);
+        } else {
+            x += item.getWidth(1.0, 0.0);
+        }
+    }
+}
+
+void RXParagraph::findEndPosition(qint64 startItem, qint64 startOffset, qint64& endItem, qint64& endOffset,
+                                  double width) {
+    RXObject& start = *items[size_t(startItem)];
+    const double w = start.getWidth(startOffset, start.getLength(), 1.0, 0.0);
+    if (w >= width) {
+        endItem = startItem;
+        if (dynamic_cast<RXPicture*>(&start))
+            endOffset = start.getLength();
+        else
+            endOffset = std::max(start.seekEndPosition(startOffset, truncBreak64(width)), startOffset);
+        return;
+    }
+    double x = w;
+    for (qint64 i = startItem + 1; i < getItemCount(); ++i) {
+        RXObject& item = *items[size_t(i)];
+        const double next = x + item.getWidth(1.0, x);
+        if (next < width) {
+            x = next;
+            continue;
+        }
+        endItem = i;
+        if (next == width) {
+            endOffset = item.getLength();
+            return;
+        }
+        endOffset = item.seekEndPosition(1, truncBreak64(width - x));
+        if (endOffset <= 0) {
+            endItem = i - 1;
+            endOffset = items[size_t(i - 1)]->getLength();
+        }
+        return;
+    }
+    endItem = getItemCount() - 1;
+    endOffset = items.back()->getLength();
+}
+
+void RXParagraph::trimEndPosition(qint64 startItem, qint64 startOffset, qint64& endItem, qint64& endOffset) {
+    const QString text = getText(true);
+    const qint64 n = std::min<qint64>(getLength(), text.size());
+    const qint64 o = items[size_t(startItem)]->getStartPosition() + std::max<qint64>(startOffset, 1) - 1;
+    const qint64 j = items[size_t(endItem)]->getStartPosition() + endOffset - 1;
+    if (j >= n || j < 1)
+        return;
+    qint64 end = j;
+    const QChar atEnd = text[j - 1];
+    if (text[j].unicode() == 0) {
+        // A line may end right before a picture or marker, even inside a word.
+    } else if (offersBreak(atEnd) && pa.alignment == kBreakLeft) {
+        qint64 i = j + 1;
+        while (atEnd.unicode() != kTabCode && i <= n && skippedAtLineStart(text[i - 1]))
+            ++i;
+        if (atEnd.unicode() != kTabCode && i <= n)
+            end = i - 1;
+    } else {
+        qint64 blank = j;
+        while (blank >= o && !offersBreak(text[blank - 1]))
+            --blank;
+        // Without a blank the word is longer than the line and is cut where it stands.
+        if (blank >= o) {
+            end = blank;
+            if (pa.alignment == kBreakRight) {
+                qint64 visible = blank;
+                while (visible >= o && offersBreak(text[visible - 1]))
+                    --visible;
+                if (visible >= o)
+                    end = visible;
+            }
+        }
+    }
+    // A line never ends between the two halves of a surrogate pair.
+    if (end < n && text[end - 1].isHighSurrogate() && text[end].isLowSurrogate())
+        ++end;
+    if (end != j)
+        getIndexOffsetFromPosition(end, endItem, endOffset);
+}
+
+void RXParagraph::takeFollowingBlanks(qint64& endItem, qint64& endOffset) {
+    if (endItem < 0 || endItem >= getItemCount())
+        return;
+    const QString text = getText(true);
+    const qint64 n = getLength();
+    const qint64 j = items[size_t(endItem)]->getStartPosition() + endOffset - 1;
+    qint64 i = j + 1;
+    while (i <= n && i <= text.size() && skippedAtLineStart(text[i - 1]))
+        ++i;
+    // Only blanks left: they make the last line.
+    if (i == j + 1 || i > n)
+        return;
+    getIndexOffsetFromPosition(i - 1, endItem, endOffset);
+}
+
+void RXParagraph::trimStartPosition(qint64& startItem, qint64& startOffset) {
+    if (startItem == 0 && startOffset == 0)
+        return;
+    // A right-aligned line's leading blanks stay on it: moving its start back would put
+    // them on the line before as well. Elsewhere the line before took them already.
+    if (pa.alignment == kBreakRight)
+        return;
+    const QString text = getText(true);
+    const qint64 n = getLength();
+    qint64 i = items[size_t(startItem)]->getStartPosition() + startOffset - 1;
+    const qint64 from = i;
+    while (i <= n && i <= text.size() && skippedAtLineStart(text[i - 1]))
+        ++i;
+    if (i == from || i > n)
+        return;
+    getIndexOffsetFromPosition(i, startItem, startOffset);
+}
+
+std::shared_ptr<RXLine> RXParagraph::getSubRun(qint64 position, qint64 startItem, qint64 startOffset,
+                                               qint64 endItem, qint64 endOffset) {
+    auto line = std::make_shared<RXLine>(parentControl, this, position, getLineSpacing());
+    if (startItem == endItem) {
+        auto copy = cloneItem(items[size_t(startItem)]);
+        copy->deleteRight(endOffset);
+        copy->deleteLeft(startOffset);
+        line->addObject(copy);
+        return line;
+    }
+    const auto& first = items[size_t(startItem)];
+    if (startOffset < 1) {
+        line->addObject(first->clone());
+    } else {
+        auto copy = cloneItem(first);
+        copy->deleteLeft(startOffset);
+        line->addObject(copy);
+    }
+    for (qint64 i = startItem + 1; i < endItem; ++i)
+        line->addObject(cloneItem(items[size_t(i)]));
+    if (endOffset >= 1) {
+        auto copy = cloneItem(items[size_t(endItem)]);
+        copy->deleteRight(endOffset);
+        line->addObject(copy);
+    }
+    return line;
+}
+
+void RXParagraph::trimLines() {
+    for (const auto& line : lines)
+        line->trim(pa.alignment);
+}
+
+void RXParagraph::setComposeLinesHint(qint64 offset) {
+    // Several insertions before one composition: lines above the first of them may
+    // already hold old text.
+    characterInsertionPoint = characterInsertionPoint < 0 ? offset : std::min(characterInsertionPoint, offset);
+}
+
+bool RXParagraph::hasTabs() const {
+    return std::any_of(items.cbegin(), items.cend(),
+                       [](const auto& item) { return dynamic_cast<const RXTab*>(item.get()) != nullptr; });
+}
