@@ -134,11 +134,11 @@ void BM_FirstReadInNewProcess(benchmark::State& state) {
     double firstSeconds = 0;
     for (auto _ : state) {
         QProcess child;
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QString::fromLatin1(kFirstReadArgument), file});
+        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kFirstReadArgument), file});
         bool ok = false;
         double seconds = 0;
-        if (child.waitForFinished(120000) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0)
+        if (child.waitForFinished(120000) && child.exitStatus() == QProcess::NormalExit &&
+            child.exitCode() == 0)
             seconds = child.readAllStandardOutput().split(' ').value(0).toDouble(&ok);
         if (!ok) {
             state.SkipWithError("the reading child failed");

@@ -4,8 +4,8 @@
 // code's words, made from the copy as the report makes them) drawn with QPainter on a
 // QPdfWriter of the report's page size, as many rows a page as the report has. `vs_raw` is
 // the report's total over that floor's.
-#include "platform/print/PrinterSetup.h"
 #include "datafile/gDataFile.h"
+#include "platform/print/PrinterSetup.h"
 #include "prefs/PreferenceKeys.h"
 #include "prefs/Preferences.h"
 #include "records/Database.h"
@@ -18,10 +18,10 @@
 #include <QElapsedTimer>
 #include <QFont>
 #include <QFontMetricsF>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QGuiApplication>
 #include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QTemporaryDir>
 
@@ -133,7 +133,8 @@ void BM_CommLogToPdf(benchmark::State& state) {
             {QStringLiteral("2026-07-01 00:00:00"), QStringLiteral("2026-07-31 23:59:59")});
         const cReportRecords rawCopy = cReportRecordSet::CopyOf(rawRs);
         const double rawSelectSeconds = double(timer.nsecsElapsed()) / 1e9;
-        const int rowsPerPage = int((rawCopy->RecordCount() + qsizetype(pages.size()) - 1) / qsizetype(pages.size()));
+        const int rowsPerPage =
+            int((rawCopy->RecordCount() + qsizetype(pages.size()) - 1) / qsizetype(pages.size()));
         const double rawDrawSeconds =
             drawRowTextsSeconds(*rawCopy, pages.front()->Width(), pages.front()->Height(), rowsPerPage,
                                 home.filePath(QStringLiteral("raw.pdf")));
