@@ -1,14 +1,18 @@
 #include "csv/sbCSVIn.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 // Reads a recipients-shaped file of 10 MB with the default settings of the import (heading,
 // delimiter ","). Besides MB/s it reports `vs_decode`: the time of a read divided by the
@@ -18,6 +22,12 @@
 // for the median of 5. With FULGARA_CSV_BENCH_FILE set, the file is written to that path
 // too, so that other readers can be timed on the very same bytes
 // (bench/csv/other_reader.py times Python's csv module).
+//
+// BM_ReadTenMegabyteFile is the warm figure: a read in a process that has read the file
+// before. BM_FirstReadInNewProcess is what an import costs in a program that has not: each
+// iteration starts this program again as a child that reads the file once and reports the
+// time of that one read (the file itself is in the page cache, as one just written is).
+// `vs_warm` is that first read over the warm read of the same run.
 
 namespace {
 
@@ -74,6 +84,9 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+constexpr char kFirstReadArgument[] = "--first-read-of";
+double gWarmReadSeconds = 0;
+
 void BM_ReadTenMegabyteFile(benchmark::State& state) {
     const QString& file = csvFile();
     const QByteArray& bytes = csvBytes();
@@ -102,9 +115,53 @@ void BM_ReadTenMegabyteFile(benchmark::State& state) {
                                                 benchmark::Counter::kIsRate);
     state.counters["vs_decode"] = decodeSeconds > 0 ? readSeconds / decodeSeconds : 0.0;
     state.counters["rows"] = static_cast<double>(rows);
+    gWarmReadSeconds = readSeconds / double(state.iterations());
 }
 BENCHMARK(BM_ReadTenMegabyteFile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The child's side: one read, its seconds on stdout.
+int firstReadOf(const char* path) {
+    const auto start = std::chrono::steady_clock::now();
+    const qint64 rows = readOnce(QString::fromLocal8Bit(path));
+    const double seconds = secondsSince(start);
+    std::printf("%.9f %lld\n", seconds, static_cast<long long>(rows));
+    return rows > 0 ? 0 : 1;
+}
+
+void BM_FirstReadInNewProcess(benchmark::State& state) {
+    const QString& file = csvFile();
+    const qsizetype bytes = csvBytes().size();
+    double firstSeconds = 0;
+    for (auto _ : state) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kFirstReadArgument), file});
+        bool ok = false;
+        double seconds = 0;
+        if (child.waitForFinished(120000) && child.exitStatus() == QProcess::NormalExit &&
+            child.exitCode() == 0)
+            seconds = child.readAllStandardOutput().split(' ').value(0).toDouble(&ok);
+        if (!ok) {
+            state.SkipWithError("the reading child failed");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        firstSeconds += seconds;
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+    const double perRead = firstSeconds / double(state.iterations());
+    state.counters["MB/s"] = double(bytes) / 1e6 / perRead;
+    state.counters["vs_warm"] = gWarmReadSeconds > 0 ? perRead / gWarmReadSeconds : 0.0;
+}
+BENCHMARK(BM_FirstReadInNewProcess)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], kFirstReadArgument) == 0)
+        return firstReadOf(argv[2]);
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,19 +1,27 @@
 // The sensor message log of 100,000 rows from a real data file: the select and its in-memory
-// copy, CreateReport, and saving its pages as PDF through the engine. Compare the total with
-// the raw QPdfWriter time of fulgara_report_pdf_bench (the same rows drawn straight).
-#include "platform/print/PrinterSetup.h"
+// copy, CreateReport, and saving its pages as PDF through the engine. Beside it in the same
+// run, the floor: the same select and copy, then each row's two texts (its time and its
+// code's words, made from the copy as the report makes them) drawn with QPainter on a
+// QPdfWriter of the report's page size, as many rows a page as the report has. `vs_raw` is
+// the report's total over that floor's.
 #include "datafile/gDataFile.h"
+#include "platform/print/PrinterSetup.h"
 #include "prefs/PreferenceKeys.h"
 #include "prefs/Preferences.h"
 #include "records/Database.h"
 #include "records/SQLiteDatabase.h"
 #include "reports/cReport_CommLog.h"
 #include "reports/engine/model/Document.h"
+#include "reports/engine/model/Page.h"
 #include "reports/engine/render/PXR_PagrinDynaPDF.h"
 
 #include <QElapsedTimer>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QTemporaryDir>
 
@@ -55,6 +63,36 @@ void storeLetterSetup() {
                                 QString::fromLatin1(PrinterSetup::SetupString(printer).toUtf8().toBase64()));
 }
 
+// The floor: the rows' texts drawn straight, without the engine's model or layout.
+double drawRowTextsSeconds(const cReportRecordSet& rs, double pageWidth, double pageHeight, int rowsPerPage,
+                           const QString& path) {
+    QElapsedTimer timer;
+    timer.start();
+    QPdfWriter writer(path);
+    writer.setResolution(72);
+    writer.setPageLayout(QPageLayout(QPageSize(QSizeF(pageWidth, pageHeight), QPageSize::Point),
+                                     QPageLayout::Portrait, QMarginsF()));
+    QPainter painter(&writer);
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(9);
+    painter.setFont(font);
+    const double ascent = QFontMetricsF(font, &writer).ascent();
+    const int occurred = rs.RequiredFieldIndex(QStringLiteral("occurred"));
+    const int msg = rs.RequiredFieldIndex(QStringLiteral("msg"));
+    const double rowHeight = 16;
+    const double top = 55;
+    for (int row = 0; row < rs.RecordCount(); ++row) {
+        const int onPage = row % rowsPerPage;
+        if (onPage == 0 && row > 0)
+            writer.newPage();
+        const double y = top + onPage * rowHeight + ascent;
+        painter.drawText(QPointF(40, y), cReportSqlDateTime(rs.DateTimeValue(row, occurred)));
+        painter.drawText(QPointF(40 + pageWidth / 4, y), cReport_CommLog::CodeText(rs.StringValue(row, msg)));
+    }
+    painter.end();
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
 void BM_CommLogToPdf(benchmark::State& state) {
     storeLetterSetup();
     QTemporaryDir home;
@@ -85,7 +123,23 @@ void BM_CommLogToPdf(benchmark::State& state) {
             document.AppendPage(page);
         PXR_PagrinDynaPDF::Renderer::Save(document, home.filePath(QStringLiteral("report.pdf")));
         const double pdfSeconds = double(timer.nsecsElapsed()) / 1e9;
-        state.SetIterationTime(selectSeconds + buildSeconds + pdfSeconds);
+        const double total = selectSeconds + buildSeconds + pdfSeconds;
+        state.SetIterationTime(total);
+
+        timer.restart();
+        RecordSet rawRs = db.SQLSelect(
+            QStringLiteral(
+                "Select comm_id, occurred, msg from t_comm WHERE occurred BETWEEN ? AND ? Order BY occurred"),
+            {QStringLiteral("2026-07-01 00:00:00"), QStringLiteral("2026-07-31 23:59:59")});
+        const cReportRecords rawCopy = cReportRecordSet::CopyOf(rawRs);
+        const double rawSelectSeconds = double(timer.nsecsElapsed()) / 1e9;
+        const int rowsPerPage =
+            int((rawCopy->RecordCount() + qsizetype(pages.size()) - 1) / qsizetype(pages.size()));
+        const double rawDrawSeconds =
+            drawRowTextsSeconds(*rawCopy, pages.front()->Width(), pages.front()->Height(), rowsPerPage,
+                                home.filePath(QStringLiteral("raw.pdf")));
+        state.counters["raw_draw_s"] = rawDrawSeconds;
+        state.counters["vs_raw"] = total / (rawSelectSeconds + rawDrawSeconds);
         state.counters["select_copy_s"] = selectSeconds;
         state.counters["build_s"] = buildSeconds;
         state.counters["pdf_s"] = pdfSeconds;

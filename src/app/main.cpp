@@ -3,6 +3,7 @@
 #include "app/controls/QtDialogInstaller.h"
 #include "app/core/PXR_Thread.h"
 #include "app/shell/App.h"
+#include "app/shell/AppServices.h"
 #include "app/shell/FulgaraApplication.h"
 #include "platform/ProcessEnvironment.h"
 #include "platform/TerminationSignals.h"
@@ -10,7 +11,12 @@
 #include "ui/dialogs/winSystemSettings.h"
 #include "ui/notifications/NotificationsOpener.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QTimer>
+#include <QWidget>
+
+#include <memory>
 
 namespace {
 // FULGARA_DIALOGS=log: every box is written to stderr and answered as if closed, so that a
@@ -19,11 +25,48 @@ bool dialogsToLog() {
     return qgetenv("FULGARA_DIALOGS") == "log";
 }
 
-// FULGARA_EXIT_AFTER_START=1: leave as soon as start-up has shown the main window (start-up
-// timing).
+// FULGARA_EXIT_AFTER_START=1: leave as soon as start-up has shown the main window complete,
+// laid out and painted once (start-up timing).
 bool exitAfterStart() {
     return qgetenv("FULGARA_EXIT_AFTER_START") == "1";
 }
+
+// Ends the loop once the main window has had its first paint. Watched application-wide from
+// before start-up, as the window may be exposed while start-up still runs. The window's own
+// paint event comes first in its backing store's pass, so the exit is queued behind the rest
+// of that pass (its children and the flush).
+class ExitAfterFirstPaint final : public QObject {
+public:
+    explicit ExitAfterFirstPaint(const App& app) : mApp(app) { qApp->installEventFilter(this); }
+
+    // Start-up is over: without a main window on screen there is no paint to wait for.
+    void startupDone() {
+        IMainWindow* main = mApp.findMainWindow();
+        QWidget* window = main ? main->window() : nullptr;
+        if (!window || !window->isVisible())
+            exitSoon();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->isWindow() && isMainWindow(watched))
+            exitSoon();
+        return false;
+    }
+
+private:
+    bool isMainWindow(const QObject* widget) const {
+        IMainWindow* main = mApp.findMainWindow();
+        return main && main->window() == widget;
+    }
+    void exitSoon() {
+        qApp->removeEventFilter(this);
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    }
+
+    const App& mApp;
+};
 
 void installDialogService() {
     if (!dialogsToLog())
@@ -59,13 +102,16 @@ int main(int argc, char** argv) {
     });
     QObject::connect(&qtApp, &QCoreApplication::aboutToQuit, &app, &App::Event_Close);
 
-    QTimer::singleShot(0, &app, [&app] {
+    std::unique_ptr<ExitAfterFirstPaint> exitWatch;
+    if (exitAfterStart())
+        exitWatch = std::make_unique<ExitAfterFirstPaint>(app);
+    QTimer::singleShot(0, &app, [&app, &exitWatch] {
         if (app.Event_Open() == App::StartupResult::Quit) {
             QCoreApplication::exit(0);
             return;
         }
-        if (exitAfterStart())
-            QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        if (exitWatch)
+            exitWatch->startupDone();
     });
     const int result = qtApp.exec();
     // Builds and exports that were asked to stop end at their next check point; none may

@@ -6,6 +6,8 @@
 #include "records/PXR_Database.h"
 #include "records/SQLiteDatabase.h"
 
+#include <QHash>
+#include <QSet>
 #include <QStringList>
 
 namespace gDataFile::Schema {
@@ -159,6 +161,17 @@ const UpgradeColumn kUpgradeColumns[] = {
     {"t_email", "HTMLBody", "Text"},
 };
 
+// The table's column names, case-folded: SQLite does not tell names apart by letter case.
+QSet<QString> KnownColumns(SQLiteDatabase& db, const QString& table) {
+    RecordSet rs = db.FieldSchema(table);
+    if (db.Error())
+        throw PXR_Database::DatabaseException(db.ErrorMessage(), rs.SQL());
+    QSet<QString> columns;
+    for (; !rs.AfterLastRow(); rs.MoveNext())
+        columns.insert(rs.StringValue(1).toCaseFolded());
+    return columns;
+}
+
 qint64 SysVarCount(SQLiteDatabase& db) {
     const QString sql = QStringLiteral("SELECT COUNT(*)  FROM t_sysvar");
     RecordSet rs = PXR_Database::SQLSelectRaiseOnError(db, sql);
@@ -255,9 +268,20 @@ std::span<const UpgradeColumn> UpgradeTable() {
 }
 
 void UpgradeColumns(SQLiteDatabase& db) {
-    for (const UpgradeColumn& upgrade : kUpgradeColumns)
-        AddField(db, QString::fromLatin1(upgrade.table), QString::fromLatin1(upgrade.column),
-                 QString::fromLatin1(upgrade.type));
+    // Each table's layout is read once, not once for every column it might lack: every start
+    // runs this on a file that has them all.
+    QHash<QString, QSet<QString>> known;
+    for (const UpgradeColumn& upgrade : kUpgradeColumns) {
+        const QString table = QString::fromLatin1(upgrade.table);
+        auto columns = known.find(table);
+        if (columns == known.end())
+            columns = known.insert(table, KnownColumns(db, table));
+        const QString column = QString::fromLatin1(upgrade.column);
+        if (columns->contains(column.toCaseFolded()))
+            continue;
+        AddField(db, table, column, QString::fromLatin1(upgrade.type));
+        columns->insert(column.toCaseFolded());
+    }
 }
 
 } // namespace gDataFile::Schema

@@ -10,6 +10,8 @@
 #include "platform/FileIdentity.h"
 #include "records/PXR_ActiveRecord.h"
 #include "records/PXR_ActiveRecord_Base.h"
+#include "records/PXR_ActiveRecord_Context.h"
+#include "records/PXR_ActiveRecord_DatabaseAdapter.h"
 #include "records/PXR_Database.h"
 #include "records/SQLiteDatabase.h"
 #include "records/SqlDateText.h"
@@ -151,7 +153,31 @@ std::shared_ptr<SQLiteDatabase> Connect(const QString& path, bool readOnly) {
     return db;
 }
 
+// The record layer's adapter of the connection just made (PXR_ActiveRecord::Connect).
+PXR_ActiveRecord::DatabaseAdapter& RecordLayer() {
+    auto adapter =
+        PXR_ActiveRecord::GetContext().ConnectionAdapter_Get(&PXR_ActiveRecord::Base::StaticType());
+    return *checked(adapter.get(), "database adapter");
+}
+
+bool HasNoTables(SQLiteDatabase& db) {
+    RecordSet rs = db.TableSchema();
+    if (db.Error())
+        throw PXR_Database::DatabaseException(db.ErrorMessage(), rs.SQL());
+    return rs.AfterLastRow();
+}
+
 void CreateTables(SQLiteDatabase& db) {
+    // A new file's tables and indexes go in with one commit: each statement on its own would
+    // be a transaction, and a disk sync, of its own. A failure leaves none of them.
+    if (HasNoTables(db)) {
+        PXR_ActiveRecord::TransactionGuard level(RecordLayer());
+        Schema::CreateAll(db);
+        level.Commit();
+        return;
+    }
+    // A file in use already: statements that find their table or index write nothing and
+    // need no write lock, which another program may hold.
     try {
         Schema::CreateAll(db);
     } catch (...) {

@@ -11,6 +11,9 @@
 #include "platform/Clock.h"
 #include "prefs/PreferenceKeys.h"
 #include "prefs/Preferences.h"
+#include "records/PXR_ActiveRecord_Base.h"
+#include "records/PXR_ActiveRecord_Context.h"
+#include "records/PXR_ActiveRecord_DatabaseAdapter.h"
 #include "records/SQLiteDatabase.h"
 
 #include <QLoggingCategory>
@@ -117,6 +120,15 @@ QString OwnersDataMode(const itrMain& main) {
     const cSystemSettings* current = main.GetSysSettings();
     return current ? QString::number(current->GetDataMode()) : QStringLiteral("(none)");
 }
+
+// The record layer of the data file when this thread may write through it; nullptr without
+// a data file, or with one this thread cannot write through.
+PXR_ActiveRecord::DatabaseAdapter* WritingRecordLayer() {
+    const std::shared_ptr<SQLiteDatabase> db = gDataFile::gDB();
+    if (!db || db->OpenMode() != SQLiteDatabase::Mode::ReadWrite || !db->OwnedByCurrentThread())
+        return nullptr;
+    return PXR_ActiveRecord::GetContext().ConnectionAdapter_Get(&PXR_ActiveRecord::Base::StaticType()).get();
+}
 } // namespace
 
 cSystemSettings::cSystemSettings(itrMain& main, AddressSource addressSource)
@@ -125,6 +137,15 @@ cSystemSettings::cSystemSettings(itrMain& main, AddressSource addressSource)
         mAddressSource = [] {
             return modGlobals::GetTCPIPAddress();
         };
+}
+
+std::unique_ptr<PXR_ActiveRecord::TransactionGuard> cSystemSettings::FirstStartDefaults() {
+    // Any later start finds its rows and writes nothing: it takes no write lock, which
+    // another connection may hold.
+    PXR_ActiveRecord::DatabaseAdapter* adapter = WritingRecordLayer();
+    if (!adapter || clsT_Settings::Count() != 0)
+        return nullptr;
+    return std::make_unique<PXR_ActiveRecord::TransactionGuard>(*adapter);
 }
 
 double cSystemSettings::GetModeChangeTimerSeconds() const {
@@ -141,6 +162,7 @@ QString cSystemSettings::DefaultLocationName(const QString& address) {
 void cSystemSettings::LoadPrefs() {
     qCDebug(lcSettings) << "======= SysSettings LOAD =======";
     const QString location = oMain.Location();
+    const std::unique_ptr<PXR_ActiveRecord::TransactionGuard> defaults = FirstStartDefaults();
 
     // Read with "now" as default, so the very first load stores the moment it ran.
     dtmAppStart = TotalSeconds::toDateTime(ReadAppStart(location));
@@ -181,6 +203,8 @@ void cSystemSettings::LoadPrefs() {
                    QString::number(kDefaultDataAutoRepeat));
         iDataAutoRepeat = kDefaultDataAutoRepeat;
     }
+    if (defaults)
+        defaults->Commit();
     qCDebug(lcSettings) << "======= SysSettings END =======";
 }
 

@@ -4,8 +4,12 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class itrMain;
+namespace PXR_ActiveRecord {
+class TransactionGuard;
+}
 
 // The station's alert settings: most kept per location in the data file's settings table,
 // the location name, the serial data-repeat choice and the first-run flag in the preferences.
@@ -34,6 +38,12 @@ public:
     // all, gives the setting's default and a warning in the debug log; the stored text stays
     // until the next save.
     void LoadPrefs();
+    // On a first start (a data file without any settings row yet) every setting and timer the
+    // station reads stores its default as it reads it: the level returned holds them in one
+    // transaction until its Commit, so that they go in with one commit (one disk sync) instead
+    // of one each. nullptr on any later start, which writes nothing, or without a data file
+    // this thread can write to.
+    static std::unique_ptr<PXR_ActiveRecord::TransactionGuard> FirstStartDefaults();
     // Writes every stored field and commits the data file, then sets the two preferences.
     // Never writes "appstart". Inside a transaction that the record layer holds open it only
     // writes the settings rows: the holder commits, then calls SavePreferences, so that a

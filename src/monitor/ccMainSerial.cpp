@@ -18,6 +18,7 @@
 #include "platform/Clock.h"
 #include "prefs/PreferenceKeys.h"
 #include "prefs/Preferences.h"
+#include "records/PXR_ActiveRecord_DatabaseAdapter.h"
 #include "strings/Localized.h"
 #include "strings/SupportAddress.h"
 #include "strings/mStrings.h"
@@ -180,6 +181,10 @@ void ccMainSerial::Initialize(bool) {
 
     mSysSettings.reset();
     mSysSettings = std::make_unique<cSystemSettings>(*this);
+    // On a first start the settings and the controllers' timers store their defaults as
+    // they are read; they go in together.
+    const std::unique_ptr<PXR_ActiveRecord::TransactionGuard> defaults =
+        cSystemSettings::FirstStartDefaults();
     mSysSettings->LoadPrefs();
     mMail->setOMain(this);
     // The custom output is not touched here: a peer would only see an empty connection, and
@@ -198,6 +203,8 @@ void ccMainSerial::Initialize(bool) {
     iSensorBatteryState = -1;
 
     CreateControllers();
+    if (defaults)
+        defaults->Commit();
     mSettings->UpdateAlarmSettingsText();
     mSettings->UpdateNotificationSettings();
     mConnections->CustomOutputClose();

@@ -7,6 +7,8 @@
 #include "prefs/PreferenceKeys.h"
 #include "prefs/Preferences.h"
 
+#include <sqlite3.h>
+
 namespace {
 
 class SettingsTest : public DataFileFixture {
@@ -70,6 +72,23 @@ TEST_F(SettingsTest, FirstStartForcesDemoDataAndStoresEveryDefault) {
     EXPECT_FALSE(Stored(QStringLiteral("data_mod")).isValid());
     main.settings->SavePrefs();
     EXPECT_EQ(Stored(QStringLiteral("data_mod")).toString(), QStringLiteral("1"));
+}
+
+// Each default stored on its own would be a commit, and a disk sync, of its own.
+TEST_F(SettingsTest, FirstLoadStoresEveryDefaultWithOneCommit) {
+    int commits = 0;
+    sqlite3_commit_hook(
+        db().Handle(),
+        [](void* count) {
+            ++*static_cast<int*>(count);
+            return 0;
+        },
+        &commits);
+    Load();
+    sqlite3_commit_hook(db().Handle(), nullptr, nullptr);
+
+    EXPECT_EQ(commits, 1);
+    EXPECT_EQ(cell(QStringLiteral("SELECT COUNT(*) FROM t_settings")).toInt(), 14);
 }
 
 TEST_F(SettingsTest, LaterStartsReadTheDataModeAndKeepTheFirstAppStart) {

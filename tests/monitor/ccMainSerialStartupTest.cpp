@@ -24,6 +24,11 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <sqlite3.h>
+
+#include <utility>
+#include <vector>
+
 namespace {
 class StartupTest : public ContainerFixture {};
 
@@ -45,6 +50,41 @@ TEST_F(StartupTest, InitializeLogsStartsTheTimerAndResetsTheSensor) {
     EXPECT_EQ(container->ccLocation1()->msLocation(), container->GetSysSettings()->sLocationName);
     EXPECT_EQ(container->Name(), container->GetSysSettings()->sLocationName);
     EXPECT_TRUE(container->Location().isEmpty());
+}
+
+// How many settings rows each commit of the connection carried (commits without any left out).
+struct SettingsRowsPerCommit {
+    int sinceCommit = 0;
+    std::vector<int> commits;
+
+    static int statement(unsigned, void* self, void*, void* sql) {
+        if (QByteArray(static_cast<const char*>(sql)).trimmed().startsWith("INSERT INTO t_settings"))
+            ++static_cast<SettingsRowsPerCommit*>(self)->sinceCommit;
+        return 0;
+    }
+    static int commit(void* self) {
+        auto& counts = *static_cast<SettingsRowsPerCommit*>(self);
+        if (counts.sinceCommit > 0)
+            counts.commits.push_back(std::exchange(counts.sinceCommit, 0));
+        return 0;
+    }
+};
+
+// A first start stores the default of every setting and timer it reads; one commit each would
+// be a disk sync each.
+TEST_F(StartupTest, FirstInitializeStoresEveryDefaultWithOneCommit) {
+    ASSERT_EQ(rowCount(QStringLiteral("t_settings")), 0);
+    SettingsRowsPerCommit rows;
+    sqlite3_trace_v2(db().Handle(), SQLITE_TRACE_STMT, &SettingsRowsPerCommit::statement, &rows);
+    sqlite3_commit_hook(db().Handle(), &SettingsRowsPerCommit::commit, &rows);
+    start();
+    sqlite3_trace_v2(db().Handle(), 0, nullptr, nullptr);
+    sqlite3_commit_hook(db().Handle(), nullptr, nullptr);
+
+    const qint64 stored = rowCount(QStringLiteral("t_settings"));
+    EXPECT_GT(stored, 20);
+    EXPECT_EQ(rows.commits, std::vector<int>{int(stored)});
+    EXPECT_TRUE(container->bInitialized());
 }
 
 TEST_F(StartupTest, GettersAnswerNothingBeforeInitialize) {
