@@ -51,11 +51,58 @@ bool numberAfter(QByteArrayView entry, QByteArrayView word, qint64& value) {
     return false;
 }
 
+// A font name as its entry holds it: runs of raw bytes (hexadecimal escapes still in them)
+// and the characters of "\u" words between them.
+struct FontNamePieces {
+    struct Piece {
+        QByteArray bytes;
+        bool decoded = false;
+    };
+    QList<Piece> pieces;
+    // A high surrogate half from "\u", waiting for its low half.
+    qint64 pendingHigh = -1;
+
+    void addRaw(char c) {
+        flushPendingHigh();
+        if (pieces.isEmpty() || pieces.last().decoded)
+            pieces.append({QByteArray(), false});
+        pieces.last().bytes += c;
+    }
+    void addCharacter(const QByteArray& utf8) {
+        if (pieces.isEmpty() || !pieces.last().decoded)
+            pieces.append({QByteArray(), true});
+        pieces.last().bytes += utf8;
+    }
+    void addUnicode(qint64 value) {
+        if (value < 0)
+            value += 65536;
+        if (value >= 0xD800 && value <= 0xDBFF) {
+            flushPendingHigh();
+            pendingHigh = value;
+        } else if (value >= 0xDC00 && value <= 0xDFFF && pendingHigh >= 0) {
+            addCharacter(utf8OfCodePoint(0x10000 + ((pendingHigh - 0xD800) << 10) + (value - 0xDC00)));
+            pendingHigh = -1;
+        } else {
+            flushPendingHigh();
+            addCharacter(utf8OfCodePoint(value));
+        }
+    }
+    void flushPendingHigh() {
+        if (pendingHigh < 0)
+            return;
+        pendingHigh = -1;
+        addCharacter(utf8OfCodePoint(0xFFFD));
+    }
+};
+
 // The entry without its control words (with their numbers and one blank), "\*" prefixes,
-// braces and semicolons, trimmed.
-QByteArray fontName(QByteArrayView entry) {
-    QByteArray name;
-    name.reserve(entry.size());
+// braces and semicolons, trimmed, its escapes decoded. A "\u" word gives its character and
+// drops the fallback characters after it, as many as the last "\uc" said (`skipCount`
+// before any); a writer puts characters there that the font's code page lacks, U+0080 to
+// U+009F among them.
+QByteArray fontName(QByteArrayView entry, qint64 skipCount, const RTFEncoding& encoding,
+                    RTFTextDecoder& decoder) {
+    FontNamePieces name;
     const qsizetype n = entry.size();
     for (qsizetype i = 0; i < n;) {
         const char c = entry[i];
@@ -73,6 +120,7 @@ QByteArray fontName(QByteArrayView entry) {
                 qsizetype k = letters;
                 while (k < n && isLetter(entry[k]))
                     ++k;
+                const qsizetype numberStart = k;
                 const auto numberPart = [&](qsizetype p) {
                     return p < n && (isDigit(entry[p]) || entry[p] == '.');
                 };
@@ -80,16 +128,54 @@ QByteArray fontName(QByteArrayView entry) {
                     ++k;
                 while (numberPart(k))
                     ++k;
+                const qsizetype numberEnd = k;
                 if (k < n && entry[k] == ' ')
                     ++k;
-                i = k;
+                const QByteArrayView word = entry.sliced(letters, numberStart - letters);
+                const bool hasNumber = numberEnd > numberStart;
+                if (word.size() == 1 && RTFTokenScanner::lower(word[0]) == 'u' && hasNumber) {
+                    name.addUnicode(RTFUtilities::leadingNumber(entry.sliced(numberStart)));
+                    // Each fallback is a byte, an escape of four or a control symbol of two.
+                    for (qint64 skip = skipCount; skip > 0 && k < n; --skip)
+                        k += entry[k] != '\\' ? 1 : (k + 1 < n && entry[k + 1] == '\'' ? 4 : 2);
+                } else if (word.size() == 2 && RTFTokenScanner::lower(word[0]) == 'u' &&
+                           RTFTokenScanner::lower(word[1]) == 'c') {
+                    skipCount = RTFUtilities::leadingNumber(entry.sliced(numberStart));
+                } else {
+                    name.flushPendingHigh();
+                }
+                i = qMin(k, n);
                 continue;
             }
         }
-        name += c;
+        name.addRaw(c);
         ++i;
     }
-    return name.trimmed();
+    name.flushPendingHigh();
+    // Blanks at the ends of the written bytes go; escaped characters and those of "\u"
+    // words stay, whatever they are.
+    const auto blank = [](char c) {
+        return c == ' ' || (c >= '\t' && c <= '\r');
+    };
+    if (!name.pieces.isEmpty() && !name.pieces.first().decoded) {
+        QByteArray& bytes = name.pieces.first().bytes;
+        qsizetype start = 0;
+        while (start < bytes.size() && blank(bytes[start]))
+            ++start;
+        bytes.remove(0, start);
+    }
+    if (!name.pieces.isEmpty() && !name.pieces.last().decoded) {
+        QByteArray& bytes = name.pieces.last().bytes;
+        qsizetype end = bytes.size();
+        while (end > 0 && blank(bytes[end - 1]))
+            --end;
+        bytes.truncate(end);
+    }
+    QByteArray result;
+    for (const FontNamePieces::Piece& piece : name.pieces)
+        result += piece.decoded ? piece.bytes
+                                : RTFUtilities::convertEscapedCharacters(piece.bytes, encoding, decoder);
+    return result;
 }
 
 // The colour of an entry: "\redR\greenG\blueB" adjacent, any case; false when absent.
@@ -160,10 +246,8 @@ void RTFReader::parseFonts(const QByteArray& text) {
         numberAfter(entry, "\\fcharset", characterSet);
         auto font = std::make_shared<RTFFont>();
         font->characterSet = characterSet;
-        const QByteArray name = fontName(entry);
-        font->font = name.contains("\\'")
-                         ? RTFUtilities::convertEscapedCharacters(name, characterSet, mDecoder)
-                         : name;
+        font->font = fontName(entry, currentStyleAttributes->unicodeSkipCount,
+                              RTFUtilities::characterSetToEncoding(characterSet), mDecoder);
         fonts[number] = font;
     }
 }
