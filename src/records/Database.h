@@ -85,6 +85,8 @@ public:
     void BindInt64(int position, qint64 value);
     void BindDouble(int position, double value);
     void BindText(int position, QStringView text);
+    // Text in its stored bytes, bound as they are, UTF-8 or not.
+    void BindUtf8(int position, QByteArrayView bytes);
     void BindNull(int position);
     void SQLExecute();
     RecordSet SQLSelect();

@@ -502,6 +502,12 @@ void PreparedStatement::BindText(int position, QStringView text) {
         BindDone(position, bindText(stmt, position + 1, text));
 }
 
+void PreparedStatement::BindUtf8(int position, QByteArrayView bytes) {
+    if (sqlite3_stmt* stmt = BindTarget(position))
+        BindDone(position, sqlite3_bind_text64(stmt, position + 1, bytes.data() ? bytes.data() : "",
+                                               sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT, SQLITE_UTF8));
+}
+
 void PreparedStatement::BindNull(int position) {
     if (sqlite3_stmt* stmt = BindTarget(position))
         BindDone(position, sqlite3_bind_null(stmt, position + 1));
