@@ -27,12 +27,12 @@ bool SQLiteWriteTurns::Take(int timeoutMs) {
         mHeld = true;
         return true;
     }
-    bool mine = false;
-    mWaiting.push_back(&mine);
+    Waiter waiter;
+    mWaiting.push_back(&waiter);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
-    if (mTurnGiven.wait_until(lock, deadline, [&mine] { return mine; }))
+    if (waiter.turnGiven.wait_until(lock, deadline, [&waiter] { return waiter.mine; }))
         return true;
-    mWaiting.erase(std::find(mWaiting.begin(), mWaiting.end(), &mine));
+    mWaiting.erase(std::find(mWaiting.begin(), mWaiting.end(), &waiter));
     return false;
 }
 
@@ -43,7 +43,8 @@ void SQLiteWriteTurns::Give() {
         return;
     }
     // Handed on directly: the turn stays held, so no caller arriving meanwhile takes it.
-    *mWaiting.front() = true;
+    Waiter* next = mWaiting.front();
     mWaiting.pop_front();
-    mTurnGiven.notify_all();
+    next->mine = true;
+    next->turnGiven.notify_one();
 }

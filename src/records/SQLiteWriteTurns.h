@@ -25,10 +25,15 @@ public:
     void Give();
 
 private:
+    // A caller waiting for its turn; woken alone when the turn is its own.
+    struct Waiter {
+        std::condition_variable turnGiven;
+        bool mine = false;
+    };
+
     std::mutex mMutex;
-    std::condition_variable mTurnGiven;
-    // The waiting callers in the order they came, each by the flag that tells it the turn
-    // is its own: a turn given back goes to the first of them, never to a newcomer.
-    std::deque<bool*> mWaiting;
+    // The waiting callers in the order they came: a turn given back goes to the first of
+    // them, never to a newcomer.
+    std::deque<Waiter*> mWaiting;
     bool mHeld = false;
 };
