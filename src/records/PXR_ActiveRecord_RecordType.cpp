@@ -3,8 +3,6 @@
 #include "app/core/RuntimeException.h"
 #include "records/PXR_ActiveRecord_Base.h"
 
-#include <algorithm>
-
 namespace PXR_ActiveRecord {
 
 QString PropertyInfo::TypeName() const {
@@ -57,15 +55,6 @@ QString StoredText(const QString& text) {
         if (lone(i))
             stored[i] = QChar::ReplacementCharacter;
     return stored;
-}
-
-QByteArray BytesToKeep(QByteArrayView bytes, const QString& text) {
-    // Plain ASCII, as most stored texts are, always writes back as it was read.
-    if (std::none_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) >= 0x80; }))
-        return QByteArray();
-    if (text.toUtf8() == bytes)
-        return QByteArray();
-    return bytes.toByteArray();
 }
 
 qint64 IntegerOfColumn(const RecordSet& rs, int column) {

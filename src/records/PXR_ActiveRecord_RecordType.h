@@ -114,9 +114,6 @@ struct SavedText {
 // The text as a statement stores it: a UTF-16 half without its partner has no UTF-8 and is
 // written as U+FFFD. The text itself (no copy) when it holds none.
 QString StoredText(const QString& text);
-// The bytes of a text column that `text` was read from, when writing `text` would give
-// other bytes; a null array when it gives the same.
-QByteArray BytesToKeep(QByteArrayView bytes, const QString& text);
 // The integer a column of the current row holds, as an integer member reads it. Raises
 // OutOfBoundsException, naming the column, for a real beyond the 64-bit range or no number:
 // converted, it would become some other number.
@@ -196,10 +193,8 @@ template <> struct PropertyTraits<QString> {
     static QVariant ToVariant(const QString& v) { return QVariant(v); }
     static QString FromVariant(const QVariant& v) { return v.toString(); }
     static void Read(const RecordSet& rs, int column, bool, QString& out, void* slot) {
-        out = rs.StringValue(column);
         QByteArray kept;
-        if (rs.ColumnKind(column) == RecordSet::Kind::Text)
-            kept = BytesToKeep(rs.Utf8Value(column), out);
+        out = rs.StringValue(column, kept);
         new (slot) Saved{out, std::move(kept)};
     }
     // As the row holds it, so that a text the row cannot hold stays a change.
