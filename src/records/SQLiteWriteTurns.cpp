@@ -29,7 +29,8 @@ bool SQLiteWriteTurns::Take(int timeoutMs) {
     }
     Waiter waiter;
     mWaiting.push_back(&waiter);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
     if (waiter.turnGiven.wait_until(lock, deadline, [&waiter] { return waiter.mine; }))
         return true;
     mWaiting.erase(std::find(mWaiting.begin(), mWaiting.end(), &waiter));

@@ -251,8 +251,10 @@ TEST_F(ThreadsTest, AWriterIsNotStarvedByOneThatWritesWithoutPause) {
     hammer.join();
     EXPECT_EQ(error.toStdString(), "") << "after " << saved - 1 << " saves";
     EXPECT_EQ(hammerError.toStdString(), "");
-    EXPECT_EQ(cell("SELECT COUNT(*) FROM t_log WHERE logmessage LIKE 'waiting %'").toLongLong(), kWaitingSaves);
-    EXPECT_EQ(cell("SELECT COUNT(*) FROM t_log WHERE logmessage = 'hammer'").toLongLong(), hammerSaves.load());
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM t_log WHERE logmessage LIKE 'waiting %'").toLongLong(),
+              kWaitingSaves);
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM t_log WHERE logmessage = 'hammer'").toLongLong(),
+              hammerSaves.load());
 }
 
 TEST_F(ThreadsTest, EachThreadHasItsOwnConnectionAndLevelsClosedWithTheThread) {

@@ -367,6 +367,7 @@ struct StoredBytesCase {
     const char* hex;
 };
 
+// clang-format off
 const StoredBytesCase kStoredBytes[] = {
     {"InvalidByte", "41FF42"},
     {"EncodedSurrogateHalf", "41EDA08042"},
@@ -374,6 +375,7 @@ const StoredBytesCase kStoredBytes[] = {
     {"CutSequence", "41C3"},
     {"ByteOrderMark", "EFBBBF41"},
 };
+// clang-format on
 
 void PrintTo(const StoredBytesCase& c, std::ostream* out) {
     *out << c.name;
@@ -382,13 +384,15 @@ void PrintTo(const StoredBytesCase& c, std::ostream* out) {
 class StoredBytes : public ValueRoundTripTest, public ::testing::WithParamInterface<StoredBytesCase> {
 protected:
     qint64 storeMessage(const char* hex) {
-        db->SQLExecute(QStringLiteral("INSERT INTO t_log (logmessage, location) VALUES (CAST(X'%1' AS TEXT), 'here')")
-                           .arg(QLatin1String(hex)));
+        db->SQLExecute(
+            QStringLiteral("INSERT INTO t_log (logmessage, location) VALUES (CAST(X'%1' AS TEXT), 'here')")
+                .arg(QLatin1String(hex)));
         EXPECT_FALSE(db->Error()) << db->ErrorMessage().toStdString();
         return db->LastRowID();
     }
     QString storedHex(qint64 key) const {
-        return cell(QStringLiteral("SELECT typeof(logmessage) || ':' || hex(logmessage) FROM t_log WHERE log_id=?"),
+        return cell(QStringLiteral(
+                        "SELECT typeof(logmessage) || ':' || hex(logmessage) FROM t_log WHERE log_id=?"),
                     {key})
             .toString();
     }
@@ -421,7 +425,8 @@ TEST_P(StoredBytes, ChangedTextIsWrittenAsItsOwnUtf8) {
     record.sLogMessage += QStringLiteral("\u00E9");
     EXPECT_TRUE(record.IsModified());
     record.Save();
-    EXPECT_EQ(storedHex(key), QStringLiteral("text:") + QString::fromLatin1(record.sLogMessage.toUtf8().toHex().toUpper()));
+    EXPECT_EQ(storedHex(key),
+              QStringLiteral("text:") + QString::fromLatin1(record.sLogMessage.toUtf8().toHex().toUpper()));
     EXPECT_FALSE(record.IsModified());
 }
 
@@ -465,22 +470,25 @@ public:
     qint64 ibig = 0;
     int iwhole = 0;
     static void DeclareFields(FieldDeclarations<clsT_Wide>& f) {
-        f.Add("i", "wide_id", &clsT_Wide::iwide_id).Add("i", "big", &clsT_Wide::ibig).Add("i", "whole", &clsT_Wide::iwhole);
+        f.Add("i", "wide_id", &clsT_Wide::iwide_id)
+            .Add("i", "big", &clsT_Wide::ibig)
+            .Add("i", "whole", &clsT_Wide::iwhole);
     }
 };
 
 struct WideCase {
     const char* name;
-    const char* big;   // SQL of the value stored in each column
+    const char* big; // SQL of the value stored in each column
     const char* whole;
-    qint64 readBig;    // when nothing is raised
+    qint64 readBig; // when nothing is raised
     int readWhole;
     const char* raisedFor; // the column named by the error; empty when none is raised
 };
 
 const WideCase kWideCases[] = {
     {"RealInRange", "12345.0", "7.0", 12345, 7, ""},
-    {"LargestInteger", "9223372036854775807", "-9223372036854775808", std::numeric_limits<qint64>::max(), 0, ""},
+    {"LargestInteger", "9223372036854775807", "-9223372036854775808", std::numeric_limits<qint64>::max(), 0,
+     ""},
     {"RealAboveTheRange", "1e20", "1", 0, 0, "big"},
     {"RealBelowTheRange", "-1e20", "1", 0, 0, "big"},
     {"RealJustPastTheTop", "9223372036854775808.0", "1", 0, 0, "big"},

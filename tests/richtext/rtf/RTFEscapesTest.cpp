@@ -75,7 +75,7 @@ const FontNameCase kFontNameCases[] = {
     {"UnicodeWordAfterCountZero", "{\\f2 A\\uc0\\u937 Z;}", "A\xCE\xA9Z"},
     {"UnicodeWordWithEscapedFallback", "{\\f2\\fcharset0 \\u937\\'3f\\'e9;}", "\xCE\xA9\xC3\xA9"},
     {"UnicodeWordsOfASurrogatePair", "{\\f2 \\uc0\\u-10179 \\uc0\\u-8704 ;}", "\xF0\x9F\x98\x80"},
-    {"LoneSurrogateHalf", "{\\f2 \\uc0\\u-10179 \\b A;}", "\xEF\xBF\xBD" "A"},
+    {"LoneSurrogateHalf", "{\\f2 \\uc0\\u-10179 \\b Z;}", "\xEF\xBF\xBDZ"},
     {"EscapedSeparatorsKeepTheTable", "{\\f2 A\\'3bB\\'7bx\\'7d;}", "A;B{x}"},
 };
 

@@ -174,7 +174,8 @@ TEST(RTFRoundTrip, FontNamesKeepEveryCharacterWrittenAsAUnicodeWord) {
         characters.append(c);
     characters.append({U'\x100', U'\x5B8B', U'\xFFFD', U'\x1F600'});
     for (const char32_t c : characters) {
-        const QString name = QStringLiteral("Sans ") + QString::fromUcs4(&c, 1) + QStringLiteral(" \u00E9;Serif");
+        const QString name =
+            QStringLiteral("Sans ") + QString::fromUcs4(&c, 1) + QStringLiteral(" \u00E9;Serif");
         RTFWriter writer;
         writer.newParagraph();
         writer.startGroup();
@@ -183,7 +184,8 @@ TEST(RTFRoundTrip, FontNamesKeepEveryCharacterWrittenAsAUnicodeWord) {
         writer.endGroup();
         const ReadBack back(writer.getRTF());
         ASSERT_EQ(back.runs.size(), 1) << "U+" << std::hex << quint32(c);
-        EXPECT_EQ(back.runs[0].font.toStdString(), name.toUtf8().toStdString()) << "U+" << std::hex << quint32(c);
+        EXPECT_EQ(back.runs[0].font.toStdString(), name.toUtf8().toStdString())
+            << "U+" << std::hex << quint32(c);
     }
 }
 

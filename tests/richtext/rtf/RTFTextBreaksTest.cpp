@@ -42,9 +42,13 @@ TEST_P(TextBreaks, KeepTheWordsApart) {
 }
 
 #define LS "\xE2\x80\xA8"
+#define NBSP "\xC2\xA0"
+#define SHY "\xC2\xAD"
+#define NBHY "\xE2\x80\x91"
 
 const BreakCase kBreakCases[] = {
-    {"LineEndsALineInsideTheParagraph", "\\f0 first line\\line second line\\par", "first line" LS "second line\n"},
+    {"LineEndsALineInsideTheParagraph", "\\f0 first line\\line second line\\par",
+     "first line" LS "second line\n"},
     {"LineWithoutBlankBeforeText", "a\\line\\line b", "a" LS LS "b"},
     {"LineInsideAGroup", "{\\b a\\line}b", "a" LS "b"},
     {"TableCellsAndRows",
@@ -52,9 +56,9 @@ const BreakCase kBreakCases[] = {
      "\\trowd\\cellx1000\\cellx2000\\pard\\intbl c\\cell d\\cell\\row\\pard after\\par",
      "a\tb\t\nc\td\t\nafter\n"},
     {"CellsInGroups", "{\\intbl one\\cell}{\\intbl two\\cell}{\\row}", "one\ttwo\t\n"},
-    {"NonbreakingSpace", "a\\~b", "a\xC2\xA0" "b"},
-    {"SoftHyphen", "hy\\-phen", "hy\xC2\xAD" "phen"},
-    {"NonbreakingHyphen", "a\\_b", "a\xE2\x80\x91" "b"},
+    {"NonbreakingSpace", "a\\~b", "a" NBSP "b"},
+    {"SoftHyphen", "hy\\-phen", "hy" SHY "phen"},
+    {"NonbreakingHyphen", "a\\_b", "a" NBHY "b"},
     // An instruction collects them as it collects every text word: none reaches the text.
     {"InsideAFieldInstruction", "{\\field{\\*\\fldinst HYPERLINK \"x\"\\line\\cell\\~}{\\fldrslt r}}", "r"},
     {"WordsThatOnlyBeginAlike", "a\\linex b\\cellx100 c\\rowd d", "abcd"},
@@ -64,6 +68,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextBreaks, ::testing::ValuesIn(kBreakCases),
                          [](const ::testing::TestParamInfo<BreakCase>& param) { return param.param.name; });
 
 #undef LS
+#undef NBSP
+#undef SHY
+#undef NBHY
 
 // A listener of a symbol's own event places the symbol itself: no character joins the text.
 TEST(TextBreaks, SymbolListenersGetTheEventAndNoCharacter) {
