@@ -51,48 +51,74 @@ bool numberAfter(QByteArrayView entry, QByteArrayView word, qint64& value) {
     return false;
 }
 
-// A font name as its entry holds it: runs of raw bytes (hexadecimal escapes still in them)
-// and the characters of "\u" words between them.
-struct FontNamePieces {
-    struct Piece {
-        QByteArray bytes;
-        bool decoded = false;
-    };
-    QList<Piece> pieces;
-    // A high surrogate half from "\u", waiting for its low half.
-    qint64 pendingHigh = -1;
+// A font name built as its entry is read: each run of written bytes is decoded (its
+// hexadecimal escapes in the font's character set) when a character of a "\u" word ends it.
+class FontNameBuilder {
+public:
+    FontNameBuilder(const RTFEncoding& encoding, RTFTextDecoder& decoder)
+        : mEncoding(encoding), mDecoder(decoder) {}
 
     void addRaw(char c) {
         flushPendingHigh();
-        if (pieces.isEmpty() || pieces.last().decoded)
-            pieces.append({QByteArray(), false});
-        pieces.last().bytes += c;
-    }
-    void addCharacter(const QByteArray& utf8) {
-        if (pieces.isEmpty() || !pieces.last().decoded)
-            pieces.append({QByteArray(), true});
-        pieces.last().bytes += utf8;
+        mRun += c;
     }
     void addUnicode(qint64 value) {
         if (value < 0)
             value += 65536;
         if (value >= 0xD800 && value <= 0xDBFF) {
             flushPendingHigh();
-            pendingHigh = value;
-        } else if (value >= 0xDC00 && value <= 0xDFFF && pendingHigh >= 0) {
-            addCharacter(utf8OfCodePoint(0x10000 + ((pendingHigh - 0xD800) << 10) + (value - 0xDC00)));
-            pendingHigh = -1;
+            mPendingHigh = value;
+        } else if (value >= 0xDC00 && value <= 0xDFFF && mPendingHigh >= 0) {
+            addCharacter(utf8OfCodePoint(0x10000 + ((mPendingHigh - 0xD800) << 10) + (value - 0xDC00)));
+            mPendingHigh = -1;
         } else {
             flushPendingHigh();
             addCharacter(utf8OfCodePoint(value));
         }
     }
+    // A high half that no low half follows is U+FFFD.
     void flushPendingHigh() {
-        if (pendingHigh < 0)
+        if (mPendingHigh < 0)
             return;
-        pendingHigh = -1;
+        mPendingHigh = -1;
         addCharacter(utf8OfCodePoint(0xFFFD));
     }
+    // Blanks at the ends of the written bytes go; escaped characters and those of "\u"
+    // words stay, whatever they are.
+    QByteArray finish() {
+        flushPendingHigh();
+        endRun(true);
+        return mName;
+    }
+
+private:
+    static bool blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+    void addCharacter(const QByteArray& utf8) {
+        endRun(false);
+        mName += utf8;
+    }
+    void endRun(bool last) {
+        qsizetype start = 0;
+        qsizetype end = mRun.size();
+        if (mName.isEmpty())
+            while (start < end && blank(mRun[start]))
+                ++start;
+        if (last)
+            while (end > start && blank(mRun[end - 1]))
+                --end;
+        if (end > start)
+            mName += RTFUtilities::convertEscapedCharacters(QByteArrayView(mRun).sliced(start, end - start),
+                                                            mEncoding, mDecoder);
+        mRun.truncate(0);
+    }
+
+    const RTFEncoding& mEncoding;
+    RTFTextDecoder& mDecoder;
+    QByteArray mName;
+    QByteArray mRun;
+    // A high surrogate half from "\u", waiting for its low half.
+    qint64 mPendingHigh = -1;
 };
 
 // The entry without its control words (with their numbers and one blank), "\*" prefixes,
@@ -102,7 +128,7 @@ struct FontNamePieces {
 // U+009F among them.
 QByteArray fontName(QByteArrayView entry, qint64 skipCount, const RTFEncoding& encoding,
                     RTFTextDecoder& decoder) {
-    FontNamePieces name;
+    FontNameBuilder name(encoding, decoder);
     const qsizetype n = entry.size();
     for (qsizetype i = 0; i < n;) {
         const char c = entry[i];
@@ -151,31 +177,7 @@ QByteArray fontName(QByteArrayView entry, qint64 skipCount, const RTFEncoding& e
         name.addRaw(c);
         ++i;
     }
-    name.flushPendingHigh();
-    // Blanks at the ends of the written bytes go; escaped characters and those of "\u"
-    // words stay, whatever they are.
-    const auto blank = [](char c) {
-        return c == ' ' || (c >= '\t' && c <= '\r');
-    };
-    if (!name.pieces.isEmpty() && !name.pieces.first().decoded) {
-        QByteArray& bytes = name.pieces.first().bytes;
-        qsizetype start = 0;
-        while (start < bytes.size() && blank(bytes[start]))
-            ++start;
-        bytes.remove(0, start);
-    }
-    if (!name.pieces.isEmpty() && !name.pieces.last().decoded) {
-        QByteArray& bytes = name.pieces.last().bytes;
-        qsizetype end = bytes.size();
-        while (end > 0 && blank(bytes[end - 1]))
-            --end;
-        bytes.truncate(end);
-    }
-    QByteArray result;
-    for (const FontNamePieces::Piece& piece : name.pieces)
-        result += piece.decoded ? piece.bytes
-                                : RTFUtilities::convertEscapedCharacters(piece.bytes, encoding, decoder);
-    return result;
+    return name.finish();
 }
 
 // The colour of an entry: "\redR\greenG\blueB" adjacent, any case; false when absent.
