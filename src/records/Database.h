@@ -85,6 +85,8 @@ public:
     void BindInt64(int position, qint64 value);
     void BindDouble(int position, double value);
     void BindText(int position, QStringView text);
+    // Text in its stored bytes, bound as they are, UTF-8 or not.
+    void BindUtf8(int position, QByteArrayView bytes);
     void BindNull(int position);
     void SQLExecute();
     RecordSet SQLSelect();
@@ -131,6 +133,10 @@ public:
     // NULL gives an empty variant; integers qint64, reals double, texts QString, blobs QByteArray.
     QVariant Value(int index) const;
     QString StringValue(int index) const;
+    // The same, and in `unlike` the field's bytes when it holds a text whose bytes the
+    // string would not write back (no UTF-8, a byte-order mark); `unlike` is left alone
+    // otherwise.
+    QString StringValue(int index, QByteArray& unlike) const;
     // The field as SQLite's own UTF-8 text, not copied: valid until the record set moves on.
     // NULL gives a null view.
     QByteArrayView Utf8Value(int index) const;
@@ -147,7 +153,7 @@ public:
 private:
     friend class PreparedStatement;
     RecordSet(std::unique_ptr<DatabaseDetail::Statement> statement, bool afterLastRow);
-    QString TextOf(int column, const unsigned char* text, int bytes) const;
+    QString TextOf(int column, const unsigned char* text, int bytes, QByteArray* unlike = nullptr) const;
 
     std::unique_ptr<DatabaseDetail::Statement> mStatement;
     bool mAfterLastRow = true;

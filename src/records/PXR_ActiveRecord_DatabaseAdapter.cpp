@@ -150,7 +150,16 @@ void SQLiteDatabaseAdapter::BeginTransaction() {
             PXR_Debug::Assert(false, QStringLiteral("Commit before BEGIN TRANSACTION failed: ") +
                                          QString::fromLocal8Bit(error.what()));
         }
-        SQLExecute(kBeginTransaction);
+        // Writers of this process wait for their turn here, in order, rather than in
+        // SQLite's busy wait, where one can go without for the whole timeout.
+        if (!db.TakeWriteTurn())
+            throw DatabaseException(db, kBeginTransaction);
+        try {
+            SQLExecute(kBeginTransaction);
+        } catch (...) {
+            db.GiveWriteTurn();
+            throw;
+        }
     } else {
         // Refused while the levels are broken: the savepoint would open a transaction of its own.
         LevelTexts deeper;

@@ -89,12 +89,12 @@ void DatabaseAdapter::BindNull(PreparedStatement& statement, int position) {
 
 namespace {
 
-// The text an unchanged date was read from, when writing the date would give another one;
-// null otherwise. Saved values of an earlier binding are found by the property's name.
-QString keptDateText(const Base& record, const P::TableInfo& info, std::size_t field) {
+// The slot of the field's value as last read or written; null when there is none. Saved
+// values of an earlier binding are found by the property's name.
+const void* savedSlot(const Base& record, const P::TableInfo& info, std::size_t field) {
     const SavedValues* before = record.SavedPropertyValues();
     if (!before)
-        return QString();
+        return nullptr;
     const PropertyInfo& property = *info.aroField[field].piFieldProperty;
     std::optional<std::size_t> place;
     if (before->Table() == &info)
@@ -102,8 +102,22 @@ QString keptDateText(const Base& record, const P::TableInfo& info, std::size_t f
     else
         place = before->Find(property.Name());
     if (!place || before->Table()->aroField[*place].piFieldProperty != &property)
-        return QString();
-    return property.KeptText(record, before->Slot(*place));
+        return nullptr;
+    return before->Slot(*place);
+}
+
+// The text an unchanged date was read from, when writing the date would give another one;
+// null otherwise.
+QString keptDateText(const Base& record, const P::TableInfo& info, std::size_t field) {
+    const void* slot = savedSlot(record, info, field);
+    return slot ? info.aroField[field].piFieldProperty->KeptText(record, slot) : QString();
+}
+
+// The bytes an unchanged text was read from, when writing the text would give others; null
+// otherwise.
+QByteArray keptTextBytes(const Base& record, const P::TableInfo& info, std::size_t field) {
+    const void* slot = savedSlot(record, info, field);
+    return slot ? info.aroField[field].piFieldProperty->KeptBytes(record, slot) : QByteArray();
 }
 
 } // namespace
@@ -137,7 +151,7 @@ bool isNoDouble(double value) {
 // only be made to be taken apart again. False when the value must go through the variant
 // binding; then nothing was bound.
 bool bindMember(PreparedStatement& statement, int position, const Base& record, const P::TableInfo& info,
-                std::size_t field, int bindType, QString& keptText) {
+                std::size_t field, int bindType, KeptColumn& kept) {
     const P::FieldInfo& fieldInfo = info.aroField[field];
     const PropertyInfo& property = *fieldInfo.piFieldProperty;
     if (fieldInfo.IsKey())
@@ -180,7 +194,7 @@ bool bindMember(PreparedStatement& statement, int position, const Base& record, 
             statement.BindNull(position);
         else
             // The date goes in as text whatever the column's bind type says.
-            statement.BindText(position, dateTextToWrite(record, info, field, date, keptText));
+            statement.BindText(position, dateTextToWrite(record, info, field, date, kept.dateText));
         return true;
     }
     default:
@@ -201,8 +215,15 @@ SavedValues DatabaseAdapter::BindValues(PreparedStatement& statement, const Base
         int bindType = int(field.iDbType);
         if (property.Kind() == PropertyKind::Int64 && field.enFieldType() == DbType::Text)
             bindType = BindType::Int64AsText;
-        QString keptText;
-        if (!bindMember(statement, position, record, *info, fields[i], bindType, keptText)) {
+        KeptColumn kept;
+        // A text read from bytes it would not write back goes back as those bytes while it
+        // is unchanged, whatever the column's type: an update of another column must not
+        // rewrite it.
+        if (property.Kind() == PropertyKind::String && !field.IsKey())
+            kept.textBytes = keptTextBytes(record, *info, fields[i]);
+        if (!kept.textBytes.isNull()) {
+            statement.BindUtf8(position, kept.textBytes);
+        } else if (!bindMember(statement, position, record, *info, fields[i], bindType, kept)) {
             const QVariant value = property.Value(record);
             statement.BindType(position, bindType);
             const auto bindNull = [&] {
@@ -219,7 +240,7 @@ SavedValues DatabaseAdapter::BindValues(PreparedStatement& statement, const Base
                 if (!date.isValid()) {
                     bindNull();
                 } else {
-                    const QString text = dateTextToWrite(record, *info, fields[i], date, keptText);
+                    const QString text = dateTextToWrite(record, *info, fields[i], date, kept.dateText);
                     statement.BindType(position, BindType::Text);
                     statement.Bind(position, text);
                 }
@@ -229,7 +250,7 @@ SavedValues DatabaseAdapter::BindValues(PreparedStatement& statement, const Base
                 statement.Bind(position, value);
             }
         }
-        written.Put(fields[i], [&](void* slot) { property.SaveCurrent(record, slot, keptText); });
+        written.Put(fields[i], [&](void* slot) { property.SaveCurrent(record, slot, kept); });
     }
     return written;
 }

@@ -1,5 +1,6 @@
 #include "records/PXR_ActiveRecord_RecordType.h"
 
+#include "app/core/RuntimeException.h"
 #include "records/PXR_ActiveRecord_Base.h"
 
 namespace PXR_ActiveRecord {
@@ -30,6 +31,49 @@ QString PropertyInfo::TypeName() const {
 
 QString PropertyInfo::KeptText(const Base&, const void*) const {
     return QString();
+}
+
+QByteArray PropertyInfo::KeptBytes(const Base&, const void*) const {
+    return QByteArray();
+}
+
+QString StoredText(const QString& text) {
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    const auto lone = [&text, n](qsizetype at) {
+        const QChar c = text[at];
+        if (c.isHighSurrogate())
+            return at + 1 >= n || !text[at + 1].isLowSurrogate();
+        return c.isLowSurrogate() && (at == 0 || !text[at - 1].isHighSurrogate());
+    };
+    while (i < n && !lone(i))
+        ++i;
+    if (i == n)
+        return text;
+    QString stored = text;
+    for (; i < n; ++i)
+        if (lone(i))
+            stored[i] = QChar::ReplacementCharacter;
+    return stored;
+}
+
+qint64 IntegerOfColumn(const RecordSet& rs, int column) {
+    switch (rs.ColumnKind(column)) {
+    case RecordSet::Kind::Integer:
+        return rs.IntegerValue(column);
+    case RecordSet::Kind::Float: {
+        // 2^63 is the first real past the top; -2^63 itself still fits.
+        constexpr double kTwoTo63 = 9223372036854775808.0;
+        const double value = rs.DoubleValue(column);
+        if (!(value >= -kTwoTo63 && value < kTwoTo63))
+            throw OutOfBoundsException(QStringLiteral("The real number in column %1 lies beyond the range of "
+                                                      "a 64-bit integer and cannot be read as one.")
+                                           .arg(rs.FieldName(column)));
+        return rs.Value(column).toLongLong();
+    }
+    default:
+        return rs.Value(column).toLongLong();
+    }
 }
 
 bool VariantDiffers(const QVariant& current, const QVariant& saved) {

@@ -18,6 +18,13 @@ namespace PXR_ActiveRecord {
 
 class Base;
 
+// What a column held that writing the property's value would not give back, written again
+// in the value's place: the text of a date, the bytes of a text.
+struct KeptColumn {
+    QString dateText;
+    QByteArray textBytes;
+};
+
 // The kinds of property the mapping and the binding rules tell apart.
 enum class PropertyKind { Integer, Int64, Single, Double, String, Boolean, Date, Variant, MemoryBlock };
 
@@ -52,9 +59,10 @@ public:
     // how the date would be written back (date alone, or date and time).
     virtual void ReadColumn(Base& record, const RecordSet& rs, int column, bool dateColumn,
                             void* slot) const = 0;
-    // Makes `slot` hold the property's current value, as it was just written. `keptText` is
-    // the text a date was written as when it was not its own text (see KeptText).
-    virtual void SaveCurrent(const Base& record, void* slot, const QString& keptText) const = 0;
+    // Makes `slot` hold the property's current value, as it was just written. `kept` is what
+    // was written in its place when that was not the value's own form (see KeptText and
+    // KeptBytes).
+    virtual void SaveCurrent(const Base& record, void* slot, const KeptColumn& kept) const = 0;
     // Makes `slot` hold the value as the property would hold it once given `value`.
     virtual void SaveVariant(void* slot, const QVariant& value) const = 0;
     // Whether the property's current value differs from the one in the slot.
@@ -67,6 +75,10 @@ public:
     // date alone in a date-and-time column). Writing the text back leaves the row as it was.
     // A null text otherwise.
     virtual QString KeptText(const Base& record, const void* slot) const;
+    // The bytes a text column held, when the property still holds the text read from them
+    // and writing that text would give other bytes (bytes that are no UTF-8, a byte-order
+    // mark). Writing the bytes back leaves the row as it was. A null array otherwise.
+    virtual QByteArray KeptBytes(const Base& record, const void* slot) const;
 
 private:
     QString mName;
@@ -92,6 +104,21 @@ struct SavedDate {
     QString text;
 };
 
+// The saved copy of a text: the text as the row holds it, and the bytes it was read from
+// when writing the text would not give those bytes back (a null array otherwise).
+struct SavedText {
+    QString text;
+    QByteArray bytes;
+};
+
+// The text as a statement stores it: a UTF-16 half without its partner has no UTF-8 and is
+// written as U+FFFD. The text itself (no copy) when it holds none.
+QString StoredText(const QString& text);
+// The integer a column of the current row holds, as an integer member reads it. Raises
+// OutOfBoundsException, naming the column, for a real beyond the 64-bit range or no number:
+// converted, it would become some other number.
+qint64 IntegerOfColumn(const RecordSet& rs, int column);
+
 // What each kind of member keeps as its saved value, and how it reads a column. A column
 // of another storage class than the member's is read "as the record set gives it" and
 // converted as a variant would be.
@@ -102,8 +129,7 @@ template <> struct PropertyTraits<qint64> {
     static QVariant ToVariant(qint64 v) { return QVariant(v); }
     static qint64 FromVariant(const QVariant& v) { return v.toLongLong(); }
     static void Read(const RecordSet& rs, int column, bool, qint64& out, void* slot) {
-        out = rs.ColumnKind(column) == RecordSet::Kind::Integer ? rs.IntegerValue(column)
-                                                                : rs.Value(column).toLongLong();
+        out = IntegerOfColumn(rs, column);
         new (slot) Saved(out);
     }
     static Saved Save(qint64 v) { return v; }
@@ -117,9 +143,7 @@ template <> struct PropertyTraits<int> {
     static QVariant ToVariant(int v) { return QVariant(v); }
     static int FromVariant(const QVariant& v) { return int(v.toLongLong()); }
     static void Read(const RecordSet& rs, int column, bool, int& out, void* slot) {
-        const qint64 value = rs.ColumnKind(column) == RecordSet::Kind::Integer
-                                 ? rs.IntegerValue(column)
-                                 : rs.Value(column).toLongLong();
+        const qint64 value = IntegerOfColumn(rs, column);
         out = int(value);
         new (slot) Saved(value);
     }
@@ -165,17 +189,19 @@ template <> struct PropertyTraits<float> {
 };
 template <> struct PropertyTraits<QString> {
     static constexpr PropertyKind kind = PropertyKind::String;
-    using Saved = QString;
+    using Saved = SavedText;
     static QVariant ToVariant(const QString& v) { return QVariant(v); }
     static QString FromVariant(const QVariant& v) { return v.toString(); }
     static void Read(const RecordSet& rs, int column, bool, QString& out, void* slot) {
-        out = rs.StringValue(column);
-        new (slot) Saved(out);
+        QByteArray kept;
+        out = rs.StringValue(column, kept);
+        new (slot) Saved{out, std::move(kept)};
     }
-    static Saved Save(const QString& v) { return v; }
+    // As the row holds it, so that a text the row cannot hold stays a change.
+    static Saved Save(const QString& v) { return Saved{StoredText(v), QByteArray()}; }
     // Letter case counts: a text is modified when any of its characters changed.
-    static bool Differs(const QString& v, const Saved& saved) { return v != saved; }
-    static QVariant SavedValue(const Saved& saved) { return QVariant(saved); }
+    static bool Differs(const QString& v, const Saved& saved) { return v != saved.text; }
+    static QVariant SavedValue(const Saved& saved) { return QVariant(saved.text); }
 };
 template <> struct PropertyTraits<bool> {
     static constexpr PropertyKind kind = PropertyKind::Boolean;
@@ -259,10 +285,15 @@ public:
                     void* slot) const override {
         Traits::Read(rs, column, dateColumn, static_cast<T&>(record).*mMember, slot);
     }
-    void SaveCurrent(const Base& record, void* slot, const QString& keptText) const override {
+    void SaveCurrent(const Base& record, void* slot, const KeptColumn& kept) const override {
         Saved* saved = new (slot) Saved(Traits::Save(get(record)));
         if constexpr (std::is_same_v<Saved, SavedDate>)
-            saved->text = keptText;
+            saved->text = kept.dateText;
+        if constexpr (std::is_same_v<Saved, SavedText>) {
+            // The bytes went back unchanged: the row still holds them, and the text read from them.
+            if (!kept.textBytes.isNull())
+                saved->bytes = kept.textBytes;
+        }
     }
     void SaveVariant(void* slot, const QVariant& value) const override {
         new (slot) Saved(Traits::Save(Traits::FromVariant(value)));
@@ -284,6 +315,14 @@ public:
                 return saved.text;
         }
         return QString();
+    }
+    QByteArray KeptBytes(const Base& record, const void* slot) const override {
+        if constexpr (std::is_same_v<Saved, SavedText>) {
+            const SavedText& saved = *static_cast<const SavedText*>(slot);
+            if (!saved.bytes.isNull() && !Traits::Differs(get(record), saved))
+                return saved.bytes;
+        }
+        return QByteArray();
     }
 
 private:

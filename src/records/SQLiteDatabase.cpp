@@ -2,6 +2,7 @@
 
 #include "records/PXR_Database.h"
 #include "records/SQLiteDatabase_statement.h"
+#include "records/SQLiteWriteTurns.h"
 
 #include <QStringEncoder>
 #include <sqlite3.h>
@@ -91,6 +92,11 @@ SQLiteDatabase::SQLiteDatabase(const QString& path, Mode mode, int busyTimeoutMs
             mDb = nullptr;
             throw PXR_Database::DatabaseException(message, QString::fromLatin1(pragmas));
         }
+        // Named as SQLite resolved it, so that every path to the file shares its turns; a
+        // file in memory has no name and no other connection.
+        const char* file = sqlite3_db_filename(mDb, "main");
+        if (file && *file)
+            mWriteTurns = SQLiteWriteTurns::ForFile(QString::fromUtf8(file));
     }
 }
 
@@ -99,6 +105,35 @@ SQLiteDatabase::~SQLiteDatabase() {
         for (sqlite3_stmt* stmt : idle)
             sqlite3_finalize(stmt);
     sqlite3_close_v2(mDb);
+    // Only now: the next writer finds the file free, whatever this connection left open.
+    if (mHoldsWriteTurn)
+        mWriteTurns->Give();
+}
+
+bool SQLiteDatabase::TakeWriteTurn() {
+    CheckThread();
+    if (!mWriteTurns || mHoldsWriteTurn)
+        return true;
+    if (!mWriteTurns->Take(BusyTimeout())) {
+        // What SQLite says when its own wait runs out, so callers see one failure for both.
+        SetError(SQLITE_BUSY, QStringLiteral("database is locked"));
+        return false;
+    }
+    mHoldsWriteTurn = true;
+    return true;
+}
+
+void SQLiteDatabase::GiveWriteTurn() {
+    CheckThread();
+    if (!mHoldsWriteTurn)
+        return;
+    mHoldsWriteTurn = false;
+    mWriteTurns->Give();
+}
+
+void SQLiteDatabase::GiveWriteTurnWhenDone() {
+    if (mHoldsWriteTurn && mTransactionLevel == 0 && sqlite3_get_autocommit(mDb))
+        GiveWriteTurn();
 }
 
 void SQLiteDatabase::RecordResult(int resultCode) {
@@ -128,6 +163,7 @@ void SQLiteDatabase::SetTransactionLevel(qint64 level) {
         mTransactionBroken = false;
         mBrokenCode = 0;
         mBrokenCause.clear();
+        GiveWriteTurnWhenDone();
     }
 }
 
@@ -273,6 +309,7 @@ void SQLiteDatabase::Commit() {
         SQLExecute(QStringLiteral("COMMIT"));
     else
         SetError(SQLITE_ERROR, QStringLiteral("cannot commit - no transaction is active"));
+    GiveWriteTurnWhenDone();
 }
 
 void SQLiteDatabase::Rollback() {
@@ -280,6 +317,7 @@ void SQLiteDatabase::Rollback() {
         SQLExecute(QStringLiteral("ROLLBACK"));
     else
         SetError(SQLITE_ERROR, QStringLiteral("cannot rollback - no transaction is active"));
+    GiveWriteTurnWhenDone();
 }
 
 RecordSet SQLiteDatabase::FieldSchema(const QString& tableName) {
@@ -462,6 +500,12 @@ void PreparedStatement::BindDouble(int position, double value) {
 void PreparedStatement::BindText(int position, QStringView text) {
     if (sqlite3_stmt* stmt = BindTarget(position))
         BindDone(position, bindText(stmt, position + 1, text));
+}
+
+void PreparedStatement::BindUtf8(int position, QByteArrayView bytes) {
+    if (sqlite3_stmt* stmt = BindTarget(position))
+        BindDone(position, sqlite3_bind_text64(stmt, position + 1, bytes.data() ? bytes.data() : "",
+                                               sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT, SQLITE_UTF8));
 }
 
 void PreparedStatement::BindNull(int position) {

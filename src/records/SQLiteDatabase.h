@@ -12,6 +12,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+class SQLiteWriteTurns;
 
 // A connection to one SQLite file. A connection belongs to the thread that opened it, and
 // so do its prepared statements, its record sets and the transaction levels that the
@@ -78,6 +79,14 @@ public:
             RaiseForeignThread();
     }
 
+    // Waits, at most the busy timeout, for this connection's turn among the writers of the
+    // file in this process (see SQLiteWriteTurns); on none, SQLite's "database is locked" is
+    // the connection's error and the result is false. Taken before a write transaction
+    // begins; given back by itself once the record layer's levels are back at 0 and the
+    // transaction has ended, or with the connection. A read-only connection needs none.
+    bool TakeWriteTurn();
+    void GiveWriteTurn();
+
     // Open transaction levels of the record layer on this connection. Back at 0, the
     // levels are no longer broken.
     qint64 TransactionLevel() const { return mTransactionLevel; }
@@ -107,6 +116,7 @@ private:
     bool ExecuteIdle(const QString& sql);
     // True when text after the first statement holds another statement.
     bool HasFurtherStatement(const char* tail, const char* end) const;
+    void GiveWriteTurnWhenDone();
 
     friend class DatabaseDetail::Statement;
     friend class PreparedStatement;
@@ -133,6 +143,8 @@ private:
     bool mTransactionBroken = false;
     qint64 mBrokenCode = 0;
     QString mBrokenCause;
+    std::shared_ptr<SQLiteWriteTurns> mWriteTurns;
+    bool mHoldsWriteTurn = false;
     std::unordered_map<QString, IdleList, TextHash> mIdleStatements;
     // The text looked up last and its list: a record's statements come back to the same text
     // again and again, and the very same string data needs neither hashing nor comparing.

@@ -32,11 +32,16 @@ bool isAscii(const unsigned char* text, int bytes) {
 // Most stored texts are plain ASCII, which Latin-1 decoding turns into a string far
 // faster than the general UTF-8 decoder. A column that repeats the previous row's text
 // (a location, a state) shares that string instead of allocating a new one.
-QString RecordSet::TextOf(int column, const unsigned char* text, int bytes) const {
+QString RecordSet::TextOf(int column, const unsigned char* text, int bytes, QByteArray* unlike) const {
     if (!text)
         return QString("");
-    if (!isAscii(text, bytes))
-        return QString::fromUtf8(reinterpret_cast<const char*>(text), bytes);
+    if (!isAscii(text, bytes)) {
+        const QByteArrayView utf8(reinterpret_cast<const char*>(text), bytes);
+        QString decoded = QString::fromUtf8(utf8);
+        if (unlike && decoded.toUtf8() != utf8)
+            *unlike = utf8.toByteArray();
+        return decoded;
+    }
     if (std::size_t(column) >= mLastTexts.size())
         mLastTexts.resize(column + 1);
     QString& last = mLastTexts[column];
@@ -163,6 +168,14 @@ QString RecordSet::StringValue(int index) const {
     // The text before its length: converting a number to text changes the length.
     const unsigned char* text = sqlite3_value_text(value);
     return TextOf(index - 1, text, sqlite3_value_bytes(value));
+}
+
+QString RecordSet::StringValue(int index, QByteArray& unlike) const {
+    checkIndex(index, FieldCount());
+    sqlite3_value* value = mStatement->ValueAt(index - 1);
+    const bool stored = sqlite3_value_type(value) == SQLITE_TEXT;
+    const unsigned char* text = sqlite3_value_text(value);
+    return TextOf(index - 1, text, sqlite3_value_bytes(value), stored ? &unlike : nullptr);
 }
 
 QByteArrayView RecordSet::Utf8Value(int index) const {

@@ -5,10 +5,15 @@
 #include "records/PXR_ActiveRecord_DatabaseAdapter.h"
 #include "records/PXR_ActiveRecord_Exceptions.h"
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <QThread>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 using namespace PXR_ActiveRecord;
@@ -34,6 +39,7 @@ FLY_RECORD(clsT_FlyA)
 FLY_RECORD(clsT_FlyB)
 FLY_RECORD(clsT_FlyC)
 FLY_RECORD(clsT_FlyD)
+FLY_RECORD(clsT_FlyE)
 #undef FLY_RECORD
 
 constexpr int kRecordsPerThread = 10000;
@@ -44,6 +50,29 @@ struct ThreadCase {
     int threads;
     bool outerTransactions;
     const char* flyTable;
+    // A file on the disk rather than in memory: every commit waits for its sync, so each
+    // writer holds the file far longer and the others wait for it far more often.
+    bool onDisk = false;
+};
+
+// A data file with the test tables in a temporary folder on the disk.
+class DiskDataFile {
+public:
+    DiskDataFile() {
+        EXPECT_TRUE(mDir.isValid());
+        path = mDir.filePath(QStringLiteral("data file.sqlite"));
+        db = SQLiteDatabase::Open(path);
+        for (const char* create : {kCreateLog, kCreateSample}) {
+            db->SQLExecute(QString::fromLatin1(create));
+            EXPECT_FALSE(db->Error()) << db->ErrorMessage().toStdString();
+        }
+    }
+
+    QString path;
+    std::shared_ptr<SQLiteDatabase> db;
+
+private:
+    QTemporaryDir mDir{QDir::tempPath() + QStringLiteral("/fulgara-records-XXXXXX")};
 };
 
 class ThreadsTest : public RecordsTest {
@@ -60,7 +89,7 @@ protected:
         ThreadsTest::SetUp();
         // A writer may wait for all the others' work; under a sanitizer that can outlast the
         // usual timeout, and the test is about what is stored, not how long a wait may be.
-        db = SQLiteDatabase::Open(path, SQLiteDatabase::Mode::ReadWrite, 60000);
+        db = SQLiteDatabase::Open(path, SQLiteDatabase::Mode::ReadWrite);
         connect(db);
     }
     template <class Fly> void run();
@@ -137,7 +166,7 @@ template <class Fly> void ManyThreads::run() {
     for (auto& thread : threads)
         thread.join();
 
-    EXPECT_EQ(errors, QStringList());
+    EXPECT_EQ(errors, QStringList()) << errors.join(QLatin1Char('\n')).toStdString();
     const qint64 half = qint64(c.threads) * kRecordsPerThread / 2;
     EXPECT_EQ(rowCount("t_log"), half);
     EXPECT_EQ(cell("SELECT COUNT(DISTINCT logmessage) FROM t_log").toLongLong(), half);
@@ -156,16 +185,77 @@ TEST_P(ManyThreads, EveryRowIsStoredOnceWithoutError) {
         run<clsT_FlyB>();
     else if (table == "t_flyc")
         run<clsT_FlyC>();
-    else
+    else if (table == "t_flyd")
         run<clsT_FlyD>();
+    else
+        run<clsT_FlyE>();
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, ManyThreads,
                          ::testing::Values(ThreadCase{"Two", 2, false, "t_flya"},
                                            ThreadCase{"TwoInOuterTransactions", 2, true, "t_flyb"},
                                            ThreadCase{"Four", 4, false, "t_flyc"},
-                                           ThreadCase{"FourInOuterTransactions", 4, true, "t_flyd"}),
+                                           ThreadCase{"FourInOuterTransactions", 4, true, "t_flyd"},
+                                           ThreadCase{"FourOnDisk", 4, false, "t_flye", true}),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// A thread that begins its next transaction the moment it has committed the last one never
+// keeps a waiting writer from its turn: each save of the other thread gets in within the
+// usual busy timeout.
+TEST_F(ThreadsTest, AWriterIsNotStarvedByOneThatWritesWithoutPause) {
+    constexpr int kWaitingSaves = 100;
+    DiskDataFile disk;
+    path = disk.path;
+    db = disk.db;
+    connect(db);
+    ASSERT_EQ(db->BusyTimeout(), SQLiteDatabase::kDefaultBusyTimeoutMs);
+    std::atomic<bool> done = false;
+    std::atomic<int> hammerSaves = 0;
+    QString hammerError;
+    std::thread hammer([&] {
+        // The limit only ends a hang.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        try {
+            // No checkpoint after its commits either, in which the file would be free a while.
+            adapter()->SQLExecute(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+            // Several saves a transaction: the file is held far longer than it is free.
+            while (!done && std::chrono::steady_clock::now() < end) {
+                BeginTransaction();
+                for (int i = 0; i < 100; ++i) {
+                    clsT_Log record;
+                    record.sLogMessage = QStringLiteral("hammer");
+                    record.Save();
+                }
+                CommitTransaction();
+                hammerSaves += 100;
+            }
+        } catch (const RuntimeException& e) {
+            hammerError = e.Message();
+        }
+    });
+    const auto started = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (hammerSaves < 20 && hammerError.isEmpty() && std::chrono::steady_clock::now() < started)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    QString error;
+    int saved = 0;
+    for (; saved < kWaitingSaves && error.isEmpty(); ++saved) {
+        clsT_Log record;
+        record.sLogMessage = QStringLiteral("waiting %1").arg(saved);
+        try {
+            record.Save();
+        } catch (const PXR_ActiveRecord::DatabaseException& e) {
+            error = e.Message();
+        }
+    }
+    done = true;
+    hammer.join();
+    EXPECT_EQ(error.toStdString(), "") << "after " << saved - 1 << " saves";
+    EXPECT_EQ(hammerError.toStdString(), "");
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM t_log WHERE logmessage LIKE 'waiting %'").toLongLong(),
+              kWaitingSaves);
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM t_log WHERE logmessage = 'hammer'").toLongLong(),
+              hammerSaves.load());
+}
 
 TEST_F(ThreadsTest, EachThreadHasItsOwnConnectionAndLevelsClosedWithTheThread) {
     const std::function<void(std::function<void()>)> starters[] = {

@@ -1,6 +1,7 @@
 // Values that must come back from the data file as they were stored: dates whose wall
-// time the local zone skips, dates outside four-digit years, doubles that are no number, and
-// every kind of member in every kind of column.
+// time the local zone skips, dates outside four-digit years, doubles that are no number,
+// texts that are no UTF-8, integers too wide for their member, and every kind of member in
+// every kind of column.
 
 #include "TestRecordTypes.h"
 #include "support/LocalZone.h"
@@ -357,5 +358,176 @@ INSTANTIATE_TEST_SUITE_P(Declared, ColumnKinds, ::testing::ValuesIn(kColumnKinds
                          [](const ::testing::TestParamInfo<ColumnKindCase>& c) {
                              return std::string(*c.param.declared ? c.param.declared : "Untyped");
                          });
+
+// ---- texts ----
+
+// Bytes another program stored in a text column that reading as UTF-8 would not give back.
+struct StoredBytesCase {
+    const char* name;
+    const char* hex;
+};
+
+// clang-format off
+const StoredBytesCase kStoredBytes[] = {
+    {"InvalidByte", "41FF42"},
+    {"EncodedSurrogateHalf", "41EDA08042"},
+    {"OverlongSlash", "C0AF"},
+    {"CutSequence", "41C3"},
+    {"ByteOrderMark", "EFBBBF41"},
+};
+// clang-format on
+
+void PrintTo(const StoredBytesCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class StoredBytes : public ValueRoundTripTest, public ::testing::WithParamInterface<StoredBytesCase> {
+protected:
+    qint64 storeMessage(const char* hex) {
+        db->SQLExecute(
+            QStringLiteral("INSERT INTO t_log (logmessage, location) VALUES (CAST(X'%1' AS TEXT), 'here')")
+                .arg(QLatin1String(hex)));
+        EXPECT_FALSE(db->Error()) << db->ErrorMessage().toStdString();
+        return db->LastRowID();
+    }
+    QString storedHex(qint64 key) const {
+        return cell(QStringLiteral(
+                        "SELECT typeof(logmessage) || ':' || hex(logmessage) FROM t_log WHERE log_id=?"),
+                    {key})
+            .toString();
+    }
+};
+
+TEST_P(StoredBytes, StayAsTheyAreWhenAnotherColumnIsUpdated) {
+    const QString hex = QLatin1String(GetParam().hex);
+    const qint64 key = storeMessage(GetParam().hex);
+    clsT_Log record;
+    ASSERT_TRUE(record.Load(key));
+    EXPECT_FALSE(record.IsModified());
+    for (const char* location : {"there", "elsewhere"}) {
+        record.sLocation = QLatin1String(location);
+        record.Save();
+        EXPECT_EQ(storedHex(key), QStringLiteral("text:") + hex) << location;
+        EXPECT_FALSE(record.IsModified());
+    }
+    clsT_Log again;
+    ASSERT_TRUE(again.Load(key));
+    EXPECT_EQ(again.sLogMessage, record.sLogMessage);
+    again.dtmLogDate = QDateTime(QDate(2024, 5, 1), QTime(12, 0));
+    again.Save();
+    EXPECT_EQ(storedHex(key), QStringLiteral("text:") + hex) << "a second record of the row";
+}
+
+TEST_P(StoredBytes, ChangedTextIsWrittenAsItsOwnUtf8) {
+    const qint64 key = storeMessage(GetParam().hex);
+    clsT_Log record;
+    ASSERT_TRUE(record.Load(key));
+    record.sLogMessage += QStringLiteral("\u00E9");
+    EXPECT_TRUE(record.IsModified());
+    record.Save();
+    EXPECT_EQ(storedHex(key),
+              QStringLiteral("text:") + QString::fromLatin1(record.sLogMessage.toUtf8().toHex().toUpper()));
+    EXPECT_FALSE(record.IsModified());
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, StoredBytes, ::testing::ValuesIn(kStoredBytes),
+                         [](const ::testing::TestParamInfo<StoredBytesCase>& c) { return c.param.name; });
+
+// A UTF-16 half without its partner has no UTF-8: it is stored as U+FFFD. The record then
+// holds what its row does not, and says so, until it holds what the row holds.
+TEST_F(ValueRoundTripTest, LoneSurrogateIsStoredAsReplacementAndLeavesTheRecordModified) {
+    const QString replaced = QStringLiteral("a\uFFFDb\uFFFD");
+    for (const char* how : {"inserted", "updated"}) {
+        SCOPED_TRACE(how);
+        clsT_Log record;
+        record.sLocation = QStringLiteral("here");
+        if (QByteArrayView(how) == "updated")
+            record.Save();
+        record.sLogMessage = QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b") + QChar(0xDFFF);
+        record.Save();
+        EXPECT_EQ(cell("SELECT hex(logmessage) FROM t_log WHERE log_id=?", {record.ID()}).toString(),
+                  "61EFBFBD62EFBFBD");
+        EXPECT_TRUE(record.IsModified());
+        clsT_Log reread;
+        ASSERT_TRUE(reread.Load(record.ID()));
+        EXPECT_EQ(reread.sLogMessage, replaced);
+        EXPECT_FALSE(reread.IsModified());
+        record.sLogMessage = replaced;
+        EXPECT_FALSE(record.IsModified());
+    }
+    clsT_Log pair;
+    pair.sLogMessage = QStringLiteral("\U0001F600");
+    pair.Save();
+    EXPECT_FALSE(pair.IsModified()) << "a whole pair is a character like any other";
+}
+
+// ---- integers ----
+
+class clsT_Wide : public Base {
+    PXR_ACTIVE_RECORD(clsT_Wide, "gTest.clsT_Wide", Base)
+public:
+    qint64 iwide_id = 0;
+    qint64 ibig = 0;
+    int iwhole = 0;
+    static void DeclareFields(FieldDeclarations<clsT_Wide>& f) {
+        f.Add("i", "wide_id", &clsT_Wide::iwide_id)
+            .Add("i", "big", &clsT_Wide::ibig)
+            .Add("i", "whole", &clsT_Wide::iwhole);
+    }
+};
+
+struct WideCase {
+    const char* name;
+    const char* big; // SQL of the value stored in each column
+    const char* whole;
+    qint64 readBig; // when nothing is raised
+    int readWhole;
+    const char* raisedFor; // the column named by the error; empty when none is raised
+};
+
+const WideCase kWideCases[] = {
+    {"RealInRange", "12345.0", "7.0", 12345, 7, ""},
+    {"LargestInteger", "9223372036854775807", "-9223372036854775808", std::numeric_limits<qint64>::max(), 0,
+     ""},
+    {"RealAboveTheRange", "1e20", "1", 0, 0, "big"},
+    {"RealBelowTheRange", "-1e20", "1", 0, 0, "big"},
+    {"RealJustPastTheTop", "9223372036854775808.0", "1", 0, 0, "big"},
+    {"IntMemberToo", "1", "-3e19", 0, 0, "whole"},
+};
+
+void PrintTo(const WideCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// Columns without a type keep a real as a real.
+class WideIntegers : public ValueRoundTripTest, public ::testing::WithParamInterface<WideCase> {};
+
+TEST_P(WideIntegers, RealsBeyondTheRangeRaiseInsteadOfBecomingAnotherNumber) {
+    const WideCase& c = GetParam();
+    db->SQLExecute("CREATE TABLE t_wide (wide_id INTEGER PRIMARY KEY, big, whole)");
+    ASSERT_FALSE(db->Error()) << db->ErrorMessage().toStdString();
+    PXR_ActiveRecord::Table(*db, "t_wide", clsT_Wide::StaticType());
+    db->SQLExecute(QStringLiteral("INSERT INTO t_wide (big, whole) VALUES (%1, %2)")
+                       .arg(QLatin1String(c.big), QLatin1String(c.whole)));
+    ASSERT_FALSE(db->Error()) << db->ErrorMessage().toStdString();
+    const qint64 key = db->LastRowID();
+    clsT_Wide record;
+    if (!*c.raisedFor) {
+        ASSERT_TRUE(record.Load(key));
+        EXPECT_EQ(record.ibig, c.readBig);
+        EXPECT_EQ(record.iwhole, c.readWhole);
+        return;
+    }
+    try {
+        record.Load(key);
+        FAIL() << "no exception; read " << record.ibig << " and " << record.iwhole;
+    } catch (const OutOfBoundsException& e) {
+        EXPECT_TRUE(e.Message().contains(QLatin1String(c.raisedFor))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QLatin1String("64-bit"))) << e.Message().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stored, WideIntegers, ::testing::ValuesIn(kWideCases),
+                         [](const ::testing::TestParamInfo<WideCase>& c) { return c.param.name; });
 
 } // namespace

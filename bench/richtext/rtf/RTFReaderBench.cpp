@@ -315,4 +315,11 @@ void BM_GrowthSymbolWordsInOneResult(benchmark::State& state) {
 }
 BENCHMARK(BM_GrowthSymbolWordsInOneResult)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
+// One font name of Unicode words, fallbacks and escapes in turn: decoded characters and
+// written bytes alternate all through it.
+void BM_GrowthUnicodeWordsInOneFontName(benchmark::State& state) {
+    growthOfRtf(state, "{\\rtf1 {\\fonttbl{\\f0\\fcharset0 ", "\\u128 a\\'e9b", ";}}\\f0 x}");
+}
+BENCHMARK(BM_GrowthUnicodeWordsInOneFontName)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
 } // namespace

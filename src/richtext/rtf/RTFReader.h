@@ -99,6 +99,13 @@ protected:
     static constexpr qint64 kNotSkipping = 10000000;
     // Words a style applies at most, each time it is applied.
     static constexpr int kMaxStyleWords = 256;
+    // A line end inside a paragraph ("\line"): LINE SEPARATOR, which Qt's text layout
+    // breaks at and which a paragraph's text may hold (a CR would split the paragraph).
+    static constexpr char kLineSeparatorCharacter[] = "\xE2\x80\xA8";
+    // The characters of "\~", "\_" and "\-" for a listener that follows only the text.
+    static constexpr char kNonbreakingSpaceCharacter[] = "\xC2\xA0";
+    static constexpr char kNonbreakingHyphenCharacter[] = "\xE2\x80\x91";
+    static constexpr char kSoftHyphenCharacter[] = "\xC2\xAD";
 
     // pipeline
     void reset();
@@ -205,6 +212,9 @@ protected:
     void command_wmetafile(const QByteArray&, const QByteArray&);
     void command_dibitmap(const QByteArray&, const QByteArray&);
     void command_wbitmap(const QByteArray&, const QByteArray&);
+    void command_line(const QByteArray&, const QByteArray&);
+    void command_cell(const QByteArray& command, const QByteArray& parameter);
+    void command_row(const QByteArray& command, const QByteArray& parameter);
 
     // tables
     void parsePreamble(const QByteArray& text);

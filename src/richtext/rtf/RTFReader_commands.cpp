@@ -81,6 +81,9 @@ void RTFReader::createCommandDictionary() {
     addCommandItem("\\wmetafile", &RTFReader::command_wmetafile);
     addCommandItem("\\dibitmap", &RTFReader::command_dibitmap);
     addCommandItem("\\wbitmap", &RTFReader::command_wbitmap);
+    addCommandItem("\\line", &RTFReader::command_line);
+    addCommandItem("\\cell", &RTFReader::command_cell);
+    addCommandItem("\\row", &RTFReader::command_row);
 }
 
 void RTFReader::addCommandItem(const QByteArray& word, HandleCommand handler) {
@@ -172,19 +175,27 @@ void RTFReader::command_close_brace(const QByteArray&, const QByteArray&) {
     processGroupEnd();
 }
 
+// A listener of the symbol's own event places it; one that follows only the text still
+// gets its character, so that the words on both sides never run together.
 void RTFReader::command_esc_tidle(const QByteArray&, const QByteArray&) {
     if (NonbreakingSpace)
         NonbreakingSpace();
+    else
+        EmitTextSegment(kNonbreakingSpaceCharacter);
 }
 
 void RTFReader::command_esc_underscore(const QByteArray&, const QByteArray&) {
     if (NonbreakingHyphen)
         NonbreakingHyphen();
+    else
+        EmitTextSegment(kNonbreakingHyphenCharacter);
 }
 
 void RTFReader::command_esc_dash(const QByteArray&, const QByteArray&) {
     if (HyphenationPoint)
         HyphenationPoint();
+    else
+        EmitTextSegment(kSoftHyphenCharacter);
 }
 
 void RTFReader::command_esc_backslash(const QByteArray&, const QByteArray&) {
@@ -348,6 +359,19 @@ void RTFReader::command_fldinst(const QByteArray&, const QByteArray&) {
 
 void RTFReader::command_tab(const QByteArray&, const QByteArray&) {
     EmitTextSegment(QByteArrayLiteral("\t"));
+}
+
+void RTFReader::command_line(const QByteArray&, const QByteArray&) {
+    EmitTextSegment(kLineSeparatorCharacter);
+}
+
+// A table reads as text: each cell ends with a tab, each row is a paragraph.
+void RTFReader::command_cell(const QByteArray& command, const QByteArray& parameter) {
+    command_tab(command, parameter);
+}
+
+void RTFReader::command_row(const QByteArray& command, const QByteArray& parameter) {
+    command_par(command, parameter);
 }
 
 void RTFReader::command_lquote(const QByteArray&, const QByteArray&) {

@@ -51,11 +51,84 @@ bool numberAfter(QByteArrayView entry, QByteArrayView word, qint64& value) {
     return false;
 }
 
+// A font name built as its entry is read: each run of written bytes is decoded (its
+// hexadecimal escapes in the font's character set) when a character of a "\u" word ends it.
+class FontNameBuilder {
+public:
+    FontNameBuilder(const RTFEncoding& encoding, RTFTextDecoder& decoder)
+        : mEncoding(encoding), mDecoder(decoder) {}
+
+    void addRaw(char c) {
+        flushPendingHigh();
+        mRun += c;
+    }
+    void addUnicode(qint64 value) {
+        if (value < 0)
+            value += 65536;
+        if (value >= 0xD800 && value <= 0xDBFF) {
+            flushPendingHigh();
+            mPendingHigh = value;
+        } else if (value >= 0xDC00 && value <= 0xDFFF && mPendingHigh >= 0) {
+            addCharacter(utf8OfCodePoint(0x10000 + ((mPendingHigh - 0xD800) << 10) + (value - 0xDC00)));
+            mPendingHigh = -1;
+        } else {
+            flushPendingHigh();
+            addCharacter(utf8OfCodePoint(value));
+        }
+    }
+    // A high half that no low half follows is U+FFFD.
+    void flushPendingHigh() {
+        if (mPendingHigh < 0)
+            return;
+        mPendingHigh = -1;
+        addCharacter(utf8OfCodePoint(0xFFFD));
+    }
+    // Blanks at the ends of the written bytes go; escaped characters and those of "\u"
+    // words stay, whatever they are.
+    QByteArray finish() {
+        flushPendingHigh();
+        endRun(true);
+        return mName;
+    }
+
+private:
+    static bool blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+    void addCharacter(const QByteArray& utf8) {
+        endRun(false);
+        mName += utf8;
+    }
+    void endRun(bool last) {
+        qsizetype start = 0;
+        qsizetype end = mRun.size();
+        if (mName.isEmpty())
+            while (start < end && blank(mRun[start]))
+                ++start;
+        if (last)
+            while (end > start && blank(mRun[end - 1]))
+                --end;
+        if (end > start)
+            mName += RTFUtilities::convertEscapedCharacters(QByteArrayView(mRun).sliced(start, end - start),
+                                                            mEncoding, mDecoder);
+        mRun.truncate(0);
+    }
+
+    const RTFEncoding& mEncoding;
+    RTFTextDecoder& mDecoder;
+    QByteArray mName;
+    QByteArray mRun;
+    // A high surrogate half from "\u", waiting for its low half.
+    qint64 mPendingHigh = -1;
+};
+
 // The entry without its control words (with their numbers and one blank), "\*" prefixes,
-// braces and semicolons, trimmed.
-QByteArray fontName(QByteArrayView entry) {
-    QByteArray name;
-    name.reserve(entry.size());
+// braces and semicolons, trimmed, its escapes decoded. A "\u" word gives its character and
+// drops the fallback characters after it, as many as the last "\uc" said (`skipCount`
+// before any); a writer puts characters there that the font's code page lacks, U+0080 to
+// U+009F among them.
+QByteArray fontName(QByteArrayView entry, qint64 skipCount, const RTFEncoding& encoding,
+                    RTFTextDecoder& decoder) {
+    FontNameBuilder name(encoding, decoder);
     const qsizetype n = entry.size();
     for (qsizetype i = 0; i < n;) {
         const char c = entry[i];
@@ -73,6 +146,7 @@ QByteArray fontName(QByteArrayView entry) {
                 qsizetype k = letters;
                 while (k < n && isLetter(entry[k]))
                     ++k;
+                const qsizetype numberStart = k;
                 const auto numberPart = [&](qsizetype p) {
                     return p < n && (isDigit(entry[p]) || entry[p] == '.');
                 };
@@ -80,16 +154,30 @@ QByteArray fontName(QByteArrayView entry) {
                     ++k;
                 while (numberPart(k))
                     ++k;
+                const qsizetype numberEnd = k;
                 if (k < n && entry[k] == ' ')
                     ++k;
-                i = k;
+                const QByteArrayView word = entry.sliced(letters, numberStart - letters);
+                const bool hasNumber = numberEnd > numberStart;
+                if (word.size() == 1 && RTFTokenScanner::lower(word[0]) == 'u' && hasNumber) {
+                    name.addUnicode(RTFUtilities::leadingNumber(entry.sliced(numberStart)));
+                    // Each fallback is a byte, an escape of four or a control symbol of two.
+                    for (qint64 skip = skipCount; skip > 0 && k < n; --skip)
+                        k += entry[k] != '\\' ? 1 : (k + 1 < n && entry[k + 1] == '\'' ? 4 : 2);
+                } else if (word.size() == 2 && RTFTokenScanner::lower(word[0]) == 'u' &&
+                           RTFTokenScanner::lower(word[1]) == 'c') {
+                    skipCount = RTFUtilities::leadingNumber(entry.sliced(numberStart));
+                } else {
+                    name.flushPendingHigh();
+                }
+                i = qMin(k, n);
                 continue;
             }
         }
-        name += c;
+        name.addRaw(c);
         ++i;
     }
-    return name.trimmed();
+    return name.finish();
 }
 
 // The colour of an entry: "\redR\greenG\blueB" adjacent, any case; false when absent.
@@ -160,10 +248,8 @@ void RTFReader::parseFonts(const QByteArray& text) {
         numberAfter(entry, "\\fcharset", characterSet);
         auto font = std::make_shared<RTFFont>();
         font->characterSet = characterSet;
-        const QByteArray name = fontName(entry);
-        font->font = name.contains("\\'")
-                         ? RTFUtilities::convertEscapedCharacters(name, characterSet, mDecoder)
-                         : name;
+        font->font = fontName(entry, currentStyleAttributes->unicodeSkipCount,
+                              RTFUtilities::characterSetToEncoding(characterSet), mDecoder);
         fonts[number] = font;
     }
 }

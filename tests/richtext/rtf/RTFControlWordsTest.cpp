@@ -1,4 +1,4 @@
-// The 70 words of the control-word table, each with what it does to the reader.
+// The 73 words of the control-word table, each with what it does to the reader.
 #include "OpenRTFReader.h"
 #include "RTFEventRecorder.h"
 
@@ -341,6 +341,20 @@ const WordCase kWords[] = {
      [](R& r, const E&) {
          EXPECT_EQ(r.pictureType, -1);
      }},
+    {"line", "a\\line",
+     [](R&, const E& e) {
+         EXPECT_EQ(e.text(), "a\xE2\x80\xA8");
+         EXPECT_FALSE(has(e, "NewParagraph"));
+     }},
+    {"cell", "a\\cell",
+     [](R&, const E& e) {
+         EXPECT_EQ(e.text(), "a\t");
+     }},
+    {"row", "\\page\\row",
+     [](R& r, const E& e) {
+         EXPECT_TRUE(has(e, "NewParagraph"));
+         EXPECT_FALSE(para(r).pageBreak);
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ControlWords, ::testing::ValuesIn(kWords),
@@ -350,10 +364,10 @@ INSTANTIATE_TEST_SUITE_P(Table, ControlWords, ::testing::ValuesIn(kWords),
                              return name;
                          });
 
-TEST(ControlWordTable, HasExactlyTheSeventyWords) {
+TEST(ControlWordTable, HasExactlyTheSeventyThreeWords) {
     OpenRTFReader reader;
-    EXPECT_EQ(reader.commandDictionary.size(), 70);
-    EXPECT_EQ(std::size(kWords), size_t(70));
+    EXPECT_EQ(reader.commandDictionary.size(), 73);
+    EXPECT_EQ(std::size(kWords), size_t(73));
     EXPECT_TRUE(reader.commandDictionary.contains("\\*\\fldinst"));
     EXPECT_FALSE(reader.commandDictionary.contains("\\B"));
     EXPECT_EQ(reader.skipGroups.size(), 8);

@@ -71,7 +71,11 @@ const FontNameCase kFontNameCases[] = {
     {"Cyrillic", "{\\f2\\fcharset204 \\'cf\\'e8\\'ea;}", "\xD0\x9F\xD0\xB8\xD0\xBA"},
     {"JapaneseTwoByte", "{\\f2\\fcharset128 \\'82\\'a0;}", "\xE3\x81\x82"},
     {"WithoutCharsetIsCodePoint", "{\\f2 Caf\\'e9;}", "Caf\xC3\xA9"},
-    {"UnicodeWordDroppedFallbackKept", "{\\f2 A\\u937 Z;}", "AZ"},
+    {"UnicodeWordGivesItsCharacterNotItsFallback", "{\\f2 A\\u937 Z;}", "A\xCE\xA9"},
+    {"UnicodeWordAfterCountZero", "{\\f2 A\\uc0\\u937 Z;}", "A\xCE\xA9Z"},
+    {"UnicodeWordWithEscapedFallback", "{\\f2\\fcharset0 \\u937\\'3f\\'e9;}", "\xCE\xA9\xC3\xA9"},
+    {"UnicodeWordsOfASurrogatePair", "{\\f2 \\uc0\\u-10179 \\uc0\\u-8704 ;}", "\xF0\x9F\x98\x80"},
+    {"LoneSurrogateHalf", "{\\f2 \\uc0\\u-10179 \\b Z;}", "\xEF\xBF\xBDZ"},
     {"EscapedSeparatorsKeepTheTable", "{\\f2 A\\'3bB\\'7bx\\'7d;}", "A;B{x}"},
 };
 

@@ -281,7 +281,7 @@ TEST(ReaderDocuments, MinimalEditorStyle) {
 TEST(ReaderDocuments, UnhandledWordsPassOn) {
     const QList<QByteArray> events =
         eventsOf("{\\rtf1 \\trowd\\intbl a\\cell\\row {\\listtext\\'b7\\tab}x\\line y}");
-    for (const char* word : {"\\trowd", "\\intbl", "\\cell", "\\row", "\\listtext", "\\line"}) {
+    for (const char* word : {"\\trowd", "\\intbl", "\\listtext"}) {
         EXPECT_TRUE(std::any_of(events.begin(), events.end(), [&](const QByteArray& e) {
             return e.startsWith("CommandSegment(" + QByteArray(word) + "|");
         })) << word;

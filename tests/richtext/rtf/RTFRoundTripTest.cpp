@@ -165,6 +165,30 @@ TEST(RTFRoundTrip, EveryEscapeClassAndEscapedFontNames) {
     EXPECT_EQ(back.paragraphs, 2);
 }
 
+// The writer keeps U+0080..U+009F, and whatever lies beyond U+00FF, out of the code page
+// as "\u" words: the font table must read them as the characters, with the text on both
+// sides and the escaped characters beside them.
+TEST(RTFRoundTrip, FontNamesKeepEveryCharacterWrittenAsAUnicodeWord) {
+    QList<char32_t> characters;
+    for (char32_t c = 0x80; c <= 0x9F; ++c)
+        characters.append(c);
+    characters.append({U'\x100', U'\x5B8B', U'\xFFFD', U'\x1F600'});
+    for (const char32_t c : characters) {
+        const QString name =
+            QStringLiteral("Sans ") + QString::fromUcs4(&c, 1) + QStringLiteral(" \u00E9;Serif");
+        RTFWriter writer;
+        writer.newParagraph();
+        writer.startGroup();
+        writer.setFont(name);
+        writer.setText(QStringLiteral("x"));
+        writer.endGroup();
+        const ReadBack back(writer.getRTF());
+        ASSERT_EQ(back.runs.size(), 1) << "U+" << std::hex << quint32(c);
+        EXPECT_EQ(back.runs[0].font.toStdString(), name.toUtf8().toStdString())
+            << "U+" << std::hex << quint32(c);
+    }
+}
+
 // The writer puts "\uc0" before each half of a character beyond U+FFFF; the halves must
 // still join into one character.
 TEST(RTFRoundTrip, CharactersBeyondU_FFFFJoinAgain) {
