@@ -62,7 +62,9 @@ PDFStyledText PDFStyledText::fromRTF(const QString& rtf) {
     };
 
     reader.TextSegment = [&](const QByteArray& text) {
-        append(QString::fromUtf8(text));
+        // A line end within the paragraph: the PDF's lines break at "\n", and the paragraph,
+        // with its alignment, goes on.
+        append(QString::fromUtf8(text).replace(QChar::LineSeparator, u'\n'));
     };
     reader.EscapedCharacter = [&](const QByteArray& character) {
         append(QString::fromUtf8(character));

@@ -237,6 +237,26 @@ TEST_F(PdfFileTest, RichTextShowsItsRunsInTheirFontsAndColours) {
     EXPECT_FALSE(has(at[QStringLiteral("AAAA")], Qt::red));
 }
 
+// A line end within a paragraph starts a new line of the same paragraph, in its alignment.
+TEST_F(PdfFileTest, RichTextLineEndsBreakTheLineWithinItsParagraph) {
+    const QString rtf = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}"
+                                       "\\pard\\qc\\f0\\fs48 AAAA\\line BBBB\\par}");
+    Document document;
+    auto page = std::make_shared<Page>(400, 300);
+    page->Append(std::make_shared<RTFTextItem>(rtf, 20, 20, 360, 200));
+    document.AppendPage(page);
+    Renderer::Save(document, file());
+
+    QHash<QString, QRectF> at;
+    for (const auto& word : PdfTools::words(file()))
+        at.insert(word.text, word.box);
+    ASSERT_TRUE(at.contains(QStringLiteral("AAAA")) && at.contains(QStringLiteral("BBBB")))
+        << PdfTools::text(file()).toStdString();
+    EXPECT_GT(at[QStringLiteral("BBBB")].top(), at[QStringLiteral("AAAA")].bottom() - 2);
+    EXPECT_NEAR(at[QStringLiteral("AAAA")].center().x(), 200, 2);
+    EXPECT_NEAR(at[QStringLiteral("BBBB")].center().x(), 200, 2);
+}
+
 TEST_F(PdfFileTest, TextThatDoesNotFitIsCutAtItsBoxAndThePageEdge) {
     Document document;
     auto page = std::make_shared<Page>(300, 200);
