@@ -98,11 +98,41 @@ public:
     std::vector<std::shared_ptr<RXTabStop>>& getDefaultTabStops() { return defaultTabStops; }
 
     // --- Paragraph list ---
-    // A new paragraph with one empty run: appended, or placed right after `after` and the
-    // paragraphs behind it renumbered. Marked dirty.
+    // A new paragraph with one empty run, marked dirty: appended in the default paragraph
+    // style, or placed right after `after` in its paragraph style and attributes, and the
+    // paragraphs behind it renumbered.
     std::shared_ptr<RXParagraph> addNewParagraph(RXParagraph* after = nullptr);
+    // A new paragraph in the default paragraph style at the front; every index moves up.
+    std::shared_ptr<RXParagraph> insertNewParagraph();
+    // The first paragraph never starts a page: one with a page break gets an empty
+    // paragraph in front of it, and every paragraph is marked dirty.
+    void checkFirstParagraph();
+    // Clears every paragraph and empties the list; the dirty set stays as it is.
+    void clearParagraphs();
+    // Appends the items of paragraph index + 1 to paragraph index, which keeps its own
+    // attributes, and drops the emptied one; nothing when no paragraph follows.
+    void combineParagraphs(qint64 index);
+    // Removes the paragraph with that id and renumbers the rest; nothing when none has it.
+    void deleteParagraph(qint64 id);
+    // Clears the paragraph at the index and takes it out of the list, renumbering nothing.
+    // An index outside the list throws OutOfBoundsException.
+    void removeParagraph(qint64 index);
+    // Puts a copy of `paragraph` (a new id, copies of its items) into the list at the index
+    // and returns it, renumbered and marked dirty. The index is held to 0 .. count.
+    std::shared_ptr<RXParagraph> insertParagraph(RXParagraph* paragraph, qint64 index);
+    // -1 when no paragraph has the id.
+    qint64 findParagraphIndex(qint64 id) const;
+    // The document offset where the paragraph with that id starts; -1 when none has it.
+    qint64 findParagraphOffset(qint64 id) const;
+    // The document offset where the paragraph with `paragraph`'s id starts; the document's
+    // whole length when none has it.
+    qint64 getParagraphStart(const RXParagraph* paragraph) const;
+    // The lengths of the paragraphs before the index; 0 for an index of 0 or less.
+    qint64 getParagraphStart(qint64 index) const;
     // Null when the index lies outside the list.
     std::shared_ptr<RXParagraph> getParagraph(qint64 index) const;
+    std::shared_ptr<RXParagraph> getNextParagraph(qint64 index) const { return getParagraph(index + 1); }
+    std::shared_ptr<RXParagraph> getPreviousParagraph(qint64 index) const { return getParagraph(index - 1); }
     qint64 getParagraphCount() const { return qint64(paragraphs.size()); }
     qint64 getNextAbsoluteIndex() const { return getParagraphCount(); }
     // Gives the paragraphs from `index` on their places in the list as their index.
