@@ -3,6 +3,7 @@
 
 #include "app/core/RuntimeException.h"
 #include "richtext/model/IRichTextControl.h"
+#include "richtext/model/RXPage.h"
 #include "richtext/model/RXParagraphStyle.h"
 #include "richtext/model/RXTabStop.h"
 

@@ -16,6 +16,7 @@
 
 class IRichTextControl;
 class RXCharacterStyle;
+class RXPage;
 class RXParagraph;
 class RXParagraphStyle;
 class RXPicture;
@@ -53,6 +54,19 @@ public:
     double getMarginHeight() const;
     // Pixels, never scaled.
     qint64 getPageSpace() const { return pageSpace; }
+    // The page's width in pixels at the control's resolution, not rounded.
+    double getPageWidthLength() const;
+    // One page's height in whole pixels at the control's resolution: the paper in page
+    // view, the single page of the other views.
+    qint64 getPageHeightLength() const;
+    // The top of page `pageIndex` in page view, in display pixels at `scale`: pages stack
+    // from 0 with the unscaled page space between them.
+    qint64 getPageTop(qint64 pageIndex, double scale) const;
+    // The document's side margins in points (72 to the inch), never scaled.
+    double getLeftMarginWidth() const { return margins.left * 72.0; }
+    double getRightMarginWidth() const { return margins.right * 72.0; }
+    // The height of the single page of the views other than page view, in inches.
+    void setNormalViewLength(double inches) { normalViewPageHeight = inches; }
     quint32 getPageBackgroundColor() const { return pageBackgroundColor; }
     // Shade 0 (darkest) to 6; any other index throws OutOfBoundsException.
     quint32 getPageBorderColor(qint64 index) const;
@@ -138,6 +152,15 @@ public:
     // Gives the paragraphs from `index` on their places in the list as their index.
     void updateParagraphIndexes(qint64 index);
 
+    // --- Pages ---
+    // The page at the index, emptied, when there is one; otherwise a new page appended at
+    // the end (whatever the index), numbered by its place.
+    std::shared_ptr<RXPage> addNewPage(qint64 index, bool reuse);
+    void clearPages() { pages.clear(); }
+    qint64 getNumberOfPages() const { return qint64(pages.size()); }
+    // Null when the index lies outside the list.
+    std::shared_ptr<RXPage> getPage(qint64 index) const;
+
     // --- Dirty set ---
     // Records a paragraph index for recomposition; indexes outside the list are ignored.
     void setDirtyParagraph(qint64 index);
@@ -200,6 +223,8 @@ private:
     quint32 pageBackgroundColor = 0xFFFFFF;
     qint64 pageSpace = 10;
     double resolution = 72.0;
+    double normalViewPageHeight = 0.0;
+    std::vector<std::shared_ptr<RXPage>> pages;
 
     std::map<qint64, std::shared_ptr<RXCharacterStyle>> characterStyles;
     // Keyed by the case-folded name, so "Heading" and "heading" are one style.

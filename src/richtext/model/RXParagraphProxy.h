@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 class IRichTextControl;
+class RXPage;
 class RXParagraph;
 
 // The part of a paragraph that lies on one page: a run of its composed lines, lineStart
@@ -23,9 +24,24 @@ public:
     // Checks the proxy's invariants; a broken one changes nothing and is only reported in
     // a debug build.
     void audit() override;
-    // Takes the proxy out of its paragraph and drops the paragraph; the proxy is not used
-    // again.
+    // Takes the proxy out of its paragraph and its page and drops the paragraph; the proxy
+    // is not used again.
     void clear();
+
+    // Its lines' height in display pixels at `scale`, rounded down, with the paragraph's
+    // space after when it holds the last line and the space before when asked. At scale
+    // 1.0 the first call's value is kept for the proxy's life, whatever is asked later.
+    double getHeight(bool includeBeforeSpace, double scale);
+    void getStartAndEndLines(qint64& first, qint64& last) const {
+        first = lineStart;
+        last = lineEnd;
+    }
+    // The top, truncated toward zero.
+    qint64 getParagraphStart() const { return qint64(yPos); }
+    // The paragraph's id; NilObjectException once cleared.
+    qint64 getParentId() const;
+    // Takes the page's number.
+    void setPage(const RXPage* page);
 
     qint64 getAbsolutePage() const { return page; }
     qint64 getPage() const { return page; }

@@ -1,0 +1,50 @@
+#include "richtext/model/RXPage.h"
+
+#include "app/core/RuntimeException.h"
+#include "richtext/model/RXParagraph.h"
+#include "richtext/model/RXParagraphProxy.h"
+
+RXPage::RXPage(IRichTextControl* control) : RXBase(control) {
+}
+
+RXPage::~RXPage() = default;
+
+void RXPage::addParagraph(RXParagraph* paragraph, double composePosition) {
+    checked(paragraph, "paragraph");
+    paragraphs.push_back(std::make_shared<RXParagraphProxy>(parentControl, paragraph, getAbsolutePage(), 0,
+                                                            paragraph->getLineCount() - 1, composePosition));
+}
+
+void RXPage::addParagraph(const std::shared_ptr<RXParagraphProxy>& proxy) {
+    paragraphs.push_back(checked(proxy.get(), "paragraph part") ? proxy : nullptr);
+    proxy->setPage(this);
+}
+
+std::shared_ptr<RXParagraphProxy> RXPage::getParagraph(qint64 index) const {
+    if (index < 0 || index >= getParagraphCount())
+        return nullptr;
+    return paragraphs[size_t(index)];
+}
+
+void RXPage::removeParagraph(qint64 index) {
+    // Held here: clearing takes the part out of this list, which would free it midway.
+    const auto proxy = getParagraph(index);
+    if (!proxy)
+        return;
+    proxy->clear();
+    removeProxy(proxy->getProxyId());
+}
+
+void RXPage::removeProxy(qint64 id) {
+    for (auto it = paragraphs.begin(); it != paragraphs.end(); ++it) {
+        if ((*it)->getProxyId() == id) {
+            paragraphs.erase(it);
+            return;
+        }
+    }
+}
+
+void RXPage::audit() {
+    for (const auto& proxy : paragraphs)
+        proxy->audit();
+}

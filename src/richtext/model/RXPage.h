@@ -1,0 +1,48 @@
+#pragma once
+
+#include "richtext/model/RXBase.h"
+
+#include <QtGlobal>
+
+#include <memory>
+#include <vector>
+
+class IRichTextControl;
+class RXParagraph;
+class RXParagraphProxy;
+
+// One page of the document: the paragraph parts on it, top to bottom. A part added to the
+// page takes the page's number; the page's own number is its place in the document's
+// page list.
+class RXPage : public RXBase {
+public:
+    // A missing control throws NilObjectException.
+    explicit RXPage(IRichTextControl* control);
+    ~RXPage() override;
+
+    qint64 getAbsolutePage() const { return absolutePage; }
+    // The parts already on the page keep the number they were given.
+    void setAbsolutePage(qint64 page) { absolutePage = page; }
+
+    // A new part holding every line of the paragraph, appended.
+    void addParagraph(RXParagraph* paragraph, double composePosition);
+    // Appends the part and gives it this page's number.
+    void addParagraph(const std::shared_ptr<RXParagraphProxy>& proxy);
+    // Empties the page; the parts are not told.
+    void clear() { paragraphs.clear(); }
+    // Null outside 0 .. getParagraphCount() - 1.
+    std::shared_ptr<RXParagraphProxy> getParagraph(qint64 index) const;
+    qint64 getParagraphCount() const { return qint64(paragraphs.size()); }
+    // Detaches the part at the index from its paragraph and this page; nothing outside the
+    // list.
+    void removeParagraph(qint64 index);
+    // Takes the first part with that id out of the list; nothing when none has it.
+    void removeProxy(qint64 id);
+    // Checks every part.
+    void audit() override;
+
+private:
+    qint64 absolutePage = 0;
+    // The parts, top to bottom; the paragraphs hold them too.
+    std::vector<std::shared_ptr<RXParagraphProxy>> paragraphs;
+};
