@@ -153,6 +153,8 @@ public:
     void updateParagraphIndexes(qint64 index);
 
     // --- Pages ---
+    // Tells every paragraph's items that the display scale changed.
+    void notifyChangeScale();
     // The page at the index, emptied, when there is one; otherwise a new page appended at
     // the end (whatever the index), numbered by its place.
     std::shared_ptr<RXPage> addNewPage(qint64 index, bool reuse);

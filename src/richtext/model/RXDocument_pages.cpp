@@ -3,6 +3,7 @@
 
 #include "richtext/model/IRichTextControl.h"
 #include "richtext/model/RXPage.h"
+#include "richtext/model/RXParagraph.h"
 
 #include <cmath>
 
@@ -35,4 +36,9 @@ std::shared_ptr<RXPage> RXDocument::getPage(qint64 index) const {
     if (index < 0 || index >= getNumberOfPages())
         return nullptr;
     return pages[size_t(index)];
+}
+
+void RXDocument::notifyChangeScale() {
+    for (const auto& paragraph : paragraphs)
+        paragraph->notifyChangeScale();
 }

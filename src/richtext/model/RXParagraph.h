@@ -146,6 +146,9 @@ public:
     double getFirstLineWidth(double scale) const;
     // The same without the first indent, for the lines after the first; cached.
     double getWrapWidth();
+    // The whole paragraph on one line, each item measured at scale 1 as if it began at x 0
+    // (so a tab from the line's start); cached until the paragraph is reset.
+    double getSingleLineWidth();
     // Cached until the paragraph is reset.
     double getBeforeParagraphSpaceLength();
     double getAfterParagraphSpaceLength();
@@ -193,6 +196,8 @@ public:
     // stood on that line.
     void populateTabs(qint64 startItem, qint64 startOffset);
     void trimLines();
+    // Tells every item the display scale changed; lines and cached widths stay.
+    void notifyChangeScale();
     // Composition restarts before the smallest offset inserted at since the last one.
     void setComposeLinesHint(qint64 offset);
     bool hasTabs() const;
