@@ -1,5 +1,7 @@
 #include "FakeRichTextControl.h"
 
+#include "richtext/model/RXInsertionOffset.h"
+
 #include <QPainter>
 
 QString FakeRichTextControl::checkFontName(const QString& name) const {
@@ -67,4 +69,13 @@ void FakeRichTextControl::callDrawLine(RXParagraphProxy* proxy, RXLine& line, QP
     drawLineCalls.append(call);
     if (onDrawLine)
         onDrawLine(call, g);
+}
+
+void FakeRichTextControl::callInsertionPointChangedEvent(const RXInsertionOffset& previous,
+                                                         RXInsertionOffset& current) {
+    insertionPointChanges.append({{previous.paragraph, previous.offset, previous.bias},
+                                  {current.paragraph, current.offset, current.bias},
+                                  &current});
+    if (onInsertionPointChanged)
+        onInsertionPointChanged(previous, current);
 }

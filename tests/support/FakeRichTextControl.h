@@ -37,6 +37,21 @@ public:
         double scale;
     };
 
+    // A caret position as one InsertionPointChanged event saw it.
+    struct CaretPlace {
+        qint64 paragraph;
+        qint64 offset;
+        bool bias;
+        bool operator==(const CaretPlace&) const = default;
+    };
+    // The arguments of one InsertionPointChanged event: the two places at the time, and
+    // the live position handed over as the current one.
+    struct InsertionPointChange {
+        CaretPlace previous;
+        CaretPlace current;
+        RXInsertionOffset* live;
+    };
+
     // Settings, public so that a test sets what it needs.
     RXDocument* doc = nullptr;
     double displayScale = 1.0;
@@ -70,6 +85,7 @@ public:
     std::function<void(const XmlElement&)> onUnrecognizedXmlObject;
     std::function<std::vector<std::shared_ptr<RXSpellCheckWord>>(const QString&)> onSpellCheckParagraph;
     std::function<void(const DrawLineCall&, QPainter&)> onDrawLine;
+    std::function<void(const RXInsertionOffset&, RXInsertionOffset&)> onInsertionPointChanged;
     // Replaces the normal-view conversion (page 0, the point plus the display position).
     std::function<void(int, int, int&, int&, int&)> onConvertDisplayToPage;
 
@@ -78,6 +94,7 @@ public:
     QList<MisspelledMark> misspelledMarks;
     QList<RXObject*> doubleClickedObjects;
     QList<DrawLineCall> drawLineCalls;
+    QList<InsertionPointChange> insertionPointChanges;
 
     RXDocument* getDoc() const override { return doc; }
     double getDisplayScale() const override { return displayScale; }
@@ -118,4 +135,5 @@ public:
     void callDrawLine(RXParagraphProxy* proxy, RXLine& line, QPainter& g, bool drawBeforeSpace, qint64 firstIndent,
                       qint64 page, double x, double y, qint64 left, qint64 right, qint64 alignment, bool useScale,
                       double scale) override;
+    void callInsertionPointChangedEvent(const RXInsertionOffset& previous, RXInsertionOffset& current) override;
 };

@@ -10,6 +10,7 @@
 class QPainter;
 class RXBase;
 class RXDocument;
+class RXInsertionOffset;
 class RXLine;
 class RXObject;
 class RXParagraphProxy;
@@ -94,4 +95,8 @@ public:
     virtual std::shared_ptr<RXParagraphStyle> callDefaultParagraphStyle() { return nullptr; }
     // Tells the host that the document's selection was stored or cleared.
     virtual void callSelectionChangedEvent() {}
+    // Tells the host that the caret moved from `previous` to `current`, the caret's own live
+    // position.
+    virtual void callInsertionPointChangedEvent(const RXInsertionOffset& /*previous*/,
+                                                RXInsertionOffset& /*current*/) {}
 };

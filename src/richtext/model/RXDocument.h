@@ -16,6 +16,7 @@
 
 class IRichTextControl;
 class RXCharacterStyle;
+class RXInsertionPoint;
 class RXPage;
 class RXParagraph;
 class RXParagraphStyle;
@@ -152,6 +153,17 @@ public:
     // Gives the paragraphs from `index` on their places in the list as their index.
     void updateParagraphIndexes(qint64 index);
 
+    // --- Caret ---
+    RXInsertionPoint& getInsertionPoint() const { return *insertionPoint; }
+
+    // --- Composition ---
+    // Breaks the dirty paragraphs into lines (the first paragraph freed of a page break
+    // first) and lays every paragraph out again: in page view down pages of the margin
+    // height, whole where a paragraph fits and else split between pages, a page break
+    // starting a page and a line taller than a page alone on one; in the other views on one
+    // page. Then the parts get their places and the caret its part.
+    void compose();
+
     // --- Pages ---
     // Tells every paragraph's items that the display scale changed.
     void notifyChangeScale();
@@ -239,6 +251,10 @@ private:
 
     RXInsertionOffset selectStart;
     RXInsertionOffset selectEnd;
+    // Made with the document itself: the control does not know its document yet then.
+    std::unique_ptr<RXInsertionPoint> insertionPoint;
+
+    void composePageView();
 
 protected:
     // The picture in resize mode and its paragraph, both owned by the paragraph list.

@@ -1,6 +1,8 @@
 #include "richtext/model/RXPage.h"
 
 #include "app/core/RuntimeException.h"
+#include "richtext/model/IRichTextControl.h"
+#include "richtext/model/RXDocument.h"
 #include "richtext/model/RXParagraph.h"
 #include "richtext/model/RXParagraphProxy.h"
 
@@ -47,4 +49,15 @@ void RXPage::removeProxy(qint64 id) {
 void RXPage::audit() {
     for (const auto& proxy : paragraphs)
         proxy->audit();
+}
+
+double RXPage::computePositions() {
+    const double scale = control().getDisplayScale();
+    const double top = checked(doc, "document")->getTopMargin() * 72.0 * scale;
+    double sum = 0.0;
+    for (size_t j = 0; j < paragraphs.size(); ++j) {
+        paragraphs[j]->setYPosition(top + sum);
+        sum += paragraphs[j]->getHeight(j != 0, scale);
+    }
+    return sum;
 }

@@ -41,6 +41,10 @@ public:
     // Checks every part.
     void audit() override;
 
+    // Puts the parts one below the other from the top margin at the display scale, each
+    // with its paragraph's space before but the first; the content's height.
+    double computePositions();
+
 private:
     qint64 absolutePage = 0;
     // The parts, top to bottom; the paragraphs hold them too.

@@ -43,6 +43,13 @@ public:
     // Takes the page's number.
     void setPage(const RXPage* page);
 
+    // --- Hit testing ---
+    // From the part's top down to the top (or, without `top`, the bottom) of the line
+    // holding paragraph offset `offset` (a line's end offset belongs to the next line), at
+    // `scale`, without the space before; an offset on none of the part's lines measures
+    // its last line.
+    double findLineHeightToOffset(qint64 offset, bool top, double scale) const;
+
     qint64 getAbsolutePage() const { return page; }
     qint64 getPage() const { return page; }
     qint64 getLineStart() const { return lineStart; }
