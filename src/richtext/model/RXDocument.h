@@ -119,6 +119,13 @@ public:
     std::shared_ptr<RXParagraph> addNewParagraph(RXParagraph* after = nullptr);
     // A new paragraph in the default paragraph style at the front; every index moves up.
     std::shared_ptr<RXParagraph> insertNewParagraph();
+    // Splits the position's paragraph at its offset (see below); null when that paragraph
+    // does not exist.
+    std::shared_ptr<RXParagraph> insertNewParagraph(const RXInsertionOffset& position);
+    // Splits the paragraph: the characters after `offset` move into a new paragraph right
+    // after it, in its style and attributes (its page break included), and the caret goes
+    // to the new paragraph's start. A missing paragraph throws NilObjectException.
+    std::shared_ptr<RXParagraph> insertNewParagraph(RXParagraph* paragraph, qint64 offset);
     // The first paragraph never starts a page: one with a page break gets an empty
     // paragraph in front of it, and every paragraph is marked dirty.
     void checkFirstParagraph();
