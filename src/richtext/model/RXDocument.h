@@ -160,6 +160,22 @@ public:
     // Gives the paragraphs from `index` on their places in the list as their index.
     void updateParagraphIndexes(qint64 index);
 
+    // --- Line lookup ---
+    // The offset in `paragraph` at x (from the start of the line's text, at `scale`) on
+    // line `line`: 0 above the first line; the paragraph's length + 1 below the last or
+    // at or past the last line's width; else the nearest boundary. A missing paragraph
+    // throws NilObjectException.
+    qint64 findLineOffset(RXParagraph* paragraph, qint64 x, qint64 line, double scale) const;
+    // Whether the position's offset starts one of its paragraph's lines (the paragraph's
+    // start included); the bias takes no part. A missing paragraph throws
+    // NilObjectException.
+    bool isOffsetBetweenLines(const RXInsertionOffset& position) const;
+    // The paragraph the layout of `page` starts from: the one before the first paragraph
+    // with a part on the page (0 when that is the first), or, when none has one, the last
+    // paragraph whose first page comes before it. Needs the paragraphs laid out on pages;
+    // 0 without paragraphs.
+    qint64 findStartParagraph(qint64 page) const;
+
     // --- Caret ---
     RXInsertionPoint& getInsertionPoint() const { return *insertionPoint; }
 
