@@ -1,6 +1,7 @@
 #pragma once
 
 #include "richtext/model/IRichTextControl.h"
+#include "richtext/model/RXScrollbar.h"
 
 #include <QByteArray>
 #include <QList>
@@ -75,6 +76,7 @@ public:
     quint32 hyperLinkColorVisited = 0x800080;
     quint32 hyperLinkColorDisabled = 0xCCCCCC;
     std::optional<Qt::CursorShape> mouseCursor;
+    RXScrollbar vScrollbar;
 
     // Host event handlers.
     std::function<void(RXObject&)> onObjectDoubleClick;
@@ -105,6 +107,7 @@ public:
     qint64 getXDisplayPosition() const override { return xDisplayPosition; }
     qint64 getYDisplayPosition() const override { return yDisplayPosition; }
     double GetResolution() const override { return resolution; }
+    RXScrollbar* getVScrollbar() override { return &vScrollbar; }
     QString DefaultFont() const override { return defaultFont; }
     int DefaultFontSize() const override { return defaultFontSize; }
     bool AllowPictures() const override { return allowPictures; }

@@ -11,6 +11,7 @@ class QPainter;
 class RXBase;
 class RXDocument;
 class RXInsertionOffset;
+class RXScrollbar;
 class RXLine;
 class RXObject;
 class RXParagraphProxy;
@@ -42,6 +43,8 @@ public:
     virtual qint64 getYDisplayPosition() const = 0;
     // Pixels per inch at scale 1.
     virtual double GetResolution() const = 0;
+    // The vertical scroll bar, in display pixels.
+    virtual RXScrollbar* getVScrollbar() = 0;
 
     virtual QString DefaultFont() const = 0;
     virtual int DefaultFontSize() const = 0;

@@ -178,6 +178,48 @@ public:
 
     // --- Caret ---
     RXInsertionPoint& getInsertionPoint() const { return *insertionPoint; }
+    // A copy of the caret's position: changing it does not move the caret.
+    RXInsertionOffset getInsertionOffset() const;
+    // The blink phase: whether the caret shows.
+    void blinkCaret(bool state);
+    // Hides and unsets the caret, then puts it at the document's start (x recomputed) when
+    // there is a paragraph.
+    void resetInsertionCaret();
+    // At the position with its bias; nothing for none.
+    void setInsertionPoint(const RXInsertionOffset* position, bool recompute);
+    // At the offset of the paragraph, belonging to what precedes (a missing paragraph
+    // leaves the caret alone).
+    void setInsertionPoint(const std::shared_ptr<RXParagraph>& paragraph, qint64 offset, bool recompute);
+    void setInsertionPoint(qint64 paragraphIndex, qint64 offset, bool recompute);
+    // New positions of this document belonging to what precedes.
+    RXInsertionOffset newInsertionOffset(const RXInsertionOffset& position);
+    RXInsertionOffset newInsertionOffset(qint64 paragraphIndex, qint64 offset);
+
+    // The caret moves by `count` characters, every paragraph end one, stopping at the
+    // document's ends and never between the halves of a surrogate pair; landing at the
+    // start of a paragraph or line it belongs to that line.
+    void moveInsertionPoint(qint64 count, bool recompute);
+    // The caret moves by `count` lines (at most into the next or previous paragraph)
+    // toward the screen column x (the caret's remembered x at `scale`), which stays
+    // remembered; past the first or last line it goes to the document's start or end.
+    void moveInsertionPointByLine(qint64 count, qint64 x, double scale);
+    // To the screen column x on the caret's own line.
+    void moveInsertionPointInCurrentLine(qint64 x, double scale);
+    // To the screen column x on the paragraph's line: the line's own indent and alignment
+    // are taken off first; at or past the line's text its end. The caret belongs to the
+    // line when it lands on its start. A missing paragraph or line throws
+    // NilObjectException.
+    void moveToLine(RXParagraph* paragraph, qint64 line, qint64 x, double scale);
+    void moveInsertionPointToBeginning(bool recompute);
+    void moveInsertionPointToEnd(bool recompute);
+    // To the start of the caret's line, drawn there; nothing when the caret already
+    // belongs to what follows.
+    void moveInsertionPointToLineStart(bool recompute);
+    // To the end of the caret's line, drawn there.
+    void moveInsertionPointToLineEnd(bool recompute);
+    // Scrolls the view to the top of the page, no further than the scroll bar's maximum nor
+    // above the top.
+    void moveToPage(qint64 page);
 
     // --- Composition ---
     // Breaks the dirty paragraphs into lines (the first paragraph freed of a page break

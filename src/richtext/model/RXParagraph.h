@@ -218,6 +218,10 @@ public:
     // written without lines. Needs the lines drawn since they were composed.
     void getInsertionPoint(qint64 startLine, const RXInsertionPoint& caret, double& x, double& y, double& ascent,
                            double& descent);
+    // Where a line's text starts right of the text area's left edge at the display scale:
+    // the first indent of a first line and the centring or right alignment, as the caret's
+    // x counts them; 0 for a line that does not exist.
+    double getLineTextStart(qint64 lineIndex, double scale);
     // The offset within the line nearest to x (from the start of its text); 0 for a line
     // that does not exist.
     qint64 findOffsetInLine(qint64 lineIndex, qint64 x, double scale) const;
