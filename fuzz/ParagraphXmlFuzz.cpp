@@ -32,6 +32,7 @@ public:
     qint64 getYDisplayPosition() const override { return 0; }
     double GetResolution() const override { return 72.0; }
     RXScrollbar* getVScrollbar() override { return &vScrollbar; }
+    bool InhibitSelections() const override { return false; }
     RXScrollbar vScrollbar;
     QString DefaultFont() const override { return QStringLiteral("Arial"); }
     int DefaultFontSize() const override { return 12; }

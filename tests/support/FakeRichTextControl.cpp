@@ -79,3 +79,9 @@ void FakeRichTextControl::callInsertionPointChangedEvent(const RXInsertionOffset
     if (onInsertionPointChanged)
         onInsertionPointChanged(previous, current);
 }
+
+void FakeRichTextControl::callSelectionChangedEvent() {
+    ++selectionChanges;
+    if (onSelectionChanged)
+        onSelectionChanged();
+}

@@ -77,6 +77,7 @@ public:
     quint32 hyperLinkColorDisabled = 0xCCCCCC;
     std::optional<Qt::CursorShape> mouseCursor;
     RXScrollbar vScrollbar;
+    bool inhibitSelections = false;
 
     // Host event handlers.
     std::function<void(RXObject&)> onObjectDoubleClick;
@@ -88,6 +89,7 @@ public:
     std::function<std::vector<std::shared_ptr<RXSpellCheckWord>>(const QString&)> onSpellCheckParagraph;
     std::function<void(const DrawLineCall&, QPainter&)> onDrawLine;
     std::function<void(const RXInsertionOffset&, RXInsertionOffset&)> onInsertionPointChanged;
+    std::function<void()> onSelectionChanged;
     // Replaces the normal-view conversion (page 0, the point plus the display position).
     std::function<void(int, int, int&, int&, int&)> onConvertDisplayToPage;
 
@@ -97,6 +99,8 @@ public:
     QList<RXObject*> doubleClickedObjects;
     QList<DrawLineCall> drawLineCalls;
     QList<InsertionPointChange> insertionPointChanges;
+    // SelectionChanged carries nothing: the calls are counted.
+    int selectionChanges = 0;
 
     RXDocument* getDoc() const override { return doc; }
     double getDisplayScale() const override { return displayScale; }
@@ -108,6 +112,7 @@ public:
     qint64 getYDisplayPosition() const override { return yDisplayPosition; }
     double GetResolution() const override { return resolution; }
     RXScrollbar* getVScrollbar() override { return &vScrollbar; }
+    bool InhibitSelections() const override { return inhibitSelections; }
     QString DefaultFont() const override { return defaultFont; }
     int DefaultFontSize() const override { return defaultFontSize; }
     bool AllowPictures() const override { return allowPictures; }
@@ -139,4 +144,5 @@ public:
                       qint64 page, double x, double y, qint64 left, qint64 right, qint64 alignment, bool useScale,
                       double scale) override;
     void callInsertionPointChangedEvent(const RXInsertionOffset& previous, RXInsertionOffset& current) override;
+    void callSelectionChangedEvent() override;
 };

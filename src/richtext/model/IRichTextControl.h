@@ -45,6 +45,8 @@ public:
     virtual double GetResolution() const = 0;
     // The vertical scroll bar, in display pixels.
     virtual RXScrollbar* getVScrollbar() = 0;
+    // While true, nothing can be selected.
+    virtual bool InhibitSelections() const = 0;
 
     virtual QString DefaultFont() const = 0;
     virtual int DefaultFontSize() const = 0;

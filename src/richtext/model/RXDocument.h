@@ -269,6 +269,43 @@ public:
     // Whether a picture is in resize mode or the selection's end is set.
     bool isSelected() const { return isInResizeMode() || selectEnd.isSet(); }
 
+    // At which end of the selection the caret stands, so which end an extension moves.
+    enum class AnchorTag { Left = 0, Right = 1, None = 2 };
+    AnchorTag getAnchor() const { return anchor; }
+    // Left when the caret stands at or before the selection's start, Right after it, None
+    // without a selection.
+    void setAnchor();
+    // Selects the range between two set positions, the earlier first (the given positions
+    // get their biases fitted), after clearing a selection there was; the caret stays but
+    // stops blinking. Nothing while selections are inhibited or for a missing or unset end.
+    void selectSegment(RXInsertionOffset* start, RXInsertionOffset* end);
+    // The same for two new positions belonging to what precedes.
+    void selectSegment(qint64 startParagraph, qint64 startOffset, qint64 endParagraph, qint64 endOffset);
+    // From the document's start to the end of its last paragraph, leaving resize mode; the
+    // caret stays but stops blinking. Nothing while selections are inhibited or without
+    // paragraphs.
+    void selectAll();
+    // Clears the selection and puts the caret back at its own place; nothing without one.
+    void deselectAll();
+    // Replaces the selection: with `select` the range, the caret at the end the anchor
+    // names (the start for Left and None); without, none and the anchor None.
+    void updateSelectionAndAnchor(bool select, RXInsertionOffset* start, RXInsertionOffset* end);
+    // Selects the same range again (twice told to the host).
+    void reselect();
+    // The characters selected: the distance between the ends, an empty paragraph at the end
+    // counting one; a range of exactly an empty paragraph is 1. 0 without a selection.
+    qint64 getSelectionLength() const;
+    // Both ends included, the bias ignored; false without a selection.
+    bool isPositionSelected(const RXInsertionOffset& position) const;
+    // The paragraph indexes of the selection's ends, or the caret's paragraph twice.
+    void getSelectedParagraphIndexes(qint64& first, qint64& last) const;
+    // The selected paragraphs in order, or the caret's paragraph alone.
+    std::vector<std::shared_ptr<RXParagraph>> getSelectedParagraphs() const;
+    void markDirtySelectedParagraphs();
+    // The paragraphs and lines where the selection (else the caret) starts and ends; a
+    // selection ending at a paragraph's start ends on the last line of the one before.
+    void findSelectionLines(qint64& startParagraph, qint64& startLine, qint64& endParagraph, qint64& endLine) const;
+
     // --- Picture resize mode ---
     // At most one picture of the document shows its border and handles. The document only
     // refers to it: a picture or paragraph that is gone ends resize mode.
@@ -318,6 +355,7 @@ private:
     RXInsertionOffset selectEnd;
     // Made with the document itself: the control does not know its document yet then.
     std::unique_ptr<RXInsertionPoint> insertionPoint;
+    AnchorTag anchor = AnchorTag::None;
 
     void composePageView();
 
