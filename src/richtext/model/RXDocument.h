@@ -176,6 +176,22 @@ public:
     // 0 without paragraphs.
     qint64 findStartParagraph(qint64 page) const;
 
+    // --- Deletion ---
+    // Backspace (forward false) or Delete at the caret: one character, a surrogate pair
+    // whole; at a paragraph's start or end the two paragraphs join and `detached` receives
+    // a paragraph in the vanished one's style and attributes (else null). True on a join.
+    // In resize mode the picture goes from its own paragraph, the caret to its place, and
+    // resize mode ends. Nothing at the document's ends.
+    bool deleteCharacter(bool forward, std::shared_ptr<RXParagraph>& detached);
+    // Deletes from start to end (ordered), joining their paragraphs; the caret and the
+    // selection stay. Nothing for a missing end or paragraph.
+    void deleteSegment(const RXInsertionOffset* start, const RXInsertionOffset* end);
+    // Deletes the selection, leaves resize mode, puts the caret where the selection began
+    // and composes.
+    void deleteSelected();
+    // One empty paragraph on one page, nothing selected, composed, the caret at the start.
+    void deleteAll();
+
     // --- Caret ---
     RXInsertionPoint& getInsertionPoint() const { return *insertionPoint; }
     // A copy of the caret's position: changing it does not move the caret.
@@ -251,6 +267,10 @@ public:
     // Empties the set, then every paragraph marks itself dirty (and so puts its index back).
     void markAllParagraphsDirty();
     void markAllPagesDirty() { allPagesDirty = true; }
+    // Rebuilds the set from the paragraphs' own dirty marks.
+    void scanForDirtyParagraphs();
+    // Every paragraph of the set wants checking for spelling.
+    void markDirtyParagraphsForSpellCheck();
     bool areAllPagesDirty() const { return allPagesDirty; }
 
     // --- Selection ---
