@@ -7,6 +7,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <array>
@@ -16,6 +17,8 @@
 
 class IRichTextControl;
 class RXCharacterStyle;
+class RXObject;
+class RXStyleRun;
 class RXInsertionPoint;
 class RXPage;
 class RXParagraph;
@@ -175,6 +178,32 @@ public:
     // paragraph whose first page comes before it. Needs the paragraphs laid out on pages;
     // 0 without paragraphs.
     qint64 findStartParagraph(qint64 page) const;
+
+    // --- Insertion at the caret (no composition) ---
+    // Inserts prepared text at the caret in place of the selection: every line end splits
+    // the paragraph (the new half without a page break), every tab becomes a tab item and
+    // the text pieces take `style` when given. The caret ends after what went in. A caret
+    // just after its paragraph's end inserts at the end. Text that preparation leaves
+    // empty, or a caret in no paragraph, changes nothing.
+    void insertString(const QString& text, const RXCharacterStyle* style);
+    // The item at the caret in place of the selection; the caret after it.
+    void insertObject(const std::shared_ptr<RXObject>& object);
+    // A tab item at the position; the caret after it. A missing paragraph throws
+    // NilObjectException.
+    void insertTabCharacter(const RXInsertionOffset& position);
+    // Splits the paragraph at the position; the second half begins a new page.
+    void insertPageBreak(const RXInsertionOffset& position);
+    // Replaces every paragraph by the lines of the text; the caret at the start.
+    void setText(const QString& text);
+    // Text pieces, single line ends and single tabs, in order; no piece is empty unless the
+    // whole text is.
+    static QStringList segmentString(const QString& text);
+    // With a style that the run at the offset does not have, an empty run in that style
+    // goes in at the offset, so text inserted there takes it.
+    void insertStyleAtInsertion(RXParagraph* paragraph, qint64 offset, const RXCharacterStyle* style);
+    // The style run at the caret (or just before it), the document's own; null in resize
+    // mode, without a caret paragraph or when no run is there.
+    std::shared_ptr<RXStyleRun> getCurrentStyleRun() const;
 
     // --- Deletion ---
     // Backspace (forward false) or Delete at the caret: one character, a surrogate pair
@@ -378,6 +407,8 @@ private:
     AnchorTag anchor = AnchorTag::None;
 
     void composePageView();
+    // Splits at every delimiter, keeping each as an element and dropping empty pieces.
+    static QStringList splitString(const QString& text, QChar delimiter);
 
 protected:
     // The picture in resize mode and its paragraph, both owned by the paragraph list.
