@@ -33,6 +33,12 @@ public:
     double GetResolution() const override { return 72.0; }
     RXScrollbar* getVScrollbar() override { return &vScrollbar; }
     bool InhibitSelections() const override { return false; }
+    bool isNormalViewMode() const override { return true; }
+    qint64 getDisplayWidth() const override { return 0; }
+    bool ReadOnly() const override { return false; }
+    quint32 CaretColor() const override { return 0x000000; }
+    bool AutoComplete() const override { return false; }
+    void getAutoCompleteOptions(QString&, QStringList&) override {}
     RXScrollbar vScrollbar;
     QString DefaultFont() const override { return QStringLiteral("Arial"); }
     int DefaultFontSize() const override { return 12; }

@@ -85,3 +85,9 @@ void FakeRichTextControl::callSelectionChangedEvent() {
     if (onSelectionChanged)
         onSelectionChanged();
 }
+
+void FakeRichTextControl::getAutoCompleteOptions(QString& word, QStringList& options) {
+    autoCompleteWords.append(word);
+    if (onAutoCompleteOptions)
+        onAutoCompleteOptions(word, options);
+}

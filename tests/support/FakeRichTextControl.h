@@ -78,6 +78,10 @@ public:
     std::optional<Qt::CursorShape> mouseCursor;
     RXScrollbar vScrollbar;
     bool inhibitSelections = false;
+    qint64 displayWidth = 640;
+    bool readOnly = false;
+    quint32 caretColor = 0x000000;
+    bool autoComplete = false;
 
     // Host event handlers.
     std::function<void(RXObject&)> onObjectDoubleClick;
@@ -90,6 +94,8 @@ public:
     std::function<void(const DrawLineCall&, QPainter&)> onDrawLine;
     std::function<void(const RXInsertionOffset&, RXInsertionOffset&)> onInsertionPointChanged;
     std::function<void()> onSelectionChanged;
+    // Fills the options for the word; unset, the host offers none.
+    std::function<void(QString&, QStringList&)> onAutoCompleteOptions;
     // Replaces the normal-view conversion (page 0, the point plus the display position).
     std::function<void(int, int, int&, int&, int&)> onConvertDisplayToPage;
 
@@ -101,6 +107,8 @@ public:
     QList<InsertionPointChange> insertionPointChanges;
     // SelectionChanged carries nothing: the calls are counted.
     int selectionChanges = 0;
+    // The words the completions were asked for.
+    QStringList autoCompleteWords;
 
     RXDocument* getDoc() const override { return doc; }
     double getDisplayScale() const override { return displayScale; }
@@ -113,6 +121,12 @@ public:
     double GetResolution() const override { return resolution; }
     RXScrollbar* getVScrollbar() override { return &vScrollbar; }
     bool InhibitSelections() const override { return inhibitSelections; }
+    bool isNormalViewMode() const override { return mode == 1; }
+    qint64 getDisplayWidth() const override { return displayWidth; }
+    bool ReadOnly() const override { return readOnly; }
+    quint32 CaretColor() const override { return caretColor; }
+    bool AutoComplete() const override { return autoComplete; }
+    void getAutoCompleteOptions(QString& word, QStringList& options) override;
     QString DefaultFont() const override { return defaultFont; }
     int DefaultFontSize() const override { return defaultFontSize; }
     bool AllowPictures() const override { return allowPictures; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <memory>
@@ -38,6 +39,9 @@ public:
     virtual bool getFocusState() const = 0;
     virtual bool isPageViewMode() const = 0;
     virtual bool isSingleViewMode() const = 0;
+    virtual bool isNormalViewMode() const = 0;
+    // The width of the control's display, in pixels.
+    virtual qint64 getDisplayWidth() const = 0;
     // The scroll position of the display, in page coordinates.
     virtual qint64 getXDisplayPosition() const = 0;
     virtual qint64 getYDisplayPosition() const = 0;
@@ -47,6 +51,13 @@ public:
     virtual RXScrollbar* getVScrollbar() = 0;
     // While true, nothing can be selected.
     virtual bool InhibitSelections() const = 0;
+    // Whether the user may change the text; a read-only control shows no caret.
+    virtual bool ReadOnly() const = 0;
+    virtual quint32 CaretColor() const = 0;
+    // Whether completions are offered at the caret.
+    virtual bool AutoComplete() const = 0;
+    // The completions for `word`, added to `options`; none when the host offers none.
+    virtual void getAutoCompleteOptions(QString& word, QStringList& options) = 0;
 
     virtual QString DefaultFont() const = 0;
     virtual int DefaultFontSize() const = 0;

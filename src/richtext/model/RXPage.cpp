@@ -61,3 +61,22 @@ double RXPage::computePositions() {
     }
     return sum;
 }
+
+void RXPage::drawNormalViewMode(QPainter* g, RXDocument* document, qint64 x, qint64 y, const RXInsertionPoint* caret) {
+    Q_UNUSED(x);
+    const double scale = control().getDisplayScale();
+    double top = checked(document, "document")->getTopMargin() * 72.0 * scale + double(y);
+    for (size_t j = 0; j < paragraphs.size(); ++j)
+        top += double(paragraphs[j]->drawNormalView(g, j != 0, top, caret));
+}
+
+void RXPage::drawPageViewMode(QPainter* g, RXDocument* document, qint64 x, qint64 y, const RXInsertionPoint* caret,
+                              bool printing, double printScale) {
+    Q_UNUSED(x);
+    const double scale = printing ? printScale : control().getDisplayScale();
+    double top = checked(document, "document")->getTopMargin() * 72.0 * scale;
+    if (!control().isPageViewMode())
+        top += double(y);
+    for (size_t j = 0; j < paragraphs.size(); ++j)
+        top += double(paragraphs[j]->drawPageView(g, j != 0, top, caret, printing, printScale));
+}

@@ -8,6 +8,8 @@
 #include <vector>
 
 class IRichTextControl;
+class QPainter;
+class RXInsertionPoint;
 class RXParagraph;
 class RXParagraphProxy;
 
@@ -40,6 +42,13 @@ public:
     void removeProxy(qint64 id);
     // Checks every part.
     void audit() override;
+
+    // Draws every part one below the other from the top margin (plus y outside page
+    // view), each but the first with its paragraph's space before. The parts place
+    // themselves across; x is the page's own place and not used by them.
+    void drawNormalViewMode(QPainter* g, RXDocument* document, qint64 x, qint64 y, const RXInsertionPoint* caret);
+    void drawPageViewMode(QPainter* g, RXDocument* document, qint64 x, qint64 y, const RXInsertionPoint* caret,
+                          bool printing, double printScale);
 
     // Puts the parts one below the other from the top margin at the display scale, each
     // with its paragraph's space before but the first; the content's height.

@@ -6,6 +6,8 @@
 #include <QtGlobal>
 
 class IRichTextControl;
+class QPainter;
+class RXInsertionPoint;
 class RXPage;
 class RXParagraph;
 
@@ -43,6 +45,15 @@ public:
     // Takes the page's number.
     void setPage(const RXPage* page);
 
+    // --- Drawing ---
+    // Draws the paragraph's background, the part's lines aligned from the text area's left
+    // edge at y, and the caret when it is on this part; records where the part went and
+    // answers the height drawn. Normal view draws at the display scale; page view passes
+    // printing and its scale on. The caret may be null.
+    qint64 drawNormalView(QPainter* g, bool drawBeforeSpace, double y, const RXInsertionPoint* caret);
+    qint64 drawPageView(QPainter* g, bool drawBeforeSpace, double y, const RXInsertionPoint* caret, bool printing,
+                        double scale);
+
     // --- Hit testing ---
     // From the part's top down to the top (or, without `top`, the bottom) of the line
     // holding paragraph offset `offset` (a line's end offset belongs to the next line), at
@@ -66,6 +77,10 @@ public:
     bool drawBeforeSpace = false;
 
 private:
+    qint64 drawLines(QPainter* g, double y, bool printing, double scale, const RXInsertionPoint* caret);
+    void drawBackground(QPainter* g, qint64 x, qint64 y, bool printing, double scale);
+    void drawInsertionPoint(QPainter* g, double x, double y, double right, const RXInsertionPoint* caret);
+
     double composePosition = 0;
     // The height at scale 1.0, computed once; an empty key means not yet.
     RXUtilities::DoubleCache heightCache;
