@@ -5,11 +5,14 @@
 
 #include <QtGlobal>
 
+#include <memory>
+
 class IRichTextControl;
 class QPainter;
 class RXInsertionPoint;
 class RXPage;
 class RXParagraph;
+class RXPicture;
 
 // The part of a paragraph that lies on one page: a run of its composed lines, lineStart
 // to lineEnd, with the page and the position it was laid out at. The composer makes one
@@ -54,7 +57,27 @@ public:
     qint64 drawPageView(QPainter* g, bool drawBeforeSpace, double y, const RXInsertionPoint* caret, bool printing,
                         double scale);
 
-    // --- Hit testing ---
+    // --- Hit testing (on the places drawing and the page recorded) ---
+    // Above the part's top.
+    bool isPointBeforeParagraph(qint64 y) const { return yPos > double(y); }
+    // Below its bottom at the display scale (the height truncated); false once cleared.
+    bool isPointAfterParagraph(bool includeBeforeSpace, qint64 y) const;
+    // Within its height at `scale` (to the nearest pixel), edges included, and unless
+    // `verticalOnly` within the wrap width from its left edge.
+    bool isPointInParagraph(bool includeBeforeSpace, qint64 x, qint64 y, bool verticalOnly, double scale) const;
+    // The paragraph offset under a point, lines chosen by height alone: below the part one
+    // past the paragraph's end; above the paragraph's first part 0 with the bias; left of a
+    // line's text, and at the first boundary of a wrapped line, the line's start with the
+    // bias. lastLine -1 is the paragraph's last line.
+    qint64 findOffset(qint64 x, qint64 y, qint64 firstLine, qint64 lastLine, bool& bias) const;
+    bool containsPicture(const RXPicture* picture) const;
+    // Where the picture was last drawn; false and (0, 0) when it is on none of the lines.
+    bool findPictureCoordinates(const RXPicture* picture, qint64& x, qint64& y) const;
+    // The first picture drawn under the point, or null.
+    std::shared_ptr<RXPicture> isPointInPicture(qint64 x, qint64 y, double scale) const;
+    // Whether the part opens its page.
+    bool isFirstParagraphOnPage() const;
+    double getXPosition() const { return xPos; }
     // From the part's top down to the top (or, without `top`, the bottom) of the line
     // holding paragraph offset `offset` (a line's end offset belongs to the next line), at
     // `scale`, without the space before; an offset on none of the part's lines measures
