@@ -24,9 +24,7 @@ void FakeRichTextControl::convertDisplayToPageCoordinates(int x, int y, int& pag
         onConvertDisplayToPage(x, y, page, pageX, pageY);
         return;
     }
-    page = 0;
-    pageX = static_cast<int>(xDisplayPosition + x);
-    pageY = static_cast<int>(yDisplayPosition + y);
+    convertDisplayToPage(*this, xDisplayAlignmentOffset, x, y, page, pageX, pageY);
 }
 
 void FakeRichTextControl::CallObjectDoubleClick(RXObject& object) {

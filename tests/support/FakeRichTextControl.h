@@ -62,6 +62,8 @@ public:
     int mode = 1;
     qint64 xDisplayPosition = 0;
     qint64 yDisplayPosition = 0;
+    // Where the control would centre a page narrower than its display.
+    qint64 xDisplayAlignmentOffset = 0;
     double resolution = 72.0;
     QString defaultFont = QStringLiteral("Arial");
     int defaultFontSize = 12;
@@ -96,7 +98,7 @@ public:
     std::function<void()> onSelectionChanged;
     // Fills the options for the word; unset, the host offers none.
     std::function<void(QString&, QStringList&)> onAutoCompleteOptions;
-    // Replaces the normal-view conversion (page 0, the point plus the display position).
+    // Replaces the control's conversion (convertDisplayToPage with the settings here).
     std::function<void(int, int, int&, int&, int&)> onConvertDisplayToPage;
 
     // What the model asked for.

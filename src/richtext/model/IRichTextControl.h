@@ -116,3 +116,12 @@ public:
     virtual void callInsertionPointChangedEvent(const RXInsertionOffset& /*previous*/,
                                                 RXInsertionOffset& /*current*/) {}
 };
+
+// The control's conversion of a display point to a page index and a point on that page,
+// each cut toward zero: in page view the page slot under the scrolled point, then the point
+// below that page's top; outside page view page 0 and the scrolled point. Below scale 1 the
+// lengths are unscaled. `xDisplayAlignmentOffset` is where the control centres a page
+// narrower than its display. The control's document gives the page geometry; without one
+// the point is only scrolled.
+void convertDisplayToPage(const IRichTextControl& control, qint64 xDisplayAlignmentOffset, int x, int y, int& page,
+                          int& pageX, int& pageY);

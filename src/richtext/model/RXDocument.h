@@ -13,6 +13,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class IRichTextControl;
@@ -204,6 +205,17 @@ public:
     // The style run at the caret (or just before it), the document's own; null in resize
     // mode, without a caret paragraph or when no run is there.
     std::shared_ptr<RXStyleRun> getCurrentStyleRun() const;
+
+    // --- Points on the display ---
+    // Puts the caret at the display point: on the page part under it (the caret stays on
+    // that part), at the page's first or last place above or below its parts. False, with
+    // nothing changed, off every page or between parts. `bias` receives the hit's side.
+    bool findInsertionPoint(qint64 x, qint64 y, bool& bias);
+    // The position under the display point, the caret untouched; none right of the page,
+    // off every page or outside every part.
+    std::optional<RXInsertionOffset> findXYOffset(qint64 x, qint64 y);
+    // Characters from the document's start to the offset of the paragraph.
+    qint64 insertionPointToOffset(qint64 paragraphIndex, qint64 offset) const;
 
     // --- Deletion ---
     // Backspace (forward false) or Delete at the caret: one character, a surrogate pair

@@ -88,6 +88,9 @@ void RXInsertionPoint::setInsertionPoint(const RXParagraphProxy& proxy, qint64 o
     const qint64 before = parent.getLineLength(0, proxy.getLineStart() - 1);
     setProxy = false;
     setInsertionPoint(parent.getAbsoluteIndex(), before + offset, recompute, bias);
+    // A repeated placement searches no part; the named part must not outlive it into the
+    // next move, which may go to another page.
+    setProxy = true;
 }
 
 void RXInsertionPoint::findProxy() {

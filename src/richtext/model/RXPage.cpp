@@ -80,3 +80,36 @@ void RXPage::drawPageViewMode(QPainter* g, RXDocument* document, qint64 x, qint6
     for (size_t j = 0; j < paragraphs.size(); ++j)
         top += double(paragraphs[j]->drawPageView(g, j != 0, top, caret, printing, printScale));
 }
+
+std::shared_ptr<RXParagraphProxy> RXPage::findParagraph(qint64 x, qint64 y, double scale, bool verticalOnly) const {
+    for (size_t j = 0; j < paragraphs.size(); ++j) {
+        if (paragraphs[j]->isPointInParagraph(j != 0, x, y, verticalOnly, scale))
+            return paragraphs[j];
+    }
+    return nullptr;
+}
+
+bool RXPage::isPointBeforeParagraphs(qint64 y) const {
+    return !paragraphs.empty() && paragraphs.front()->isPointBeforeParagraph(y);
+}
+
+bool RXPage::isPointAfterParagraphs(qint64 y) const {
+    return !paragraphs.empty() && paragraphs.back()->isPointAfterParagraph(paragraphs.size() > 1, y);
+}
+
+void RXPage::setInsertionPointToEnd(bool atStart) {
+    if (paragraphs.empty())
+        return;
+    RXDocument& document = *checked(doc, "document");
+    const auto& proxy = atStart ? paragraphs.front() : paragraphs.back();
+    RXParagraph& paragraph = *checked(proxy->getParent(), "paragraph");
+    qint64 offset = 0;
+    if (atStart) {
+        offset = paragraph.getLineLength(0, proxy->getLineStart() - 1);
+    } else {
+        offset = paragraph.getLineLength(0, proxy->getLineEnd());
+        if (proxy->getLineEnd() != paragraph.getLineCount() - 1)
+            offset -= 1;
+    }
+    document.setInsertionPoint(document.getParagraph(paragraph.getAbsoluteIndex()), offset, true);
+}

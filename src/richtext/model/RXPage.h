@@ -50,6 +50,15 @@ public:
     void drawPageViewMode(QPainter* g, RXDocument* document, qint64 x, qint64 y, const RXInsertionPoint* caret,
                           bool printing, double printScale);
 
+    // The first part, in order, that holds the page point (vertically only when asked).
+    std::shared_ptr<RXParagraphProxy> findParagraph(qint64 x, qint64 y, double scale, bool verticalOnly) const;
+    // Above the first part / below the last; false on an empty page.
+    bool isPointBeforeParagraphs(qint64 y) const;
+    bool isPointAfterParagraphs(qint64 y) const;
+    // Puts the document's caret at the start of the page's first part, or at the end of
+    // its last (one character before a line end that the paragraph continues after).
+    void setInsertionPointToEnd(bool atStart);
+
     // Puts the parts one below the other from the top margin at the display scale, each
     // with its paragraph's space before but the first; the content's height.
     double computePositions();
