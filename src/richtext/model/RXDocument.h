@@ -353,6 +353,20 @@ public:
     void updateSelectionAndAnchor(bool select, RXInsertionOffset* start, RXInsertionOffset* end);
     // Selects the same range again (twice told to the host).
     void reselect();
+    // Shift+Left and Shift+Right: grows or shrinks the selection by `count` positions from
+    // the end the caret stands at (the anchor tells), flipping ends when the moving one
+    // passes the fixed one and clearing the selection when they meet; the caret's
+    // remembered x follows it. A step passes a surrogate pair whole.
+    void addToSelection(qint64 count);
+    // The steps for each anchor over a range given and returned in start and end: true to
+    // select the range, false to leave none.
+    bool addToSelectionAnchorNone(qint64 count, qint64 length, RXInsertionOffset& start, RXInsertionOffset& end);
+    bool addToSelectionAnchorLeft(qint64 count, qint64 length, RXInsertionOffset& start, RXInsertionOffset& end);
+    bool addToSelectionAnchorRight(qint64 count, qint64 length, RXInsertionOffset& start, RXInsertionOffset& end);
+    // A range whose ends meet collapses to a caret there (at a line's start when the
+    // remembered x is 0) and false; otherwise true and nothing changes.
+    bool addToSelectionCheck(qint64 startParagraph, qint64 startOffset, qint64 endParagraph, qint64 endOffset,
+                             double caretX);
     // The characters selected: the distance between the ends, an empty paragraph at the end
     // counting one; a range of exactly an empty paragraph is 1. 0 without a selection.
     qint64 getSelectionLength() const;
