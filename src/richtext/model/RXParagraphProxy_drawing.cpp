@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr quint32 kNoBackground = 0xFFFFFF;
+constexpr quint32 kUnpaintedBackground = 0xFFFFFF;
 constexpr quint32 kAutoCompleteMarkColor = 0x666666;
 constexpr qint64 kDrawAlignLeft = 1;
 constexpr qint64 kDrawAlignCentre = 2;
@@ -90,7 +90,7 @@ void RXParagraphProxy::drawBackground(QPainter* g, qint64 x, qint64 y, bool prin
     RXParagraph& paragraph = *checked(parent, "paragraph");
     const quint32 colour = paragraph.getBackgroundColor();
     // White, the whole value alpha included, stands for no background.
-    if (colour == kNoBackground)
+    if (colour == kUnpaintedBackground)
         return;
     IRichTextControl& owner = control();
     const double s = printing ? scale : owner.getDisplayScale();
