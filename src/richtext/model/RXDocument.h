@@ -363,6 +363,16 @@ public:
     bool addToSelectionAnchorNone(qint64 count, qint64 length, RXInsertionOffset& start, RXInsertionOffset& end);
     bool addToSelectionAnchorLeft(qint64 count, qint64 length, RXInsertionOffset& start, RXInsertionOffset& end);
     bool addToSelectionAnchorRight(qint64 count, qint64 length, RXInsertionOffset& start, RXInsertionOffset& end);
+    // Shift+Up and Shift+Down: moves the caret's end of the selection `count` lines toward
+    // the caret's remembered column (kept on the screen), at most into the next or
+    // previous paragraph; a selection stored without an anchor is cleared instead.
+    void addToSelectionByLine(qint64 count);
+    bool addToSelectionByLineAnchorNone(qint64 count, RXInsertionOffset& start, RXInsertionOffset& end);
+    bool addToSelectionByLineAnchorLeft(qint64 count, RXInsertionOffset& start, RXInsertionOffset& end);
+    bool addToSelectionByLineAnchorRight(qint64 count, RXInsertionOffset& start, RXInsertionOffset& end);
+    // Moves a line number that left its paragraph into the next or previous one (true), or
+    // holds it one past the document's last line or at -1 before its first (false).
+    bool addToSelectionByLineRangeCheck(qint64& paragraph, qint64& line) const;
     // A range whose ends meet collapses to a caret there (at a line's start when the
     // remembered x is 0) and false; otherwise true and nothing changes.
     bool addToSelectionCheck(qint64 startParagraph, qint64 startOffset, qint64 endParagraph, qint64 endOffset,
