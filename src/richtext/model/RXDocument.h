@@ -206,6 +206,25 @@ public:
     // mode, without a caret paragraph or when no run is there.
     std::shared_ptr<RXStyleRun> getCurrentStyleRun() const;
 
+    // --- Text and content ---
+    // The paragraphs' texts joined by carriage returns (a tab as a tab, a picture or marker
+    // as a blank).
+    QString getText() const;
+    // The text between two positions, ends taken in order; paragraph ends give carriage
+    // returns. Empty when either paragraph is missing.
+    QString getText(const RXInsertionOffset& start, const RXInsertionOffset& end) const;
+    qint64 getLength() const;
+    qint64 getLineCount() const;
+    qint64 getWordCount() const;
+    // The character after the position in its paragraph's text with pictures (a surrogate
+    // pair whole); empty at a paragraph's end or outside the document.
+    QString getCharacter(const RXInsertionOffset& position) const;
+    // A copy of the item holding the character before the position, a style run cut to
+    // that one character; null outside the paragraph's items.
+    std::shared_ptr<RXObject> getObjectAtOffset(const RXInsertionOffset& position) const;
+    // Judged on the first paragraph alone.
+    bool HasContent() const;
+
     // --- Points on the display ---
     // Puts the caret at the display point: on the page part under it (the caret stays on
     // that part), at the page's first or last place above or below its parts. False, with
