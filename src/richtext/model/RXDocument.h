@@ -225,6 +225,26 @@ public:
     // Judged on the first paragraph alone.
     bool HasContent() const;
 
+    // --- Words and links ---
+    // The word around a position strictly inside one (not next to a divider), within its
+    // paragraph: the offsets of start and end (made as copies of the position when none)
+    // become the word's ends. False at a paragraph's ends or beside a divider.
+    bool findWordBoundaryAtOffset(const RXInsertionOffset* position, std::optional<RXInsertionOffset>& start,
+                                  std::optional<RXInsertionOffset>& end) const;
+    bool findWordBoundaryAtInsertion(std::optional<RXInsertionOffset>& start, std::optional<RXInsertionOffset>& end) const;
+    // From the caret towards the end (forward) or the start: past dividers and paragraph
+    // ends, then the word; with skip also the dividers after it. Backwards the word's
+    // start, forwards its end (with skip the next word's start or the previous word's end).
+    RXInsertionOffset findWordBoundaryAtInsertion(bool forward, bool skip) const;
+    // Both set, in one paragraph, with no divider (nor object) between them.
+    bool inSameWord(const RXInsertionOffset& first, const RXInsertionOffset& second) const;
+    // The extent of the link at the caret or the position (one after, two before): every
+    // neighbouring non-empty run with the same link, letter case aside, across items and
+    // paragraphs; other objects do not end it. False, with start and end untouched, off a
+    // link.
+    bool findHyperLinkBoundaryAtOffset(const RXInsertionOffset& position, RXInsertionOffset& start,
+                                       RXInsertionOffset& end) const;
+
     // --- Points on the display ---
     // Puts the caret at the display point: on the page part under it (the caret stays on
     // that part), at the page's first or last place above or below its parts. False, with
