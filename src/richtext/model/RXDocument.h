@@ -25,6 +25,7 @@ class RXPage;
 class RXParagraph;
 class RXParagraphStyle;
 class RXPicture;
+class RXSegment;
 class RXTabStop;
 
 // The rich-text document: its paragraphs, its page geometry, its style sheets and default
@@ -224,6 +225,11 @@ public:
     std::shared_ptr<RXObject> getObjectAtOffset(const RXInsertionOffset& position) const;
     // Judged on the first paragraph alone.
     bool HasContent() const;
+
+    // --- Segments ---
+    // Copies of the paragraphs from start to end, the first and last cut to the range;
+    // empty for a missing, unset, equal or reversed pair or a missing paragraph.
+    RXSegment getSegment(const RXInsertionOffset* start, const RXInsertionOffset* end) const;
 
     // --- Words and links ---
     // The word around a position strictly inside one (not next to a divider), within its

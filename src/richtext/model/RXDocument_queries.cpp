@@ -3,6 +3,7 @@
 
 #include "richtext/model/RXObject.h"
 #include "richtext/model/RXParagraph.h"
+#include "richtext/model/RXSegment.h"
 #include "richtext/model/RXStyleRun.h"
 
 #include <QStringList>
@@ -102,4 +103,28 @@ std::shared_ptr<RXObject> RXDocument::getObjectAtOffset(const RXInsertionOffset&
 
 bool RXDocument::HasContent() const {
     return !paragraphs.empty() && paragraphs.front()->HasContent();
+}
+
+RXSegment RXDocument::getSegment(const RXInsertionOffset* start, const RXInsertionOffset* end) const {
+    RXSegment segment;
+    // An unset end compares below everything, so it is caught with the order.
+    if (!start || !end || start->operator_compare(end) >= 0 || !start->isSet() || !end->isSet())
+        return segment;
+    const auto first = getParagraph(start->paragraph);
+    const auto last = getParagraph(end->paragraph);
+    if (!first || !last)
+        return segment;
+    if (first->getId() == last->getId()) {
+        segment.addParagraph(first.get(), start->offset + 1, end->offset);
+        return segment;
+    }
+    segment.addParagraph(first.get(), start->offset + 1, first->getLength());
+    for (qint64 k = first->getAbsoluteIndex() + 1; k < getParagraphCount(); ++k) {
+        const auto& between = paragraphs[size_t(k)];
+        if (between->getId() == last->getId())
+            break;
+        segment.addParagraph(between.get());
+    }
+    segment.addParagraph(last.get(), 1, end->offset);
+    return segment;
 }
