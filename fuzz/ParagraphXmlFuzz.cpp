@@ -3,6 +3,7 @@
 #include "richtext/model/IRichTextControl.h"
 #include "richtext/model/RXDocument.h"
 #include "richtext/model/RXParagraph.h"
+#include "richtext/model/RXScrollbar.h"
 #include "richtext/model/RXSpellCheckWord.h"
 #include "richtext/model/XmlElement.h"
 #include "richtext/model/XmlElementTree.h"
@@ -30,6 +31,15 @@ public:
     qint64 getXDisplayPosition() const override { return 0; }
     qint64 getYDisplayPosition() const override { return 0; }
     double GetResolution() const override { return 72.0; }
+    RXScrollbar* getVScrollbar() override { return &vScrollbar; }
+    bool InhibitSelections() const override { return false; }
+    bool isNormalViewMode() const override { return true; }
+    qint64 getDisplayWidth() const override { return 0; }
+    bool ReadOnly() const override { return false; }
+    quint32 CaretColor() const override { return 0x000000; }
+    bool AutoComplete() const override { return false; }
+    void getAutoCompleteOptions(QString&, QStringList&) override {}
+    RXScrollbar vScrollbar;
     QString DefaultFont() const override { return QStringLiteral("Arial"); }
     int DefaultFontSize() const override { return 12; }
     bool AllowPictures() const override { return true; }

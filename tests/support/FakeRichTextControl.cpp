@@ -1,5 +1,7 @@
 #include "FakeRichTextControl.h"
 
+#include "richtext/model/RXInsertionOffset.h"
+
 #include <QPainter>
 
 QString FakeRichTextControl::checkFontName(const QString& name) const {
@@ -22,9 +24,7 @@ void FakeRichTextControl::convertDisplayToPageCoordinates(int x, int y, int& pag
         onConvertDisplayToPage(x, y, page, pageX, pageY);
         return;
     }
-    page = 0;
-    pageX = static_cast<int>(xDisplayPosition + x);
-    pageY = static_cast<int>(yDisplayPosition + y);
+    convertDisplayToPage(*this, xDisplayAlignmentOffset, x, y, page, pageX, pageY);
 }
 
 void FakeRichTextControl::CallObjectDoubleClick(RXObject& object) {
@@ -67,4 +67,25 @@ void FakeRichTextControl::callDrawLine(RXParagraphProxy* proxy, RXLine& line, QP
     drawLineCalls.append(call);
     if (onDrawLine)
         onDrawLine(call, g);
+}
+
+void FakeRichTextControl::callInsertionPointChangedEvent(const RXInsertionOffset& previous,
+                                                         RXInsertionOffset& current) {
+    insertionPointChanges.append({{previous.paragraph, previous.offset, previous.bias},
+                                  {current.paragraph, current.offset, current.bias},
+                                  &current});
+    if (onInsertionPointChanged)
+        onInsertionPointChanged(previous, current);
+}
+
+void FakeRichTextControl::callSelectionChangedEvent() {
+    ++selectionChanges;
+    if (onSelectionChanged)
+        onSelectionChanged();
+}
+
+void FakeRichTextControl::getAutoCompleteOptions(QString& word, QStringList& options) {
+    autoCompleteWords.append(word);
+    if (onAutoCompleteOptions)
+        onAutoCompleteOptions(word, options);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "richtext/model/IRichTextControl.h"
+#include "richtext/model/RXScrollbar.h"
 
 #include <QByteArray>
 #include <QList>
@@ -37,6 +38,21 @@ public:
         double scale;
     };
 
+    // A caret position as one InsertionPointChanged event saw it.
+    struct CaretPlace {
+        qint64 paragraph;
+        qint64 offset;
+        bool bias;
+        bool operator==(const CaretPlace&) const = default;
+    };
+    // The arguments of one InsertionPointChanged event: the two places at the time, and
+    // the live position handed over as the current one.
+    struct InsertionPointChange {
+        CaretPlace previous;
+        CaretPlace current;
+        RXInsertionOffset* live;
+    };
+
     // Settings, public so that a test sets what it needs.
     RXDocument* doc = nullptr;
     double displayScale = 1.0;
@@ -46,6 +62,8 @@ public:
     int mode = 1;
     qint64 xDisplayPosition = 0;
     qint64 yDisplayPosition = 0;
+    // Where the control would centre a page narrower than its display.
+    qint64 xDisplayAlignmentOffset = 0;
     double resolution = 72.0;
     QString defaultFont = QStringLiteral("Arial");
     int defaultFontSize = 12;
@@ -60,6 +78,12 @@ public:
     quint32 hyperLinkColorVisited = 0x800080;
     quint32 hyperLinkColorDisabled = 0xCCCCCC;
     std::optional<Qt::CursorShape> mouseCursor;
+    RXScrollbar vScrollbar;
+    bool inhibitSelections = false;
+    qint64 displayWidth = 640;
+    bool readOnly = false;
+    quint32 caretColor = 0x000000;
+    bool autoComplete = false;
 
     // Host event handlers.
     std::function<void(RXObject&)> onObjectDoubleClick;
@@ -70,7 +94,11 @@ public:
     std::function<void(const XmlElement&)> onUnrecognizedXmlObject;
     std::function<std::vector<std::shared_ptr<RXSpellCheckWord>>(const QString&)> onSpellCheckParagraph;
     std::function<void(const DrawLineCall&, QPainter&)> onDrawLine;
-    // Replaces the normal-view conversion (page 0, the point plus the display position).
+    std::function<void(const RXInsertionOffset&, RXInsertionOffset&)> onInsertionPointChanged;
+    std::function<void()> onSelectionChanged;
+    // Fills the options for the word; unset, the host offers none.
+    std::function<void(QString&, QStringList&)> onAutoCompleteOptions;
+    // Replaces the control's conversion (convertDisplayToPage with the settings here).
     std::function<void(int, int, int&, int&, int&)> onConvertDisplayToPage;
 
     // What the model asked for.
@@ -78,6 +106,11 @@ public:
     QList<MisspelledMark> misspelledMarks;
     QList<RXObject*> doubleClickedObjects;
     QList<DrawLineCall> drawLineCalls;
+    QList<InsertionPointChange> insertionPointChanges;
+    // SelectionChanged carries nothing: the calls are counted.
+    int selectionChanges = 0;
+    // The words the completions were asked for.
+    QStringList autoCompleteWords;
 
     RXDocument* getDoc() const override { return doc; }
     double getDisplayScale() const override { return displayScale; }
@@ -88,6 +121,14 @@ public:
     qint64 getXDisplayPosition() const override { return xDisplayPosition; }
     qint64 getYDisplayPosition() const override { return yDisplayPosition; }
     double GetResolution() const override { return resolution; }
+    RXScrollbar* getVScrollbar() override { return &vScrollbar; }
+    bool InhibitSelections() const override { return inhibitSelections; }
+    bool isNormalViewMode() const override { return mode == 1; }
+    qint64 getDisplayWidth() const override { return displayWidth; }
+    bool ReadOnly() const override { return readOnly; }
+    quint32 CaretColor() const override { return caretColor; }
+    bool AutoComplete() const override { return autoComplete; }
+    void getAutoCompleteOptions(QString& word, QStringList& options) override;
     QString DefaultFont() const override { return defaultFont; }
     int DefaultFontSize() const override { return defaultFontSize; }
     bool AllowPictures() const override { return allowPictures; }
@@ -118,4 +159,6 @@ public:
     void callDrawLine(RXParagraphProxy* proxy, RXLine& line, QPainter& g, bool drawBeforeSpace, qint64 firstIndent,
                       qint64 page, double x, double y, qint64 left, qint64 right, qint64 alignment, bool useScale,
                       double scale) override;
+    void callInsertionPointChangedEvent(const RXInsertionOffset& previous, RXInsertionOffset& current) override;
+    void callSelectionChangedEvent() override;
 };

@@ -1,3 +1,39 @@
 #include "richtext/model/IRichTextControl.h"
 
 IRichTextControl::~IRichTextControl() = default;
+
+#include "richtext/model/RXDocument.h"
+
+#include <cmath>
+#include <cstdlib>
+
+void convertDisplayToPage(const IRichTextControl& control, qint64 xDisplayAlignmentOffset, int x, int y, int& page,
+                          int& pageX, int& pageY) {
+    const double s = control.getScale();
+    const double scrolledX = double(std::llabs(control.getXDisplayPosition()));
+    const double scrolledY = double(std::llabs(control.getYDisplayPosition()));
+    const double align = double(xDisplayAlignmentOffset);
+    RXDocument* document = control.getDoc();
+    if (control.isPageViewMode() && document) {
+        const double Y = scrolledY + double(y);
+        const double slot = double(document->getPageSpace()) + double(document->getPageHeightLength()) * s;
+        page = slot > 0.0 ? int(std::trunc(Y / slot)) : 0;
+        const double top = double(document->getPageTop(page, s));
+        if (s < 1.0) {
+            pageX = int(std::trunc((scrolledX - align + double(x)) / s));
+            pageY = int(std::trunc((Y - top) / s));
+        } else {
+            pageX = int(std::trunc(scrolledX - align + double(x)));
+            pageY = int(std::trunc(Y - top));
+        }
+        return;
+    }
+    page = 0;
+    if (s < 1.0) {
+        pageX = int(std::trunc(scrolledX + (double(x) - align) / s));
+        pageY = int(std::trunc(scrolledY + double(y) / s));
+    } else {
+        pageX = int(std::trunc(scrolledX - align + double(x)));
+        pageY = int(std::trunc(scrolledY + double(y)));
+    }
+}

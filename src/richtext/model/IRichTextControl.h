@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <memory>
@@ -10,6 +11,8 @@
 class QPainter;
 class RXBase;
 class RXDocument;
+class RXInsertionOffset;
+class RXScrollbar;
 class RXLine;
 class RXObject;
 class RXParagraphProxy;
@@ -36,11 +39,25 @@ public:
     virtual bool getFocusState() const = 0;
     virtual bool isPageViewMode() const = 0;
     virtual bool isSingleViewMode() const = 0;
+    virtual bool isNormalViewMode() const = 0;
+    // The width of the control's display, in pixels.
+    virtual qint64 getDisplayWidth() const = 0;
     // The scroll position of the display, in page coordinates.
     virtual qint64 getXDisplayPosition() const = 0;
     virtual qint64 getYDisplayPosition() const = 0;
     // Pixels per inch at scale 1.
     virtual double GetResolution() const = 0;
+    // The vertical scroll bar, in display pixels.
+    virtual RXScrollbar* getVScrollbar() = 0;
+    // While true, nothing can be selected.
+    virtual bool InhibitSelections() const = 0;
+    // Whether the user may change the text; a read-only control shows no caret.
+    virtual bool ReadOnly() const = 0;
+    virtual quint32 CaretColor() const = 0;
+    // Whether completions are offered at the caret.
+    virtual bool AutoComplete() const = 0;
+    // The completions for `word`, added to `options`; none when the host offers none.
+    virtual void getAutoCompleteOptions(QString& word, QStringList& options) = 0;
 
     virtual QString DefaultFont() const = 0;
     virtual int DefaultFontSize() const = 0;
@@ -94,4 +111,17 @@ public:
     virtual std::shared_ptr<RXParagraphStyle> callDefaultParagraphStyle() { return nullptr; }
     // Tells the host that the document's selection was stored or cleared.
     virtual void callSelectionChangedEvent() {}
+    // Tells the host that the caret moved from `previous` to `current`, the caret's own live
+    // position.
+    virtual void callInsertionPointChangedEvent(const RXInsertionOffset& /*previous*/,
+                                                RXInsertionOffset& /*current*/) {}
 };
+
+// The control's conversion of a display point to a page index and a point on that page,
+// each cut toward zero: in page view the page slot under the scrolled point, then the point
+// below that page's top; outside page view page 0 and the scrolled point. Below scale 1 the
+// lengths are unscaled. `xDisplayAlignmentOffset` is where the control centres a page
+// narrower than its display. The control's document gives the page geometry; without one
+// the point is only scrolled.
+void convertDisplayToPage(const IRichTextControl& control, qint64 xDisplayAlignmentOffset, int x, int y, int& page,
+                          int& pageX, int& pageY);

@@ -3,6 +3,8 @@
 
 #include "app/core/RuntimeException.h"
 #include "richtext/model/IRichTextControl.h"
+#include "richtext/model/RXInsertionPoint.h"
+#include "richtext/model/RXPage.h"
 #include "richtext/model/RXParagraphStyle.h"
 #include "richtext/model/RXTabStop.h"
 
@@ -31,6 +33,7 @@ RXDocument::RXDocument(IRichTextControl* control, quint32 borderBase)
     defaultParagraphStyle = createDefaultParagraphStyle();
     selectStart.clear();
     selectEnd.clear();
+    insertionPoint = std::make_unique<RXInsertionPoint>(control, this, true);
 }
 
 RXDocument::~RXDocument() = default;

@@ -7,18 +7,25 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class IRichTextControl;
 class RXCharacterStyle;
+class RXObject;
+class RXStyleRun;
+class RXInsertionPoint;
+class RXPage;
 class RXParagraph;
 class RXParagraphStyle;
 class RXPicture;
+class RXSegment;
 class RXTabStop;
 
 // The rich-text document: its paragraphs, its page geometry, its style sheets and default
@@ -53,6 +60,19 @@ public:
     double getMarginHeight() const;
     // Pixels, never scaled.
     qint64 getPageSpace() const { return pageSpace; }
+    // The page's width in pixels at the control's resolution, not rounded.
+    double getPageWidthLength() const;
+    // One page's height in whole pixels at the control's resolution: the paper in page
+    // view, the single page of the other views.
+    qint64 getPageHeightLength() const;
+    // The top of page `pageIndex` in page view, in display pixels at `scale`: pages stack
+    // from 0 with the unscaled page space between them.
+    qint64 getPageTop(qint64 pageIndex, double scale) const;
+    // The document's side margins in points (72 to the inch), never scaled.
+    double getLeftMarginWidth() const { return margins.left * 72.0; }
+    double getRightMarginWidth() const { return margins.right * 72.0; }
+    // The height of the single page of the views other than page view, in inches.
+    void setNormalViewLength(double inches) { normalViewPageHeight = inches; }
     quint32 getPageBackgroundColor() const { return pageBackgroundColor; }
     // Shade 0 (darkest) to 6; any other index throws OutOfBoundsException.
     quint32 getPageBorderColor(qint64 index) const;
@@ -98,15 +118,229 @@ public:
     std::vector<std::shared_ptr<RXTabStop>>& getDefaultTabStops() { return defaultTabStops; }
 
     // --- Paragraph list ---
-    // A new paragraph with one empty run: appended, or placed right after `after` and the
-    // paragraphs behind it renumbered. Marked dirty.
+    // A new paragraph with one empty run, marked dirty: appended in the default paragraph
+    // style, or placed right after `after` in its paragraph style and attributes, and the
+    // paragraphs behind it renumbered.
     std::shared_ptr<RXParagraph> addNewParagraph(RXParagraph* after = nullptr);
+    // A new paragraph in the default paragraph style at the front; every index moves up.
+    std::shared_ptr<RXParagraph> insertNewParagraph();
+    // Splits the position's paragraph at its offset (see below); null when that paragraph
+    // does not exist.
+    std::shared_ptr<RXParagraph> insertNewParagraph(const RXInsertionOffset& position);
+    // Splits the paragraph: the characters after `offset` move into a new paragraph right
+    // after it, in its style and attributes (its page break included), and the caret goes
+    // to the new paragraph's start. A missing paragraph throws NilObjectException.
+    std::shared_ptr<RXParagraph> insertNewParagraph(RXParagraph* paragraph, qint64 offset);
+    // The first paragraph never starts a page: one with a page break gets an empty
+    // paragraph in front of it, and every paragraph is marked dirty.
+    void checkFirstParagraph();
+    // Clears every paragraph and empties the list; the dirty set stays as it is.
+    void clearParagraphs();
+    // Appends the items of paragraph index + 1 to paragraph index, which keeps its own
+    // attributes, and drops the emptied one; nothing when no paragraph follows.
+    void combineParagraphs(qint64 index);
+    // Removes the paragraph with that id and renumbers the rest; nothing when none has it.
+    void deleteParagraph(qint64 id);
+    // Clears the paragraph at the index and takes it out of the list, renumbering nothing.
+    // An index outside the list throws OutOfBoundsException.
+    void removeParagraph(qint64 index);
+    // Puts a copy of `paragraph` (a new id, copies of its items) into the list at the index
+    // and returns it, renumbered and marked dirty. The index is held to 0 .. count.
+    std::shared_ptr<RXParagraph> insertParagraph(RXParagraph* paragraph, qint64 index);
+    // -1 when no paragraph has the id.
+    qint64 findParagraphIndex(qint64 id) const;
+    // The document offset where the paragraph with that id starts; -1 when none has it.
+    qint64 findParagraphOffset(qint64 id) const;
+    // The document offset where the paragraph with `paragraph`'s id starts; the document's
+    // whole length when none has it.
+    qint64 getParagraphStart(const RXParagraph* paragraph) const;
+    // The lengths of the paragraphs before the index; 0 for an index of 0 or less.
+    qint64 getParagraphStart(qint64 index) const;
     // Null when the index lies outside the list.
     std::shared_ptr<RXParagraph> getParagraph(qint64 index) const;
+    std::shared_ptr<RXParagraph> getNextParagraph(qint64 index) const { return getParagraph(index + 1); }
+    std::shared_ptr<RXParagraph> getPreviousParagraph(qint64 index) const { return getParagraph(index - 1); }
     qint64 getParagraphCount() const { return qint64(paragraphs.size()); }
     qint64 getNextAbsoluteIndex() const { return getParagraphCount(); }
     // Gives the paragraphs from `index` on their places in the list as their index.
     void updateParagraphIndexes(qint64 index);
+
+    // --- Line lookup ---
+    // The offset in `paragraph` at x (from the start of the line's text, at `scale`) on
+    // line `line`: 0 above the first line; the paragraph's length + 1 below the last or
+    // at or past the last line's width; else the nearest boundary. A missing paragraph
+    // throws NilObjectException.
+    qint64 findLineOffset(RXParagraph* paragraph, qint64 x, qint64 line, double scale) const;
+    // Whether the position's offset starts one of its paragraph's lines (the paragraph's
+    // start included); the bias takes no part. A missing paragraph throws
+    // NilObjectException.
+    bool isOffsetBetweenLines(const RXInsertionOffset& position) const;
+    // The paragraph the layout of `page` starts from: the one before the first paragraph
+    // with a part on the page (0 when that is the first), or, when none has one, the last
+    // paragraph whose first page comes before it. Needs the paragraphs laid out on pages;
+    // 0 without paragraphs.
+    qint64 findStartParagraph(qint64 page) const;
+
+    // --- Insertion at the caret (no composition) ---
+    // Inserts prepared text at the caret in place of the selection: every line end splits
+    // the paragraph (the new half without a page break), every tab becomes a tab item and
+    // the text pieces take `style` when given. The caret ends after what went in. A caret
+    // just after its paragraph's end inserts at the end. Text that preparation leaves
+    // empty, or a caret in no paragraph, changes nothing.
+    void insertString(const QString& text, const RXCharacterStyle* style);
+    // The item at the caret in place of the selection; the caret after it.
+    void insertObject(const std::shared_ptr<RXObject>& object);
+    // A tab item at the position; the caret after it. A missing paragraph throws
+    // NilObjectException.
+    void insertTabCharacter(const RXInsertionOffset& position);
+    // Splits the paragraph at the position; the second half begins a new page.
+    void insertPageBreak(const RXInsertionOffset& position);
+    // Replaces every paragraph by the lines of the text; the caret at the start.
+    void setText(const QString& text);
+    // Text pieces, single line ends and single tabs, in order; no piece is empty unless the
+    // whole text is.
+    static QStringList segmentString(const QString& text);
+    // With a style that the run at the offset does not have, an empty run in that style
+    // goes in at the offset, so text inserted there takes it.
+    void insertStyleAtInsertion(RXParagraph* paragraph, qint64 offset, const RXCharacterStyle* style);
+    // The style run at the caret (or just before it), the document's own; null in resize
+    // mode, without a caret paragraph or when no run is there.
+    std::shared_ptr<RXStyleRun> getCurrentStyleRun() const;
+
+    // --- Text and content ---
+    // The paragraphs' texts joined by carriage returns (a tab as a tab, a picture or marker
+    // as a blank).
+    QString getText() const;
+    // The text between two positions, ends taken in order; paragraph ends give carriage
+    // returns. Empty when either paragraph is missing.
+    QString getText(const RXInsertionOffset& start, const RXInsertionOffset& end) const;
+    qint64 getLength() const;
+    qint64 getLineCount() const;
+    qint64 getWordCount() const;
+    // The character after the position in its paragraph's text with pictures (a surrogate
+    // pair whole); empty at a paragraph's end or outside the document.
+    QString getCharacter(const RXInsertionOffset& position) const;
+    // A copy of the item holding the character before the position, a style run cut to
+    // that one character; null outside the paragraph's items.
+    std::shared_ptr<RXObject> getObjectAtOffset(const RXInsertionOffset& position) const;
+    // Judged on the first paragraph alone.
+    bool HasContent() const;
+
+    // --- Segments ---
+    // Copies of the paragraphs from start to end, the first and last cut to the range;
+    // empty for a missing, unset, equal or reversed pair or a missing paragraph.
+    RXSegment getSegment(const RXInsertionOffset* start, const RXInsertionOffset* end) const;
+
+    // --- Words and links ---
+    // The word around a position strictly inside one (not next to a divider), within its
+    // paragraph: the offsets of start and end (made as copies of the position when none)
+    // become the word's ends. False at a paragraph's ends or beside a divider.
+    bool findWordBoundaryAtOffset(const RXInsertionOffset* position, std::optional<RXInsertionOffset>& start,
+                                  std::optional<RXInsertionOffset>& end) const;
+    bool findWordBoundaryAtInsertion(std::optional<RXInsertionOffset>& start, std::optional<RXInsertionOffset>& end) const;
+    // From the caret towards the end (forward) or the start: past dividers and paragraph
+    // ends, then the word; with skip also the dividers after it. Backwards the word's
+    // start, forwards its end (with skip the next word's start or the previous word's end).
+    RXInsertionOffset findWordBoundaryAtInsertion(bool forward, bool skip) const;
+    // Both set, in one paragraph, with no divider (nor object) between them.
+    bool inSameWord(const RXInsertionOffset& first, const RXInsertionOffset& second) const;
+    // The extent of the link at the caret or the position (one after, two before): every
+    // neighbouring non-empty run with the same link, letter case aside, across items and
+    // paragraphs; other objects do not end it. False, with start and end untouched, off a
+    // link.
+    bool findHyperLinkBoundaryAtOffset(const RXInsertionOffset& position, RXInsertionOffset& start,
+                                       RXInsertionOffset& end) const;
+
+    // --- Points on the display ---
+    // Puts the caret at the display point: on the page part under it (the caret stays on
+    // that part), at the page's first or last place above or below its parts. False, with
+    // nothing changed, off every page or between parts. `bias` receives the hit's side.
+    bool findInsertionPoint(qint64 x, qint64 y, bool& bias);
+    // The position under the display point, the caret untouched; none right of the page,
+    // off every page or outside every part.
+    std::optional<RXInsertionOffset> findXYOffset(qint64 x, qint64 y);
+    // Characters from the document's start to the offset of the paragraph.
+    qint64 insertionPointToOffset(qint64 paragraphIndex, qint64 offset) const;
+
+    // --- Deletion ---
+    // Backspace (forward false) or Delete at the caret: one character, a surrogate pair
+    // whole; at a paragraph's start or end the two paragraphs join and `detached` receives
+    // a paragraph in the vanished one's style and attributes (else null). True on a join.
+    // In resize mode the picture goes from its own paragraph, the caret to its place, and
+    // resize mode ends. Nothing at the document's ends.
+    bool deleteCharacter(bool forward, std::shared_ptr<RXParagraph>& detached);
+    // Deletes from start to end (ordered), joining their paragraphs; the caret and the
+    // selection stay. Nothing for a missing end or paragraph.
+    void deleteSegment(const RXInsertionOffset* start, const RXInsertionOffset* end);
+    // Deletes the selection, leaves resize mode, puts the caret where the selection began
+    // and composes.
+    void deleteSelected();
+    // One empty paragraph on one page, nothing selected, composed, the caret at the start.
+    void deleteAll();
+
+    // --- Caret ---
+    RXInsertionPoint& getInsertionPoint() const { return *insertionPoint; }
+    // A copy of the caret's position: changing it does not move the caret.
+    RXInsertionOffset getInsertionOffset() const;
+    // The blink phase: whether the caret shows.
+    void blinkCaret(bool state);
+    // Hides and unsets the caret, then puts it at the document's start (x recomputed) when
+    // there is a paragraph.
+    void resetInsertionCaret();
+    // At the position with its bias; nothing for none.
+    void setInsertionPoint(const RXInsertionOffset* position, bool recompute);
+    // At the offset of the paragraph, belonging to what precedes (a missing paragraph
+    // leaves the caret alone).
+    void setInsertionPoint(const std::shared_ptr<RXParagraph>& paragraph, qint64 offset, bool recompute);
+    void setInsertionPoint(qint64 paragraphIndex, qint64 offset, bool recompute);
+    // New positions of this document belonging to what precedes.
+    RXInsertionOffset newInsertionOffset(const RXInsertionOffset& position);
+    RXInsertionOffset newInsertionOffset(qint64 paragraphIndex, qint64 offset);
+
+    // The caret moves by `count` characters, every paragraph end one, stopping at the
+    // document's ends and never between the halves of a surrogate pair; landing at the
+    // start of a paragraph or line it belongs to that line.
+    void moveInsertionPoint(qint64 count, bool recompute);
+    // The caret moves by `count` lines (at most into the next or previous paragraph)
+    // toward the screen column x (the caret's remembered x at `scale`), which stays
+    // remembered; past the first or last line it goes to the document's start or end.
+    void moveInsertionPointByLine(qint64 count, qint64 x, double scale);
+    // To the screen column x on the caret's own line.
+    void moveInsertionPointInCurrentLine(qint64 x, double scale);
+    // To the screen column x on the paragraph's line: the line's own indent and alignment
+    // are taken off first; at or past the line's text its end. The caret belongs to the
+    // line when it lands on its start. A missing paragraph or line throws
+    // NilObjectException.
+    void moveToLine(RXParagraph* paragraph, qint64 line, qint64 x, double scale);
+    void moveInsertionPointToBeginning(bool recompute);
+    void moveInsertionPointToEnd(bool recompute);
+    // To the start of the caret's line, drawn there; nothing when the caret already
+    // belongs to what follows.
+    void moveInsertionPointToLineStart(bool recompute);
+    // To the end of the caret's line, drawn there.
+    void moveInsertionPointToLineEnd(bool recompute);
+    // Scrolls the view to the top of the page, no further than the scroll bar's maximum nor
+    // above the top.
+    void moveToPage(qint64 page);
+
+    // --- Composition ---
+    // Breaks the dirty paragraphs into lines (the first paragraph freed of a page break
+    // first) and lays every paragraph out again: in page view down pages of the margin
+    // height, whole where a paragraph fits and else split between pages, a page break
+    // starting a page and a line taller than a page alone on one; in the other views on one
+    // page. Then the parts get their places and the caret its part.
+    void compose();
+
+    // --- Pages ---
+    // Tells every paragraph's items that the display scale changed.
+    void notifyChangeScale();
+    // The page at the index, emptied, when there is one; otherwise a new page appended at
+    // the end (whatever the index), numbered by its place.
+    std::shared_ptr<RXPage> addNewPage(qint64 index, bool reuse);
+    void clearPages() { pages.clear(); }
+    qint64 getNumberOfPages() const { return qint64(pages.size()); }
+    // Null when the index lies outside the list.
+    std::shared_ptr<RXPage> getPage(qint64 index) const;
 
     // --- Dirty set ---
     // Records a paragraph index for recomposition; indexes outside the list are ignored.
@@ -119,6 +353,10 @@ public:
     // Empties the set, then every paragraph marks itself dirty (and so puts its index back).
     void markAllParagraphsDirty();
     void markAllPagesDirty() { allPagesDirty = true; }
+    // Rebuilds the set from the paragraphs' own dirty marks.
+    void scanForDirtyParagraphs();
+    // Every paragraph of the set wants checking for spelling.
+    void markDirtyParagraphsForSpellCheck();
     bool areAllPagesDirty() const { return allPagesDirty; }
 
     // --- Selection ---
@@ -136,6 +374,67 @@ public:
     void getSelectionRange(RXInsertionOffset& start, RXInsertionOffset& end) const;
     // Whether a picture is in resize mode or the selection's end is set.
     bool isSelected() const { return isInResizeMode() || selectEnd.isSet(); }
+
+    // At which end of the selection the caret stands, so which end an extension moves.
+    enum class AnchorTag { Left = 0, Right = 1, None = 2 };
+    AnchorTag getAnchor() const { return anchor; }
+    // Left when the caret stands at or before the selection's start, Right after it, None
+    // without a selection.
+    void setAnchor();
+    // Selects the range between two set positions, the earlier first (the given positions
+    // get their biases fitted), after clearing a selection there was; the caret stays but
+    // stops blinking. Nothing while selections are inhibited or for a missing or unset end.
+    void selectSegment(RXInsertionOffset* start, RXInsertionOffset* end);
+    // The same for two new positions belonging to what precedes.
+    void selectSegment(qint64 startParagraph, qint64 startOffset, qint64 endParagraph, qint64 endOffset);
+    // From the document's start to the end of its last paragraph, leaving resize mode; the
+    // caret stays but stops blinking. Nothing while selections are inhibited or without
+    // paragraphs.
+    void selectAll();
+    // Clears the selection and puts the caret back at its own place; nothing without one.
+    void deselectAll();
+    // Replaces the selection: with `select` the range, the caret at the end the anchor
+    // names (the start for Left and None); without, none and the anchor None.
+    void updateSelectionAndAnchor(bool select, RXInsertionOffset* start, RXInsertionOffset* end);
+    // Selects the same range again (twice told to the host).
+    void reselect();
+    // Shift+Left and Shift+Right: grows or shrinks the selection by `count` positions from
+    // the end the caret stands at (the anchor tells), flipping ends when the moving one
+    // passes the fixed one and clearing the selection when they meet; the caret's
+    // remembered x follows it. A step passes a surrogate pair whole.
+    void addToSelection(qint64 count);
+    // The steps for each anchor over a range given and returned in start and end: true to
+    // select the range, false to leave none.
+    bool addToSelectionAnchorNone(qint64 count, qint64 length, RXInsertionOffset& start, RXInsertionOffset& end);
+    bool addToSelectionAnchorLeft(qint64 count, qint64 length, RXInsertionOffset& start, RXInsertionOffset& end);
+    bool addToSelectionAnchorRight(qint64 count, qint64 length, RXInsertionOffset& start, RXInsertionOffset& end);
+    // Shift+Up and Shift+Down: moves the caret's end of the selection `count` lines toward
+    // the caret's remembered column (kept on the screen), at most into the next or
+    // previous paragraph; a selection stored without an anchor is cleared instead.
+    void addToSelectionByLine(qint64 count);
+    bool addToSelectionByLineAnchorNone(qint64 count, RXInsertionOffset& start, RXInsertionOffset& end);
+    bool addToSelectionByLineAnchorLeft(qint64 count, RXInsertionOffset& start, RXInsertionOffset& end);
+    bool addToSelectionByLineAnchorRight(qint64 count, RXInsertionOffset& start, RXInsertionOffset& end);
+    // Moves a line number that left its paragraph into the next or previous one (true), or
+    // holds it one past the document's last line or at -1 before its first (false).
+    bool addToSelectionByLineRangeCheck(qint64& paragraph, qint64& line) const;
+    // A range whose ends meet collapses to a caret there (at a line's start when the
+    // remembered x is 0) and false; otherwise true and nothing changes.
+    bool addToSelectionCheck(qint64 startParagraph, qint64 startOffset, qint64 endParagraph, qint64 endOffset,
+                             double caretX);
+    // The characters selected: the distance between the ends, an empty paragraph at the end
+    // counting one; a range of exactly an empty paragraph is 1. 0 without a selection.
+    qint64 getSelectionLength() const;
+    // Both ends included, the bias ignored; false without a selection.
+    bool isPositionSelected(const RXInsertionOffset& position) const;
+    // The paragraph indexes of the selection's ends, or the caret's paragraph twice.
+    void getSelectedParagraphIndexes(qint64& first, qint64& last) const;
+    // The selected paragraphs in order, or the caret's paragraph alone.
+    std::vector<std::shared_ptr<RXParagraph>> getSelectedParagraphs() const;
+    void markDirtySelectedParagraphs();
+    // The paragraphs and lines where the selection (else the caret) starts and ends; a
+    // selection ending at a paragraph's start ends on the last line of the one before.
+    void findSelectionLines(qint64& startParagraph, qint64& startLine, qint64& endParagraph, qint64& endLine) const;
 
     // --- Picture resize mode ---
     // At most one picture of the document shows its border and handles. The document only
@@ -170,6 +469,8 @@ private:
     quint32 pageBackgroundColor = 0xFFFFFF;
     qint64 pageSpace = 10;
     double resolution = 72.0;
+    double normalViewPageHeight = 0.0;
+    std::vector<std::shared_ptr<RXPage>> pages;
 
     std::map<qint64, std::shared_ptr<RXCharacterStyle>> characterStyles;
     // Keyed by the case-folded name, so "Heading" and "heading" are one style.
@@ -182,6 +483,13 @@ private:
 
     RXInsertionOffset selectStart;
     RXInsertionOffset selectEnd;
+    // Made with the document itself: the control does not know its document yet then.
+    std::unique_ptr<RXInsertionPoint> insertionPoint;
+    AnchorTag anchor = AnchorTag::None;
+
+    void composePageView();
+    // Splits at every delimiter, keeping each as an element and dropping empty pieces.
+    static QStringList splitString(const QString& text, QChar delimiter);
 
 protected:
     // The picture in resize mode and its paragraph, both owned by the paragraph list.

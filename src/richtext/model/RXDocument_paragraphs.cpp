@@ -1,24 +1,129 @@
 // The document's paragraph list: creating paragraphs and keeping their indexes current.
 #include "richtext/model/RXDocument.h"
 
+#include "app/core/RuntimeException.h"
 #include "richtext/model/RXParagraph.h"
+#include "richtext/model/RXParagraphStyle.h"
 
 #include <algorithm>
+
+namespace {
+
+qint64 defaultStyleId(const std::shared_ptr<RXParagraphStyle>& style) {
+    return style ? style->getId() : 0;
+}
+
+} // namespace
 
 std::shared_ptr<RXParagraph> RXDocument::addNewParagraph(RXParagraph* after) {
     std::shared_ptr<RXParagraph> paragraph;
     if (!after) {
-        paragraph = std::make_shared<RXParagraph>(parentControl, getNextAbsoluteIndex());
+        paragraph = std::make_shared<RXParagraph>(parentControl, getNextAbsoluteIndex(),
+                                                  defaultStyleId(defaultParagraphStyle));
         paragraphs.push_back(paragraph);
     } else {
         const qint64 index = after->getAbsoluteIndex() + 1;
-        paragraph = std::make_shared<RXParagraph>(parentControl, index);
+        // The new paragraph continues the one before it: same style, alignment, margins
+        // and spacing.
+        paragraph = std::make_shared<RXParagraph>(parentControl, index, after);
         paragraphs.insert(paragraphs.begin() + qsizetype(std::clamp<qint64>(index, 0, getParagraphCount())),
                           paragraph);
         updateParagraphIndexes(index);
     }
     paragraph->makeDirty();
     return paragraph;
+}
+
+std::shared_ptr<RXParagraph> RXDocument::insertNewParagraph() {
+    auto paragraph = std::make_shared<RXParagraph>(parentControl, 0, defaultStyleId(defaultParagraphStyle));
+    paragraphs.insert(paragraphs.begin(), paragraph);
+    updateParagraphIndexes(0);
+    paragraph->makeDirty();
+    return paragraph;
+}
+
+void RXDocument::checkFirstParagraph() {
+    if (paragraphs.empty() || !paragraphs.front()->getPageBreak())
+        return;
+    insertNewParagraph();
+    markAllParagraphsDirty();
+}
+
+void RXDocument::clearParagraphs() {
+    for (const auto& paragraph : paragraphs)
+        paragraph->clear();
+    paragraphs.clear();
+}
+
+void RXDocument::combineParagraphs(qint64 index) {
+    if (index < 0 || index > getParagraphCount() - 2)
+        return;
+    paragraphs[size_t(index)]->addParagraph(paragraphs[size_t(index + 1)].get());
+    removeParagraph(index + 1);
+    updateParagraphIndexes(index + 1);
+}
+
+void RXDocument::deleteParagraph(qint64 id) {
+    const qint64 index = findParagraphIndex(id);
+    if (index < 0)
+        return;
+    removeParagraph(index);
+    updateParagraphIndexes(index);
+}
+
+void RXDocument::removeParagraph(qint64 index) {
+    if (index < 0 || index >= getParagraphCount())
+        throw OutOfBoundsException(QStringLiteral("Paragraph %1 is not in the document").arg(index));
+    const auto paragraph = paragraphs[size_t(index)];
+    paragraph->clear();
+    paragraphs.erase(paragraphs.begin() + qsizetype(index));
+}
+
+std::shared_ptr<RXParagraph> RXDocument::insertParagraph(RXParagraph* paragraph, qint64 index) {
+    auto copy = checked(paragraph, "paragraph")->clone();
+    copy->setParent(parentControl);
+    const qint64 place = std::clamp<qint64>(index, 0, getParagraphCount());
+    paragraphs.insert(paragraphs.begin() + qsizetype(place), copy);
+    updateParagraphIndexes(place);
+    copy->makeDirty();
+    return copy;
+}
+
+qint64 RXDocument::findParagraphIndex(qint64 id) const {
+    for (qint64 k = 0; k < getParagraphCount(); ++k) {
+        if (paragraphs[size_t(k)]->getId() == id)
+            return k;
+    }
+    return -1;
+}
+
+qint64 RXDocument::findParagraphOffset(qint64 id) const {
+    qint64 start = 0;
+    for (const auto& paragraph : paragraphs) {
+        if (paragraph->getId() == id)
+            return start;
+        start += paragraph->getLength();
+    }
+    return -1;
+}
+
+qint64 RXDocument::getParagraphStart(const RXParagraph* paragraph) const {
+    const qint64 id = checked(paragraph, "paragraph")->getId();
+    qint64 start = 0;
+    for (const auto& candidate : paragraphs) {
+        if (candidate->getId() == id)
+            break;
+        start += candidate->getLength();
+    }
+    return start;
+}
+
+qint64 RXDocument::getParagraphStart(qint64 index) const {
+    qint64 start = 0;
+    const qint64 end = std::min(index, getParagraphCount());
+    for (qint64 k = 0; k < end; ++k)
+        start += paragraphs[size_t(k)]->getLength();
+    return start;
 }
 
 void RXDocument::updateParagraphIndexes(qint64 index) {

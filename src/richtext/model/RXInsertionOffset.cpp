@@ -34,3 +34,10 @@ void RXInsertionOffset::clear() {
     offset = -1;
     bias = false;
 }
+
+QString RXInsertionOffset::dump() const {
+    return QStringLiteral("(%1, %2, %3)")
+        .arg(paragraph)
+        .arg(offset)
+        .arg(bias ? QStringLiteral("True") : QStringLiteral("False"));
+}

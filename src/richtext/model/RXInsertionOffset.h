@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
+#include <memory>
+#include <optional>
+
 class RXDocument;
+class RXParagraph;
 
 // A caret position in a rich-text document: the paragraph's index, the number of that
 // paragraph's characters before the caret, and the side of a line boundary the position
@@ -24,11 +29,28 @@ public:
     // operand answers -1, so an unset position equals nothing, itself included.
     int operator_compare(const RXInsertionOffset* other) const;
 
+    // Stepping through the document's positions, where every paragraph end is one step:
+    // position + n and position - n, stopping at the document's first and last positions.
+    // The result belongs to what follows exactly when its offset is 0. None when this
+    // position's paragraph is missing (an unset position's included).
+    std::optional<RXInsertionOffset> operator_add(qint64 n) const;
+    std::optional<RXInsertionOffset> operator_addRight(qint64 n) const { return operator_add(n); }
+    std::optional<RXInsertionOffset> operator_subtract(qint64 n) const;
+    std::optional<RXInsertionOffset> operator_subtractRight(qint64 n) const { return operator_subtract(n); }
+    // The signed number of characters from `other` to this position. An empty paragraph
+    // counts 1 and the end of any other adds nothing, so this is not the inverse of
+    // stepping: the end of a paragraph with text and the next one's start are 0 apart.
+    qint64 operator_subtract(const RXInsertionOffset& other) const;
+    qint64 operator_subtractRight(const RXInsertionOffset& other) const { return operator_subtract(other); }
+
     // Makes the position unset: (-1, -1), bias false.
     void clear();
-    // Takes the paragraph as given and the offset raised to 0, with bias true exactly for an
-    // offset of 0 or less, then clamps the position into the document (checkOffset).
+    // Raises a negative paragraph to the first and the offset to 0, with bias true exactly
+    // for an offset of 0 or less, then clamps the position into the document (checkOffset).
     void set(qint64 paragraphIndex, qint64 characterOffset);
+    // Takes over the other position's numbers and bias, or (0, 0) belonging to what follows
+    // when there is none, then clamps (checkOffset).
+    void set(const RXInsertionOffset* other);
     // Clamps into the document: past the last paragraph to its end; in an empty paragraph
     // to its beginning; beyond a paragraph's length + 1 (just after its end, where a
     // whole-paragraph range ends) to that place. A document without paragraphs, or a
@@ -41,6 +63,34 @@ public:
     bool isSet() const { return paragraph >= 0; }
 
     RXDocument* getDocument() const { return doc; }
+    // Null when the index lies outside the document's paragraphs.
+    std::shared_ptr<RXParagraph> getParagraph() const;
+
+    // The queries below that need the position's paragraph throw NilObjectException when it
+    // is missing.
+    bool isBeginning() const { return paragraph == 0 && offset == 0; }
+    // In the last paragraph, at or past its end; the bias takes no part.
+    bool isEnd() const;
+    // In an empty paragraph the bias tells its beginning (true) from its end (false).
+    bool isBeginningOfParagraph() const;
+    bool isEndOfParagraph() const;
+    // Whether the position starts or ends the composed line that holds it (found with its
+    // bias); `atLineStart` tells which.
+    bool isBetweenLines() const;
+    bool isBetweenLines(bool& atLineStart) const;
+
+    void moveToBeginning();
+    void moveToBeginningOfParagraph();
+    // The end of the document's last paragraph; nothing without paragraphs.
+    void moveToEnd();
+    void moveToEndOfParagraph();
+    // The start of the next paragraph, or nothing at the last one.
+    void moveToNextParagraph();
+    // The end (not the start) of the previous paragraph, or nothing at the first one.
+    void moveToPreviousParagraph();
+
+    // "(paragraph, offset, True)" or "... False)".
+    QString dump() const;
 
     // Index of the paragraph in the document (0 = first); -1 while unset.
     qint64 paragraph = 0;

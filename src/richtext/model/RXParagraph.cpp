@@ -343,7 +343,10 @@ std::shared_ptr<RXParagraphProxy> RXParagraph::getProxyItem(qint64 index) const 
 }
 
 void RXParagraph::removeProxy(qint64 proxyId) {
-    std::erase_if(proxies, [proxyId](const auto& proxy) { return proxy->getProxyId() == proxyId; });
+    const auto found = std::find_if(proxies.begin(), proxies.end(),
+                                    [proxyId](const auto& proxy) { return proxy->getProxyId() == proxyId; });
+    if (found != proxies.end())
+        proxies.erase(found);
 }
 
 void RXParagraph::placeItem(qint64 index, const std::shared_ptr<RXObject>& item) {

@@ -117,8 +117,26 @@ public:
     qint64 getProxyItemCount() const { return qint64(proxies.size()); }
     // Null outside 0 .. getProxyItemCount() - 1.
     std::shared_ptr<RXParagraphProxy> getProxyItem(qint64 index) const;
-    // Drops the part with that id; nothing when none has it.
+    // The first part with that id, or null.
+    std::shared_ptr<RXParagraphProxy> getProxyById(qint64 id) const;
+    // Whether a part begins with the line of that id (only first lines count).
+    bool hasLineId(qint64 id) const;
+    bool hasPageProxy(qint64 page) const;
+    // Drops the first part with that id; nothing when none has it.
     void removeProxy(qint64 id);
+    // The lines for the paragraph's next part: from the line after its last part's (all
+    // parts dropped first when starting over) while the heights with their spaces at scale
+    // 1 stay strictly below `height`. False when every line is placed or not even the
+    // first one fits (lastLine then the last line).
+    bool getProxyLines(qint64 height, qint64& firstLine, qint64& lastLine, bool startOver);
+    // A new part, kept nowhere, for the lines from `firstLine` that fit `height` at the
+    // display scale: the first when it fits at all, each further one while the total stays
+    // below. Null for a paragraph without parts, a height of 0 or less, or nothing fitting.
+    std::shared_ptr<RXParagraphProxy> getProxy(qint64 firstLine, qint64 height, bool withBeforeSpace,
+                                               double composePosition);
+    // The paragraph position of character `itemOffset` (from 1) of item `itemIndex`;
+    // OutOfBoundsException for an item not in the list.
+    qint64 getPosition(qint64 itemIndex, qint64 itemOffset) const;
 
     // --- Geometry: attributes as layout lengths (points at scale 1 unless scaled) ---
     double getLeftMarginWidth() const;
@@ -128,6 +146,9 @@ public:
     double getFirstLineWidth(double scale) const;
     // The same without the first indent, for the lines after the first; cached.
     double getWrapWidth();
+    // The whole paragraph on one line, each item measured at scale 1 as if it began at x 0
+    // (so a tab from the line's start); cached until the paragraph is reset.
+    double getSingleLineWidth();
     // Cached until the paragraph is reset.
     double getBeforeParagraphSpaceLength();
     double getAfterParagraphSpaceLength();
@@ -175,6 +196,8 @@ public:
     // stood on that line.
     void populateTabs(qint64 startItem, qint64 startOffset);
     void trimLines();
+    // Tells every item the display scale changed; lines and cached widths stay.
+    void notifyChangeScale();
     // Composition restarts before the smallest offset inserted at since the last one.
     void setComposeLinesHint(qint64 offset);
     bool hasTabs() const;
@@ -195,6 +218,10 @@ public:
     // written without lines. Needs the lines drawn since they were composed.
     void getInsertionPoint(qint64 startLine, const RXInsertionPoint& caret, double& x, double& y, double& ascent,
                            double& descent);
+    // Where a line's text starts right of the text area's left edge at the display scale:
+    // the first indent of a first line and the centring or right alignment, as the caret's
+    // x counts them; 0 for a line that does not exist.
+    double getLineTextStart(qint64 lineIndex, double scale);
     // The offset within the line nearest to x (from the start of its text); 0 for a line
     // that does not exist.
     qint64 findOffsetInLine(qint64 lineIndex, qint64 x, double scale) const;

@@ -1,9 +1,14 @@
 #include "richtext/model/RXParagraphProxy.h"
 
+#include "app/core/RuntimeException.h"
+#include "richtext/model/RXDocument.h"
+#include "richtext/model/RXPage.h"
 #include "richtext/model/RXParagraph.h"
 
 #include <QDebug>
 #include <QStringList>
+
+#include <cmath>
 
 RXParagraphProxy::RXParagraphProxy(IRichTextControl* control, RXParagraph* paragraph, qint64 page,
                                    qint64 lineStart, qint64 lineEnd, double composePosition)
@@ -24,8 +29,9 @@ void RXParagraphProxy::audit() {
         broken << QStringLiteral("no paragraph");
     if (lineStart > lineEnd)
         broken << QStringLiteral("lines %1 to %2").arg(lineStart).arg(lineEnd);
-    if (page < 0)
-        broken << QStringLiteral("page %1").arg(page);
+    const qint64 pageCount = doc ? doc->getNumberOfPages() : 0;
+    if (page < 0 || page > pageCount - 1)
+        broken << QStringLiteral("page %1 of %2").arg(page).arg(pageCount);
     if (parent && lineEnd > parent->getLineCount() - 1)
         broken << QStringLiteral("last line %1 of %2").arg(lineEnd).arg(parent->getLineCount());
 #ifndef QT_NO_DEBUG
@@ -37,6 +43,28 @@ void RXParagraphProxy::audit() {
 void RXParagraphProxy::clear() {
     if (parent)
         parent->removeProxy(id);
-    // Pages are not modelled here: the page step of detaching comes with them.
+    if (doc) {
+        if (const auto onPage = doc->getPage(page))
+            onPage->removeProxy(id);
+    }
     parent = nullptr;
+}
+
+double RXParagraphProxy::getHeight(bool includeBeforeSpace, double scale) {
+    RXParagraph& paragraph = *checked(parent, "paragraph");
+    if (scale != 1.0)
+        return std::floor(paragraph.getHeight(includeBeforeSpace, lineStart, lineEnd, scale));
+    if (heightCache.scale == 0.0f) {
+        heightCache.scale = 1.0f;
+        heightCache.value = paragraph.getHeight(includeBeforeSpace, lineStart, lineEnd, 1.0);
+    }
+    return std::floor(heightCache.value);
+}
+
+qint64 RXParagraphProxy::getParentId() const {
+    return checked(parent, "paragraph")->getId();
+}
+
+void RXParagraphProxy::setPage(const RXPage* onPage) {
+    page = checked(onPage, "page")->getAbsolutePage();
 }

@@ -5,8 +5,14 @@
 
 #include <QtGlobal>
 
+#include <memory>
+
 class IRichTextControl;
+class QPainter;
+class RXInsertionPoint;
+class RXPage;
 class RXParagraph;
+class RXPicture;
 
 // The part of a paragraph that lies on one page: a run of its composed lines, lineStart
 // to lineEnd, with the page and the position it was laid out at. The composer makes one
@@ -23,9 +29,60 @@ public:
     // Checks the proxy's invariants; a broken one changes nothing and is only reported in
     // a debug build.
     void audit() override;
-    // Takes the proxy out of its paragraph and drops the paragraph; the proxy is not used
-    // again.
+    // Takes the proxy out of its paragraph and its page and drops the paragraph; the proxy
+    // is not used again.
     void clear();
+
+    // Its lines' height in display pixels at `scale`, rounded down, with the paragraph's
+    // space after when it holds the last line and the space before when asked. At scale
+    // 1.0 the first call's value is kept for the proxy's life, whatever is asked later.
+    double getHeight(bool includeBeforeSpace, double scale);
+    void getStartAndEndLines(qint64& first, qint64& last) const {
+        first = lineStart;
+        last = lineEnd;
+    }
+    // The top, truncated toward zero.
+    qint64 getParagraphStart() const { return qint64(yPos); }
+    // The paragraph's id; NilObjectException once cleared.
+    qint64 getParentId() const;
+    // Takes the page's number.
+    void setPage(const RXPage* page);
+
+    // --- Drawing ---
+    // Draws the paragraph's background, the part's lines aligned from the text area's left
+    // edge at y, and the caret when it is on this part; records where the part went and
+    // answers the height drawn. Normal view draws at the display scale; page view passes
+    // printing and its scale on. The caret may be null.
+    qint64 drawNormalView(QPainter* g, bool drawBeforeSpace, double y, const RXInsertionPoint* caret);
+    qint64 drawPageView(QPainter* g, bool drawBeforeSpace, double y, const RXInsertionPoint* caret, bool printing,
+                        double scale);
+
+    // --- Hit testing (on the places drawing and the page recorded) ---
+    // Above the part's top.
+    bool isPointBeforeParagraph(qint64 y) const { return yPos > double(y); }
+    // Below its bottom at the display scale (the height truncated); false once cleared.
+    bool isPointAfterParagraph(bool includeBeforeSpace, qint64 y) const;
+    // Within its height at `scale` (to the nearest pixel), edges included, and unless
+    // `verticalOnly` within the wrap width from its left edge.
+    bool isPointInParagraph(bool includeBeforeSpace, qint64 x, qint64 y, bool verticalOnly, double scale) const;
+    // The paragraph offset under a point, lines chosen by height alone: below the part one
+    // past the paragraph's end; above the paragraph's first part 0 with the bias; left of a
+    // line's text, and at the first boundary of a wrapped line, the line's start with the
+    // bias. lastLine -1 is the paragraph's last line.
+    qint64 findOffset(qint64 x, qint64 y, qint64 firstLine, qint64 lastLine, bool& bias) const;
+    bool containsPicture(const RXPicture* picture) const;
+    // Where the picture was last drawn; false and (0, 0) when it is on none of the lines.
+    bool findPictureCoordinates(const RXPicture* picture, qint64& x, qint64& y) const;
+    // The first picture drawn under the point, or null.
+    std::shared_ptr<RXPicture> isPointInPicture(qint64 x, qint64 y, double scale) const;
+    // Whether the part opens its page.
+    bool isFirstParagraphOnPage() const;
+    double getXPosition() const { return xPos; }
+    // From the part's top down to the top (or, without `top`, the bottom) of the line
+    // holding paragraph offset `offset` (a line's end offset belongs to the next line), at
+    // `scale`, without the space before; an offset on none of the part's lines measures
+    // its last line.
+    double findLineHeightToOffset(qint64 offset, bool top, double scale) const;
 
     qint64 getAbsolutePage() const { return page; }
     qint64 getPage() const { return page; }
@@ -43,6 +100,10 @@ public:
     bool drawBeforeSpace = false;
 
 private:
+    qint64 drawLines(QPainter* g, double y, bool printing, double scale, const RXInsertionPoint* caret);
+    void drawBackground(QPainter* g, qint64 x, qint64 y, bool printing, double scale);
+    void drawInsertionPoint(QPainter* g, double x, double y, double right, const RXInsertionPoint* caret);
+
     double composePosition = 0;
     // The height at scale 1.0, computed once; an empty key means not yet.
     RXUtilities::DoubleCache heightCache;

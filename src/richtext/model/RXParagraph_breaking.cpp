@@ -45,6 +45,11 @@ void RXParagraph::measureItemsForBreaking() {
     }
 }
 
+void RXParagraph::notifyChangeScale() {
+    for (const auto& item : items)
+        item->callScaleChanged();
+}
+
 std::shared_ptr<RXLine> RXParagraph::parseLine(qint64& position, double width, bool firstLine) {
     if (control().isSingleViewMode()) {
         if (items.empty())

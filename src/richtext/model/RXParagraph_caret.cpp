@@ -81,27 +81,29 @@ void RXParagraph::getInsertionPoint(qint64 startLine, const RXInsertionPoint& ca
     if (start.drawBeforeSpace)
         y += RXUtilities::getScaledLength(start.beforeSpace, scale, kCaretPointsPerInch);
 
+    x += getLineTextStart(lineIndex, scale);
+    ascent = line.getOffsetAscent(offsetInLine, scale);
+    descent = line.getOffsetDecent(offsetInLine, scale);
+}
+
+double RXParagraph::getLineTextStart(qint64 lineIndex, double scale) {
+    const auto line = getLine(lineIndex);
+    if (!line)
+        return 0.0;
     const bool firstLine = lineIndex == 0;
     switch (getAlignment()) {
     case kCaretAlignLeft:
-        if (firstLine)
-            x += getFirstIndentWidth(scale);
-        break;
+        return firstLine ? getFirstIndentWidth(scale) : 0.0;
     case kCaretAlignCentre:
         if (firstLine)
-            x += getFirstIndentWidth(scale) +
-                 double(RXUtilities::roundToNearest((getFirstLineWidth(scale) - line.getWidth(scale)) / 2.0));
-        else
-            x += double(RXUtilities::roundToNearest((getWrapWidth() * scale - line.getWidth(scale)) / 2.0));
-        break;
+            return getFirstIndentWidth(scale) +
+                   double(RXUtilities::roundToNearest((getFirstLineWidth(scale) - line->getWidth(scale)) / 2.0));
+        return double(RXUtilities::roundToNearest((getWrapWidth() * scale - line->getWidth(scale)) / 2.0));
     case kCaretAlignRight:
-        x += double(RXUtilities::roundToNearest(getWrapWidth() * scale)) - line.getWidth(scale);
-        break;
+        return double(RXUtilities::roundToNearest(getWrapWidth() * scale)) - line->getWidth(scale);
     default:
-        break;
+        return 0.0;
     }
-    ascent = line.getOffsetAscent(offsetInLine, scale);
-    descent = line.getOffsetDecent(offsetInLine, scale);
 }
 
 qint64 RXParagraph::findOffsetInLine(qint64 lineIndex, qint64 x, double scale) const {

@@ -5,6 +5,7 @@
 #include "richtext/model/IRichTextControl.h"
 #include "richtext/model/RXDocument.h"
 #include "richtext/model/RXLine.h"
+#include "richtext/model/RXObject.h"
 #include "richtext/model/RXTabStop.h"
 #include "richtext/model/RXUtilities.h"
 
@@ -42,6 +43,17 @@ double RXParagraph::getWrapWidth() {
         return wrapWidthCache;
     wrapWidthCache = geometryPoints(document().getMarginWidth() - pa.leftMargin - pa.rightMargin, 1.0);
     return wrapWidthCache;
+}
+
+double RXParagraph::getSingleLineWidth() {
+    if (singleLineWidth >= 0.0)
+        return singleLineWidth;
+    // Widths at 1.0 are only asked of runs that were put at 1.0 first.
+    measureItemsForBreaking();
+    singleLineWidth = 0.0;
+    for (const auto& item : items)
+        singleLineWidth += item->getWidth(1.0, 0.0);
+    return singleLineWidth;
 }
 
 double RXParagraph::getBeforeParagraphSpaceLength() {

@@ -2,6 +2,7 @@
 #include "richtext/model/RXParagraph.h"
 
 #include "app/core/PXR_Debug.h"
+#include "app/core/RuntimeException.h"
 #include "richtext/model/IRichTextControl.h"
 #include "richtext/model/RXLine.h"
 #include "richtext/model/RXObject.h"
@@ -36,6 +37,81 @@ qint64 RXParagraph::getLineLength(qint64 first, qint64 last) const {
     for (qint64 i = std::max<qint64>(first, 0); i <= last && i < getLineCount(); ++i)
         total += lines[size_t(i)]->getLength();
     return total;
+}
+
+qint64 RXParagraph::getPosition(qint64 itemIndex, qint64 itemOffset) const {
+    const auto item = getItem(itemIndex);
+    if (!item)
+        throw OutOfBoundsException(QStringLiteral("Item %1 is not in the paragraph").arg(itemIndex));
+    return item->getStartPosition() + itemOffset - 1;
+}
+
+std::shared_ptr<RXParagraphProxy> RXParagraph::getProxyById(qint64 proxyId) const {
+    for (const auto& proxy : proxies) {
+        if (proxy->getProxyId() == proxyId)
+            return proxy;
+    }
+    return nullptr;
+}
+
+bool RXParagraph::hasLineId(qint64 lineId) const {
+    return std::any_of(proxies.begin(), proxies.end(), [&](const auto& proxy) {
+        const auto first = getLine(proxy->getLineStart());
+        return first && first->getId() == lineId;
+    });
+}
+
+bool RXParagraph::hasPageProxy(qint64 page) const {
+    return std::any_of(proxies.begin(), proxies.end(),
+                       [page](const auto& proxy) { return proxy->getPage() == page; });
+}
+
+bool RXParagraph::getProxyLines(qint64 height, qint64& firstLine, qint64& lastLine, bool startOver) {
+    if (startOver)
+        clearProxies(-1);
+    const qint64 last = getLineCount() - 1;
+    firstLine = proxies.empty() ? 0 : proxies.back()->getLineEnd() + 1;
+    if (firstLine > last)
+        return false;
+    lastLine = last;
+    double total = 0.0;
+    for (qint64 i = firstLine; i <= last; ++i) {
+        total += lines[size_t(i)]->getLineHeight(true, 1.0);
+        if (total >= double(height)) {
+            if (i == firstLine)
+                return false;
+            lastLine = i - 1;
+            return true;
+        }
+    }
+    return true;
+}
+
+std::shared_ptr<RXParagraphProxy> RXParagraph::getProxy(qint64 firstLine, qint64 height, bool withBeforeSpace,
+                                                        double composePosition) {
+    if (proxies.empty())
+        return nullptr;
+    const double scale = control().getDisplayScale();
+    if (height <= 0)
+        return nullptr;
+    const auto first = getLine(firstLine);
+    if (!first)
+        return nullptr;
+    double before = first->getHeight(1.0) * scale;
+    if (firstLine == 0 && withBeforeSpace)
+        before += getBeforeParagraphSpaceLength();
+    qint64 y = qint64(before);
+    if (height < y)
+        return nullptr;
+    qint64 lastLine = getLineCount() - 1;
+    for (qint64 i = firstLine + 1; i < getLineCount(); ++i) {
+        y = qint64(double(y) + lines[size_t(i)]->getHeight(1.0) * scale);
+        if (y >= height) {
+            lastLine = i - 1;
+            break;
+        }
+    }
+    return std::make_shared<RXParagraphProxy>(parentControl, this, -1, firstLine, lastLine, composePosition);
 }
 
 std::shared_ptr<RXLine> RXParagraph::placeholderLine() {

@@ -8,16 +8,14 @@
 
 #include <memory>
 
-// The fake control with the document-side host events a test can answer or count.
+// The fake control with the document-side host events a test can answer.
 class DocumentControl : public FakeRichTextControl {
 public:
     quint32 textColor = 0x000000;
     std::shared_ptr<RXParagraphStyle> hostDefaultStyle;
-    int selectionChanges = 0;
 
     quint32 DefaultTextColor() const override { return textColor; }
     std::shared_ptr<RXParagraphStyle> callDefaultParagraphStyle() override { return hostDefaultStyle; }
-    void callSelectionChangedEvent() override { ++selectionChanges; }
 };
 
 // A document on that control.

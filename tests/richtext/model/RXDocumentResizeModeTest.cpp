@@ -1,6 +1,7 @@
 // The document while a picture is in resize mode: the picture is the selection, and the
 // ways of leaving resize mode differ in what they do to the pictures' handles.
 #include "ParagraphNotation.h"
+#include "ResizableDocument.h"
 
 #include "richtext/model/RXDocument.h"
 #include "richtext/model/RXParagraph.h"
@@ -15,22 +16,6 @@
 
 namespace {
 
-// A document that can be put into resize mode the way the control's mouse handling does
-// it: the picture, its paragraph and the handle under the pointer, with the picture's
-// handles on.
-class ResizableDocument : public RXDocument {
-public:
-    using RXDocument::RXDocument;
-
-    void enterResizeMode(const std::shared_ptr<RXPicture>& picture,
-                         const std::shared_ptr<RXParagraph>& paragraph, qint64 handle) {
-        resizePicture = picture;
-        resizeParagraph = paragraph;
-        resizeHandle = handle;
-        picture->setResizeMode(true);
-    }
-};
-
 // A selection range as the test reads it: both ends with their biases.
 struct ResizeRange {
     qint64 startParagraph, startOffset;
@@ -44,12 +29,6 @@ void PrintTo(const ResizeRange& r, std::ostream* os) {
     *os << "(" << r.startParagraph << ", " << r.startOffset << (r.startBias ? " T" : " F") << ") to ("
         << r.endParagraph << ", " << r.endOffset << (r.endBias ? " T" : " F") << ")";
 }
-
-class SelectionCountingControl : public FakeRichTextControl {
-public:
-    int selectionChanges = 0;
-    void callSelectionChangedEvent() override { ++selectionChanges; }
-};
 
 class RXDocumentResizeModeTest : public ::testing::Test {
 protected:
@@ -86,7 +65,7 @@ protected:
 
     FixedTextMeasurer measurer;
     InstalledTextMeasurer installed;
-    SelectionCountingControl control;
+    FakeRichTextControl control;
     std::unique_ptr<ResizableDocument> document;
 };
 

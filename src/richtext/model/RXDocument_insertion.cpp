@@ -1,0 +1,168 @@
+// Inserting text, tabs, objects and page breaks at the caret, and replacing all text.
+#include "richtext/model/RXDocument.h"
+
+#include "app/core/RuntimeException.h"
+#include "richtext/model/RXCharacterStyle.h"
+#include "richtext/model/RXInsertionPoint.h"
+#include "richtext/model/RXObject.h"
+#include "richtext/model/RXParagraph.h"
+#include "richtext/model/RXStyleRun.h"
+#include "richtext/model/RXUtilities.h"
+
+#include <algorithm>
+
+namespace {
+
+const QChar kLineEnd(13);
+const QChar kTab(9);
+
+} // namespace
+
+QStringList RXDocument::splitString(const QString& text, QChar delimiter) {
+    const QStringList parts = text.split(delimiter, Qt::KeepEmptyParts);
+    if (parts.size() <= 1)
+        return parts;
+    QStringList result;
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        if (!parts[i].isEmpty())
+            result << parts[i];
+        result << QString(delimiter);
+    }
+    if (!parts.last().isEmpty())
+        result << parts.last();
+    return result;
+}
+
+QStringList RXDocument::segmentString(const QString& text) {
+    QStringList list = splitString(text, kLineEnd);
+    for (qsizetype n = list.size() - 1; n >= 0; --n) {
+        if (!list[n].contains(kTab))
+            continue;
+        const QStringList parts = splitString(list[n], kTab);
+        list.removeAt(n);
+        for (qsizetype k = parts.size() - 1; k >= 0; --k)
+            list.insert(n, parts[k]);
+    }
+    return list;
+}
+
+void RXDocument::insertString(const QString& text, const RXCharacterStyle* style) {
+    if (text.isEmpty())
+        return;
+    const QString prepared = RXUtilities::prepareText(text);
+    if (prepared.isEmpty() || !insertionPoint->getCurrentParagraph())
+        return;
+    auto dropSelection = [this] {
+        if (isSelected())
+            deleteSelected();
+    };
+    if (prepared == QString(kLineEnd)) {
+        dropSelection();
+        if (const auto second = insertNewParagraph(insertionPoint->getOffset()))
+            second->setPageBreak(false);
+    } else if (prepared == QString(kTab)) {
+        dropSelection();
+        insertTabCharacter(insertionPoint->getOffset());
+    } else {
+        for (const QString& segment : segmentString(prepared)) {
+            dropSelection();
+            if (segment == QString(kLineEnd)) {
+                if (const auto second = insertNewParagraph(insertionPoint->getOffset())) {
+                    second->setPageBreak(false);
+                    insertStyleAtInsertion(second.get(), 0, style);
+                }
+            } else if (segment == QString(kTab)) {
+                insertTabCharacter(insertionPoint->getOffset());
+            } else {
+                RXParagraph* paragraph = checked(insertionPoint->getCurrentParagraph(), "paragraph");
+                // Just after the paragraph's end is its end for inserting.
+                const qint64 offset = std::min(insertionPoint->io.offset, paragraph->getLength());
+                insertStyleAtInsertion(paragraph, offset, style);
+                paragraph->insertString(offset, segment);
+                paragraph->setComposeLinesHint(offset);
+                insertionPoint->setInsertionPoint(paragraph->getAbsoluteIndex(), offset + segment.size(), true, false);
+                paragraph->updatePositions(false);
+            }
+        }
+    }
+    markDirtyParagraphsForSpellCheck();
+}
+
+void RXDocument::insertObject(const std::shared_ptr<RXObject>& object) {
+    if (!object || !insertionPoint->getCurrentParagraph())
+        return;
+    if (isSelected())
+        deleteSelected();
+    RXParagraph* paragraph = checked(insertionPoint->getCurrentParagraph(), "paragraph");
+    const qint64 offset = std::min(insertionPoint->io.offset, paragraph->getLength());
+    paragraph->insertObjects(offset, {object});
+    paragraph->updatePositions(false);
+    paragraph->setComposeLinesHint(offset);
+    insertionPoint->setInsertionPoint(paragraph->getAbsoluteIndex(), offset + 1, false, false);
+}
+
+void RXDocument::insertTabCharacter(const RXInsertionOffset& position) {
+    const auto paragraph = getParagraph(position.paragraph);
+    checked(paragraph.get(), "paragraph");
+    const qint64 offset = std::min(position.offset, paragraph->getLength());
+    // The tab finds its place by the items' numbers, which the insertion before it (the
+    // first of two tabs in a row) left stale.
+    paragraph->updatePositions(false);
+    paragraph->insertTabCharacter(offset);
+    // A later composition must see the tab however it marked the paragraph.
+    paragraph->setComposeLinesHint(offset);
+    insertionPoint->setInsertionPoint(paragraph->getAbsoluteIndex(), offset + 1, true, false);
+}
+
+void RXDocument::insertPageBreak(const RXInsertionOffset& position) {
+    if (const auto second = insertNewParagraph(position))
+        second->setPageBreak(true);
+    markDirtyParagraphsForSpellCheck();
+}
+
+void RXDocument::setText(const QString& text) {
+    const QString prepared = RXUtilities::prepareText(text);
+    clearParagraphs();
+    if (prepared.isEmpty()) {
+        addNewParagraph();
+    } else {
+        for (const QString& line : prepared.split(kLineEnd, Qt::KeepEmptyParts))
+            addNewParagraph()->addText(line, -1);
+    }
+    setInsertionPoint(qint64(0), qint64(0), false);
+}
+
+void RXDocument::insertStyleAtInsertion(RXParagraph* paragraph, qint64 offset, const RXCharacterStyle* style) {
+    if (!style)
+        return;
+    checked(paragraph, "paragraph")->updatePositions(false);
+    if (paragraph->getItemCount() == 0)
+        return;
+    const qint64 index = std::clamp<qint64>(paragraph->findItem(offset, false), 0, paragraph->getItemCount() - 1);
+    auto* run = dynamic_cast<RXStyleRun*>(paragraph->getItem(index).get());
+    if (!run || run->isSameCharacterStyle(style))
+        return;
+    auto styled = std::static_pointer_cast<RXStyleRun>(run->clone());
+    styled->setText(QString(), 0);
+    styled->updateWithStyle(style);
+    paragraph->insertObjects(offset, {styled});
+    paragraph->updatePositions(true);
+}
+
+std::shared_ptr<RXStyleRun> RXDocument::getCurrentStyleRun() const {
+    if (isInResizeMode())
+        return nullptr;
+    RXParagraph* paragraph = insertionPoint->getCurrentParagraph();
+    if (!paragraph || paragraph->getItemCount() == 0)
+        return nullptr;
+    paragraph->updatePositions(false);
+    const qint64 offset = insertionPoint->io.offset;
+    auto itemAt = [paragraph](qint64 position) {
+        return paragraph->getItem(std::clamp<qint64>(paragraph->findItem(position, false), 0,
+                                                     paragraph->getItemCount() - 1));
+    };
+    auto item = itemAt(offset);
+    if (!dynamic_cast<RXStyleRun*>(item.get()))
+        item = itemAt(offset - 1);
+    return std::dynamic_pointer_cast<RXStyleRun>(item);
+}

@@ -1,0 +1,3 @@
+#include "richtext/model/RXScrollbar.h"
+
+RXScrollbar::~RXScrollbar() = default;
