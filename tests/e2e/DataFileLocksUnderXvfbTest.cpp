@@ -48,19 +48,6 @@ protected:
         ASSERT_NO_FATAL_FAILURE(startDisplay());
     }
 
-    // Demo data (mode 1): every simulator key is stored and changes the mode.
-    void presetDemoStation() {
-        Preferences::Reset();
-        Preferences::setBooleanValue(PreferenceKeys::FirstRun, false);
-        Preferences::Save();
-        ASSERT_EQ(Preferences::pLastError(), Preferences::kNoError);
-        Preferences::Reset();
-        gDataFile::ResetForTesting();
-        ASSERT_TRUE(gDataFile::dbOpen());
-        gDataFile::clsT_Settings::setIntegerValue(QStringLiteral("data_mod"), QString(), 1);
-        gDataFile::ResetForTesting();
-    }
-
     WindowPlace findWindow(const QString& title) {
         WindowPlace place;
         waitUntil([&] {
@@ -135,7 +122,7 @@ protected:
 };
 
 TEST_F(DataFileLocksUnderXvfbTest, RowsCommittedAfterSystemSettingsOKSurviveAnOutsideReadAndAKill) {
-    presetDemoStation();
+    ASSERT_NO_FATAL_FAILURE(presetStationInDataMode(1));
     startProgram(environment());
     const WindowPlace main = findWindow(e2e::kMainTitle);
     ASSERT_FALSE(main.id.isEmpty()) << programOutput().toStdString();

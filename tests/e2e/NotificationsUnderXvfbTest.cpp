@@ -51,15 +51,7 @@ protected:
                             "installs them)";
         ASSERT_NO_FATAL_FAILURE(startDisplay());
         ASSERT_TRUE(QDir().mkpath(QStringLiteral(FULGARA_SCREENSHOT_DIR)));
-        // A station that asks nothing at start: demo data, not the first run.
-        Preferences::Reset();
-        Preferences::setBooleanValue(PreferenceKeys::FirstRun, false);
-        Preferences::Save();
-        Preferences::Reset();
-        gDataFile::ResetForTesting();
-        ASSERT_TRUE(gDataFile::dbOpen());
-        gDataFile::clsT_Settings::setIntegerValue(QStringLiteral("data_mod"), QString(), 1);
-        gDataFile::ResetForTesting();
+        ASSERT_NO_FATAL_FAILURE(presetStationInDataMode(1));
     }
 
     WindowPlace findWindow(const QString& title) {

@@ -6,7 +6,9 @@
 #include "VirtualDisplay.h"
 #include "support/TempDataHome.h"
 
+#include "datafile/clsT_Settings.h"
 #include "datafile/gDataFile.h"
+#include "prefs/PreferenceKeys.h"
 #include "prefs/Preferences.h"
 
 #include <QDir>
@@ -52,6 +54,20 @@ protected:
         ASSERT_TRUE(display.start(xvfb)) << display.error().toStdString();
         ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("run")));
         QFile::setPermissions(runFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // A station that asks nothing at start, not the first run, in the data mode given (1 demo
+    // data: every simulator key is stored and changes the mode).
+    void presetStationInDataMode(qint64 dataMode) {
+        Preferences::Reset();
+        Preferences::setBooleanValue(PreferenceKeys::FirstRun, false);
+        Preferences::Save();
+        ASSERT_EQ(Preferences::pLastError(), Preferences::kNoError);
+        Preferences::Reset();
+        gDataFile::ResetForTesting();
+        ASSERT_TRUE(gDataFile::dbOpen());
+        gDataFile::clsT_Settings::setIntegerValue(QStringLiteral("data_mod"), QString(), dataMode);
+        gDataFile::ResetForTesting();
     }
 
     void TearDown() override {

@@ -57,15 +57,7 @@ protected:
         if (xvfb.isEmpty() || xdotool.isEmpty())
             GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/install-deps.sh installs them)";
         ASSERT_NO_FATAL_FAILURE(startDisplay());
-        // A station that asks nothing at start: demo data, not the first run.
-        Preferences::Reset();
-        Preferences::setBooleanValue(PreferenceKeys::FirstRun, false);
-        Preferences::Save();
-        Preferences::Reset();
-        gDataFile::ResetForTesting();
-        ASSERT_TRUE(gDataFile::dbOpen());
-        gDataFile::clsT_Settings::setIntegerValue(QStringLiteral("data_mod"), QString(), 1);
-        gDataFile::ResetForTesting();
+        ASSERT_NO_FATAL_FAILURE(presetStationInDataMode(1));
     }
 
     QString visibleWindow(const QString& title) {
