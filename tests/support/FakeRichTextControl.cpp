@@ -89,3 +89,9 @@ void FakeRichTextControl::getAutoCompleteOptions(QString& word, QStringList& opt
     if (onAutoCompleteOptions)
         onAutoCompleteOptions(word, options);
 }
+
+// Pages, drawing and printing.
+
+// The style binding of character formatting.
+
+// Pictures.

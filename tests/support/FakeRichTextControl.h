@@ -161,4 +161,10 @@ public:
                       double scale) override;
     void callInsertionPointChangedEvent(const RXInsertionOffset& previous, RXInsertionOffset& current) override;
     void callSelectionChangedEvent() override;
+
+    // Pages, drawing and printing.
+
+    // The style binding of character formatting.
+
+    // Pictures.
 };

@@ -115,6 +115,12 @@ public:
     // position.
     virtual void callInsertionPointChangedEvent(const RXInsertionOffset& /*previous*/,
                                                 RXInsertionOffset& /*current*/) {}
+
+    // Pages, drawing and printing.
+
+    // The style binding of character formatting.
+
+    // Pictures.
 };
 
 // The control's conversion of a display point to a page index and a point on that page,

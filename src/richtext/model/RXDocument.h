@@ -458,6 +458,14 @@ public:
     // document runs no such pass.
     void restartUpdateData();
 
+    // --- Character formatting of ranges, paragraph formatting and attribute queries ---
+
+    // --- Page geometry, pages, composition, drawing and printing ---
+
+    // --- Lifecycle, background timers and XML ---
+
+    // --- RTF transfer, pictures and resize mode entry ---
+
 protected:
     // Paragraphs in reading order; the place in the list is the paragraph's index.
     std::vector<std::shared_ptr<RXParagraph>> paragraphs;
@@ -486,6 +494,14 @@ private:
     // Made with the document itself: the control does not know its document yet then.
     std::unique_ptr<RXInsertionPoint> insertionPoint;
     AnchorTag anchor = AnchorTag::None;
+
+    // State of formatting.
+
+    // State of pages, drawing and printing.
+
+    // State of the lifecycle, timers and XML.
+
+    // State of RTF transfer and pictures.
 
     void composePageView();
     // Splits at every delimiter, keeping each as an element and dropping empty pieces.
