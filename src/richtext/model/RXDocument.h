@@ -162,7 +162,8 @@ public:
     std::shared_ptr<RXParagraph> getPreviousParagraph(qint64 index) const { return getParagraph(index - 1); }
     qint64 getParagraphCount() const { return qint64(paragraphs.size()); }
     qint64 getNextAbsoluteIndex() const { return getParagraphCount(); }
-    // Gives the paragraphs from `index` on their places in the list as their index.
+    // Gives the paragraphs from `index` on their places in the list as their index; the
+    // dirty set follows them (their own dirty flags decide).
     void updateParagraphIndexes(qint64 index);
 
     // --- Line lookup ---

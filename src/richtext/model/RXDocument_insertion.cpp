@@ -34,14 +34,14 @@ QStringList RXDocument::splitString(const QString& text, QChar delimiter) {
 }
 
 QStringList RXDocument::segmentString(const QString& text) {
-    QStringList list = splitString(text, kLineEnd);
-    for (qsizetype n = list.size() - 1; n >= 0; --n) {
-        if (!list[n].contains(kTab))
-            continue;
-        const QStringList parts = splitString(list[n], kTab);
-        list.removeAt(n);
-        for (qsizetype k = parts.size() - 1; k >= 0; --k)
-            list.insert(n, parts[k]);
+    // Built in one pass: a pasted megabyte holds tens of thousands of pieces, and putting
+    // each into the middle of the list would copy the rest of it every time.
+    QStringList list;
+    for (const QString& piece : splitString(text, kLineEnd)) {
+        if (piece.contains(kTab))
+            list.append(splitString(piece, kTab));
+        else
+            list.append(piece);
     }
     return list;
 }

@@ -18,16 +18,19 @@ namespace {
 qint64 offsetAtColumn(const RXDocument& document, RXParagraph& paragraph, qint64 column, qint64 line, double scale) {
     qint64 x = column;
     if (line >= 0 && line < paragraph.getLineCount() && column < std::numeric_limits<qint32>::max())
-        x = std::max<qint64>(qint64(double(column) - paragraph.getLineTextStart(line, scale)), 0);
+        x = std::max<qint64>(std::lround(double(column) - paragraph.getLineTextStart(line, scale)), 0);
     return document.findLineOffset(&paragraph, x, line, scale);
 }
 
-// An end placed just before a picture, tab, marker or custom object takes it in whole.
-qint64 takeInObject(RXParagraph& paragraph, qint64 offset) {
-    if (offset < 0 || offset + 1 > paragraph.getLength())
+// An end placed on a line just before a picture, tab, marker or custom object of that
+// line takes it in whole. The line's own item is asked: a position past the line's end
+// belongs to the next line and takes nothing in.
+qint64 takeInObject(RXParagraph& paragraph, qint64 line, qint64 offset) {
+    const auto holder = paragraph.getLine(line);
+    if (!holder || offset < 0)
         return offset;
     paragraph.updatePositions(false);
-    const auto item = paragraph.getItem(paragraph.findItem(offset + 1, false));
+    const auto item = holder->getItemFromOffset(offset + 1);
     return item && item->getLength() > 0 && item->isMonolithic() ? offset + 1 : offset;
 }
 
@@ -94,7 +97,7 @@ bool RXDocument::addToSelectionByLineAnchorNone(qint64 count, RXInsertionOffset&
         RXParagraph& target = *checked(getParagraph(endParagraph).get(), "paragraph");
         endOffset = offsetAtColumn(*this, target, caretX, endLine, scale);
         if (endLine < target.getLineCount())
-            endOffset = takeInObject(target, endOffset);
+            endOffset = takeInObject(target, endLine, endOffset);
         anchor = AnchorTag::Right;
     } else {
         startOffset = offsetAtColumn(*this, *checked(getParagraph(startParagraph).get(), "paragraph"), caretX,
@@ -221,7 +224,7 @@ bool RXDocument::addToSelectionByLineAnchorRight(qint64 count, RXInsertionOffset
             endOffset = target.getLength();
         } else {
             endOffset = atLastLine ? target.getLength() + 1 : offsetAtColumn(*this, target, caretX, endLine, scale);
-            endOffset = takeInObject(target, endOffset);
+            endOffset = takeInObject(target, endLine, endOffset);
             if (paragraphAt(startParagraph).getLength() == startOffset && startParagraph + 1 < getParagraphCount()) {
                 startParagraph += 1;
                 startOffset = 0;
@@ -243,7 +246,7 @@ bool RXDocument::addToSelectionByLineAnchorRight(qint64 count, RXInsertionOffset
                     startParagraph = endParagraph;
                     startOffset = endOffset;
                 } else {
-                    endOffset = takeInObject(target, endOffset);
+                    endOffset = takeInObject(target, endLine, endOffset);
                 }
             }
             if (startParagraph == endParagraph &&

@@ -127,8 +127,16 @@ qint64 RXDocument::getParagraphStart(qint64 index) const {
 }
 
 void RXDocument::updateParagraphIndexes(qint64 index) {
-    for (qint64 k = std::max<qint64>(index, 0); k < getParagraphCount(); ++k)
-        paragraphs[size_t(k)]->setAbsoluteIndex(k);
+    // The dirty set is keyed by index: a dirty paragraph that moved keeps its key only if
+    // the set follows it, or composition would leave it without lines.
+    for (qint64 k = std::max<qint64>(index, 0); k < getParagraphCount(); ++k) {
+        RXParagraph& paragraph = *paragraphs[size_t(k)];
+        paragraph.setAbsoluteIndex(k);
+        if (paragraph.isDirty())
+            setDirtyParagraph(k);
+        else
+            setCleanParagraph(k);
+    }
 }
 
 void RXDocument::markAllParagraphsDirty() {

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -190,11 +191,13 @@ public:
     // --- Line breaking ---
     // The next line from 1-based `position`, fitting `width`, and the position moved past
     // it; null for a width of 0 or less or a position in no item. A first line keeps its
-    // leading blanks. In single view one line holds the whole paragraph.
+    // leading blanks. In single view one line holds the whole paragraph. The runs must have
+    // been measured at scale 1 (measureItemsForBreaking), as composeLines does first.
     std::shared_ptr<RXLine> parseLine(qint64& position, double width, bool firstLine);
     // Gives every tab from the line's start on its stop, as if the rest of the paragraph
-    // stood on that line.
-    void populateTabs(qint64 startItem, qint64 startOffset);
+    // stood on that line; line breaking stops after the item that reaches `width`.
+    void populateTabs(qint64 startItem, qint64 startOffset,
+                      double width = std::numeric_limits<double>::infinity());
     void trimLines();
     // Tells every item the display scale changed; lines and cached widths stay.
     void notifyChangeScale();

@@ -15,6 +15,20 @@
 
 namespace {
 
+// The width of an item from `offset` to its end, where only its comparison with `limit`
+// matters once it is wider: a long run is measured in a first stretch, and whole only
+// when that stretch is no wider than the limit. Measuring the rest of a long word in full
+// for every one of its lines would make it quadratic.
+double restWidthWithin(RXObject& item, qint64 offset, double limit) {
+    constexpr qint64 kStretch = 1024;
+    if (item.getLength() - offset > kStretch) {
+        const double stretch = item.getWidth(offset, offset + kStretch, 1.0, 0.0);
+        if (stretch > limit)
+            return stretch;
+    }
+    return item.getWidth(offset, item.getLength(), 1.0, 0.0);
+}
+
 constexpr double kBreakingPointsPerInch = 72.0;
 constexpr qint64 kBreakRight = 3;
 constexpr qint64 kBreakLeft = 1;
@@ -63,8 +77,8 @@ std::shared_ptr<RXLine> RXParagraph::parseLine(qint64& position, double width, b
     findRunItem(position, startItem, startOffset);
     if (startItem < 0 || startItem >= getItemCount())
         return nullptr;
-    measureItemsForBreaking();
-    populateTabs(startItem, startOffset);
+    // composeLines has asked every run for its widths at scale 1 before the first line.
+    populateTabs(startItem, startOffset, width);
     qint64 endItem = startItem;
     qint64 endOffset = startOffset;
     findEndPosition(startItem, startOffset, endItem, endOffset, width);
@@ -81,7 +95,7 @@ std::shared_ptr<RXLine> RXParagraph::parseLine(qint64& position, double width, b
     return line;
 }
 
-void RXParagraph::populateTabs(qint64 startItem, qint64 startOffset) {
+void RXParagraph::populateTabs(qint64 startItem, qint64 startOffset, double width) {
     if (startItem < 0 || startItem >= getItemCount())
         return;
     const qint64 last = getItemCount() - 1;
@@ -92,9 +106,12 @@ void RXParagraph::populateTabs(qint64 startItem, qint64 startOffset) {
         tab->setTabPosition(stop);
         x = RXUtilities::getScaledLength(stop, 1.0, kBreakingPointsPerInch);
     } else {
-        x = first.getWidth(startOffset, first.getLength(), 1.0, 0.0);
+        x = restWidthWithin(first, startOffset, width);
     }
-    for (qint64 i = startItem + 1; i <= last; ++i) {
+    // Tabs past the item that crosses the width lie on later lines, whose own breaking
+    // places them again; going on to the paragraph's end would make a paragraph of many
+    // tabs quadratic.
+    for (qint64 i = startItem + 1; i <= last && x < width; ++i) {
         RXObject& item = *items[size_t(i)];
         if (auto* tab = dynamic_cast<RXTab*>(&item)) {
             const double stop = findTabStop(x);
@@ -109,7 +126,7 @@ void RXParagraph::populateTabs(qint64 startItem, qint64 startOffset) {
 void RXParagraph::findEndPosition(qint64 startItem, qint64 startOffset, qint64& endItem, qint64& endOffset,
                                   double width) {
     RXObject& start = *items[size_t(startItem)];
-    const double w = start.getWidth(startOffset, start.getLength(), 1.0, 0.0);
+    const double w = restWidthWithin(start, startOffset, width);
     if (w >= width) {
         endItem = startItem;
         if (dynamic_cast<RXPicture*>(&start))

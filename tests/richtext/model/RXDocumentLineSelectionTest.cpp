@@ -2,6 +2,8 @@
 
 #include "richtext/model/RXInsertionPoint.h"
 #include "richtext/model/RXStyleRun.h"
+#include "ParagraphNotation.h"
+#include "richtext/model/RXParagraph.h"
 
 // Shift+Up and Shift+Down (addToSelectionByLine with -1 and +1) over composed text in
 // 10-point characters at a 200-point width.
@@ -124,4 +126,37 @@ TEST_F(RXDocumentLineSelectionTest, ShiftDownKeepsTheColumnOnTheScreenInACentred
     scratch.setInsertionPoint(0, range().endOffset, true, false);
     EXPECT_LE(std::abs(scratch.caretOffset - column), 5.0);
     EXPECT_EQ(range().anchor, Anchor::Right);
+}
+
+TEST_F(RXDocumentLineSelectionTest, AnEndBeforeAnObjectOfItsOwnLineTakesTheObjectIn) {
+    control.allowPictures = true;
+    document->clearParagraphs();
+    // Line 0: 19 a's and a blank (200 wide). Line 1: "bb", a tab, 16 b's and a blank.
+    // Line 2: a picture and "cc".
+    auto items = ParagraphNotation::read(
+        control, QStringLiteral("[") + QString(19, QLatin1Char('a')) + QStringLiteral(" ][bb][TAB][") +
+                     QString(16, QLatin1Char('b')) + QStringLiteral(" ][PIC][cc]"));
+    for (const auto& item : items) {
+        if (auto run = std::dynamic_pointer_cast<RXStyleRun>(item))
+            run->setFontSize(10);
+    }
+    auto paragraph = paragraphWith(0, items);
+    paragraph->setLeftMargin((468.0 - 200.0) / 72.0);
+    document->getDefaultTabStops().clear();
+    paragraph->addTabStop(0, 30.0 / 72.0);
+    document->compose();
+    ASSERT_EQ(paragraph->getLineCount(), 3);
+    ASSERT_EQ(paragraph->getLineLength(0, 1), 40);
+
+    // Down from column 20 lands just before the tab, which is taken in.
+    document->getInsertionPoint().setInsertionPoint(0, 2, true, false);
+    document->addToSelectionByLine(1);
+    EXPECT_EQ(range(), (Range{0, 2, 0, 23, Anchor::Right, 23}));
+
+    // Down from the end of line 0 lands at the end of line 1; the picture after it opens
+    // line 2 and stays out.
+    document->deselectAll();
+    document->getInsertionPoint().setInsertionPoint(0, 20, true, false);
+    document->addToSelectionByLine(1);
+    EXPECT_EQ(range(), (Range{0, 20, 0, 40, Anchor::Right, 40}));
 }

@@ -194,8 +194,8 @@ TEST_F(RXDocumentParagraphsTest, NewParagraphsAreAppendedOrPlacedAfterAnotherAnd
     EXPECT_EQ(document->getParagraph(3), nullptr);
     EXPECT_TRUE(middle->dirty);
     EXPECT_EQ(middle->parentControl, &control);
-    // The new paragraph marks its own index; keys already in the set are not renumbered.
-    EXPECT_EQ(sortedDirtyIndexes(*document), (QList<qint64>{0, 1}));
+    // The new paragraph marks its own index, and the key of the dirty one it moved follows it.
+    EXPECT_EQ(sortedDirtyIndexes(*document), (QList<qint64>{0, 1, 2}));
 }
 
 } // namespace
