@@ -1,0 +1,319 @@
+#include "richtext/model/RXDocument.h"
+#include "richtext/model/RXLine.h"
+#include "richtext/model/RXParagraph.h"
+#include "richtext/model/RXPicture.h"
+#include "richtext/model/RXStyleRun.h"
+#include "richtext/model/RXTab.h"
+#include "richtext/model/RXUtilities.h"
+#include "support/FakeRichTextControl.h"
+#include "support/FixedTextMeasurer.h"
+
+#include <QString>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <random>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+// The layout of a document in page view, on US Letter with 1-inch margins (lines 6.5
+// inches wide), with the default tab stops every half inch as the control lays them out.
+//
+// The document: 1,000 paragraphs of 1 to 30 lines each, of runs of words in Arial 11,
+// Times New Roman 12 and Courier New 10 (Liberation's metrics here), some with tabs, and a
+// picture in every hundredth paragraph; always the same from a fixed seed. Argument
+// `fixed` 0 measures with the platform's real fonts, 1 with fixed metrics (every character
+// half its size wide), which leaves the layout's own cost.
+//
+// BM_LayoutFullComposition: every paragraph broken into lines again, then laid down the
+// pages. `lines`, `pages` and `lines_per_second` of that composition; `lines_min` and
+// `lines_max`, the fewest and most lines of a paragraph.
+//
+// BM_LayoutTypingInDocument: one character typed in the middle of the middle paragraph
+// through the document's insertion at the caret, as a keystroke does, then the document
+// composed. Time per keystroke (insertion and composition); `vs_full`, that time over a
+// full composition of the same document; `paragraphs_rebroken`, the paragraphs the
+// insertion left dirty for composition, and `lines_rebroken`, the lines composition made
+// anew, each per keystroke; `ms_pages_only`, a composition with nothing dirty (the pages
+// alone, best of ten), `ms_full` the full composition (best of three).
+//
+// BM_LayoutTypingInLongParagraph: the same at the start (`place` 0), in the middle (1)
+// and at the end (2) of a document of one paragraph of 10,000 characters; `vs_full` over
+// that paragraph's full composition.
+//
+// The typed text is a sentence with spaces, so the words stay of ordinary length.
+
+namespace {
+
+constexpr qint64 kLayoutParagraphs = 1000;
+constexpr qint64 kLayoutLongParagraph = 10000;
+// The characters a generated paragraph holds for each line it is meant to fill; the
+// generated line counts come out 1 to 30 either way (`lines_min`, `lines_max`).
+constexpr qint64 kLayoutCharactersPerLine = 80;
+
+struct LayoutFont {
+    const char* family;
+    qint64 size;
+};
+constexpr LayoutFont kLayoutFonts[] = {{"Arial", 11}, {"Times New Roman", 12}, {"Courier New", 10}};
+
+const char* const kLayoutWords[] = {
+    "lightning", "alarm",   "station", "strike",  "distance", "kilometres", "storm",   "cell",
+    "the",       "of",      "and",     "a",       "to",       "within",     "sensor",  "field",
+    "mill",      "reading", "clear",   "warning", "zone",     "after",      "minutes", "thunder",
+    "is",        "was",     "nearby",  "outside", "radius",   "count",      "e-mail",  "operator",
+};
+
+const QString kLayoutTyped = QStringLiteral("strike reported near the mill ");
+
+double layoutSeconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+// Picks with the engine's raw output, so the document is the same with every library.
+class LayoutRandom {
+public:
+    explicit LayoutRandom(std::uint32_t seed) : engine(seed) {}
+    qint64 below(qint64 bound) { return qint64(engine() % std::uint32_t(bound)); }
+
+private:
+    std::mt19937 engine;
+};
+
+// A document in page view on the fake control, measured with the platform's fonts or the
+// fixed metrics for its whole life.
+class LayoutModel {
+public:
+    explicit LayoutModel(bool fixedMetrics) {
+        if (fixedMetrics)
+            installed.emplace(measurer);
+        RXUtilities::initialize();
+        control.mode = 0;
+        control.allowPictures = true;
+        document = std::make_unique<RXDocument>(&control);
+        control.doc = document.get();
+        document->addDefaultTabStops(1, 0.5);
+    }
+
+    // A paragraph appended to the document holding `characters` characters (tabs included,
+    // a picture not) of words in runs of the three fonts; with `tabs`, a tab at its start
+    // and one further in; with `picture`, a picture in its middle.
+    void addParagraph(LayoutRandom& random, qint64 characters, bool tabs, bool picture) {
+        const auto paragraph = document->addNewParagraph();
+        paragraph->clearItems(-1);
+        qint64 written = 0;
+        if (tabs) {
+            paragraph->addObjectFast(std::make_shared<RXTab>(&control, true));
+            ++written;
+        }
+        bool pictureDue = picture;
+        bool tabDue = tabs;
+        while (written < characters) {
+            QString text;
+            const qint64 words = 3 + random.below(10);
+            for (qint64 w = 0; w < words && written + text.size() < characters; ++w)
+                text += QLatin1String(kLayoutWords[random.below(std::size(kLayoutWords))]) + QLatin1Char(' ');
+            text.truncate(qsizetype(std::min<qint64>(text.size(), characters - written)));
+            const LayoutFont& font = kLayoutFonts[random.below(std::size(kLayoutFonts))];
+            auto run = std::make_shared<RXStyleRun>(&control, text, true, -1);
+            run->setFont(QLatin1String(font.family));
+            run->setFontSize(font.size);
+            paragraph->addObjectFast(run);
+            written += text.size();
+            if (pictureDue && written >= characters / 2) {
+                paragraph->addObjectFast(
+                    std::make_shared<RXPicture>(&control, RXPicture::createNewPicture(144, 96), true, false));
+                pictureDue = false;
+            }
+            if (tabDue && written >= characters / 3) {
+                paragraph->addObjectFast(std::make_shared<RXTab>(&control, true));
+                ++written;
+                tabDue = false;
+            }
+        }
+        paragraph->makeDirty();
+        paragraph->updatePositions(false);
+    }
+
+    // The 1,000-paragraph document, composed once so that its runs are tidied as every
+    // later composition finds them.
+    void generateDocument() {
+        LayoutRandom random(26103);
+        for (qint64 i = 0; i < kLayoutParagraphs; ++i) {
+            const qint64 lines = 1 + random.below(30);
+            addParagraph(random, lines * kLayoutCharactersPerLine, random.below(4) == 0, i % 100 == 50);
+        }
+        document->compose();
+    }
+
+    // One paragraph of exactly `characters` characters.
+    void generateLongParagraph(qint64 characters) {
+        LayoutRandom random(27105);
+        addParagraph(random, characters, true, false);
+        document->compose();
+    }
+
+    // Every paragraph broken into lines again, then laid out; the composition's time.
+    double fullComposition() {
+        document->markAllParagraphsDirty();
+        const auto t0 = std::chrono::steady_clock::now();
+        document->compose();
+        return layoutSeconds(std::chrono::steady_clock::now() - t0);
+    }
+
+    double bestFullComposition() {
+        double best = fullComposition();
+        for (int i = 0; i < 2; ++i)
+            best = std::min(best, fullComposition());
+        return best;
+    }
+
+    // A composition with nothing dirty: the pages alone. Cheap, so the best of ten.
+    double bestPagesOnly() {
+        double best = -1;
+        for (int i = 0; i < 10; ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            document->compose();
+            const double s = layoutSeconds(std::chrono::steady_clock::now() - t0);
+            best = best < 0 ? s : std::min(best, s);
+        }
+        return best;
+    }
+
+    qint64 lineCount() const {
+        qint64 lines = 0;
+        for (qint64 i = 0; i < document->getParagraphCount(); ++i)
+            lines += document->getParagraph(i)->getLineCount();
+        return lines;
+    }
+
+    // The fewest and most lines of a paragraph, to show the generated spread.
+    std::pair<qint64, qint64> lineSpread() const {
+        std::pair<qint64, qint64> spread{-1, 0};
+        for (qint64 i = 0; i < document->getParagraphCount(); ++i) {
+            const qint64 lines = document->getParagraph(i)->getLineCount();
+            spread.first = spread.first < 0 ? lines : std::min(spread.first, lines);
+            spread.second = std::max(spread.second, lines);
+        }
+        return spread;
+    }
+
+    FixedTextMeasurer measurer;
+    std::optional<InstalledTextMeasurer> installed;
+    FakeRichTextControl control;
+    std::unique_ptr<RXDocument> document;
+};
+
+void BM_LayoutFullComposition(benchmark::State& state) {
+    LayoutModel model(state.range(0) != 0);
+    model.generateDocument();
+    double total = 0;
+    for (auto _ : state) {
+        const double s = model.fullComposition();
+        total += s;
+        state.SetIterationTime(s);
+    }
+    const qint64 lines = model.lineCount();
+    state.counters["lines"] = double(lines);
+    state.counters["pages"] = double(model.document->getNumberOfPages());
+    const auto [fewest, most] = model.lineSpread();
+    state.counters["lines_min"] = double(fewest);
+    state.counters["lines_max"] = double(most);
+    state.counters["lines_per_second"] = total > 0 ? double(lines) * double(state.iterations()) / total : 0;
+}
+
+// Types one character of the sentence at the caret and composes, timing both; counts what
+// the keystroke made composition break again.
+void typeAndCompose(benchmark::State& state, LayoutModel& model, double fullSeconds) {
+    RXDocument& document = *model.document;
+    double typingTime = 0;
+    qint64 paragraphsRebroken = 0;
+    qint64 linesRebroken = 0;
+    qsizetype next = 0;
+    for (auto _ : state) {
+        const QString character = kLayoutTyped.mid(next++ % kLayoutTyped.size(), 1);
+        const auto t0 = std::chrono::steady_clock::now();
+        document.insertString(character, nullptr);
+        const auto t1 = std::chrono::steady_clock::now();
+
+        // The lines before composition, held so that no new line can take an old one's
+        // address.
+        const QList<qint64> dirty = document.getDirtyIndexes();
+        std::vector<std::shared_ptr<RXLine>> before;
+        for (qint64 index : dirty) {
+            const auto paragraph = document.getParagraph(index);
+            for (qint64 line = 0; paragraph && line < paragraph->getLineCount(); ++line)
+                before.push_back(paragraph->getLine(line));
+        }
+
+        const auto t2 = std::chrono::steady_clock::now();
+        document.compose();
+        const auto t3 = std::chrono::steady_clock::now();
+
+        std::unordered_set<const RXLine*> old;
+        for (const auto& line : before)
+            old.insert(line.get());
+        for (qint64 index : dirty) {
+            const auto paragraph = document.getParagraph(index);
+            for (qint64 line = 0; paragraph && line < paragraph->getLineCount(); ++line)
+                linesRebroken += old.count(paragraph->getLine(line).get()) ? 0 : 1;
+        }
+        paragraphsRebroken += dirty.size();
+        const double s = layoutSeconds(t1 - t0) + layoutSeconds(t3 - t2);
+        typingTime += s;
+        state.SetIterationTime(s);
+    }
+    const double keystrokes = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["vs_full"] = fullSeconds > 0 ? typingTime / keystrokes / fullSeconds : 0;
+    state.counters["paragraphs_rebroken"] = double(paragraphsRebroken) / keystrokes;
+    state.counters["lines_rebroken"] = double(linesRebroken) / keystrokes;
+    state.counters["ms_full"] = fullSeconds * 1000;
+}
+
+void BM_LayoutTypingInDocument(benchmark::State& state) {
+    LayoutModel model(state.range(0) != 0);
+    model.generateDocument();
+    const double full = model.bestFullComposition();
+    state.counters["ms_pages_only"] = model.bestPagesOnly() * 1000;
+    const qint64 middle = kLayoutParagraphs / 2;
+    model.document->setInsertionPoint(middle, model.document->getParagraph(middle)->getLength() / 2, false);
+    typeAndCompose(state, model, full);
+}
+
+void BM_LayoutTypingInLongParagraph(benchmark::State& state) {
+    LayoutModel model(state.range(1) != 0);
+    model.generateLongParagraph(kLayoutLongParagraph);
+    const double full = model.bestFullComposition();
+    const qint64 length = model.document->getParagraph(0)->getLength();
+    const qint64 offsets[] = {0, length / 2, length};
+    model.document->setInsertionPoint(0, offsets[state.range(0)], false);
+    state.counters["lines"] = double(model.lineCount());
+    typeAndCompose(state, model, full);
+}
+
+} // namespace
+
+BENCHMARK(BM_LayoutFullComposition)
+    ->ArgName("fixed")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK(BM_LayoutTypingInDocument)
+    ->ArgName("fixed")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK(BM_LayoutTypingInLongParagraph)
+    ->ArgNames({"place", "fixed"})
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
