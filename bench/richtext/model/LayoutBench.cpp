@@ -298,6 +298,45 @@ void BM_LayoutTypingInLongParagraph(benchmark::State& state) {
     typeAndCompose(state, model, full);
 }
 
+// BM_LayoutGrowth: shapes once found to compose in the square of their size, pasted at a
+// caret with the document's insertion and then composed, at a base size and at 4 times it
+// (fixed metrics): `shape` 0 one word of 25,000 letters, 1 a run of 2,500 tabs, 2 8,000
+// pasted lines. `ms_1x`, `ms_4x` and `ratio_4x` (near 4 for linear work, near 16 for
+// quadratic), each the best of the iterations.
+double pasteAndCompose(qint64 shape, qint64 scale) {
+    LayoutModel model(true);
+    LayoutRandom random(29);
+    model.addParagraph(random, 40, false, false);
+    model.document->compose();
+    QString text;
+    if (shape == 0)
+        text = QString(qsizetype(25000 * scale), QLatin1Char('w'));
+    else if (shape == 1)
+        text = QString(qsizetype(2500 * scale), QLatin1Char('\t'));
+    else
+        text = QStringLiteral("storm cell near the mill\t12 km\r").repeated(qsizetype(8000 * scale));
+    model.document->setInsertionPoint(0, 10, false);
+    const auto t0 = std::chrono::steady_clock::now();
+    model.document->insertString(text, nullptr);
+    model.document->compose();
+    return layoutSeconds(std::chrono::steady_clock::now() - t0);
+}
+
+void BM_LayoutGrowth(benchmark::State& state) {
+    double best1 = -1;
+    double best4 = -1;
+    for (auto _ : state) {
+        const double one = pasteAndCompose(state.range(0), 1);
+        const double four = pasteAndCompose(state.range(0), 4);
+        best1 = best1 < 0 ? one : std::min(best1, one);
+        best4 = best4 < 0 ? four : std::min(best4, four);
+        state.SetIterationTime(one + four);
+    }
+    state.counters["ms_1x"] = best1 * 1000;
+    state.counters["ms_4x"] = best4 * 1000;
+    state.counters["ratio_4x"] = best4 / best1;
+}
+
 } // namespace
 
 BENCHMARK(BM_LayoutFullComposition)
@@ -317,3 +356,9 @@ BENCHMARK(BM_LayoutTypingInLongParagraph)
     ->ArgsProduct({{0, 1, 2}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
+BENCHMARK(BM_LayoutGrowth)
+    ->ArgName("shape")
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
