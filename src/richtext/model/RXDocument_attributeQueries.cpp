@@ -10,7 +10,9 @@
 #include "richtext/model/RXSegment.h"
 #include "richtext/model/RXStyleRun.h"
 
+#include <cmath>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -114,6 +116,18 @@ template <typename T> bool sameValue(const T& a, const T& b) {
 
 bool sameName(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Cut toward zero and held within the integers: an opacity read from a file may be any
+// double, and converting one beyond the range is undefined.
+qint64 truncatedOpacity(double value) {
+    if (std::isnan(value))
+        return 0;
+    if (value >= double(std::numeric_limits<qint64>::max()))
+        return std::numeric_limits<qint64>::max();
+    if (value <= double(std::numeric_limits<qint64>::min()))
+        return std::numeric_limits<qint64>::min();
+    return qint64(value);
 }
 
 } // namespace
@@ -304,11 +318,11 @@ qint64 RXDocument::selectionFontSize(qint64 stop) const {
 qint64 RXDocument::selectionOpacity(qint64 stop) const {
     if (!isSelected()) {
         const auto run = getCurrentStyleRun();
-        return run ? qint64(run->colorOpacity) : 0;
+        return run ? truncatedOpacity(run->colorOpacity) : 0;
     }
     SharedValue<double> shared(double(stop), 0.0, sameValue<double>);
     visitCountedRuns(getSelectedSegment(), [&shared](RXStyleRun& run) { return shared.take(run.colorOpacity); });
-    return qint64(shared.answer());
+    return truncatedOpacity(shared.answer());
 }
 
 QString RXDocument::selectionHyperLink(bool& inNewWindow) const {

@@ -4,6 +4,8 @@
 #include "richtext/model/RXCharacterStyle.h"
 #include "richtext/model/RXParagraph.h"
 
+#include <limits>
+
 namespace attributeQueries {
 
 constexpr quint32 kRed = 0xFF0000;
@@ -81,6 +83,20 @@ TEST_F(RXDocumentAttributeQueries, SharedValuesGiveZeroWhereTheySplit) {
     run(0, 0)->colorOpacity = 50;
     run(0, 1)->colorOpacity = 0;
     EXPECT_EQ(document->selectionOpacity(-1), 0);
+    // Opacities as a file may give them are cut into the integers, never past them.
+    run(0, 0)->colorOpacity = 1e300;
+    run(0, 1)->colorOpacity = 1e300;
+    EXPECT_EQ(document->selectionOpacity(-1), std::numeric_limits<qint64>::max());
+    run(0, 0)->colorOpacity = -1e300;
+    run(0, 1)->colorOpacity = -1e300;
+    EXPECT_EQ(document->selectionOpacity(-1), std::numeric_limits<qint64>::min());
+    run(0, 0)->colorOpacity = 49.9;
+    run(0, 1)->colorOpacity = 49.9;
+    EXPECT_EQ(document->selectionOpacity(-1), 49);
+    document->setSelectionRange();
+    putCaret(0, 1);
+    run(0, 0)->colorOpacity = 1e300;
+    EXPECT_EQ(document->selectionOpacity(-1), std::numeric_limits<qint64>::max());
 
     selectAllOf({"[x][y]"});
     run(0, 0)->setFont(QStringLiteral("Arial"));
