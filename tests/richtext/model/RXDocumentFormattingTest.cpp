@@ -56,6 +56,7 @@ TEST_F(RXDocumentFormatting, AReversedRangeIsTakenFromItsEndToItsStart) {
     document->changeBoldStyle(&start, &end, true);
 
     EXPECT_EQ(printedWithText(), "[zz] / [ab][cd|b] / [efgh|b] / [i|b][jkl]");
+    EXPECT_EQ(dirtyIndexes(), (QList<qint64>{1, 2, 3}));
 
     const RXInsertionOffset late = at(1, 3);
     const RXInsertionOffset early = at(1, 1);
