@@ -165,6 +165,9 @@ public:
     // Pages, drawing and printing.
 
     // The style binding of character formatting.
+    // None until a test sets one.
+    std::shared_ptr<RXCharacterStyle> styleBinding;
+    std::shared_ptr<RXCharacterStyle> getCurrentStyleBinding() const override { return styleBinding; }
 
     // Pictures.
 };

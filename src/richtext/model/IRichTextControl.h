@@ -10,6 +10,7 @@
 
 class QPainter;
 class RXBase;
+class RXCharacterStyle;
 class RXDocument;
 class RXInsertionOffset;
 class RXScrollbar;
@@ -119,6 +120,9 @@ public:
     // Pages, drawing and printing.
 
     // The style binding of character formatting.
+    // The character style that the next typed characters take while nothing is selected,
+    // owned by the control; none for a host that keeps no binding.
+    virtual std::shared_ptr<RXCharacterStyle> getCurrentStyleBinding() const { return nullptr; }
 
     // Pictures.
 };
