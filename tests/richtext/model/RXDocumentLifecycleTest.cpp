@@ -40,7 +40,7 @@ TEST_F(RXDocumentLifecycleTest, ANewDocumentIsEmptyWithItsTimersOffAndNoHeaderSt
     EXPECT_FALSE(document->SaveXML);
 }
 
-TEST_F(RXDocumentLifecycleTest, ACloneCopiesThePargraphsDeeplyAndNothingElse) {
+TEST_F(RXDocumentLifecycleTest, ACloneCopiesTheParagraphsDeeplyAndNothingElse) {
     fill(*document, {QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("gamma")});
     document->setLeftMargin(2.5);
     document->setPageWidth(5);
