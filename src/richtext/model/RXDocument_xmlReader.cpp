@@ -143,6 +143,8 @@ void RXDocument::xmlHandleInsertParagraphs(const XmlElement& element, bool takeS
     if (!first)
         return;
     RXParagraph* paragraph = checked(insertionPoint->getCurrentParagraph(), "caret paragraph");
+    // The insertion finds its place by the items' positions, which an edit may have left due.
+    paragraph->updatePositions(false);
     qint64 offset = insertionPoint->getOffset().offset;
     bool takeAttributes = takeSingle;
     if (takeAlways)

@@ -340,7 +340,8 @@ TEST_F(RXDocumentXmlTest, TheDocumentsTagComesFromTheTopElementAndFromItsPageEle
 }
 
 TEST_F(RXDocumentXmlTest, ThreeInsertedParagraphsSurroundTheCaretsSplitText) {
-    setParagraphs({QStringLiteral("[abcdef]")});
+    // Text just added, its items not yet numbered again.
+    document->getParagraph(0)->addText(QStringLiteral("abcdef"), -1);
     document->getParagraph(0)->setAlignment(3);
     document->setInsertionPoint(qint64(0), qint64(3), false);
     document->insertXml(QStringLiteral("<root><Paragraphs>"
