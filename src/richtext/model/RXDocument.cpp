@@ -10,6 +10,8 @@
 #include "richtext/model/RXTabStop.h"
 #include "richtext/model/RXUpdateDataTimer.h"
 
+#include <QImage>
+
 #include <cmath>
 
 namespace {
