@@ -44,7 +44,8 @@ void RXDocument::checkSpelling(bool inBackground) {
 }
 
 std::unique_ptr<RXDocument> RXDocument::clone(IRichTextControl* target) {
-    auto copy = std::make_unique<RXDocument>(checked(target, "control"));
+    IRichTextControl& owner = *checked(target, "control");
+    auto copy = std::make_unique<RXDocument>(&owner, owner.BackgroundColor());
     copy->clearParagraphs();
     for (const auto& paragraph : paragraphs)
         copy->paragraphs.push_back(paragraph->clone());
@@ -80,9 +81,11 @@ void RXDocument::dispose() {
     for (const auto& paragraph : paragraphs)
         paragraph->clear();
     characterStyles.clear();
+    clippingPage.reset();
     defaultParagraphStyle.reset();
     dirtyIndexes.clear();
     paragraphStyles.clear();
+    printer.reset();
     resizeParagraph.reset();
     resizePicture.reset();
     selectEnd.clear();

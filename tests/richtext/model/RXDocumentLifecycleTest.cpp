@@ -48,6 +48,7 @@ TEST_F(RXDocumentLifecycleTest, ACloneCopiesTheParagraphsDeeplyAndNothingElse) {
     document->setXMLCreator(QStringLiteral("host"));
 
     FakeRichTextControl other;
+    other.backgroundColor = 0x808080;
     const auto copy = document->clone(&other);
     other.doc = copy.get();
     EXPECT_EQ(copy->operator_compare(document.get()), 0);
@@ -57,6 +58,8 @@ TEST_F(RXDocumentLifecycleTest, ACloneCopiesTheParagraphsDeeplyAndNothingElse) {
     EXPECT_EQ(copy->getCharacterStyle(QStringLiteral("Loud")), nullptr);
     EXPECT_TRUE(copy->getXMLCreator().isEmpty());
     EXPECT_EQ(copy->getNumberOfPages(), 0);
+    // The page borders are shades of the new control's background.
+    EXPECT_EQ(copy->getPageBorderColor(6), 0x707070u);
 
     copy->getParagraph(1)->addText(QStringLiteral("!"), -1);
     EXPECT_EQ(texts(*document), (QStringList{QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("gamma")}));
@@ -146,8 +149,11 @@ TEST_F(RXDocumentLifecycleTest, DisposingEmptiesTheDocumentAndLetsGoOfItsControl
     document->addDefaultTabStop(0, 1.0);
     document->addCharacterStyle(std::make_shared<RXCharacterStyle>(&control, QStringLiteral("Loud")));
     document->compose();
+    document->adjustClippingPage();
+    ASSERT_NE(document->getClippingPage(), nullptr);
 
     document->dispose();
+    EXPECT_EQ(document->getClippingPage(), nullptr);
     EXPECT_EQ(document->getParagraphCount(), 0);
     EXPECT_EQ(document->getNumberOfPages(), 0);
     EXPECT_TRUE(document->getDefaultTabStops().empty());
