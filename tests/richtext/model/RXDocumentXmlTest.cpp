@@ -480,4 +480,21 @@ TEST_F(RXDocumentXmlTest, TheSaveEventSeesTheTreeBeforeItIsWritten) {
     EXPECT_TRUE(xml.contains(QLatin1String("</Paragraphs><HostData k=\"v\"/></root>"))) << xml.toStdString();
 }
 
+TEST_F(RXDocumentXmlTest, ALoadedDocumentLaysOutAgainInEveryView) {
+    for (int mode : {0, 1}) {
+        control.mode = mode;
+        setParagraphs({QStringLiteral("[one]"), QStringLiteral("[two]"), QStringLiteral("[three]")});
+        document->markAllParagraphsDirty();
+        document->compose();
+        document->setXML(QString::fromLatin1(kTwoParagraphs));
+        document->markAllParagraphsDirty();
+        document->compose();
+        EXPECT_NO_THROW(document->audit()) << mode;
+        EXPECT_EQ(notation(*document), (QStringList{QStringLiteral("[one]"), QStringLiteral("[two]")})) << mode;
+        document->setXML(QStringLiteral("<root><Paragraphs/></root>"));
+        document->compose();
+        EXPECT_NO_THROW(document->audit()) << mode;
+    }
+}
+
 } // namespace
