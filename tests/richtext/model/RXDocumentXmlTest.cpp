@@ -497,4 +497,10 @@ TEST_F(RXDocumentXmlTest, ALoadedDocumentLaysOutAgainInEveryView) {
     }
 }
 
+TEST_F(RXDocumentXmlTest, AnInsertionWithTheCaretInNoParagraphReadsNothing) {
+    document->clearParagraphs();
+    EXPECT_NO_THROW(document->insertXml(QStringLiteral("not even XML"), true, true));
+    EXPECT_EQ(document->getParagraphCount(), 0);
+}
+
 } // namespace
