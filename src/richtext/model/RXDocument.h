@@ -11,12 +11,15 @@
 #include <QtGlobal>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class IRichTextControl;
+class QImage;
+class QPainter;
 class RXCharacterStyle;
 class RXObject;
 class RXStyleRun;
@@ -27,6 +30,9 @@ class RXParagraphStyle;
 class RXPicture;
 class RXSegment;
 class RXTabStop;
+class RXSpellCheckTimer;
+class RXUpdateDataTimer;
+class XmlElement;
 
 // The rich-text document: its paragraphs, its page geometry, its style sheets and default
 // tab stops, the set of paragraphs waiting to be composed, and the selection. Paragraphs
@@ -329,17 +335,20 @@ public:
 
     // --- Composition ---
     // Breaks the dirty paragraphs into lines (the first paragraph freed of a page break
-    // first) and lays every paragraph out again: in page view down pages of the margin
-    // height, whole where a paragraph fits and else split between pages, a page break
-    // starting a page and a line taller than a page alone on one; in the other views on one
-    // page. Then the parts get their places and the caret its part.
+    // first) at scale 1 and lays out again what they moved: in page view down pages of the
+    // margin height, whole where a paragraph fits and else split between pages, a page
+    // break starting a page and a line taller than a page alone on one, refilling the pages
+    // from two before the change; in the other views on one page. The caret gets its part
+    // (the document's start when it had no paragraph), also when nothing was dirty.
     void compose();
 
     // --- Pages ---
     // Tells every paragraph's items that the display scale changed.
     void notifyChangeScale();
-    // The page at the index, emptied, when there is one; otherwise a new page appended at
-    // the end (whatever the index), numbered by its place.
+    // The page at the index, emptied, when there is one; otherwise the host's new page (or
+    // one made here) appended at the end, whatever the index, numbered by its place. Without
+    // `reuse`, a page after the first whose next page already begins where the page before
+    // it ends is not given: null.
     std::shared_ptr<RXPage> addNewPage(qint64 index, bool reuse);
     void clearPages() { pages.clear(); }
     qint64 getNumberOfPages() const { return qint64(pages.size()); }
@@ -570,8 +579,178 @@ public:
                                  bool& ulNormal, bool& ulRollover, bool& ulVisited, bool& ulDisabled) const;
 
     // --- Page geometry, pages, composition, drawing and printing ---
+    // Margins in points (72 to the inch), never scaled.
+    double getTopMarginWidth() const { return margins.top * 72.0; }
+    double getBottomMarginWidth() const { return margins.bottom * 72.0; }
+    // The width between the margins in whole inches, cut toward zero.
+    qint64 getDocumentWidth() const;
+    RXUtilities::DisplayMargins getDisplayMargins() const { return margins; }
+    // Replaces the four margins; marks nothing dirty.
+    void setDisplayMargins(const RXUtilities::DisplayMargins& inches) { margins = inches; }
+    RXUtilities::DocumentMargins getDocumentMargins() const { return docMargins; }
+    // The paper size, then the clipping page refitted. Nothing is checked.
+    void setDocumentMargins(const RXUtilities::DocumentMargins& paper);
+    void setPageSize(double width, double height);
+    // The four margins, then every paragraph marked dirty.
+    void setMargins(double left, double right, double top, double bottom);
+    void setMargins(const RXUtilities::DisplayMargins& inches);
+    void setPageSpace(qint64 pixels) { pageSpace = pixels; }
+    void setPageBackgroundColor(quint32 color) { pageBackgroundColor = color; }
+    // Inches that printing adds to each margin.
+    void setPrintMarginOffsets(double left, double right, double top, double bottom);
+    RXUtilities::PrintMarginOffset getPrintMarginOffsets() const { return printOffset; }
+    // The control's margin guide colour and whether pages show the guide.
+    quint32 getMarginGuideColor() const;
+    bool showMarginGuides() const;
+
+    // The picture a page is drawn into before it goes onto the display: one page at the
+    // display scale in page view, else the display enlarged by a zoom below 1; at least
+    // 1 × 1 and remade only when that size changes. Over 32,767 pixels a side or 256 MB it
+    // is an empty (null) picture, and pages are not drawn.
+    void adjustClippingPage();
+    // Null until the first adjustClippingPage.
+    QImage* getClippingPage() const { return clippingPage.get(); }
+
+    // Composition's steps. The lowest and highest dirty paragraph composed again (0 and 0
+    // when none), and whether any changed its line count or height; the set is emptied.
+    void composeParagraphs(qint64& first, qint64& last, bool& heightsChanged);
+    void composePageViewPages();
+    // Places paragraphs first to last (to the end with `toEnd`) on pages after where the
+    // paragraph before first ends.
+    void composePageProxies(qint64 first, qint64 last, bool toEnd);
+    // Files the parts into pages from firstPage on, stopping past lastPage unless `all`;
+    // pages after the last paragraph's go.
+    void composePagePages(qint64 firstPage, qint64 lastPage, bool all);
+    void composeNormalViewPages();
+    void composeNormalProxies(qint64 first, qint64 last);
+    void composeNormalPages();
+    // Page view from the first paragraph, every page refilled.
+    void composePartial();
+
+    // --- Drawing and page look-up (display pixels; y is 0 or negative when scrolled) ---
+    // Draws the visible pages (page view) or the single page into the control's display
+    // picture, x being where pages go across.
+    void draw(qint64 x, qint64 y, qint64 height);
+    void drawPageViewMode(qint64 x, qint64 y, qint64 height);
+    // Without a page only the page colour.
+    void drawNormalViewMode(qint64 x, qint64 y);
+    // The last page whose top (getPageTop at the zoom) is at or above y; 0 outside page
+    // view, y itself when pages have no height.
+    qint64 findVisiblePage(qint64 y) const;
+    bool isPageVisible(qint64 page, qint64 y, qint64 height) const;
+    // The top of the page in page view at the zoom.
+    qint64 getStartOfPageDistance(qint64 page) const;
+    // Every page with its following space in page view; else the page and its two margins.
+    double getTotalPageLength() const;
+    // The first page (searching around the hint first) with a part of the paragraph that
+    // holds the offset's line; 0 when none has.
+    qint64 findParagraphPage(const RXParagraph* paragraph, qint64 offset, bool bias, qint64 pageHint) const;
+    // From below the first paragraph's space before to above the paragraph's; -1 when no
+    // paragraph has the id.
+    qint64 findParagraphHeightOffset(qint64 id) const;
+
+    // --- Printing ---
+    // What a print reads of the printer, in its dots.
+    struct PrinterSetup {
+        qint64 horizontalResolution = 72;
+        qint64 printableWidth = 0;
+        qint64 printableHeight = 0;
+        qint64 paperWidth = 0;
+        qint64 paperHeight = 0;
+        // The paper's edges relative to the printable area (0 or negative).
+        qint64 paperLeft = 0;
+        qint64 paperTop = 0;
+    };
+    // Lays the document out for the printer's printable area at scale 1 and draws pages
+    // first to last (held to the pages) onto g, whose device must be a paged one, a new
+    // page between them. Page size, margins, inhibit state and scale are put back also
+    // when a step throws.
+    void print(QPainter& g, const PrinterSetup& setup, qint64 first, qint64 last);
+    // The set-up of the print under way; null otherwise.
+    const PrinterSetup* getPrinterSetup() const { return printer ? &*printer : nullptr; }
+    // After a zoom change: every paragraph dirty and its items told.
+    void scale();
 
     // --- Lifecycle, background timers and XML ---
+    // The two background timers, made anew and off.
+    void startThreads();
+    // Stops and drops both timers. Throws NilObjectException when they are gone already.
+    void releaseThreads();
+    // In the background: the spell-check timer starts a pass (NilObjectException after
+    // releaseThreads). Otherwise every paragraph is checked before this returns.
+    void checkSpelling(bool inBackground);
+    // The timers while the document has them, else null.
+    RXUpdateDataTimer* getUpdateDataTimer() const { return updateDataTimer.get(); }
+    RXSpellCheckTimer* getSpellCheckTimer() const { return spellCheckTimer.get(); }
+
+    // A new document for `control` (its defaults, its background colour for the borders)
+    // holding copies of this document's paragraphs and nothing else of it. The copies keep
+    // the control of the paragraphs they were copied from. A missing control throws
+    // NilObjectException.
+    std::unique_ptr<RXDocument> clone(IRichTextControl* control);
+    // Appends the content of the source control's document at the end of this one, through
+    // its XML; the style sheets stay this document's. Without paragraphs here it throws
+    // OutOfBoundsException; without a source control or document, NilObjectException.
+    void appendRXC(IRichTextControl* source);
+    // 0 when both documents hold equal paragraphs, -1 otherwise (and for none). Comparing
+    // first merges the runs of equal format in both.
+    int operator_compare(RXDocument* other);
+    // Only the document's own control changes; its paragraphs keep theirs.
+    void setParentControl(IRichTextControl* control) { parentControl = control; }
+    // Empties the document and lets go of its styles, timers, resize state and control; a
+    // second call does nothing more.
+    void dispose();
+    // Audits every paragraph and page; a paragraph without a part on a page throws
+    // OutOfBoundsException.
+    void audit() override;
+    // The paragraphs' descriptions, each followed by an empty line; "" without paragraphs.
+    QString dump() const;
+
+    // The XML tree's "root" with its first four children: the version strings, the page
+    // attributes, the paragraph styles (the default one first) and the character styles.
+    XmlElement createXmlDocument();
+    // The whole document as XML text; SaveXML sees the tree first.
+    QString getXML();
+    // The range between two positions as XML text, with the document's header.
+    QString getXML(const RXInsertionOffset* start, const RXInsertionOffset* end);
+    // The selection as XML text, its ends stored in `start` and `end`; without one, both
+    // take the caret's position and the text is empty.
+    QString getSelectedXML(RXInsertionOffset& start, RXInsertionOffset& end);
+    void getXMLVersionAttributes(XmlElement& element) const;
+    void getXMLDocumentAttributes(XmlElement& element) const;
+    void getXMLParagraphStyleAttributes(XmlElement& parent);
+    void getXMLCharacterStyleAttributes(XmlElement& parent);
+    QString getXMLCreator() const { return xmlCreator; }
+    QString getXMLFileType() const { return xmlFileType; }
+    QString getXMLFileVersion() const { return xmlFileVersion; }
+    QString getXMLDocumentTag() const { return xmlDocumentTag; }
+    void setXMLCreator(const QString& text) { xmlCreator = text; }
+    void setXMLFileType(const QString& text) { xmlFileType = text; }
+    void setXMLFileVersion(const QString& text) { xmlFileVersion = text; }
+    void setXMLDocumentTag(const QString& text) { xmlDocumentTag = text; }
+
+    // Replaces the paragraphs with those of the XML text, and the styles, page attributes
+    // and version strings with what the text carries of them; the caret at the start. A
+    // text that fails leaves one empty paragraph and the error is thrown on.
+    void setXML(const QString& text);
+    // Merges the XML text's paragraphs in at the caret, in place of the selection: the
+    // first joins the caret's paragraph, each further one starts its own. `takeSingle`
+    // gives the caret's paragraph the attributes of a single inserted one, `takeAlways`
+    // those of the first in any case. Nothing but paragraphs is read.
+    void insertXml(const QString& text, bool takeSingle, bool takeAlways);
+    void xmlHandleVersion(const XmlElement& element);
+    // The page size and margins only as a set that leaves room for text.
+    void xmlHandleDocument(const XmlElement& element);
+    void xmlHandleParagraphStyle(const XmlElement& element);
+    void xmlHandleCharacterStyle(const XmlElement& element);
+    void xmlHandleAddParagraphs(const XmlElement& element);
+    void xmlHandleInsertParagraphs(const XmlElement& element, bool takeSingle, bool takeAlways);
+
+    // Events, skipped while unset: after a full load; for a child of the top element that
+    // the full load does not know; with the finished tree of getXML().
+    std::function<void()> EndXMLLoad;
+    std::function<void(const XmlElement& element)> LoadXMLItem;
+    std::function<void(XmlElement& root)> SaveXML;
 
     // --- RTF transfer, pictures and resize mode entry ---
 
@@ -609,12 +788,24 @@ private:
     RXSegment getSelectedSegment() const;
 
     // State of pages, drawing and printing.
+    std::unique_ptr<QImage> clippingPage;
+    RXUtilities::PrintMarginOffset printOffset;
+    std::optional<PrinterSetup> printer;
+    void placeParagraphOnPages(RXParagraph& paragraph, double contentHeight, qint64& page, double& position,
+                               bool& pageHasContent);
+    void placeContinuations(RXParagraph& paragraph, double contentHeight, qint64& page);
 
     // State of the lifecycle, timers and XML.
+    std::unique_ptr<RXUpdateDataTimer> updateDataTimer;
+    std::unique_ptr<RXSpellCheckTimer> spellCheckTimer;
+    // The strings that travel in the XML's "version" element.
+    QString xmlCreator;
+    QString xmlFileType;
+    QString xmlFileVersion;
+    QString xmlDocumentTag;
 
     // State of RTF transfer and pictures.
 
-    void composePageView();
     // Splits at every delimiter, keeping each as an element and dropping empty pieces.
     static QStringList splitString(const QString& text, QChar delimiter);
 
