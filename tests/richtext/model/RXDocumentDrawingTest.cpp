@@ -180,3 +180,21 @@ TEST_F(RXDocumentDrawingTest, WithoutAPageOrAPictureForItNothingFails) {
     EXPECT_NO_THROW(document->draw(0, 0, 480));
     EXPECT_TRUE(control.pageEvents.isEmpty());
 }
+
+TEST_F(RXDocumentDrawingTest, NormalViewScrolledAcrossMovesTheTextOnce) {
+    control.mode = 1;
+    control.displayHeight = 400;
+    pages(1);
+    document->getParagraph(0)->setBackgroundColor(kGreen);
+    // Scrolled 30 pixels right: the control passes its display position as x.
+    control.xDisplayPosition = -30;
+    document->adjustClippingPage();
+    document->draw(control.xDisplayPosition, 0, 400);
+    savePicture(control.display);
+    // The paragraph's background from 516 at rest, and the guide at 541, 30 to the left.
+    EXPECT_EQ(at(516 - 30, 205), kGreen);
+    EXPECT_EQ(at(516 - 31, 205), kPage);
+    EXPECT_EQ(at(538 - 30, 205), kGreen);
+    EXPECT_EQ(at(539 - 30, 205), kPage);
+    EXPECT_EQ(at(541 - 30, 205), kGuide);
+}
