@@ -10,6 +10,7 @@
 
 #include <QPainter>
 
+#include <ostream>
 #include <random>
 #include <set>
 
@@ -24,6 +25,18 @@ protected:
         std::vector<std::vector<LineShape>> lines;
         std::vector<std::vector<PagePart>> pages;
         bool operator==(const Layout&) const = default;
+        friend void PrintTo(const Layout& layout, std::ostream* out) {
+            for (size_t p = 0; p < layout.lines.size(); ++p) {
+                *out << "\n  paragraph " << p << ":";
+                for (const auto& [start, length, text, type] : layout.lines[p])
+                    *out << " [" << start << "+" << length << " t" << type << " \"" << text << "\"]";
+            }
+            for (size_t i = 0; i < layout.pages.size(); ++i) {
+                *out << "\n  page " << i << ":";
+                for (const auto& [paragraph, first, last] : layout.pages[i])
+                    *out << " (" << paragraph << ": " << first << "-" << last << ")";
+            }
+        }
     };
 
     RXDocumentLayoutTest() { control.focusState = true; }
@@ -181,7 +194,7 @@ TEST_F(RXDocumentLayoutTest, EditsAtTheCaretComposeToTheLinesAndPagesOfAFullComp
             const Layout incremental = layout();
             expectEveryCharacterOnALine();
             ASSERT_FALSE(HasFailure()) << "round " << round << done;
-            ASSERT_EQ(incremental, fullLayout()) << "round " << round;
+            ASSERT_EQ(incremental, fullLayout()) << "round " << round << done;
         }
     }
 }
