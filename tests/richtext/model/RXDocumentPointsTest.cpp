@@ -4,6 +4,8 @@
 #include "richtext/model/RXLine.h"
 #include "richtext/model/RXPage.h"
 #include "richtext/model/RXParagraphProxy.h"
+#include "ParagraphNotation.h"
+#include "richtext/model/RXParagraph.h"
 #include "richtext/model/RXStyleRun.h"
 
 #include <QPainter>
@@ -77,6 +79,19 @@ protected:
 };
 
 TEST_F(RXDocumentPointsTest, AClickAtEveryDrawnCaretGivesItsPlaceBack) {
+    // A fourth paragraph with a first indent, tabs and a picture among its text.
+    control.allowPictures = true;
+    auto items = ParagraphNotation::read(control, QStringLiteral("[ab][TAB][cd][PIC][ef gh][TAB][i jk]"));
+    for (const auto& item : items) {
+        if (auto run = std::dynamic_pointer_cast<RXStyleRun>(item))
+            run->setFontSize(10);
+    }
+    auto mixed = paragraphWith(3, items);
+    mixed->setLeftMargin((468.0 - 50.0) / 72.0);
+    mixed->setFirstIndent(5.0 / 72.0);
+    mixed->addTabStop(0, 30.0 / 72.0);
+    mixed->setBeforeSpace(0.0);
+    mixed->setAfterSpace(0.0);
     const View views[] = {
         // Normal view draws only the parts on the display: scrolled so that they stay there.
         {"normal", 1, 1.0, 0, 0},        {"normal scrolled", 1, 1.0, -30, 40},
