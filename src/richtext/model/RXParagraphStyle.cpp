@@ -1,10 +1,111 @@
 #include "richtext/model/RXParagraphStyle.h"
 
+#include "richtext/model/RXParagraph.h"
+#include "richtext/model/RXUtilities.h"
+#include "richtext/model/XmlElement.h"
+#include "richtext/model/XmlElementTree.h"
+#include "richtext/rtf/RTFParagraphStyle.h"
+#include "richtext/rtf/RTFWriter.h"
+
+using RXUtilities::booleanToString;
+using RXUtilities::stringToBoolean;
+
+namespace {
+
+// As the character style's flags: the attribute when present, else undefined.
+bool readParagraphFlag(const XmlElement& element, QStringView name) {
+    return element.hasAttribute(name) && stringToBoolean(element.attribute(name));
+}
+
+} // namespace
+
 RXParagraphStyle::RXParagraphStyle(IRichTextControl* parent, const QString& name)
     : RXCharacterStyle(parent, name) {
 }
 
+RXParagraphStyle::RXParagraphStyle(IRichTextControl* parent, const RTFParagraphStyle& style)
+    : RXCharacterStyle(parent, static_cast<const RTFCharacterStyle&>(style)) {
+    afterSpace = style.getAfterSpace();
+    afterSpaceDefined = style.isAfterSpaceDefined();
+    alignment = style.getAlignment();
+    alignmentDefined = style.isAlignmentDefined();
+    beforeSpace = style.getBeforeSpace();
+    beforeSpaceDefined = style.isBeforeSpaceDefined();
+    firstIndent = style.getFirstIndent();
+    firstIndentDefined = style.isFirstIndentDefined();
+    leftMargin = style.getLeftMargin();
+    leftMarginDefined = style.isLeftMarginDefined();
+    lineSpacing = style.getLineSpacing();
+    lineSpacingDefined = style.isLineSpacingDefined();
+    rightMargin = style.getRightMargin();
+    rightMarginDefined = style.isRightMarginDefined();
+}
+
+RXParagraphStyle::RXParagraphStyle(IRichTextControl* parent, const XmlElement& element)
+    : RXCharacterStyle(parent, element) {
+    afterSpace = XmlElementTree::toNumber(element.attribute(u"as"));
+    alignment = XmlElementTree::toInteger(element.attribute(u"a"));
+    beforeSpace = XmlElementTree::toNumber(element.attribute(u"bs"));
+    firstIndent = XmlElementTree::toNumber(element.attribute(u"fi"));
+    firstIndentDefined = stringToBoolean(element.attribute(u"fid"));
+    leftMargin = XmlElementTree::toNumber(element.attribute(u"lm"));
+    leftMarginDefined = stringToBoolean(element.attribute(u"lmd"));
+    rightMargin = XmlElementTree::toNumber(element.attribute(u"rm"));
+    rightMarginDefined = stringToBoolean(element.attribute(u"rmd"));
+    lineSpacing = XmlElementTree::toNumber(element.attribute(u"ls"));
+    afterSpaceDefined = readParagraphFlag(element, u"asd");
+    alignmentDefined = readParagraphFlag(element, u"ad");
+    beforeSpaceDefined = readParagraphFlag(element, u"bsd");
+    lineSpacingDefined = readParagraphFlag(element, u"lsd");
+}
+
+RXParagraphStyle::RXParagraphStyle(const RXParagraph& paragraph) {
+    afterSpace = paragraph.getAfterParagraphSpace();
+    alignment = paragraph.getAlignment();
+    beforeSpace = paragraph.getBeforeParagraphSpace();
+    firstIndent = paragraph.getFirstIndent();
+    leftMargin = paragraph.getLeftMargin();
+    lineSpacing = paragraph.getLineSpacing();
+    rightMargin = paragraph.getRightMargin();
+    setBackgroundColor(paragraph.getBackgroundColor());
+}
+
 RXParagraphStyle::~RXParagraphStyle() = default;
+
+void RXParagraphStyle::getXML(XmlElement& element) const {
+    RXCharacterStyle::getXML(element);
+    element.setAttribute(QStringLiteral("as"), XmlElementTree::fromNumber(afterSpace));
+    element.setAttribute(QStringLiteral("a"), QString::number(alignment));
+    element.setAttribute(QStringLiteral("bs"), XmlElementTree::fromNumber(beforeSpace));
+    element.setAttribute(QStringLiteral("fi"), XmlElementTree::fromNumber(firstIndent));
+    element.setAttribute(QStringLiteral("fid"), booleanToString(firstIndentDefined));
+    element.setAttribute(QStringLiteral("lm"), XmlElementTree::fromNumber(leftMargin));
+    element.setAttribute(QStringLiteral("lmd"), booleanToString(leftMarginDefined));
+    element.setAttribute(QStringLiteral("rm"), XmlElementTree::fromNumber(rightMargin));
+    element.setAttribute(QStringLiteral("rmd"), booleanToString(rightMarginDefined));
+    element.setAttribute(QStringLiteral("ls"), XmlElementTree::fromNumber(lineSpacing));
+    // A centred style must stay centred: applying a style consults these flags.
+    element.setAttribute(QStringLiteral("asd"), booleanToString(afterSpaceDefined));
+    element.setAttribute(QStringLiteral("ad"), booleanToString(alignmentDefined));
+    element.setAttribute(QStringLiteral("bsd"), booleanToString(beforeSpaceDefined));
+    element.setAttribute(QStringLiteral("lsd"), booleanToString(lineSpacingDefined));
+}
+
+void RXParagraphStyle::getRTF(RTFWriter& writer) const {
+    auto style = std::make_shared<RTFParagraphStyle>(getStyleName());
+    RXCharacterStyle::getRTF(writer, style.get());
+    style->setAfterSpace(afterSpace);
+    style->setAlignment(alignment);
+    style->setBeforeSpace(beforeSpace);
+    if (firstIndentDefined)
+        style->setFirstIndent(firstIndent);
+    if (leftMarginDefined)
+        style->setLeftMargin(leftMargin);
+    if (rightMarginDefined)
+        style->setRightMargin(rightMargin);
+    style->setLineSpacing(lineSpacing);
+    writer.addParagraphStyle(style);
+}
 
 void RXParagraphStyle::setAfterSpace(double value) {
     afterSpace = value;
