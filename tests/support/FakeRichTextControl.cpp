@@ -1,8 +1,13 @@
 #include "FakeRichTextControl.h"
 
+#include "richtext/model/RXDocument.h"
 #include "richtext/model/RXInsertionOffset.h"
+#include "richtext/model/RXPage.h"
 
 #include <QPainter>
+
+#include <algorithm>
+#include <utility>
 
 QString FakeRichTextControl::checkFontName(const QString& name) const {
     const QString trimmed = name.trimmed();
@@ -91,6 +96,70 @@ void FakeRichTextControl::getAutoCompleteOptions(QString& word, QStringList& opt
 }
 
 // Pages, drawing and printing.
+void FakeRichTextControl::update(bool compose, bool draw) {
+    updates.append({compose, draw});
+    log.append(QStringLiteral("update %1 %2").arg(int(compose)).arg(int(draw)));
+}
+
+void FakeRichTextControl::setScale(double newScale, bool update) {
+    if (newScale <= 0.0 || mode == 2 || mode == 3)
+        return;
+    log.append(QStringLiteral("scale %1 %2").arg(newScale).arg(int(update)));
+    scale = newScale;
+    displayScale = std::max(newScale, 1.0);
+    if (!update)
+        return;
+    if (doc) {
+        doc->adjustClippingPage();
+        doc->scale();
+    }
+    this->update(true, true);
+}
+
+void FakeRichTextControl::invalidateBackground() {
+    hasMoved = true;
+    log.append(QStringLiteral("invalidate"));
+}
+
+QImage* FakeRichTextControl::getDisplay() {
+    const QSize size{int(displayWidth), int(displayHeight)};
+    if (display.size() != size) {
+        display = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        display.fill(Qt::white);
+    }
+    return &display;
+}
+
+bool FakeRichTextControl::setInhibitUpdates(bool inhibit) {
+    log.append(QStringLiteral("inhibit %1").arg(int(inhibit)));
+    return std::exchange(inhibitUpdates, inhibit);
+}
+
+std::shared_ptr<RXPage> FakeRichTextControl::callNewPage() {
+    log.append(QStringLiteral("NewPage"));
+    pageEvents.append({PageEvent::NewPage, nullptr, false, 0.0});
+    return onNewPage ? onNewPage() : nullptr;
+}
+
+void FakeRichTextControl::callPrePageDraw(QPainter& g, RXPage& page, bool printing, double printScale) {
+    log.append(QStringLiteral("PrePageDraw %1 %2 %3")
+                   .arg(page.getAbsolutePage())
+                   .arg(printing ? QStringLiteral("printing") : QStringLiteral("screen"))
+                   .arg(printScale));
+    pageEvents.append({PageEvent::PrePageDraw, &page, printing, printScale});
+    if (onPrePageDraw)
+        onPrePageDraw(g, page, printing, printScale);
+}
+
+void FakeRichTextControl::callPostPageDraw(QPainter& g, RXPage& page, bool printing, double printScale) {
+    log.append(QStringLiteral("PostPageDraw %1 %2 %3")
+                   .arg(page.getAbsolutePage())
+                   .arg(printing ? QStringLiteral("printing") : QStringLiteral("screen"))
+                   .arg(printScale));
+    pageEvents.append({PageEvent::PostPageDraw, &page, printing, printScale});
+    if (onPostPageDraw)
+        onPostPageDraw(g, page, printing, printScale);
+}
 
 // The style binding of character formatting.
 

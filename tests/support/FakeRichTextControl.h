@@ -4,6 +4,7 @@
 #include "richtext/model/RXScrollbar.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QRect>
 
@@ -143,7 +144,7 @@ public:
     quint32 defaultHyperLinkColorDisabled() const override { return hyperLinkColorDisabled; }
 
     QString checkFontName(const QString& name) const override;
-    void update(bool compose, bool draw) override { updates.append({compose, draw}); }
+    void update(bool compose, bool draw) override;
     // Records the mark and draws it as the control does: 2 pixels high in &hFF7F7F.
     void drawMisspelledIndicator(QPainter& g, int x1, int y1, int x2, int y2) override;
     void convertDisplayToPageCoordinates(int x, int y, int& page, int& pageX, int& pageY) const override;
@@ -163,6 +164,45 @@ public:
     void callSelectionChangedEvent() override;
 
     // Pages, drawing and printing.
+    // One page event as the host saw it; the page is 0 for NewPage.
+    struct PageEvent {
+        enum Kind { NewPage, PrePageDraw, PostPageDraw } kind;
+        RXPage* page;
+        bool printing;
+        double printScale;
+    };
+    qint64 displayHeight = 480;
+    bool hasMoved = false;
+    bool inhibitUpdates = false;
+    double defaultTabStop = 0.5;
+    quint32 backgroundColor = 0xA0ADCD;
+    quint32 marginGuideColor = 0xCACACA;
+    bool showMarginGuides = false;
+    // Built at displayWidth × displayHeight when first asked for, and again when that size
+    // changed; white when new.
+    QImage display;
+    std::function<std::shared_ptr<RXPage>()> onNewPage;
+    std::function<void(QPainter&, RXPage&, bool, double)> onPrePageDraw;
+    std::function<void(QPainter&, RXPage&, bool, double)> onPostPageDraw;
+    // Every scale change, inhibit change and page event in order, with the updates among
+    // them: "update 1 1", "scale 0.5 0", "inhibit 1", "invalidate", "NewPage",
+    // "PrePageDraw 2 printing 8.33333", "PostPageDraw 2 screen 1".
+    QStringList log;
+    QList<PageEvent> pageEvents;
+
+    void setScale(double scale, bool update) override;
+    void invalidateBackground() override;
+    bool displayMoved() const override { return hasMoved; }
+    QImage* getDisplay() override;
+    qint64 getDisplayHeight() const override { return displayHeight; }
+    bool setInhibitUpdates(bool inhibit) override;
+    double DefaultTabStop() const override { return defaultTabStop; }
+    quint32 BackgroundColor() const override { return backgroundColor; }
+    quint32 MarginGuideColor() const override { return marginGuideColor; }
+    bool ShowMarginGuides() const override { return showMarginGuides; }
+    std::shared_ptr<RXPage> callNewPage() override;
+    void callPrePageDraw(QPainter& g, RXPage& page, bool printing, double printScale) override;
+    void callPostPageDraw(QPainter& g, RXPage& page, bool printing, double printScale) override;
 
     // The style binding of character formatting.
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+class QImage;
 class QPainter;
 class RXBase;
 class RXDocument;
@@ -15,6 +16,7 @@ class RXInsertionOffset;
 class RXScrollbar;
 class RXLine;
 class RXObject;
+class RXPage;
 class RXParagraphProxy;
 class RXParagraphStyle;
 class RXSpellCheckWord;
@@ -117,6 +119,30 @@ public:
                                                 RXInsertionOffset& /*current*/) {}
 
     // Pages, drawing and printing.
+    // Stores the zoom and the drawing scale (the zoom, never below 1); nothing for a zoom of
+    // 0 or less or in edit and single view. With `update` the document then refits its
+    // clipping page and rescales, and the control updates fully.
+    virtual void setScale(double scale, bool update) = 0;
+    // The next update repaints the display's background.
+    virtual void invalidateBackground() = 0;
+    // Whether the display position changed since the last draw.
+    virtual bool displayMoved() const = 0;
+    // The control's display picture; none before the control has built it.
+    virtual QImage* getDisplay() = 0;
+    virtual qint64 getDisplayHeight() const = 0;
+    // While set, the control draws nothing; answers the previous state.
+    virtual bool setInhibitUpdates(bool inhibit) = 0;
+    // Inches between default tab stops.
+    virtual double DefaultTabStop() const = 0;
+    // Around the pages in page view.
+    virtual quint32 BackgroundColor() const = 0;
+    virtual quint32 MarginGuideColor() const = 0;
+    virtual bool ShowMarginGuides() const = 0;
+    // The host's page for a new page; none lets the document make its own.
+    virtual std::shared_ptr<RXPage> callNewPage() { return nullptr; }
+    // Raised around the drawing of each page onto `g`, with the printer's scale when printing.
+    virtual void callPrePageDraw(QPainter& /*g*/, RXPage& /*page*/, bool /*printing*/, double /*printScale*/) {}
+    virtual void callPostPageDraw(QPainter& /*g*/, RXPage& /*page*/, bool /*printing*/, double /*printScale*/) {}
 
     // The style binding of character formatting.
 

@@ -8,6 +8,8 @@
 #include "richtext/model/RXParagraphStyle.h"
 #include "richtext/model/RXTabStop.h"
 
+#include <QImage>
+
 #include <cmath>
 
 namespace {

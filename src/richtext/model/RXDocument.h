@@ -17,6 +17,8 @@
 #include <vector>
 
 class IRichTextControl;
+class QImage;
+class QPainter;
 class RXCharacterStyle;
 class RXObject;
 class RXStyleRun;
@@ -325,17 +327,20 @@ public:
 
     // --- Composition ---
     // Breaks the dirty paragraphs into lines (the first paragraph freed of a page break
-    // first) and lays every paragraph out again: in page view down pages of the margin
-    // height, whole where a paragraph fits and else split between pages, a page break
-    // starting a page and a line taller than a page alone on one; in the other views on one
-    // page. Then the parts get their places and the caret its part.
+    // first) at scale 1 and lays out again what they moved: in page view down pages of the
+    // margin height, whole where a paragraph fits and else split between pages, a page
+    // break starting a page and a line taller than a page alone on one, refilling the pages
+    // from two before the change; in the other views on one page. The caret gets its part
+    // (the document's start when it had no paragraph), also when nothing was dirty.
     void compose();
 
     // --- Pages ---
     // Tells every paragraph's items that the display scale changed.
     void notifyChangeScale();
-    // The page at the index, emptied, when there is one; otherwise a new page appended at
-    // the end (whatever the index), numbered by its place.
+    // The page at the index, emptied, when there is one; otherwise the host's new page (or
+    // one made here) appended at the end, whatever the index, numbered by its place. Without
+    // `reuse`, a page after the first whose next page already begins where the page before
+    // it ends is not given: null.
     std::shared_ptr<RXPage> addNewPage(qint64 index, bool reuse);
     void clearPages() { pages.clear(); }
     qint64 getNumberOfPages() const { return qint64(pages.size()); }
@@ -461,6 +466,97 @@ public:
     // --- Character formatting of ranges, paragraph formatting and attribute queries ---
 
     // --- Page geometry, pages, composition, drawing and printing ---
+    // Margins in points (72 to the inch), never scaled.
+    double getTopMarginWidth() const { return margins.top * 72.0; }
+    double getBottomMarginWidth() const { return margins.bottom * 72.0; }
+    // The width between the margins in whole inches, cut toward zero.
+    qint64 getDocumentWidth() const;
+    RXUtilities::DisplayMargins getDisplayMargins() const { return margins; }
+    // Replaces the four margins; marks nothing dirty.
+    void setDisplayMargins(const RXUtilities::DisplayMargins& inches) { margins = inches; }
+    RXUtilities::DocumentMargins getDocumentMargins() const { return docMargins; }
+    // The paper size, then the clipping page refitted. Nothing is checked.
+    void setDocumentMargins(const RXUtilities::DocumentMargins& paper);
+    void setPageSize(double width, double height);
+    // The four margins, then every paragraph marked dirty.
+    void setMargins(double left, double right, double top, double bottom);
+    void setMargins(const RXUtilities::DisplayMargins& inches);
+    void setPageSpace(qint64 pixels) { pageSpace = pixels; }
+    void setPageBackgroundColor(quint32 color) { pageBackgroundColor = color; }
+    // Inches that printing adds to each margin.
+    void setPrintMarginOffsets(double left, double right, double top, double bottom);
+    RXUtilities::PrintMarginOffset getPrintMarginOffsets() const { return printOffset; }
+    // The control's margin guide colour and whether pages show the guide.
+    quint32 getMarginGuideColor() const;
+    bool showMarginGuides() const;
+
+    // The picture a page is drawn into before it goes onto the display: one page at the
+    // display scale in page view, else the display enlarged by a zoom below 1; at least
+    // 1 × 1 and remade only when that size changes. Over 32,767 pixels a side or 256 MB it
+    // is an empty (null) picture, and pages are not drawn.
+    void adjustClippingPage();
+    // Null until the first adjustClippingPage.
+    QImage* getClippingPage() const { return clippingPage.get(); }
+
+    // Composition's steps. The lowest and highest dirty paragraph composed again (0 and 0
+    // when none), and whether any changed its line count or height; the set is emptied.
+    void composeParagraphs(qint64& first, qint64& last, bool& heightsChanged);
+    void composePageViewPages();
+    // Places paragraphs first to last (to the end with `toEnd`) on pages after where the
+    // paragraph before first ends.
+    void composePageProxies(qint64 first, qint64 last, bool toEnd);
+    // Files the parts into pages from firstPage on, stopping past lastPage unless `all`;
+    // pages after the last paragraph's go.
+    void composePagePages(qint64 firstPage, qint64 lastPage, bool all);
+    void composeNormalViewPages();
+    void composeNormalProxies(qint64 first, qint64 last);
+    void composeNormalPages();
+    // Page view from the first paragraph, every page refilled.
+    void composePartial();
+
+    // --- Drawing and page look-up (display pixels; y is 0 or negative when scrolled) ---
+    // Draws the visible pages (page view) or the single page into the control's display
+    // picture, x being where pages go across.
+    void draw(qint64 x, qint64 y, qint64 height);
+    void drawPageViewMode(qint64 x, qint64 y, qint64 height);
+    // Without a page only the page colour.
+    void drawNormalViewMode(qint64 x, qint64 y);
+    // The last page whose top (getPageTop at the zoom) is at or above y; 0 outside page
+    // view, y itself when pages have no height.
+    qint64 findVisiblePage(qint64 y) const;
+    bool isPageVisible(qint64 page, qint64 y, qint64 height) const;
+    // The top of the page in page view at the zoom.
+    qint64 getStartOfPageDistance(qint64 page) const;
+    // Every page with its following space in page view; else the page and its two margins.
+    double getTotalPageLength() const;
+    // The first page (searching around the hint first) with a part of the paragraph that
+    // holds the offset's line; 0 when none has.
+    qint64 findParagraphPage(const RXParagraph* paragraph, qint64 offset, bool bias, qint64 pageHint) const;
+    // From below the first paragraph's space before to above the paragraph's; -1 when no
+    // paragraph has the id.
+    qint64 findParagraphHeightOffset(qint64 id) const;
+
+    // --- Printing ---
+    // What a print reads of the printer, in its dots.
+    struct PrinterSetup {
+        qint64 horizontalResolution = 72;
+        qint64 printableWidth = 0;
+        qint64 printableHeight = 0;
+        qint64 paperWidth = 0;
+        qint64 paperHeight = 0;
+        // The paper's edges relative to the printable area (0 or negative).
+        qint64 paperLeft = 0;
+        qint64 paperTop = 0;
+    };
+    // Lays the document out for the printer's printable area at scale 1 and draws pages
+    // first to last (held to the pages) onto g, whose device must be a paged one, a new
+    // page between them. Page size, margins, inhibit state and scale are put back also
+    // when a step throws.
+    void print(QPainter& g, const PrinterSetup& setup, qint64 first, qint64 last);
+    // The set-up of the print under way; null otherwise.
+    const PrinterSetup* getPrinterSetup() const { return printer ? &*printer : nullptr; }
+    // After a zoom change: every paragraph dirty and its items told.
+    void scale();
 
     // --- Lifecycle, background timers and XML ---
 
@@ -540,12 +636,17 @@ private:
     // State of formatting.
 
     // State of pages, drawing and printing.
+    std::unique_ptr<QImage> clippingPage;
+    RXUtilities::PrintMarginOffset printOffset;
+    std::optional<PrinterSetup> printer;
+    void placeParagraphOnPages(RXParagraph& paragraph, double contentHeight, qint64& page, double& position,
+                               bool& pageHasContent);
+    void placeContinuations(RXParagraph& paragraph, double contentHeight, qint64& page);
 
     // State of the lifecycle, timers and XML.
 
     // State of RTF transfer and pictures.
 
-    void composePageView();
     // Splits at every delimiter, keeping each as an element and dropping empty pieces.
     static QStringList splitString(const QString& text, QChar delimiter);
 

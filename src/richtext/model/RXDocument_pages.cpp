@@ -20,18 +20,6 @@ qint64 RXDocument::getPageTop(qint64 pageIndex, double scale) const {
     return qint64(std::trunc(double(pageIndex) * (double(getPageHeightLength()) * scale + double(getPageSpace()))));
 }
 
-std::shared_ptr<RXPage> RXDocument::addNewPage(qint64 index, bool reuse) {
-    Q_UNUSED(reuse);
-    if (auto page = getPage(index)) {
-        page->clear();
-        return page;
-    }
-    auto page = std::make_shared<RXPage>(parentControl);
-    pages.push_back(page);
-    page->setAbsolutePage(getNumberOfPages() - 1);
-    return page;
-}
-
 std::shared_ptr<RXPage> RXDocument::getPage(qint64 index) const {
     if (index < 0 || index >= getNumberOfPages())
         return nullptr;

@@ -3,8 +3,16 @@
 #include "app/core/RuntimeException.h"
 #include "richtext/model/IRichTextControl.h"
 #include "richtext/model/RXDocument.h"
+#include "richtext/model/RXLine.h"
 #include "richtext/model/RXParagraph.h"
 #include "richtext/model/RXParagraphProxy.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr qint64 kCheckpointBlock = 25;
+} // namespace
 
 RXPage::RXPage(IRichTextControl* control) : RXBase(control) {
 }
@@ -30,6 +38,8 @@ std::shared_ptr<RXParagraphProxy> RXPage::getParagraph(qint64 index) const {
 
 void RXPage::removeParagraph(qint64 index) {
     // Held here: clearing takes the part out of this list, which would free it midway.
+    // Removing by id rather than by place keeps the part after it when clearing already
+    // took it off this page.
     const auto proxy = getParagraph(index);
     if (!proxy)
         return;
@@ -51,40 +61,146 @@ void RXPage::audit() {
         proxy->audit();
 }
 
+qint64 RXPage::getPageLineCount() const {
+    qint64 count = 0;
+    for (const auto& proxy : paragraphs)
+        count += proxy->getLineCount();
+    return count;
+}
+
+qint64 RXPage::getFirstLineId() const {
+    if (paragraphs.empty())
+        return -1;
+    const auto& first = paragraphs.front();
+    const RXParagraph* paragraph = first->getParent();
+    if (!paragraph || paragraph->getLineCount() < 1)
+        return -1;
+    const auto line = paragraph->getLine(first->getLineStart());
+    return line ? line->getId() : -1;
+}
+
+bool RXPage::containsPicture(const RXPicture* picture) const {
+    return std::any_of(paragraphs.begin(), paragraphs.end(),
+                       [picture](const auto& proxy) { return proxy->containsPicture(picture); });
+}
+
+bool RXPage::findPictureCoordinates(const RXPicture* picture, qint64& x, qint64& y) const {
+    for (const auto& proxy : paragraphs) {
+        if (proxy->containsPicture(picture))
+            return proxy->findPictureCoordinates(picture, x, y);
+    }
+    x = 0;
+    y = 0;
+    return false;
+}
+
+void RXPage::markAllParagraphsDirty() {
+    for (const auto& proxy : paragraphs)
+        checked(proxy->getParent(), "paragraph")->makeDirty();
+}
+
+void RXPage::markVisibleNormalModeParagraphsDirty() {
+    const qint64 end = std::min(endParagraphNormalMode, getParagraphCount() - 1);
+    for (qint64 j = std::max<qint64>(startParagraphNormalMode, 0); j <= end; ++j)
+        checked(paragraphs[size_t(j)]->getParent(), "paragraph")->makeDirty();
+}
+
+double RXPage::proxyHeight(size_t index, bool includeBeforeSpace, double scale) const {
+    return paragraphs[index]->getHeight(includeBeforeSpace, scale);
+}
+
 double RXPage::computePositions() {
+    const qint64 last = getParagraphCount() - 1;
+    positions.resize(size_t(std::trunc(double(last) / double(kCheckpointBlock))) + 1, 0);
     const double scale = control().getDisplayScale();
     const double top = checked(doc, "document")->getTopMargin() * 72.0 * scale;
     double sum = 0.0;
+    double block = 0.0;
+    size_t k = 0;
     for (size_t j = 0; j < paragraphs.size(); ++j) {
+        if (j % size_t(kCheckpointBlock) == 0) {
+            positions[k++] = qint64(std::trunc(block));
+            block = 0.0;
+        }
         paragraphs[j]->setYPosition(top + sum);
-        sum += paragraphs[j]->getHeight(j != 0, scale);
+        const double h = proxyHeight(j, j != 0, scale);
+        sum += h;
+        block += h;
     }
     return sum;
 }
 
-void RXPage::drawNormalViewMode(QPainter* g, RXDocument* document, qint64 x, qint64 y, const RXInsertionPoint* caret) {
-    Q_UNUSED(x);
-    const double scale = control().getDisplayScale();
-    double top = checked(document, "document")->getTopMargin() * 72.0 * scale + double(y);
-    for (size_t j = 0; j < paragraphs.size(); ++j)
-        top += double(paragraphs[j]->drawNormalView(g, j != 0, top, caret));
+qint64 RXPage::findPositionSlot(qint64 y, double& position) const {
+    position = 0.0;
+    const qint64 lastEntry = qint64(positions.size()) - 1;
+    for (qint64 k = 1; k <= lastEntry; ++k) {
+        position += double(positions[size_t(k)]);
+        if (double(y) < position) {
+            position -= double(positions[size_t(k)]);
+            return std::max<qint64>(k - 1, 0);
+        }
+    }
+    return std::max<qint64>(lastEntry, 0);
 }
 
-void RXPage::drawPageViewMode(QPainter* g, RXDocument* document, qint64 x, qint64 y, const RXInsertionPoint* caret,
-                              bool printing, double printScale) {
-    Q_UNUSED(x);
-    const double scale = printing ? printScale : control().getDisplayScale();
-    double top = checked(document, "document")->getTopMargin() * 72.0 * scale;
-    if (!control().isPageViewMode())
-        top += double(y);
-    for (size_t j = 0; j < paragraphs.size(); ++j)
-        top += double(paragraphs[j]->drawPageView(g, j != 0, top, caret, printing, printScale));
+qint64 RXPage::findParagraphIndex(qint64 y) const {
+    double position = 0.0;
+    qint64 j = findPositionSlot(y, position) * kCheckpointBlock;
+    const qint64 last = getParagraphCount() - 1;
+    const double scale = control().getDisplayScale();
+    for (;;) {
+        if (j > last)
+            return std::max<qint64>(last, 0);
+        if (position >= double(y))
+            return std::max<qint64>(j - 1, 0);
+        position += proxyHeight(size_t(j), true, scale);
+        ++j;
+    }
+}
+
+qint64 RXPage::findParagraphPosition(qint64 index) const {
+    const qint64 blocks = qint64(std::trunc(double(index) / double(kCheckpointBlock)));
+    if (index > getParagraphCount() || blocks >= qint64(positions.size()))
+        throw OutOfBoundsException(QStringLiteral("Part %1 is not on page %2").arg(index).arg(absolutePage));
+    double sum = 0.0;
+    for (qint64 k = 1; k <= blocks; ++k)
+        sum += double(positions[size_t(k)]);
+    const double scale = control().getDisplayScale();
+    for (qint64 j = blocks * kCheckpointBlock; j < index; ++j)
+        sum += proxyHeight(size_t(j), j != 0, scale);
+    return qint64(std::trunc(sum));
 }
 
 std::shared_ptr<RXParagraphProxy> RXPage::findParagraph(qint64 x, qint64 y, double scale, bool verticalOnly) const {
-    for (size_t j = 0; j < paragraphs.size(); ++j) {
-        if (paragraphs[j]->isPointInParagraph(j != 0, x, y, verticalOnly, scale))
-            return paragraphs[j];
+    if (paragraphs.empty())
+        return nullptr;
+    const qint64 last = getParagraphCount() - 1;
+    qint64 first = 0;
+    qint64 end = last;
+    if (!control().isPageViewMode()) {
+        // The band may be stale: the page can have lost parts since it was drawn.
+        first = std::clamp<qint64>(startParagraphNormalMode, 0, last);
+        end = std::clamp<qint64>(endParagraphNormalMode, first, last);
+    }
+    auto holds = [&](qint64 j) {
+        return paragraphs[size_t(j)]->isPointInParagraph(j != 0, x, y, verticalOnly, scale);
+    };
+    for (qint64 j = first; j <= end; ++j) {
+        if (holds(j))
+            return paragraphs[size_t(j)];
+    }
+    if (paragraphs[size_t(first)]->isPointBeforeParagraph(y)) {
+        for (qint64 j = first - 1; j >= 0; --j) {
+            if (holds(j))
+                return paragraphs[size_t(j)];
+        }
+        return nullptr;
+    }
+    if (paragraphs[size_t(end)]->isPointAfterParagraph(true, y)) {
+        for (qint64 j = end + 1; j <= last; ++j) {
+            if (holds(j))
+                return paragraphs[size_t(j)];
+        }
     }
     return nullptr;
 }
@@ -108,7 +224,7 @@ void RXPage::setInsertionPointToEnd(bool atStart) {
         offset = paragraph.getLineLength(0, proxy->getLineStart() - 1);
     } else {
         offset = paragraph.getLineLength(0, proxy->getLineEnd());
-        if (proxy->getLineEnd() != paragraph.getLineCount() - 1)
+        if (proxy->getLineEnd() < paragraph.getLineCount() - 1)
             offset -= 1;
     }
     document.setInsertionPoint(document.getParagraph(paragraph.getAbsoluteIndex()), offset, true);

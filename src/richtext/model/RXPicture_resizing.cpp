@@ -3,6 +3,7 @@
 
 #include "app/core/RuntimeException.h"
 #include "platform/paint/SystemColors.h"
+#include "richtext/model/GraphicsStuff.h"
 #include "richtext/model/IRichTextControl.h"
 
 #include <QPainter>
@@ -20,16 +21,6 @@ qint64 truncResize64(double value) {
     if (!(value == value))
         return 0;
     return static_cast<qint64>(std::trunc(std::clamp(value, -1e15, 1e15)));
-}
-
-// The outline of a w × h rectangle: its outermost pixels.
-void outline(QPainter& g, qint64 x, qint64 y, qint64 w, qint64 h, const QColor& color) {
-    if (w <= 0 || h <= 0)
-        return;
-    g.fillRect(QRectF(double(x), double(y), double(w), 1), color);
-    g.fillRect(QRectF(double(x), double(y + h - 1), double(w), 1), color);
-    g.fillRect(QRectF(double(x), double(y), 1, double(h)), color);
-    g.fillRect(QRectF(double(x + w - 1), double(y), 1, double(h)), color);
 }
 
 void redrawScaled(const QImage& display, QImage& scaled) {
@@ -66,7 +57,7 @@ void RXPicture::drawHandlesAndBorder(QPainter& g, qint64 x, qint64 top, qint64 y
                 if (color == fill)
                     g.fillRect(QRectF(double(sx), double(sy), kHandleSize, kHandleSize), color);
                 else
-                    outline(g, sx, sy, kHandleSize, kHandleSize, color);
+                    GraphicsStuff::outline(g, sx, sy, kHandleSize, kHandleSize, color);
             };
             if (w > 2 * kHandleSize)
                 square(midX, bottom);
@@ -76,7 +67,7 @@ void RXPicture::drawHandlesAndBorder(QPainter& g, qint64 x, qint64 top, qint64 y
         }
     }
     if (drawBorder)
-        outline(g, x, top, w, h, SystemColors::fromSystemValue(borderColor));
+        GraphicsStuff::outline(g, x, top, w, h, SystemColors::fromSystemValue(borderColor));
 }
 
 qint64 RXPicture::isPointInHandle(qint64 x, qint64 y) const {

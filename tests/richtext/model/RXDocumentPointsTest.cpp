@@ -41,6 +41,8 @@ protected:
         control.scale = view.zoom;
         control.xDisplayPosition = view.xScroll;
         control.yDisplayPosition = view.yScroll;
+        control.displayWidth = 1400;
+        control.displayHeight = 1000;
         document->markAllParagraphsDirty();
         document->markAllPagesDirty();
         document->compose();
@@ -76,8 +78,9 @@ protected:
 
 TEST_F(RXDocumentPointsTest, AClickAtEveryDrawnCaretGivesItsPlaceBack) {
     const View views[] = {
-        {"normal", 1, 1.0, 0, 0},        {"normal scrolled", 1, 1.0, -30, 300},
-        {"normal at zoom 2", 1, 2.0, -30, 300}, {"page", 0, 1.0, 0, 0},
+        // Normal view draws only the parts on the display: scrolled so that they stay there.
+        {"normal", 1, 1.0, 0, 0},        {"normal scrolled", 1, 1.0, -30, 40},
+        {"normal at zoom 2", 1, 2.0, -30, 100}, {"page", 0, 1.0, 0, 0},
         {"page at zoom 2", 0, 2.0, 0, 0},
     };
     for (const View& view : views) {

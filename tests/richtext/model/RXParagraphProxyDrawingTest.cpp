@@ -15,7 +15,11 @@ protected:
     static constexpr double kX0 = 440.0;
     static constexpr double kTop = 72.0;
 
-    RXParagraphProxyDrawingTest() : picture(1200, 400, QImage::Format_ARGB32_Premultiplied) {}
+    RXParagraphProxyDrawingTest() : picture(1200, 400, QImage::Format_ARGB32_Premultiplied) {
+        // Pages are drawn through the clipping page, which takes the display's size.
+        control.displayWidth = picture.width();
+        control.displayHeight = picture.height();
+    }
 
     std::shared_ptr<RXParagraph> textAt(qint64 index, const QString& text, qint64 alignment = 1) {
         auto run = std::make_shared<RXStyleRun>(&control, text, true, -1);
@@ -67,6 +71,7 @@ TEST_F(RXParagraphProxyDrawingTest, ABackgroundFillsExactlyItsPartUnlessWhite) {
 
     // At zoom 2 every length doubles; as the page's first part the space before is left out.
     document->getParagraph(0)->setBackgroundColor(0x0000FF);
+    control.scale = 2.0;
     control.displayScale = 2.0;
     drawPage();
     savePicture(picture, QStringLiteral("_zoom2"));
