@@ -587,6 +587,14 @@ public:
     std::shared_ptr<RXPicture> getPictureAtOffset(const RXInsertionOffset* position) const;
     // The first paragraph holding the picture, or null.
     std::shared_ptr<RXParagraph> findParagraphContainingPicture(const RXPicture* picture) const;
+    // The first page showing the picture; null for none or a null picture.
+    std::shared_ptr<RXPage> findPageContainingPicture(const RXPicture* picture) const;
+    // The picture under a point of the control (the display scrolled to yDisplayPosition,
+    // displayHeight pixels high) and its paragraph. A point below the last visible page
+    // answers false and leaves both as they were; a point on a page but beside every
+    // picture answers false with both null.
+    bool isPointInPicture(qint64 x, qint64 y, qint64 yDisplayPosition, qint64 displayHeight,
+                          std::shared_ptr<RXParagraph>& paragraph, std::shared_ptr<RXPicture>& picture);
     // Resize mode for the picture of the paragraph, with the handle under the control's
     // point; the selection stays. Nothing while the control is read-only.
     void setResizePicture(const std::shared_ptr<RXPicture>& picture, const std::shared_ptr<RXParagraph>& paragraph,

@@ -4,6 +4,7 @@
 #include "richtext/model/IRichTextControl.h"
 #include "richtext/model/RXInsertionPoint.h"
 #include "richtext/model/RXPage.h"
+#include "richtext/model/RXParagraphProxy.h"
 #include "richtext/model/RXParagraph.h"
 #include "richtext/model/RXPicture.h"
 #include "richtext/model/RXUtilities.h"
@@ -97,6 +98,58 @@ std::shared_ptr<RXParagraph> RXDocument::findParagraphContainingPicture(const RX
             return paragraph;
     }
     return nullptr;
+}
+
+std::shared_ptr<RXPage> RXDocument::findPageContainingPicture(const RXPicture* picture) const {
+    if (!picture)
+        return nullptr;
+    for (qint64 i = 0; i < getNumberOfPages(); ++i) {
+        auto page = getPage(i);
+        if (page && page->containsPicture(picture))
+            return page;
+    }
+    return nullptr;
+}
+
+bool RXDocument::isPointInPicture(qint64 x, qint64 y, qint64 yDisplayPosition, qint64 displayHeight,
+                                  std::shared_ptr<RXParagraph>& paragraph, std::shared_ptr<RXPicture>& picture) {
+    IRichTextControl& host = control();
+    const qint64 lastVisible = std::min(findVisiblePage(yDisplayPosition + displayHeight), getNumberOfPages() - 1);
+    const qint64 hit = findVisiblePage(yDisplayPosition + y);
+    if (hit > lastVisible)
+        return false;
+    const auto page = getPage(hit);
+    if (!page)
+        return false;
+    int pageIndex = 0;
+    int pageXInt = 0;
+    int pageYInt = 0;
+    host.convertDisplayToPageCoordinates(int(x), int(y), pageIndex, pageXInt, pageYInt);
+    qint64 pageX = pageXInt;
+    qint64 pageY = pageYInt;
+    const double scale = host.getDisplayScale();
+    if (scale < 1.0) {
+        pageX = qint64(std::trunc(double(pageX) / scale));
+        pageY = qint64(std::trunc(double(pageY) / scale));
+    }
+    const auto proxy = page->findParagraph(pageX, pageY, scale, true);
+    if (!proxy) {
+        paragraph.reset();
+        picture.reset();
+        return false;
+    }
+    if (!host.isPageViewMode())
+        pageY -= yDisplayPosition;
+    auto found = proxy->isPointInPicture(pageX, pageY, scale);
+    RXParagraph* parent = proxy->getParent();
+    if (!found || !parent) {
+        paragraph.reset();
+        picture.reset();
+        return false;
+    }
+    picture = std::move(found);
+    paragraph = getParagraph(parent->getAbsoluteIndex());
+    return true;
 }
 
 void RXDocument::setResizePicture(const std::shared_ptr<RXPicture>& picture,
