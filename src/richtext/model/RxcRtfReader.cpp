@@ -49,6 +49,8 @@ RxcRtfReader::RxcRtfReader(RXDocument* document, bool useDocumentAttributes, boo
     EscapedCharacter = [this](const QByteArray& character) { addString(character); };
     NonbreakingHyphen = [this] { addString(QByteArrayLiteral("-")); };
     NonbreakingSpace = [this] { addString(QByteArrayLiteral(" ")); };
+    // A discretionary hyphen adds nothing; unhandled, the reader would hand on a soft hyphen.
+    HyphenationPoint = [] {};
     AddPicture = [this](const QImage& picture) { addPicture(picture); };
     NewParagraph = [this] { createNewParagraph(false); };
     EndOfParsing = [this](const RTFDocumentAttributes& attributes) { finish(attributes); };
@@ -65,8 +67,15 @@ void RxcRtfReader::addString(const QByteArray& utf8) {
         return;
     auto run = std::make_shared<RXStyleRun>(doc->parentControl, QString::fromUtf8(utf8), true, -1);
     run->copyStyleData(&getCurrentStyle());
-    for (auto& piece : run->splitOnTabs())
+    auto pieces = run->splitOnTabs();
+    for (auto& piece : pieces) {
+        // A tab at a segment's edge (the tab word, or the writer's tab in a group of its
+        // own) leaves an empty piece there: a run of no text that would only stand
+        // between the tab and its neighbours.
+        if (pieces.size() > 1 && piece->getLength() == 0 && dynamic_cast<RXStyleRun*>(piece.get()))
+            continue;
         items.push_back(std::move(piece));
+    }
 }
 
 void RxcRtfReader::addPicture(const QImage& picture) {
