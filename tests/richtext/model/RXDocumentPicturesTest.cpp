@@ -5,6 +5,7 @@
 #include "app/core/RuntimeException.h"
 #include "richtext/model/RXDocument.h"
 #include "richtext/model/RXInsertionPoint.h"
+#include "richtext/model/RXPage.h"
 #include "richtext/model/RXParagraph.h"
 #include "richtext/model/RXPicture.h"
 #include "richtext/model/RXUtilities.h"
@@ -265,6 +266,63 @@ TEST_F(RXDocumentPicturesTest, TheSamePictureAgainChangesNothingNotEvenTheSelect
     document->setResizePicture(p, 3, 0, 0);
     document->clearResizePicture();
     EXPECT_EQ(range(), (PictureRange{1, 1, 1, 3}));
+}
+
+// --- Pages and points ---
+
+TEST_F(RXDocumentPicturesTest, FindsThePageShowingAPicture) {
+    EXPECT_EQ(document->findPageContainingPicture(nullptr), nullptr);
+    control.mode = 0;
+    paragraph(0, "[ab]");
+    const auto second = paragraph(1, "[cd][PIC]");
+    second->setPageBreak(true);
+    const auto held = pictureAt(*second, 1);
+    EXPECT_EQ(document->findPageContainingPicture(held.get()), nullptr);
+    document->compose();
+    ASSERT_EQ(document->getNumberOfPages(), 2);
+    EXPECT_EQ(document->findPageContainingPicture(held.get()), document->getPage(1));
+    EXPECT_EQ(document->findPageContainingPicture(picture(3, 3).get()), nullptr);
+}
+
+// Hit testing reads where the drawing put the items, so the page is drawn first.
+TEST_F(RXDocumentPicturesTest, FindsThePictureUnderAPointOfTheDisplay) {
+    control.mode = 0;
+    const auto p = paragraph(0, "[ab]");
+    const auto held = picture(40, 30);
+    p->insertPicture(2, held);
+    paragraph(1, "[below]");
+    document->compose();
+    document->draw(0, 0, control.displayHeight);
+    qint64 x = 0;
+    qint64 baseline = 0;
+    ASSERT_TRUE(document->getPage(0)->findPictureCoordinates(held.get(), x, baseline));
+
+    std::shared_ptr<RXParagraph> foundParagraph;
+    std::shared_ptr<RXPicture> found;
+    EXPECT_TRUE(document->isPointInPicture(x + 20, baseline - 15, 0, control.displayHeight, foundParagraph, found));
+    EXPECT_EQ(found, held);
+    EXPECT_EQ(foundParagraph, p);
+
+    // Beside every picture: both null.
+    EXPECT_FALSE(document->isPointInPicture(x - 15, baseline - 15, 0, control.displayHeight, foundParagraph, found));
+    EXPECT_EQ(found, nullptr);
+    EXPECT_EQ(foundParagraph, nullptr);
+
+    // Below the last visible page: both as they were.
+    found = held;
+    foundParagraph = p;
+    EXPECT_FALSE(document->isPointInPicture(x + 20, 5000, 0, control.displayHeight, foundParagraph, found));
+    EXPECT_EQ(found, held);
+    EXPECT_EQ(foundParagraph, p);
+}
+
+TEST_F(RXDocumentPicturesTest, ADocumentWithoutPagesHasNoPictureUnderAnyPoint) {
+    paragraph(0, "[ab][PIC]");
+    document->clearPages();
+    std::shared_ptr<RXParagraph> foundParagraph;
+    std::shared_ptr<RXPicture> found;
+    EXPECT_FALSE(document->isPointInPicture(1, 1, 0, 480, foundParagraph, found));
+    EXPECT_EQ(found, nullptr);
 }
 
 // --- Entering resize mode through a character position ---
