@@ -75,6 +75,16 @@ public:
     }
     void callDrawLine(RXParagraphProxy*, RXLine&, QPainter&, bool, qint64, qint64, double, double, qint64, qint64,
                       qint64, bool, double) override {}
+    void setScale(double, bool) override {}
+    void invalidateBackground() override {}
+    bool displayMoved() const override { return false; }
+    QImage* getDisplay() override { return nullptr; }
+    qint64 getDisplayHeight() const override { return 0; }
+    bool setInhibitUpdates(bool) override { return false; }
+    double DefaultTabStop() const override { return 0.5; }
+    quint32 BackgroundColor() const override { return 0xC0C0C0; }
+    quint32 MarginGuideColor() const override { return 0xC0C0C0; }
+    bool ShowMarginGuides() const override { return false; }
 };
 
 QString writtenText(RXParagraph& paragraph) {
