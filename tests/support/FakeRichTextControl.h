@@ -205,6 +205,9 @@ public:
     void callPostPageDraw(QPainter& g, RXPage& page, bool printing, double printScale) override;
 
     // The style binding of character formatting.
+    // None until a test sets one.
+    std::shared_ptr<RXCharacterStyle> styleBinding;
+    std::shared_ptr<RXCharacterStyle> getCurrentStyleBinding() const override { return styleBinding; }
 
     // Pictures.
     // Unset, no page shows the picture and the host does not handle InsertImage.

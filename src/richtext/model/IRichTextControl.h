@@ -11,6 +11,7 @@
 class QImage;
 class QPainter;
 class RXBase;
+class RXCharacterStyle;
 class RXDocument;
 class RXInsertionOffset;
 class RXScrollbar;
@@ -145,6 +146,9 @@ public:
     virtual void callPostPageDraw(QPainter& /*g*/, RXPage& /*page*/, bool /*printing*/, double /*printScale*/) {}
 
     // The style binding of character formatting.
+    // The character style that the next typed characters take while nothing is selected,
+    // owned by the control; none for a host that keeps no binding.
+    virtual std::shared_ptr<RXCharacterStyle> getCurrentStyleBinding() const { return nullptr; }
 
     // Pictures.
     // The page that shows the picture and the picture's top-left corner on it, in page

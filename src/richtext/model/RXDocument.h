@@ -109,8 +109,8 @@ public:
     void setDefaultParagraphStyle(const std::shared_ptr<RXParagraphStyle>& style) {
         defaultParagraphStyle = style;
     }
-    // Inserts one default stop after the first pair of stops that brackets the position,
-    // else at the end.
+    // Inserts one default stop: at the front before the first stop, else after the first
+    // pair of stops that brackets the position, else at the end.
     void addDefaultTabStop(qint64 tabType, double position);
     // Rebuilds the default stops every `interval` inches (at least 200 of them, or page
     // width / interval + 5) and marks every paragraph dirty; does nothing when the list
@@ -203,7 +203,10 @@ public:
     // whole text is.
     static QStringList segmentString(const QString& text);
     // With a style that the run at the offset does not have, an empty run in that style
-    // goes in at the offset, so text inserted there takes it.
+    // (the run there, an empty one first, with the style's attributes over it) goes in at
+    // the offset, kept by the paragraph's tidying, so text inserted there takes it. An
+    // offset past the paragraph's end is its end. A missing paragraph, or one without
+    // items, throws NilObjectException; a tab or picture there takes no style.
     void insertStyleAtInsertion(RXParagraph* paragraph, qint64 offset, const RXCharacterStyle* style);
     // The style run at the caret (or just before it), the document's own; null in resize
     // mode, without a caret paragraph or when no run is there.
@@ -464,6 +467,111 @@ public:
     void restartUpdateData();
 
     // --- Character formatting of ranges, paragraph formatting and attribute queries ---
+    // Character formatting of the range from start to end (taken in order): a range in one
+    // paragraph changes its characters start + 1 .. end; across paragraphs the ones
+    // between change whole, the first from its start offset (whole from 0), the last up to
+    // its end offset (whole when that reaches its length). The paragraphs mark themselves
+    // dirty; nothing is composed. Afterwards a selection is selected again. A missing end
+    // throws NilObjectException before anything changes; an end in no paragraph changes
+    // nothing. Some change every item, the others (font, size, text colour, case, size
+    // steps, character style, updateWithStyle) style runs only.
+    void changeBackgroundColor(const RXInsertionOffset* start, const RXInsertionOffset* end);
+    void changeBackgroundColor(const RXInsertionOffset* start, const RXInsertionOffset* end, quint32 color);
+    // Id 0 gives the runs back the attributes they had before their last style.
+    void changeCharacterStyle(const RXInsertionOffset* start, const RXInsertionOffset* end, qint64 styleId);
+    void changeFont(const QString& fontName, const RXInsertionOffset* start, const RXInsertionOffset* end);
+    void ChangeHyperLink(const RXInsertionOffset* start, const RXInsertionOffset* end, const QString& link,
+                         bool inNewWindow);
+    void ChangeHyperLinkColor(const RXInsertionOffset* start, const RXInsertionOffset* end, quint32 normal,
+                              quint32 rollover, quint32 visited, quint32 disabled, bool ulNormal, bool ulRollover,
+                              bool ulVisited, bool ulDisabled);
+    void changeMark(const RXInsertionOffset* start, const RXInsertionOffset* end);
+    void changeMark(const RXInsertionOffset* start, const RXInsertionOffset* end, quint32 color);
+    void changeOpacity(double opacity, const RXInsertionOffset* start, const RXInsertionOffset* end);
+    void ChangeShadow(bool hasShadow, quint32 color, double offset, double blur, double opacity, double angle,
+                      const RXInsertionOffset* start, const RXInsertionOffset* end);
+    // 0 or less gives the control's default size.
+    void changeSize(qint64 size, const RXInsertionOffset* start, const RXInsertionOffset* end);
+    // Codes: 0 plain, 1 bold, 2 italic, 3 underline, 4 strike-through, 5 superscript,
+    // 6 subscript; the switches below call it with their code.
+    void changeStyle(const RXInsertionOffset* start, const RXInsertionOffset* end, qint64 code, bool value);
+    void changePlainStyle(const RXInsertionOffset* start, const RXInsertionOffset* end, bool value);
+    void changeBoldStyle(const RXInsertionOffset* start, const RXInsertionOffset* end, bool value);
+    void changeItalicStyle(const RXInsertionOffset* start, const RXInsertionOffset* end, bool value);
+    void changeUnderlineStyle(const RXInsertionOffset* start, const RXInsertionOffset* end, bool value);
+    void changeStrikeThrough(const RXInsertionOffset* start, const RXInsertionOffset* end, bool value);
+    void changeSuperscript(const RXInsertionOffset* start, const RXInsertionOffset* end, bool value);
+    void changeSubscript(const RXInsertionOffset* start, const RXInsertionOffset* end, bool value);
+    void changeTextColor(const RXInsertionOffset* start, const RXInsertionOffset* end, quint32 color);
+    void changeToLowerCase(const RXInsertionOffset* start, const RXInsertionOffset* end);
+    // A range starting inside a word after text keeps that word's letter small.
+    void changeToTitleCase(const RXInsertionOffset* start, const RXInsertionOffset* end);
+    void changeToUpperCase(const RXInsertionOffset* start, const RXInsertionOffset* end);
+    // One point up or down, held to 1 .. 1000.
+    void makeFontBigger(const RXInsertionOffset* start, const RXInsertionOffset* end);
+    void makeFontSmaller(const RXInsertionOffset* start, const RXInsertionOffset* end);
+    void removeHyperLink(const RXInsertionOffset* start, const RXInsertionOffset* end);
+    // The attributes the style defines, black text when it defines none; the selection is
+    // not selected again. A missing style changes no attribute.
+    void updateWithStyle(const RXInsertionOffset* start, const RXInsertionOffset* end,
+                         const RXCharacterStyle* style);
+
+    // Paragraph formatting. Alignment and line spacing go to every paragraph the selection
+    // touches, else to the caret's paragraph (the paragraph holds them to its ranges). A
+    // caret in no paragraph, or a selection reaching past the paragraphs, throws
+    // NilObjectException at the missing paragraph.
+    void setParagraphAlignment(qint64 alignment);
+    void setLineSpacing(double spacing);
+    // The selected paragraphs (else the caret's) follow the paragraph style of that id,
+    // their runs included (the default style for an id none has); the selection is then
+    // selected again.
+    void setParagraphStyle(qint64 styleId);
+    // Every paragraph from start's to end's, then the selection selected again. Missing
+    // ends throw NilObjectException, and so does a paragraph past the last when reached.
+    void changeParagraphBackgroundColor(const RXInsertionOffset* start, const RXInsertionOffset* end);
+    void changeParagraphBackgroundColor(const RXInsertionOffset* start, const RXInsertionOffset* end, quint32 color);
+
+    // The character format at the caret into `run`, its text untouched; nothing without a
+    // caret paragraph or when no style run stands there.
+    void copyStyleAtInsertion(RXStyleRun* run) const;
+
+    // The attributes of the selection, read from a copy of it: items without characters
+    // never count; character queries count style runs, except strike-through, underline,
+    // mark and shadow, which count every item. Without a selection they answer for the
+    // caret: the six switches from the control's style binding when it holds one (the
+    // attribute defined and on), else from the run at the caret.
+    //
+    // The Boolean queries answer `stop` as soon as an item has that value, else its
+    // negation: with true whether any item has the attribute, with false whether all do.
+    bool selectionBold(bool stop) const;
+    bool selectionItalic(bool stop) const;
+    bool selectionSubscript(bool stop) const;
+    bool selectionSuperscript(bool stop) const;
+    bool selectionStrikethrough(bool stop) const;
+    bool selectionUnderline(bool stop) const;
+    bool selectionMarked(bool stop) const;
+    // Also the shadow of the item that settled the answer (else of the last one counted).
+    bool selectionShadow(quint32& color, double& blur, double& offset, double& angle, double& opacity,
+                         bool stop) const;
+    // The first run's value; `consistent` tells whether every run has it.
+    quint32 selectionBackgroundColor(bool& consistent) const;
+    quint32 selectionFontColor(bool& consistent) const;
+    bool selectionIsBackgroundColorDefined(bool& consistent) const;
+    // The one value the paragraphs or runs share, 0 (or empty) when they differ; `stop`
+    // when met before a difference. A 0 (or empty) value sets no reference.
+    qint64 selectionAlignment(qint64 stop) const;
+    double selectionLineSpacing(double stop) const;
+    // Names compared without regard to case.
+    QString selectionFontName(const QString& stop) const;
+    qint64 selectionFontSize(qint64 stop) const;
+    qint64 selectionOpacity(qint64 stop) const;
+    // The first run's link and whether it opens a new window; empty, with the flag as it
+    // was, without a run.
+    QString selectionHyperLink(bool& inNewWindow) const;
+    // The colours and underlines of the first run with a link; false, with the values as
+    // they were, when none has one.
+    bool selectionHyperLinkColor(quint32& normal, quint32& rollover, quint32& visited, quint32& disabled,
+                                 bool& ulNormal, bool& ulRollover, bool& ulVisited, bool& ulDisabled) const;
 
     // --- Page geometry, pages, composition, drawing and printing ---
     // Margins in points (72 to the inch), never scaled.
@@ -642,6 +750,8 @@ private:
     AnchorTag anchor = AnchorTag::None;
 
     // State of formatting.
+    // A copy of the selected range (of the picture in resize mode); empty without a selection.
+    RXSegment getSelectedSegment() const;
 
     // State of pages, drawing and printing.
     std::unique_ptr<QImage> clippingPage;

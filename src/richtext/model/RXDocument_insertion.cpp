@@ -136,17 +136,21 @@ void RXDocument::insertStyleAtInsertion(RXParagraph* paragraph, qint64 offset, c
     if (!style)
         return;
     checked(paragraph, "paragraph")->updatePositions(false);
-    if (paragraph->getItemCount() == 0)
+    // Typing just after the last character is typing at the end.
+    offset = std::min(offset, paragraph->getLength());
+    // An empty run already standing at the offset wins, so styles given one after another
+    // build on each other.
+    const qint64 index = std::min(paragraph->findItem(offset, true), paragraph->getItemCount() - 1);
+    const auto item = paragraph->getItem(index);
+    const auto styled = std::dynamic_pointer_cast<RXStyleRun>(checked(item.get(), "item at the offset")->clone());
+    if (!styled || styled->isSameCharacterStyle(style))
         return;
-    const qint64 index = std::clamp<qint64>(paragraph->findItem(offset, false), 0, paragraph->getItemCount() - 1);
-    auto* run = dynamic_cast<RXStyleRun*>(paragraph->getItem(index).get());
-    if (!run || run->isSameCharacterStyle(style))
-        return;
-    auto styled = std::static_pointer_cast<RXStyleRun>(run->clone());
     styled->setText(QString(), 0);
+    // An empty run is otherwise the paragraph's to drop when it tidies.
+    styled->setSaveState(true);
     styled->updateWithStyle(style);
     paragraph->insertObjects(offset, {styled});
-    paragraph->updatePositions(true);
+    paragraph->updatePositions(false);
 }
 
 std::shared_ptr<RXStyleRun> RXDocument::getCurrentStyleRun() const {

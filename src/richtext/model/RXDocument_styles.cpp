@@ -77,6 +77,12 @@ std::shared_ptr<RXParagraphStyle> RXDocument::createDefaultParagraphStyle() {
 
 void RXDocument::addDefaultTabStop(qint64 tabType, double position) {
     auto stop = std::make_shared<RXTabStop>(parentControl, tabType, position, true);
+    // The paragraphs read the stops in order: one appended behind later stops would never
+    // be reached.
+    if (!defaultTabStops.empty() && position < defaultTabStops.front()->getTabStop()) {
+        defaultTabStops.insert(defaultTabStops.begin(), stop);
+        return;
+    }
     for (size_t i = 0; i + 1 < defaultTabStops.size(); ++i) {
         if (defaultTabStops[i]->getTabStop() <= position &&
             position <= defaultTabStops[i + 1]->getTabStop()) {

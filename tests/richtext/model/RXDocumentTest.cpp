@@ -183,13 +183,18 @@ TEST_F(RXDocumentTest, ASingleDefaultStopGoesAfterTheFirstPairThatBracketsIt) {
     document->addDefaultTabStop(1, 3.0); // beyond the last: appended
     document->addDefaultTabStop(1, 2.5); // between
     document->addDefaultTabStop(1, 2.5); // equal: after the first stop of the first bracketing pair
-    document->addDefaultTabStop(1, 1.0); // before the first: no pair brackets it, so appended
-    EXPECT_EQ(positions(), (QList<double>{2.0, 2.5, 2.5, 3.0, 1.0}));
+    document->addDefaultTabStop(1, 1.0); // before the first: to the front, the list stays in order
+    EXPECT_EQ(positions(), (QList<double>{1.0, 2.0, 2.5, 2.5, 3.0}));
     EXPECT_TRUE(document->getDefaultTabStops().front()->isDefault());
 
     // The list is the document's own.
     document->getDefaultTabStops().clear();
     EXPECT_TRUE(document->getDefaultTabStops().empty());
+
+    // A single stop brackets nothing either.
+    document->addDefaultTabStop(1, 0.5);
+    document->addDefaultTabStop(1, 0.25);
+    EXPECT_EQ(positions(), (QList<double>{0.25, 0.5}));
 }
 
 TEST_F(RXDocumentTest, WithoutASelectionTheRangeIsTwoCopiesOfClearedEnds) {
