@@ -611,8 +611,9 @@ public:
     void composeParagraphs(qint64& first, qint64& last, bool& heightsChanged);
     void composePageViewPages();
     // Places paragraphs first to last (to the end with `toEnd`) on pages after where the
-    // paragraph before first ends.
-    void composePageProxies(qint64 first, qint64 last, bool toEnd);
+    // paragraph before first ends, then those after last that no longer start where they
+    // did; the last paragraph placed.
+    qint64 composePageProxies(qint64 first, qint64 last, bool toEnd);
     // Files the parts into pages from firstPage on, stopping past lastPage unless `all`;
     // pages after the last paragraph's go.
     void composePagePages(qint64 firstPage, qint64 lastPage, bool all);

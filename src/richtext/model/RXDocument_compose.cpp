@@ -113,16 +113,17 @@ void RXDocument::composePageViewPages() {
     }
     if (paragraphs.empty())
         return;
-    composePageProxies(first, last, heightsChanged);
+    const qint64 placed = composePageProxies(first, last, heightsChanged);
     const qint64 firstPage = std::max<qint64>(paragraphs[size_t(first)]->getFirstProxyPage() - kRefillWindow, 0);
-    const qint64 lastPage = paragraphs[size_t(last)]->getLastProxyPage() + kRefillWindow;
+    const qint64 lastPage = paragraphs[size_t(std::max(last, placed))]->getLastProxyPage() + kRefillWindow;
     composePagePages(firstPage, lastPage, heightsChanged);
 }
 
-void RXDocument::composePageProxies(qint64 first, qint64 last, bool toEnd) {
+qint64 RXDocument::composePageProxies(qint64 first, qint64 last, bool toEnd) {
     const double contentHeight = RXUtilities::getScaledLength(getMarginHeight(), 1.0, 72.0);
+    const qint64 lastIndex = getParagraphCount() - 1;
     if (toEnd)
-        last = getParagraphCount() - 1;
+        last = lastIndex;
     qint64 page = 0;
     double position = 0.0;
     bool pageHasContent = false;
@@ -135,8 +136,25 @@ void RXDocument::composePageProxies(qint64 first, qint64 last, bool toEnd) {
         position = composedAt + proxy->getHeight(composedAt > 0.0, 1.0);
         pageHasContent = true;
     }
-    for (qint64 i = std::max<qint64>(first, 0); i <= last && i < getParagraphCount(); ++i)
+    qint64 i = std::max<qint64>(first, 0);
+    for (; i <= last && i <= lastIndex; ++i)
         placeParagraphOnPages(*paragraphs[size_t(i)], contentHeight, page, position, pageHasContent);
+    // A paragraph can keep its height and still end elsewhere (a page break set or cleared):
+    // the paragraphs after it are placed again until one starts where it started before,
+    // from where everything after it lies as it did.
+    for (; i <= lastIndex; ++i) {
+        RXParagraph& next = *paragraphs[size_t(i)];
+        const auto firstPart = next.getProxyItem(0);
+        if (firstPart) {
+            const bool breaks = next.getPageBreak();
+            const qint64 startPage = breaks ? page + 1 : page;
+            const double startPosition = breaks ? 0.0 : position;
+            if (firstPart->getPage() == startPage && firstPart->getComposePosition() == startPosition)
+                break;
+        }
+        placeParagraphOnPages(next, contentHeight, page, position, pageHasContent);
+    }
+    return std::min(i, lastIndex + 1) - 1;
 }
 
 void RXDocument::placeParagraphOnPages(RXParagraph& paragraph, double contentHeight, qint64& page, double& position,

@@ -47,6 +47,8 @@ void fillSurface(QPainter& s, quint32 color) {
 
 void RXPage::drawPage(QPainter* g, const QImage& picture, qint64 x, qint64 y, double scale) {
     QPainter& surface = *checked(g, "drawing surface");
+    // Shrinking by dropping pixels would lose one-pixel lines (guides, underlines).
+    surface.setRenderHint(QPainter::SmoothPixmapTransform, scale < 1.0);
     if (control().isPageViewMode()) {
         if (scale < 1.0) {
             surface.drawImage(QRect(int(x), int(y), int(pageDrawTrunc(double(picture.width()) * scale)),
