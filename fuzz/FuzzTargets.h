@@ -25,6 +25,9 @@ void RtfDocument(const std::uint8_t* data, std::size_t size);
 // A paragraph element of the editor's XML (a saved document's, an undo snapshot's, the
 // clipboard's) read into a paragraph, written again and pasted at a caret.
 void ParagraphXml(const std::uint8_t* data, std::size_t size);
+// A document's XML (a saved file, the clipboard's) fully loaded, saved and loaded again,
+// and merged into a paragraph at a caret.
+void DocumentXml(const std::uint8_t* data, std::size_t size);
 } // namespace FuzzTargets
 
 // A folder for the files an input is written to, made once per process: on a memory file

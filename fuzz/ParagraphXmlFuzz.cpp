@@ -1,3 +1,4 @@
+#include "FuzzRichTextControl.h"
 #include "FuzzTargets.h"
 
 #include "richtext/model/IRichTextControl.h"
@@ -16,76 +17,8 @@
 
 namespace {
 
-// A control as a host sets one up for pasting: Arial 12, pictures allowed, and no host
-// event handled, so every unknown element is skipped.
-class PasteControl : public IRichTextControl {
-public:
-    RXDocument* doc = nullptr;
-
-    RXDocument* getDoc() const override { return doc; }
-    double getDisplayScale() const override { return 1.0; }
-    double getScale() const override { return 1.0; }
-    bool getFocusState() const override { return false; }
-    bool isPageViewMode() const override { return false; }
-    bool isSingleViewMode() const override { return false; }
-    qint64 getXDisplayPosition() const override { return 0; }
-    qint64 getYDisplayPosition() const override { return 0; }
-    double GetResolution() const override { return 72.0; }
-    RXScrollbar* getVScrollbar() override { return &vScrollbar; }
-    bool InhibitSelections() const override { return false; }
-    bool isNormalViewMode() const override { return true; }
-    qint64 getDisplayWidth() const override { return 0; }
-    bool ReadOnly() const override { return false; }
-    quint32 CaretColor() const override { return 0x000000; }
-    bool AutoComplete() const override { return false; }
-    void getAutoCompleteOptions(QString&, QStringList&) override {}
-    RXScrollbar vScrollbar;
-    QString DefaultFont() const override { return QStringLiteral("Arial"); }
-    int DefaultFontSize() const override { return 12; }
-    bool AllowPictures() const override { return true; }
-    bool AllowBackgroundUpdates() const override { return true; }
-    bool SpellCheckWhileTyping() const override { return false; }
-    bool ShowInvisibles() const override { return false; }
-    bool ShowPilcrows() const override { return false; }
-    quint32 InvisiblesColor() const override { return 0x526AFF; }
-    quint32 defaultHyperLinkColor() const override { return 0x0000FF; }
-    quint32 defaultHyperLinkColorRollover() const override { return 0xFF0000; }
-    quint32 defaultHyperLinkColorVisited() const override { return 0x800080; }
-    quint32 defaultHyperLinkColorDisabled() const override { return 0xCCCCCC; }
-    QString checkFontName(const QString& name) const override {
-        const QString trimmed = name.trimmed();
-        return trimmed.isEmpty() ? QStringLiteral("Arial") : trimmed;
-    }
-    void update(bool, bool) override {}
-    void drawMisspelledIndicator(QPainter&, int, int, int, int) override {}
-    void convertDisplayToPageCoordinates(int x, int y, int& page, int& pageX, int& pageY) const override {
-        page = 0;
-        pageX = x;
-        pageY = y;
-    }
-    std::optional<Qt::CursorShape> MouseCursor() const override { return std::nullopt; }
-    void setMouseCursor(std::optional<Qt::CursorShape>) override {}
-    void CallObjectDoubleClick(RXObject&) override {}
-    QString callXmlEncodeTag(RXBase&) override { return {}; }
-    void callXmlDecodeTag(const QString&, RXBase&) override {}
-    std::shared_ptr<RXObject> callXmlObjectCreate(const XmlElement&) override { return nullptr; }
-    void callUnrecognizedXmlObject(const XmlElement&) override {}
-    std::vector<std::shared_ptr<RXSpellCheckWord>> callSpellCheckParagraphEvent(const QString&) override {
-        return {};
-    }
-    void callDrawLine(RXParagraphProxy*, RXLine&, QPainter&, bool, qint64, qint64, double, double, qint64, qint64,
-                      qint64, bool, double) override {}
-    void setScale(double, bool) override {}
-    void invalidateBackground() override {}
-    bool displayMoved() const override { return false; }
-    QImage* getDisplay() override { return nullptr; }
-    qint64 getDisplayHeight() const override { return 0; }
-    bool setInhibitUpdates(bool) override { return false; }
-    double DefaultTabStop() const override { return 0.5; }
-    quint32 BackgroundColor() const override { return 0xC0C0C0; }
-    quint32 MarginGuideColor() const override { return 0xC0C0C0; }
-    bool ShowMarginGuides() const override { return false; }
-};
+// Every unknown element is skipped.
+using PasteControl = FuzzRichTextControl;
 
 QString writtenText(RXParagraph& paragraph) {
     XmlElement element(QStringLiteral("RXParagraph"));

@@ -6,7 +6,9 @@
 #include "richtext/model/RXInsertionPoint.h"
 #include "richtext/model/RXPage.h"
 #include "richtext/model/RXParagraphStyle.h"
+#include "richtext/model/RXSpellCheckTimer.h"
 #include "richtext/model/RXTabStop.h"
+#include "richtext/model/RXUpdateDataTimer.h"
 
 #include <QImage>
 
@@ -36,6 +38,7 @@ RXDocument::RXDocument(IRichTextControl* control, quint32 borderBase)
     selectStart.clear();
     selectEnd.clear();
     insertionPoint = std::make_unique<RXInsertionPoint>(control, this, true);
+    startThreads();
 }
 
 RXDocument::~RXDocument() = default;
@@ -65,5 +68,7 @@ void RXDocument::computeBorderColors(quint32 base) {
 }
 
 void RXDocument::restartUpdateData() {
-    // Without an update-data timer there is no pass to restart.
+    // Without an update-data timer (released) there is no pass to restart.
+    if (updateDataTimer)
+        updateDataTimer->restart();
 }

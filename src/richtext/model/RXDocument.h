@@ -11,6 +11,7 @@
 #include <QtGlobal>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -29,6 +30,9 @@ class RXParagraphStyle;
 class RXPicture;
 class RXSegment;
 class RXTabStop;
+class RXSpellCheckTimer;
+class RXUpdateDataTimer;
+class XmlElement;
 
 // The rich-text document: its paragraphs, its page geometry, its style sheets and default
 // tab stops, the set of paragraphs waiting to be composed, and the selection. Paragraphs
@@ -668,6 +672,85 @@ public:
     void scale();
 
     // --- Lifecycle, background timers and XML ---
+    // The two background timers, made anew and off.
+    void startThreads();
+    // Stops and drops both timers. Throws NilObjectException when they are gone already.
+    void releaseThreads();
+    // In the background: the spell-check timer starts a pass (NilObjectException after
+    // releaseThreads). Otherwise every paragraph is checked before this returns.
+    void checkSpelling(bool inBackground);
+    // The timers while the document has them, else null.
+    RXUpdateDataTimer* getUpdateDataTimer() const { return updateDataTimer.get(); }
+    RXSpellCheckTimer* getSpellCheckTimer() const { return spellCheckTimer.get(); }
+
+    // A new document for `control` (its defaults, its background colour for the borders)
+    // holding copies of this document's paragraphs and nothing else of it. The copies keep
+    // the control of the paragraphs they were copied from. A missing control throws
+    // NilObjectException.
+    std::unique_ptr<RXDocument> clone(IRichTextControl* control);
+    // Appends the content of the source control's document at the end of this one, through
+    // its XML; the style sheets stay this document's. Without paragraphs here it throws
+    // OutOfBoundsException; without a source control or document, NilObjectException.
+    void appendRXC(IRichTextControl* source);
+    // 0 when both documents hold equal paragraphs, -1 otherwise (and for none). Comparing
+    // first merges the runs of equal format in both.
+    int operator_compare(RXDocument* other);
+    // Only the document's own control changes; its paragraphs keep theirs.
+    void setParentControl(IRichTextControl* control) { parentControl = control; }
+    // Empties the document and lets go of its styles, timers, resize state and control; a
+    // second call does nothing more.
+    void dispose();
+    // Audits every paragraph and page; a paragraph without a part on a page throws
+    // OutOfBoundsException.
+    void audit() override;
+    // The paragraphs' descriptions, each followed by an empty line; "" without paragraphs.
+    QString dump() const;
+
+    // The XML tree's "root" with its first four children: the version strings, the page
+    // attributes, the paragraph styles (the default one first) and the character styles.
+    XmlElement createXmlDocument();
+    // The whole document as XML text; SaveXML sees the tree first.
+    QString getXML();
+    // The range between two positions as XML text, with the document's header.
+    QString getXML(const RXInsertionOffset* start, const RXInsertionOffset* end);
+    // The selection as XML text, its ends stored in `start` and `end`; without one, both
+    // take the caret's position and the text is empty.
+    QString getSelectedXML(RXInsertionOffset& start, RXInsertionOffset& end);
+    void getXMLVersionAttributes(XmlElement& element) const;
+    void getXMLDocumentAttributes(XmlElement& element) const;
+    void getXMLParagraphStyleAttributes(XmlElement& parent);
+    void getXMLCharacterStyleAttributes(XmlElement& parent);
+    QString getXMLCreator() const { return xmlCreator; }
+    QString getXMLFileType() const { return xmlFileType; }
+    QString getXMLFileVersion() const { return xmlFileVersion; }
+    QString getXMLDocumentTag() const { return xmlDocumentTag; }
+    void setXMLCreator(const QString& text) { xmlCreator = text; }
+    void setXMLFileType(const QString& text) { xmlFileType = text; }
+    void setXMLFileVersion(const QString& text) { xmlFileVersion = text; }
+    void setXMLDocumentTag(const QString& text) { xmlDocumentTag = text; }
+
+    // Replaces the paragraphs with those of the XML text, and the styles, page attributes
+    // and version strings with what the text carries of them; the caret at the start. A
+    // text that fails leaves one empty paragraph and the error is thrown on.
+    void setXML(const QString& text);
+    // Merges the XML text's paragraphs in at the caret, in place of the selection: the
+    // first joins the caret's paragraph, each further one starts its own. `takeSingle`
+    // gives the caret's paragraph the attributes of a single inserted one, `takeAlways`
+    // those of the first in any case. Nothing but paragraphs is read.
+    void insertXml(const QString& text, bool takeSingle, bool takeAlways);
+    void xmlHandleVersion(const XmlElement& element);
+    // The page size and margins only as a set that leaves room for text.
+    void xmlHandleDocument(const XmlElement& element);
+    void xmlHandleParagraphStyle(const XmlElement& element);
+    void xmlHandleCharacterStyle(const XmlElement& element);
+    void xmlHandleAddParagraphs(const XmlElement& element);
+    void xmlHandleInsertParagraphs(const XmlElement& element, bool takeSingle, bool takeAlways);
+
+    // Events, skipped while unset: after a full load; for a child of the top element that
+    // the full load does not know; with the finished tree of getXML().
+    std::function<void()> EndXMLLoad;
+    std::function<void(const XmlElement& element)> LoadXMLItem;
+    std::function<void(XmlElement& root)> SaveXML;
 
     // --- RTF transfer, pictures and resize mode entry ---
     // The writer's RTF of the styles, the page set-up and every paragraph.
@@ -763,6 +846,13 @@ private:
     void placeContinuations(RXParagraph& paragraph, double contentHeight, qint64& page);
 
     // State of the lifecycle, timers and XML.
+    std::unique_ptr<RXUpdateDataTimer> updateDataTimer;
+    std::unique_ptr<RXSpellCheckTimer> spellCheckTimer;
+    // The strings that travel in the XML's "version" element.
+    QString xmlCreator;
+    QString xmlFileType;
+    QString xmlFileVersion;
+    QString xmlDocumentTag;
 
     // State of RTF transfer and pictures.
 

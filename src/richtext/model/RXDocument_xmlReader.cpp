@@ -1,0 +1,162 @@
+// The document's XML reader: the full load that replaces the content, and the merge of a
+// text's paragraphs at the caret.
+#include "richtext/model/RXDocument.h"
+
+#include "app/core/RuntimeException.h"
+#include "richtext/model/IRichTextControl.h"
+#include "richtext/model/RXCharacterStyle.h"
+#include "richtext/model/RXInsertionPoint.h"
+#include "richtext/model/RXParagraph.h"
+#include "richtext/model/RXParagraphStyle.h"
+#include "richtext/model/RXUtilities.h"
+#include "richtext/model/XmlElement.h"
+#include "richtext/model/XmlElementTree.h"
+
+namespace {
+constexpr quint32 kXmlPageWhite = 0xFFFFFF;
+// The largest paper side a loaded file may set: beyond it, layout and drawing would work
+// on pages of absurd size.
+constexpr double kLargestLoadedPage = 100.0;
+
+// Whether a loaded page size and margins leave room for text on a page of sane size.
+bool isUsablePage(double width, double height, double top, double bottom, double left, double right) {
+    const auto side = [](double length) { return length > 0.0 && length <= kLargestLoadedPage; };
+    return side(width) && side(height) && top >= 0.0 && bottom >= 0.0 && left >= 0.0 && right >= 0.0 &&
+           left + right < width && top + bottom < height;
+}
+} // namespace
+
+void RXDocument::setXML(const QString& text) {
+    clearParagraphs();
+    if (text.trimmed().isEmpty()) {
+        addNewParagraph();
+        return;
+    }
+    try {
+        const XmlElement top = XmlElementTree::read(text);
+        // The writer puts the document's own tag on the top element.
+        control().callXmlDecodeTag(top.attribute(u"tg"), *this);
+        for (qsizetype i = 0; i < top.childCount(); ++i) {
+            const XmlElement& child = *top.child(i);
+            if (child.hasName(u"version"))
+                xmlHandleVersion(child);
+            else if (child.hasName(u"RXDocument"))
+                xmlHandleDocument(child);
+            else if (child.hasName(u"ParagraphStyles"))
+                xmlHandleParagraphStyle(child);
+            else if (child.hasName(u"CharacterStyles"))
+                xmlHandleCharacterStyle(child);
+            else if (child.hasName(u"Paragraphs"))
+                xmlHandleAddParagraphs(child);
+            else if (LoadXMLItem)
+                LoadXMLItem(child);
+        }
+        if (EndXMLLoad)
+            EndXMLLoad();
+        // Outside its constructor the document always holds a paragraph.
+        if (paragraphs.empty())
+            addNewParagraph();
+        setInsertionPoint(qint64(0), qint64(0), false);
+    } catch (...) {
+        clearParagraphs();
+        addNewParagraph();
+        throw;
+    }
+}
+
+void RXDocument::xmlHandleVersion(const XmlElement& element) {
+    setXMLCreator(element.attribute(u"c"));
+    setXMLFileType(element.attribute(u"ft"));
+    setXMLFileVersion(element.attribute(u"fv"));
+    setXMLDocumentTag(element.attribute(u"dt"));
+}
+
+void RXDocument::xmlHandleDocument(const XmlElement& element) {
+    using XmlElementTree::toNumber;
+    const double bottom = toNumber(element.attribute(u"bm"));
+    const double left = toNumber(element.attribute(u"lm"));
+    const double height = toNumber(element.attribute(u"ph"));
+    const double width = toNumber(element.attribute(u"pw"));
+    const double right = toNumber(element.attribute(u"rm"));
+    const double top = toNumber(element.attribute(u"tm"));
+    // Taken as a set or not at all: one value of a set kept from before could make the
+    // others unusable.
+    if (isUsablePage(width, height, top, bottom, left, right)) {
+        margins.bottom = bottom;
+        margins.left = left;
+        docMargins.pageHeight = height;
+        docMargins.pageWidth = width;
+        margins.right = right;
+        margins.top = top;
+    }
+    pageBackgroundColor = RXUtilities::stringToColor(element.attribute(u"pbc"), kXmlPageWhite);
+    control().callXmlDecodeTag(element.attribute(u"tg"), *this);
+}
+
+void RXDocument::xmlHandleParagraphStyle(const XmlElement& element) {
+    clearParagraphStyles();
+    IRichTextControl* parent = &control();
+    const XmlElement* first = checked(element.child(0), "default paragraph style element");
+    defaultParagraphStyle = std::make_shared<RXParagraphStyle>(parent, *first);
+    for (qsizetype i = 1; i < element.childCount(); ++i) {
+        const XmlElement& child = *element.child(i);
+        const auto style = std::make_shared<RXParagraphStyle>(parent, child);
+        addParagraphStyle(style);
+        parent->callXmlDecodeTag(child.attribute(u"tg"), *style);
+    }
+}
+
+void RXDocument::xmlHandleCharacterStyle(const XmlElement& element) {
+    clearCharacterStyles();
+    IRichTextControl* parent = &control();
+    for (qsizetype i = 0; i < element.childCount(); ++i) {
+        const XmlElement& child = *element.child(i);
+        const auto style = std::make_shared<RXCharacterStyle>(parent, child);
+        addCharacterStyle(style);
+        parent->callXmlDecodeTag(child.attribute(u"tg"), *style);
+    }
+}
+
+void RXDocument::xmlHandleAddParagraphs(const XmlElement& element) {
+    for (qsizetype i = 0; i < element.childCount(); ++i)
+        addNewParagraph()->addXmlNode(*element.child(i));
+}
+
+void RXDocument::insertXml(const QString& text, bool takeSingle, bool takeAlways) {
+    if (text.isEmpty())
+        return;
+    if (insertionPoint->getCurrentParagraph()) {
+        if (isSelected())
+            deleteSelected();
+        const XmlElement top = XmlElementTree::read(text);
+        control().callXmlDecodeTag(top.attribute(u"tg"), *this);
+        for (qsizetype i = 0; i < top.childCount(); ++i) {
+            if (top.child(i)->hasName(u"Paragraphs"))
+                xmlHandleInsertParagraphs(*top.child(i), takeSingle, takeAlways);
+        }
+    }
+    markDirtyParagraphsForSpellCheck();
+}
+
+void RXDocument::xmlHandleInsertParagraphs(const XmlElement& element, bool takeSingle, bool takeAlways) {
+    const XmlElement* first = element.child(0);
+    if (!first)
+        return;
+    RXParagraph* paragraph = checked(insertionPoint->getCurrentParagraph(), "caret paragraph");
+    // The insertion finds its place by the items' positions, which an edit may have left due.
+    paragraph->updatePositions(false);
+    qint64 offset = insertionPoint->getOffset().offset;
+    bool takeAttributes = takeSingle;
+    if (takeAlways)
+        takeAttributes = true;
+    else if (element.childCount() > 1)
+        takeAttributes = offset == 0;
+    offset += paragraph->insertXmlNode(*first, offset, takeAttributes);
+    insertionPoint->setInsertionPoint(paragraph->getAbsoluteIndex(), offset, false, false);
+    for (qsizetype i = 1; i < element.childCount(); ++i) {
+        const auto next = insertNewParagraph(paragraph, offset);
+        paragraph = next.get();
+        offset = paragraph->insertXmlNode(*element.child(i), 0, true);
+        insertionPoint->setInsertionPoint(paragraph->getAbsoluteIndex(), offset, false, false);
+    }
+}
