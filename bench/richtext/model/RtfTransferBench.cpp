@@ -5,6 +5,12 @@
 // RTF library's parse of the same bytes with a listener that only counts events (measured
 // alternately in the same run), which is the builder's share. BM_GetRtf writes that
 // document's RTF: MB/s of RTF written. `rtf_bytes` and `paragraphs` give the text's size.
+//
+// The BM_Growth... benchmarks load one crafted shape of RTF at two sizes and report the
+// time of each (ms_small, ms_large, the large twice the small) and their ratio (ratio_2x),
+// each the best of the iterations: near 2 for a load linear in its input, near 4 for one
+// in its square. Shapes: paragraph marks alone into an emptied document, and the same
+// inserted with insertRtfString in the middle of a document of 2,000 paragraphs.
 #include "richtext/model/RXDocument.h"
 #include "richtext/model/RXParagraph.h"
 #include "richtext/model/RXStyleRun.h"
@@ -21,6 +27,8 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -149,5 +157,73 @@ void BM_GetRtf(benchmark::State& state) {
     state.counters["rtf_bytes"] = double(sourceRtf().size());
 }
 BENCHMARK(BM_GetRtf)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+enum class RtfLoad { SetIntoEmptied, InsertInTheMiddle };
+
+double secondsToLoad(const QByteArray& rtf, RtfLoad load) {
+    TransferDocument target;
+    if (load == RtfLoad::InsertInTheMiddle) {
+        for (qint64 i = 0; i < 2000; ++i)
+            target.document.addNewParagraph()->addText(QStringLiteral("paragraph text"));
+        target.document.setInsertionPoint(1000, 4, false);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    if (load == RtfLoad::SetIntoEmptied)
+        target.document.setRTF(rtf);
+    else
+        target.document.insertRtfString(rtf);
+    const auto stop = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(target.document.getParagraphCount());
+    return std::chrono::duration<double>(stop - start).count();
+}
+
+// secondsToLoad in a child process, so that each size starts from the same memory.
+double secondsToLoadApart(const QByteArray& rtf, RtfLoad load) {
+    int channel[2];
+    if (pipe(channel) != 0)
+        return secondsToLoad(rtf, load);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        const double seconds = secondsToLoad(rtf, load);
+        if (write(channel[1], &seconds, sizeof seconds) != sizeof seconds)
+            _exit(1);
+        _exit(0);
+    }
+    close(channel[1]);
+    double seconds = -1;
+    if (read(channel[0], &seconds, sizeof seconds) != sizeof seconds)
+        seconds = -1;
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return seconds;
+}
+
+void growthOfParagraphMarks(benchmark::State& state, RtfLoad load) {
+    RXUtilities::initialize();
+    const auto marks = [](qint64 count) { return "{\\rtf1 " + QByteArray("x\\par ").repeated(count) + "}"; };
+    const QByteArray small = marks(50000);
+    const QByteArray large = marks(100000);
+    double bestSmall = 1e9;
+    double bestLarge = 1e9;
+    for (auto _ : state) {
+        bestSmall = std::min(bestSmall, secondsToLoadApart(small, load));
+        bestLarge = std::min(bestLarge, secondsToLoadApart(large, load));
+    }
+    state.counters["ms_small"] = bestSmall * 1000;
+    state.counters["ms_large"] = bestLarge * 1000;
+    state.counters["ratio_2x"] = bestLarge / bestSmall;
+}
+
+void BM_GrowthParagraphMarksSet(benchmark::State& state) {
+    growthOfParagraphMarks(state, RtfLoad::SetIntoEmptied);
+}
+BENCHMARK(BM_GrowthParagraphMarksSet)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_GrowthParagraphMarksInserted(benchmark::State& state) {
+    growthOfParagraphMarks(state, RtfLoad::InsertInTheMiddle);
+}
+BENCHMARK(BM_GrowthParagraphMarksInserted)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

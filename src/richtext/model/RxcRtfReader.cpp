@@ -67,6 +67,10 @@ void RxcRtfReader::addString(const QByteArray& utf8) {
         return;
     auto run = std::make_shared<RXStyleRun>(doc->parentControl, QString::fromUtf8(utf8), true, -1);
     run->copyStyleData(&getCurrentStyle());
+    if (!run->getText(false).contains(QLatin1Char('\t'))) {
+        items.push_back(std::move(run));
+        return;
+    }
     auto pieces = run->splitOnTabs();
     for (auto& piece : pieces) {
         // A tab at a segment's edge (the tab word, or the writer's tab in a group of its

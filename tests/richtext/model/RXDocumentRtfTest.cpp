@@ -124,15 +124,17 @@ TEST_F(RXDocumentRtfTest, ADocumentComesBackFromItsRtf) {
     copy.setRTF(rtf);
 
     ASSERT_EQ(copy.getParagraphCount(), document->getParagraphCount()) << rtf.constData();
+    // Compared without the empty runs that serve nothing, which the reading leaves.
+    for (qint64 i = 0; i < copy.getParagraphCount(); ++i) {
+        document->getParagraph(i)->optimizeParagraph();
+        copy.getParagraph(i)->optimizeParagraph();
+    }
+    EXPECT_EQ(copy.operator_compare(document.get()), 0)
+        << ParagraphNotation::print(*copy.getParagraph(0)).toStdString() << " against "
+        << ParagraphNotation::print(*document->getParagraph(0)).toStdString();
     for (qint64 i = 0; i < copy.getParagraphCount(); ++i) {
         const auto a = document->getParagraph(i);
         const auto b = copy.getParagraph(i);
-        // Compared as the document compares them: without the empty runs that serve nothing.
-        a->optimizeParagraph();
-        b->optimizeParagraph();
-        EXPECT_EQ(b->operator_compare(a.get()), 0)
-            << i << ": " << ParagraphNotation::print(*b).toStdString() << " against "
-            << ParagraphNotation::print(*a).toStdString();
         EXPECT_EQ(b->getText(false), a->getText(false));
         EXPECT_EQ(b->getAlignment(), a->getAlignment()) << i;
         EXPECT_DOUBLE_EQ(b->getLeftMargin(), a->getLeftMargin()) << i;
@@ -257,11 +259,14 @@ TEST_F(RXDocumentRtfTest, AFailedInsertionKeepsWhatWentIn) {
 
 TEST_F(RXDocumentRtfTest, InsertRtfStringReplacesTheSelection) {
     paragraphs({"[abcd]", "[efgh]"});
+    document->getParagraph(0)->spellingDirty = false;
     document->selectSegment(0, 1, 1, 3);
     EXPECT_TRUE(document->insertRtfString("{\\rtf1 X}"));
     ASSERT_EQ(document->getParagraphCount(), 1);
     EXPECT_EQ(text(0), QStringLiteral("aXh"));
     EXPECT_FALSE(document->isSelected());
+    // What changed waits for the spelling check.
+    EXPECT_TRUE(document->getParagraph(0)->spellingDirty);
 }
 
 TEST_F(RXDocumentRtfTest, InsertRtfStringAnswersFalseWhenNothingCanBeRead) {
