@@ -258,6 +258,7 @@ TEST_F(RXDocumentRtfTest, AFailedInsertionKeepsWhatWentIn) {
 }
 
 TEST_F(RXDocumentRtfTest, InsertRtfStringReplacesTheSelection) {
+    control.spellCheckWhileTyping = true;
     paragraphs({"[abcd]", "[efgh]"});
     document->getParagraph(0)->spellingDirty = false;
     document->selectSegment(0, 1, 1, 3);
