@@ -282,4 +282,44 @@ TEST_F(RXDocumentRtfTest, InsertRtfStringAnswersFalseWhenNothingCanBeRead) {
     EXPECT_EQ(empty.getParagraphCount(), 0);
 }
 
+// Outside input: whatever the text, a load leaves a paragraph and the document's page, an
+// insertion keeps the text around the caret, and both end.
+TEST_F(RXDocumentRtfTest, HostileTextsLeaveAUsableDocument) {
+    const QByteArray texts[] = {
+        QByteArray(),
+        "plain text, no RTF",
+        "{\\rtf1 {\\b unclosed",
+        "}}}}{\\rtf1 x}}}",
+        "{\\rtf1 caf\xE9 \x80\x81\xFF\\par}",
+        "{\\rtf1\\paperw0\\paperh0 x\\par}",
+        "{\\rtf1\\margl99999999\\margr-5 x\\par}",
+        "{\\rtf1\\fs2000000000 big\\fs-40 small\\par}",
+        "{\\rtf1\\sl99999999999999999999\\li-99999999999\\sb2147483647 x\\par}",
+        "{\\rtf1 \\u99999999999?\\uc99999999\\u65 abc\\par}",
+        "{\\rtf1 {\\pict\\pngblip\\picw999999\\pich999999 0011zz}after\\par}",
+        "{\\rtf1 \\bin999999999 x}",
+        "{\\rtf1 " + QByteArray(100000, '{') + "deep" + QByteArray(100000, '}') + "}",
+        "{\\rtf1 " + QByteArray("x\\par ").repeated(20000) + "}",
+    };
+    for (const QByteArray& rtf : texts) {
+        const std::string shown = rtf.left(60).toStdString();
+        document->deleteAll();
+        try {
+            document->setRTF(rtf);
+        } catch (const RuntimeException&) {
+        }
+        EXPECT_GE(document->getParagraphCount(), 1) << shown;
+        EXPECT_GT(document->getPageWidth(), 0.0) << shown;
+        EXPECT_LT(document->getLeftMargin() + document->getRightMargin(), document->getPageWidth()) << shown;
+        EXPECT_LE(document->getPageWidth(), 100.0) << shown;
+
+        paragraphs({"[abcdef]"});
+        document->setInsertionPoint(0, 3, false);
+        document->insertRtfString(rtf);
+        EXPECT_TRUE(text(0).startsWith(QStringLiteral("abc"))) << shown;
+        EXPECT_TRUE(text(document->getParagraphCount() - 1).endsWith(QStringLiteral("def"))) << shown;
+        EXPECT_DOUBLE_EQ(document->getPageWidth(), 8.5) << shown;
+    }
+}
+
 } // namespace
