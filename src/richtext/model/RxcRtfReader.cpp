@@ -11,7 +11,9 @@
 #include "richtext/model/RXStyleRun.h"
 #include "richtext/rtf/RTFCharacterStyle.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
