@@ -15,7 +15,7 @@
 namespace {
 
 // The screen layout as it was before a print.
-struct ScreenLayout {
+struct ScreenLayoutBeforePrint {
     double pageWidth;
     double pageHeight;
     double scale;
@@ -33,7 +33,7 @@ void RXDocument::print(QPainter& g, const PrinterSetup& setup, qint64 first, qin
     auto* device = dynamic_cast<QPagedPaintDevice*>(checked(g.device(), "print device"));
     checked(device, "paged print device");
     printer = setup;
-    ScreenLayout kept{getPageWidth(), getPageHeight(), owner.getScale(), getLeftMargin(), getRightMargin(),
+    ScreenLayoutBeforePrint kept{getPageWidth(), getPageHeight(), owner.getScale(), getLeftMargin(), getRightMargin(),
                       getTopMargin(),  getBottomMargin(), false};
     kept.inhibited = owner.setInhibitUpdates(true);
     // The screen gets its layout back whatever fails while printing.

@@ -70,9 +70,9 @@ public:
     // page undrawn.
     void drawPageViewMode(QPainter* g, RXDocument* document, qint64 x, qint64 y, const RXInsertionPoint* caret,
                           bool printing, double printScale);
-    // Draws the parts in view (y is where the page's top lies on the display, 0 or above)
-    // and two more into the clipping page, records them as the visible band, and places the
-    // picture at (x, 0).
+    // Draws the parts in view (y is where the page's top lies on the display: 0, or above
+    // it when scrolled) and two more into the clipping page, records them as the visible
+    // band, and places the picture at (x, 0).
     void drawNormalViewMode(QPainter* g, RXDocument* document, qint64 x, qint64 y, const RXInsertionPoint* caret);
 
     // The part that holds the page point (vertically only when asked): in page view any of

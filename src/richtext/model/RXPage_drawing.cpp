@@ -38,7 +38,7 @@ QImage* pageClippingPicture(RXDocument& document) {
     return checked(document.getClippingPage(), "clipping page");
 }
 
-void fillSurface(QPainter& s, quint32 color) {
+void fillPageSurface(QPainter& s, quint32 color) {
     const QPaintDevice* device = checked(s.device(), "drawing surface");
     s.fillRect(QRect(0, 0, device->width(), device->height()), SystemColors::fromSystemValue(color));
 }
@@ -59,7 +59,7 @@ void RXPage::drawPage(QPainter* g, const QImage& picture, qint64 x, qint64 y, do
         }
         return;
     }
-    fillSurface(surface, checked(doc, "document")->getPageBackgroundColor());
+    fillPageSurface(surface, checked(doc, "document")->getPageBackgroundColor());
     if (scale < 1.0) {
         const QPaintDevice* device = surface.device();
         surface.drawImage(QRect(int(x), 0, device->width(), device->height()), picture);
@@ -94,7 +94,7 @@ void RXPage::drawPageViewMode(QPainter* g, RXDocument* document, qint64 x, qint6
         onPicture.emplace(picture);
         s = &*onPicture;
     }
-    fillSurface(*s, d.getPageBackgroundColor());
+    fillPageSurface(*s, d.getPageBackgroundColor());
     owner.callPrePageDraw(*s, *this, printing, printScale);
 
     double y0 = d.getTopMargin() * 72.0 * display;
@@ -132,7 +132,7 @@ void RXPage::drawNormalViewMode(QPainter* g, RXDocument* document, qint64 x, qin
         return;
     std::optional<QPainter> onPicture(std::in_place, picture);
     QPainter& s = *onPicture;
-    fillSurface(s, d.getPageBackgroundColor());
+    fillPageSurface(s, d.getPageBackgroundColor());
     owner.callPrePageDraw(s, *this, false, 1.0);
 
     // Content height c is drawn at c + v on the picture, so the picture shows content from

@@ -180,3 +180,46 @@ TEST_F(RXDocumentDrawingTest, WithoutAPageOrAPictureForItNothingFails) {
     EXPECT_NO_THROW(document->draw(0, 0, 480));
     EXPECT_TRUE(control.pageEvents.isEmpty());
 }
+
+TEST_F(RXDocumentDrawingTest, NormalViewScrolledAcrossMovesTheTextOnce) {
+    control.mode = 1;
+    control.displayHeight = 400;
+    pages(1);
+    document->getParagraph(0)->setBackgroundColor(kGreen);
+    // Scrolled 30 pixels right: the control passes its display position as x.
+    control.xDisplayPosition = -30;
+    document->adjustClippingPage();
+    document->draw(control.xDisplayPosition, 0, 400);
+    savePicture(control.display);
+    // The paragraph's background from 516 at rest, and the guide at 541, 30 to the left.
+    EXPECT_EQ(at(516 - 30, 205), kGreen);
+    EXPECT_EQ(at(516 - 31, 205), kPage);
+    EXPECT_EQ(at(538 - 30, 205), kGreen);
+    EXPECT_EQ(at(539 - 30, 205), kPage);
+    EXPECT_EQ(at(541 - 30, 205), kGuide);
+}
+
+TEST_F(RXDocumentDrawingTest, ExtremeZoomsAndAnEmptiedPageListDrawWithoutFailing) {
+    pages(3);
+    control.scale = 0.01;
+    document->adjustClippingPage();
+    EXPECT_NO_THROW(document->draw(0, 0, 2000));
+    EXPECT_EQ(drawnPages(), (std::vector<qint64>{0, 1, 2}));
+
+    // At zoom 50 one page would need a picture of 30,600 × 39,600 pixels: none is made.
+    control.pageEvents.clear();
+    control.scale = 50.0;
+    control.displayScale = 50.0;
+    document->adjustClippingPage();
+    EXPECT_TRUE(document->getClippingPage()->isNull());
+    EXPECT_NO_THROW(document->draw(0, 0, 2000));
+    EXPECT_TRUE(control.pageEvents.isEmpty());
+
+    control.scale = 1.0;
+    control.displayScale = 1.0;
+    document->adjustClippingPage();
+    document->clearPages();
+    EXPECT_NO_THROW(document->draw(0, 0, 2000));
+    EXPECT_TRUE(control.pageEvents.isEmpty());
+    EXPECT_EQ(document->getTotalPageLength(), 0.0);
+}

@@ -4,6 +4,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <random>
 #include <tuple>
 #include <vector>
@@ -432,4 +433,31 @@ TEST_F(RXDocumentPaginationTest, ParagraphPagesAndHeightOffsetsAreFoundByIdAndLi
     EXPECT_EQ(document->findParagraphHeightOffset(document->getParagraph(1)->getId()), 648);
     EXPECT_EQ(document->findParagraphHeightOffset(document->getParagraph(3)->getId()), 3 * 648);
     EXPECT_EQ(document->findParagraphHeightOffset(-5), -1);
+}
+
+TEST_F(RXDocumentPaginationTest, TheDirtySetHoldsEachListedIndexOnceAndRebuildsFromTheParagraphs) {
+    for (qint64 i = 0; i < 5; ++i)
+        linesAt(i, 1, 10);
+    document->compose();
+    ASSERT_FALSE(document->hasDirtyParagraphs());
+    document->setDirtyParagraph(-1);
+    document->setDirtyParagraph(5);
+    EXPECT_FALSE(document->hasDirtyParagraphs());
+    document->setDirtyParagraph(3);
+    document->setDirtyParagraph(3);
+    EXPECT_EQ(document->getDirtyIndexes(), QList<qint64>{3});
+
+    document->markAllParagraphsDirty();
+    auto keys = document->getDirtyIndexes();
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, (QList<qint64>{0, 1, 2, 3, 4}));
+
+    document->compose();
+    document->getParagraph(1)->makeDirty();
+    document->getParagraph(4)->makeDirty();
+    document->removeParagraph(4); // key 4 goes stale
+    document->scanForDirtyParagraphs();
+    EXPECT_EQ(document->getDirtyIndexes(), QList<qint64>{1});
+    document->clearDirtyParagraphs();
+    EXPECT_FALSE(document->hasDirtyParagraphs());
 }
