@@ -3,8 +3,10 @@
 // accented, euro and CJK characters that the writer escapes, tabs and a few PNG pictures)
 // into an emptied document: MB/s, and `vs_counting_parse`, the time of a load divided by the
 // RTF library's parse of the same bytes with a listener that only counts events (measured
-// alternately in the same run), which is the builder's share. BM_GetRtf writes that
-// document's RTF: MB/s of RTF written. `rtf_bytes` and `paragraphs` give the text's size.
+// alternately in the same run), which is the builder's share. BM_InsertRtfInTheMiddle
+// inserts the same text with insertRtfString into the middle of a paragraph halfway down a
+// document of 2,500 paragraphs: MB/s. BM_GetRtf writes that document's RTF: MB/s of RTF
+// written. `rtf_bytes` and `paragraphs` give the text's size.
 //
 // The BM_Growth... benchmarks load one crafted shape of RTF at two sizes and report the
 // time of each (ms_small, ms_large, the large twice the small) and their ratio (ratio_2x),
@@ -143,6 +145,25 @@ void BM_SetRtf(benchmark::State& state) {
     state.counters["paragraphs"] = double(paragraphs);
 }
 BENCHMARK(BM_SetRtf)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_InsertRtfInTheMiddle(benchmark::State& state) {
+    RXUtilities::initialize();
+    const QByteArray& rtf = sourceRtf();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto target = std::make_unique<TransferDocument>();
+        for (qint64 i = 0; i < 2500; ++i)
+            target->document.addNewParagraph()->addText(QStringLiteral("Strike recorded at the station"));
+        target->document.setInsertionPoint(1250, 10, false);
+        state.ResumeTiming();
+        target->document.insertRtfString(rtf);
+        state.PauseTiming();
+        target.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(qint64(state.iterations()) * rtf.size());
+}
+BENCHMARK(BM_InsertRtfInTheMiddle)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_GetRtf(benchmark::State& state) {
     RXUtilities::initialize();
