@@ -73,14 +73,14 @@ void RxcRtfReader::addString(const QByteArray& utf8) {
         items.push_back(std::move(run));
         return;
     }
-    auto pieces = run->splitOnTabs();
-    for (auto& piece : pieces) {
+    auto parts = run->splitOnTabs();
+    for (auto& part : parts) {
         // A tab at a segment's edge (the tab word, or the writer's tab in a group of its
-        // own) leaves an empty piece there: a run of no text that would only stand
+        // own) leaves an empty run there: a run of no text that would only stand
         // between the tab and its neighbours.
-        if (pieces.size() > 1 && piece->getLength() == 0 && dynamic_cast<RXStyleRun*>(piece.get()))
+        if (parts.size() > 1 && part->getLength() == 0 && dynamic_cast<RXStyleRun*>(part.get()))
             continue;
-        items.push_back(std::move(piece));
+        items.push_back(std::move(part));
     }
 }
 
