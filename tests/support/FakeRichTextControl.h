@@ -211,12 +211,11 @@ public:
 
     // Pictures.
     // Unset, no page shows the picture and the host does not handle InsertImage.
-    std::function<bool(const class RXPicture&, std::shared_ptr<class RXPage>&, qint64&, qint64&)>
-        onFindPictureCoordinates;
-    std::function<bool(class RXPicture&)> onInsertImage;
+    std::function<bool(const RXPicture&, std::shared_ptr<RXPage>&, qint64&, qint64&)> onFindPictureCoordinates;
+    std::function<bool(RXPicture&)> onInsertImage;
     // The pictures InsertImage was raised for, in order.
-    QList<class RXPicture*> insertImageCalls;
-    bool findPictureCoordinates(const class RXPicture& picture, std::shared_ptr<class RXPage>& page, qint64& x,
+    QList<RXPicture*> insertImageCalls;
+    bool findPictureCoordinates(const RXPicture& picture, std::shared_ptr<RXPage>& page, qint64& x,
                                 qint64& y) override;
-    bool checkPicture(class RXPicture& picture) override;
+    bool checkPicture(RXPicture& picture) override;
 };
