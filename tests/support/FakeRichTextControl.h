@@ -210,4 +210,12 @@ public:
     std::shared_ptr<RXCharacterStyle> getCurrentStyleBinding() const override { return styleBinding; }
 
     // Pictures.
+    // Unset, no page shows the picture and the host does not handle InsertImage.
+    std::function<bool(const RXPicture&, std::shared_ptr<RXPage>&, qint64&, qint64&)> onFindPictureCoordinates;
+    std::function<bool(RXPicture&)> onInsertImage;
+    // The pictures InsertImage was raised for, in order.
+    QList<RXPicture*> insertImageCalls;
+    bool findPictureCoordinates(const RXPicture& picture, std::shared_ptr<RXPage>& page, qint64& x,
+                                qint64& y) override;
+    bool checkPicture(RXPicture& picture) override;
 };
