@@ -673,6 +673,11 @@ public:
     void scale();
 
     // --- Lifecycle, background timers and XML ---
+    // Whether a page size and margins read from a file (inches) leave room for text on a
+    // page of sane size (each side above 0 and at most 100 inches); loads take such a set
+    // whole or not at all.
+    static bool isUsablePageSetup(double width, double height, double top, double bottom, double left,
+                                  double right);
     // The two background timers, made anew and off.
     void startThreads();
     // Stops and drops both timers. Throws NilObjectException when they are gone already.
