@@ -19,6 +19,9 @@ void PrefsXml(const std::uint8_t* data, std::size_t size);
 void TextHelpers(const std::uint8_t* data, std::size_t size);
 // An RTF text through the reader with a listener on every event, applying styles and not.
 void RtfReader(const std::uint8_t* data, std::size_t size);
+// An RTF text loaded into an emptied document, its RTF written and loaded again, and the
+// text inserted in the middle of a paragraph.
+void RtfDocument(const std::uint8_t* data, std::size_t size);
 // A paragraph element of the editor's XML (a saved document's, an undo snapshot's, the
 // clipboard's) read into a paragraph, written again and pasted at a caret.
 void ParagraphXml(const std::uint8_t* data, std::size_t size);

@@ -31,6 +31,8 @@ Target targetOf(const std::string& folder) {
         return FuzzTargets::PrefsXml;
     if (folder == "rtf_reader")
         return FuzzTargets::RtfReader;
+    if (folder == "rtf_document")
+        return FuzzTargets::RtfDocument;
     if (folder == "paragraph_xml")
         return FuzzTargets::ParagraphXml;
     if (folder == "document_xml")
@@ -42,7 +44,8 @@ std::vector<SavedInput> savedInputs() {
     std::vector<SavedInput> inputs;
     for (const char* kind : {"corpus", "regressions"}) {
         for (const char* folder :
-             {"csv_reader", "prefs_xml", "text_helpers", "rtf_reader", "paragraph_xml", "document_xml"}) {
+             {"csv_reader", "prefs_xml", "text_helpers", "rtf_reader", "rtf_document", "paragraph_xml",
+              "document_xml"}) {
             const QDir dir(
                 QStringLiteral(FULGARA_FUZZ_INPUTS "/%1/%2").arg(QLatin1String(kind), QLatin1String(folder)));
             for (const QFileInfo& file : dir.entryInfoList(QDir::Files, QDir::Name)) {
@@ -82,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(Saved, FuzzReplay, ::testing::ValuesIn(savedInputs()),
 // Replaying nothing would pass without checking anything.
 TEST(FuzzReplaySeeds, EveryTargetHasSeeds) {
     for (const char* folder :
-         {"csv_reader", "prefs_xml", "text_helpers", "rtf_reader", "paragraph_xml", "document_xml"}) {
+         {"csv_reader", "prefs_xml", "text_helpers", "rtf_reader", "rtf_document", "paragraph_xml",
+          "document_xml"}) {
         const QDir dir(QStringLiteral(FULGARA_FUZZ_INPUTS "/corpus/%1").arg(QLatin1String(folder)));
         EXPECT_FALSE(dir.entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty()) << folder;
     }

@@ -61,6 +61,8 @@ struct Listener {
         };
         reader.TextSegment = [this](const QByteArray& text) {
             FUZZ_CHECK(!text.isEmpty());
+            // Raw bytes of a code page are decoded too: every text is UTF-8.
+            FUZZ_CHECK(isUtf8(text));
             // The attributes a builder reads on every run are there.
             FUZZ_CHECK(mReader.getCurrentStyle().font != nullptr);
             keepRun(text);

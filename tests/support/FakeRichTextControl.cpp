@@ -159,3 +159,16 @@ void FakeRichTextControl::callPostPageDraw(QPainter& g, RXPage& page, bool print
 // The style binding of character formatting.
 
 // Pictures.
+
+bool FakeRichTextControl::findPictureCoordinates(const RXPicture& picture, std::shared_ptr<RXPage>& page, qint64& x,
+                                                 qint64& y) {
+    page.reset();
+    x = 0;
+    y = 0;
+    return onFindPictureCoordinates && onFindPictureCoordinates(picture, page, x, y);
+}
+
+bool FakeRichTextControl::checkPicture(RXPicture& picture) {
+    insertImageCalls.append(&picture);
+    return onInsertImage && onInsertImage(picture);
+}

@@ -210,4 +210,13 @@ public:
     std::shared_ptr<RXCharacterStyle> getCurrentStyleBinding() const override { return styleBinding; }
 
     // Pictures.
+    // Unset, no page shows the picture and the host does not handle InsertImage.
+    std::function<bool(const class RXPicture&, std::shared_ptr<class RXPage>&, qint64&, qint64&)>
+        onFindPictureCoordinates;
+    std::function<bool(class RXPicture&)> onInsertImage;
+    // The pictures InsertImage was raised for, in order.
+    QList<class RXPicture*> insertImageCalls;
+    bool findPictureCoordinates(const class RXPicture& picture, std::shared_ptr<class RXPage>& page, qint64& x,
+                                qint64& y) override;
+    bool checkPicture(class RXPicture& picture) override;
 };

@@ -151,6 +151,18 @@ public:
     virtual std::shared_ptr<RXCharacterStyle> getCurrentStyleBinding() const { return nullptr; }
 
     // Pictures.
+    // The page that shows the picture and the picture's top-left corner on it, in page
+    // pixels; a picture on no page gives no page, (0, 0) and false.
+    virtual bool findPictureCoordinates(const class RXPicture& /*picture*/, std::shared_ptr<class RXPage>& page,
+                                        qint64& x, qint64& y) {
+        page.reset();
+        x = 0;
+        y = 0;
+        return false;
+    }
+    // Raises the host event InsertImage for a picture about to be inserted: true when the
+    // host took care of its size.
+    virtual bool checkPicture(class RXPicture& /*picture*/) { return false; }
 };
 
 // The control's conversion of a display point to a page index and a point on that page,

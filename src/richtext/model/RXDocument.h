@@ -757,6 +757,56 @@ public:
     std::function<void(XmlElement& root)> SaveXML;
 
     // --- RTF transfer, pictures and resize mode entry ---
+    // The writer's RTF of the styles, the page set-up and every paragraph.
+    QByteArray getRTF();
+    // The same with the paragraphs of the segment from start to end: partial paragraphs
+    // keep their paragraph formatting; a missing, equal or reversed pair gives none.
+    QByteArray getRTF(const RXInsertionOffset* start, const RXInsertionOffset* end);
+    // Reads the RTF in at the caret, with its page set-up and style sheet, then puts the
+    // caret at the start. When reading fails the document is left with one empty paragraph
+    // and the error goes on to the caller.
+    void setRTF(const QByteArray& rtf);
+    // Reads the RTF in at the caret in place of the selection; the page set-up stays.
+    // False for an empty text and when the caret stands in no paragraph.
+    bool insertRtfString(const QByteArray& rtf);
+
+    // A picture at the caret in place of the selection, fitted to the text area unless the
+    // host takes care of it; the caret after it. Nothing for a null picture.
+    void insertPicture(const QImage& picture);
+    void insertPicture(const std::shared_ptr<RXPicture>& picture);
+    // The host's InsertImage, else shrinks the picture to the text area, keeping its shape.
+    void checkPicture(RXPicture& picture);
+    // Every picture larger than the text area shrinks to fit.
+    void checkPictureSizes();
+    // The picture just before the position, or null. A position of no paragraph throws
+    // NilObjectException.
+    std::shared_ptr<RXPicture> getPictureAtOffset(const RXInsertionOffset* position) const;
+    // The first paragraph holding the picture, or null.
+    std::shared_ptr<RXParagraph> findParagraphContainingPicture(const RXPicture* picture) const;
+    // The first page showing the picture; null for none or a null picture.
+    std::shared_ptr<RXPage> findPageContainingPicture(const RXPicture* picture) const;
+    // The picture under a point of the control (the display scrolled to yDisplayPosition,
+    // displayHeight pixels high) and its paragraph. A point below the last visible page
+    // answers false and leaves both as they were; a point on a page but beside every
+    // picture answers false with both null.
+    bool isPointInPicture(qint64 x, qint64 y, qint64 yDisplayPosition, qint64 displayHeight,
+                          std::shared_ptr<RXParagraph>& paragraph, std::shared_ptr<RXPicture>& picture);
+    // Resize mode for the picture of the paragraph, with the handle under the control's
+    // point; the selection stays. Nothing while the control is read-only.
+    void setResizePicture(const std::shared_ptr<RXPicture>& picture, const std::shared_ptr<RXParagraph>& paragraph,
+                          qint64 x, qint64 y);
+    // Resize mode without a handle; the selection collapses in front of the picture.
+    void setResizePicture(const std::shared_ptr<RXPicture>& picture, const std::shared_ptr<RXParagraph>& paragraph);
+    // Resize mode for a picture at the paragraph's character position (counted from 1),
+    // with the handle under the point; on a text item resize mode ends; past the items
+    // nothing changes.
+    void setResizePicture(const std::shared_ptr<RXParagraph>& paragraph, qint64 position, qint64 x, qint64 y);
+    // Resize mode for the picture just after the position, without a handle; anywhere else
+    // the document forgets the picture in resize mode (handle -1).
+    void setResizePictureAtOffset(const RXInsertionOffset* position);
+    // Resize mode again for the first picture whose own handles show, with the handle
+    // under the point; without one the picture is forgotten (handle 0).
+    void findResizeModePicture(qint64 x, qint64 y);
 
 protected:
     // Paragraphs in reading order; the place in the list is the paragraph's index.

@@ -22,9 +22,10 @@ class PictureReader;
 
 // Turns an RTF text into a stream of events. It builds no document: a listener (or a
 // subclass) follows the events and reads the current attributes while they are raised.
-// Texts are bytes: plain runs are handed on as they stand in the input, characters the
-// reader makes or decodes are UTF-8. Every event is optional; an unset one costs nothing.
-// One reader belongs to one thread; it keeps no state shared with other readers.
+// Every text event is UTF-8: the bytes above 0x7F of a plain run are decoded as a "\'hh"
+// escape is (the font's character set, else "\ansicpg", else the document's set), and the
+// characters the reader makes itself are UTF-8 already. Every event is optional; an unset
+// one costs nothing. One reader belongs to one thread; it keeps no state shared with other readers.
 class RTFReader {
 public:
     using HandleCommand = void (RTFReader::*)(const QByteArray& command, const QByteArray& parameter);
@@ -120,6 +121,9 @@ protected:
     qint64 processToken(const QByteArray& command, const QByteArray& parameter);
     bool isSkipGroup(const QByteArray& previousToken, const QByteArray& command) const;
     void EmitTextSegment(const QByteArray& text);
+    // A plain run with its bytes above 0x7F decoded to UTF-8 (a lead byte of a two-byte set
+    // takes the next byte of the run); a run of ASCII alone comes back as it is.
+    QByteArray decodePlainRun(const QByteArray& run);
     void processGroupStart();
     void processGroupEnd();
     void pushStyle();

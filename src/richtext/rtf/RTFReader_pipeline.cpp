@@ -288,7 +288,7 @@ void RTFReader::processText(const QByteArray& text) {
             flushPendingSurrogate();
             collectPictureData(lastText);
             if (!skipping)
-                EmitTextSegment(lastText);
+                EmitTextSegment(decodePlainRun(lastText));
         }
         qint64 scanEnd = token.end;
         if (token.kind == Kind::FieldStart) {
@@ -334,7 +334,7 @@ void RTFReader::processText(const QByteArray& text) {
         lastText = text.mid(qsizetype(lastPos));
         if (!lastText.isEmpty()) {
             flushPendingSurrogate();
-            EmitTextSegment(lastText);
+            EmitTextSegment(decodePlainRun(lastText));
         }
     }
     flushPendingSurrogate();
@@ -465,6 +465,32 @@ bool RTFReader::isSkipGroup(const QByteArray& previousToken, const QByteArray& c
     if (command.startsWith("\\*"))
         return true;
     return skipGroups.contains(command);
+}
+
+QByteArray RTFReader::decodePlainRun(const QByteArray& run) {
+    qsizetype i = 0;
+    while (i < run.size() && uchar(run[i]) < 0x80)
+        ++i;
+    if (i == run.size())
+        return run;
+    // Events carry UTF-8 alone, also beside the characters the reader makes itself, so a
+    // raw byte of the code page reads as its "\'hh" escape would.
+    const RTFEncoding encoding = escapeEncoding();
+    QByteArray out;
+    out.reserve(run.size() + run.size() / 2);
+    out.append(run.constData(), i);
+    while (i < run.size()) {
+        const int code = uchar(run[i++]);
+        if (code < 0x80) {
+            out += char(code);
+            continue;
+        }
+        int trail = -1;
+        if (i < run.size() && mDecoder.isLeadByte(encoding, code))
+            trail = uchar(run[i++]);
+        out += mDecoder.decode(encoding, code, trail);
+    }
+    return out;
 }
 
 void RTFReader::EmitTextSegment(const QByteArray& text) {

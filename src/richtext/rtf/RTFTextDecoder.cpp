@@ -13,6 +13,9 @@ struct RTFTextDecoder::Converter {
     iconv_t handle = kNoConverter;
     // Per byte: 1 lead byte, 0 not, -1 not asked yet.
     std::array<qint8, 256> lead{};
+    // Per byte, what it decodes to alone; null until asked. Raw text of a code page asks
+    // for the same few bytes again and again.
+    std::array<QByteArray, 256> single;
 
     explicit Converter(const QByteArray& name) {
         lead.fill(kUnknown);
@@ -86,9 +89,16 @@ QByteArray RTFTextDecoder::decode(const RTFEncoding& encoding, int lead, int tra
     Converter* c = converter(encoding.name);
     if (!c)
         return QByteArrayLiteral(" ");
+    const bool alone = trail < 0 && lead >= 0 && lead <= 0xFF;
+    if (alone && !c->single[lead].isNull())
+        return c->single[lead];
     const char bytes[2] = {char(lead), char(trail)};
     QByteArray out;
-    return c->convert(bytes, trail < 0 ? 1 : 2, out) == 1 ? out : kReplacement;
+    if (c->convert(bytes, trail < 0 ? 1 : 2, out) != 1)
+        out = kReplacement;
+    if (alone)
+        c->single[lead] = out;
+    return out;
 }
 
 QByteArray utf8OfCodePoint(qint64 codePoint) {

@@ -49,6 +49,35 @@ const EscapeCase kEscapeCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, Escapes, ::testing::ValuesIn(kEscapeCases),
                          [](const ::testing::TestParamInfo<EscapeCase>& param) { return param.param.name; });
 
+// Raw bytes of a code page in a plain run read as their escapes would, so that a listener
+// gets UTF-8 alone, also where the reader's own characters stand beside them.
+class RawBytes : public ::testing::TestWithParam<EscapeCase> {};
+
+TEST_P(RawBytes, DecodeLikeTheirEscapes) {
+    RTFReader reader;
+    RTFEventRecorder recorder(reader);
+    reader.parse(GetParam().rtf);
+    EXPECT_EQ(recorder.text(), GetParam().text) << recorder.joined().constData();
+}
+
+const EscapeCase kRawByteCases[] = {
+    {"Windows1252ByDefault", "{\\rtf1\\ansi{\\fonttbl{\\f0 A;}}\\f0 caf\xE9 \x80}", "caf\xC3\xA9 \xE2\x82\xAC"},
+    {"AsciiRunUnchanged", "{\\rtf1\\ansi{\\fonttbl{\\f0 A;}}\\f0 plain text}", "plain text"},
+    {"CodePage1251", "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0 A;}}\\f0 \xCF}", "\xD0\x9F"},
+    {"FontCharsetWins", "{\\rtf1\\mac{\\fonttbl{\\f0\\fcharset204 A;}}\\f0 \xCF}", "\xD0\x9F"},
+    {"MacDocument", "{\\rtf1\\mac{\\fonttbl{\\f0 A;}}\\f0 \x93}", "\xC3\xAC"},
+    {"ShiftJisPairInOneRun", "{\\rtf1{\\fonttbl{\\f0\\fcharset128 A;}}\\f0 \x82\xA0x}", "\xE3\x81\x82x"},
+    {"LeadByteEndingTheRun", "{\\rtf1{\\fonttbl{\\f0\\fcharset128 A;}}\\f0 \x82\\b x}", "\xEF\xBF\xBDx"},
+    {"UndecodableByte", "{\\rtf1{\\fonttbl{\\f0\\fcharset0 A;}}\\f0 \x81}", "\xEF\xBF\xBD"},
+    {"BesideUnicodeAndSymbolWords", "{\\rtf1\\ansi{\\fonttbl{\\f0 A;}}\\f0 \x80\\u8364?\\bullet \x95}",
+     "\xE2\x82\xAC\xE2\x82\xAC\xE2\x80\xA2\xE2\x80\xA2"},
+    // UTF-8 is no code page of RTF: its two bytes are two windows-1252 characters.
+    {"Utf8BytesAreCodePageBytes", "{\\rtf1\\ansi{\\fonttbl{\\f0 A;}}\\f0 \xC3\xA9}", "\xC3\x83\xC2\xA9"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RawBytes, ::testing::ValuesIn(kRawByteCases),
+                         [](const ::testing::TestParamInfo<EscapeCase>& param) { return param.param.name; });
+
 struct FontNameCase {
     const char* name;
     QByteArray table;

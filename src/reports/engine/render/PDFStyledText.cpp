@@ -89,6 +89,7 @@ PDFStyledText PDFStyledText::fromRTF(const QString& rtf) {
         if (length > paragraphStart)
             endParagraph();
     };
-    reader.parse(rtf.toUtf8());
+    // RTF is bytes of its code pages; the text holds them one to a character.
+    reader.parse(rtf.toLatin1());
     return result;
 }

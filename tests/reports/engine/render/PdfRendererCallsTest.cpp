@@ -291,6 +291,20 @@ TEST_F(PdfCallsTest, RichTextBecomesItsCommandStringAndRunsOfItsOwn) {
     EXPECT_EQ(runs[2].align, std::optional<int>(1));
 }
 
+// The RTF text holds the bytes of its code page one to a character: a windows-1252 byte
+// gives its character beside what escapes and Unicode words give.
+TEST_F(PdfCallsTest, RichTextReadsItsCharactersAsCodePageBytes) {
+    QString rtf = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 caf");
+    rtf += QChar(0x00E9);
+    rtf += QChar(0x0080);
+    rtf += QStringLiteral("\\'80\\u8364?\\par}");
+    auto item = std::make_shared<RTFTextItem>(rtf, 0, 0, 100, 100);
+    const QStringList calls = itemCalls(item);
+    ASSERT_FALSE(calls.isEmpty());
+    EXPECT_EQ(calls.last(), QStringLiteral("WriteFText(0,caf") + QChar(0x00E9) + QString(3, QChar(0x20AC)) +
+                                QStringLiteral("\n)"));
+}
+
 TEST_F(PdfCallsTest, RichTextWithoutRunsWritesTheEmptyText) {
     for (const QString& source : {QString(), QStringLiteral("not rtf at all"), QStringLiteral("{\\rtf1 {\\b"),
                                   QStringLiteral("{\\rtf1\\qj justified\\par}")}) {

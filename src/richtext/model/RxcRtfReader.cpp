@@ -1,0 +1,193 @@
+#include "richtext/model/RxcRtfReader.h"
+
+#include "app/core/RuntimeException.h"
+#include "richtext/model/IRichTextControl.h"
+#include "richtext/model/RXCharacterStyle.h"
+#include "richtext/model/RXDocument.h"
+#include "richtext/model/RXInsertionPoint.h"
+#include "richtext/model/RXParagraph.h"
+#include "richtext/model/RXParagraphStyle.h"
+#include "richtext/model/RXPicture.h"
+#include "richtext/model/RXStyleRun.h"
+#include "richtext/rtf/RTFCharacterStyle.h"
+
+#include <cmath>
+
+namespace {
+
+// Twips of the reader's attributes cut toward zero, in inches.
+double twipsInInches(double twips) {
+    if (!std::isfinite(twips))
+        return 0.0;
+    return RTFUtilities::TWIPSToInches(qint64(std::trunc(twips)));
+}
+
+// The model's alignment codes for the reader's: the control has no justified alignment.
+qint64 modelAlignment(qint64 rtfAlignment) {
+    switch (rtfAlignment) {
+    case RTFUtilities::RTFAlignment::Center:
+        return 2;
+    case RTFUtilities::RTFAlignment::Right:
+        return 3;
+    default:
+        return 1;
+    }
+}
+
+constexpr double kLargestPageInches = 100.0;
+
+} // namespace
+
+RxcRtfReader::RxcRtfReader(RXDocument* document, bool useDocumentAttributes, bool applyStyles)
+    : RTFReader(applyStyles), doc(checked(document, "document")), useDocumentAttributes(useDocumentAttributes) {
+    if (RXParagraph* caretParagraph = doc->getInsertionPoint().getCurrentParagraph())
+        currentParagraph = doc->getParagraph(caretParagraph->getAbsoluteIndex());
+    TextSegment = [this](const QByteArray& text) {
+        if (!getPictureFlag())
+            addString(text);
+    };
+    EscapedCharacter = [this](const QByteArray& character) { addString(character); };
+    NonbreakingHyphen = [this] { addString(QByteArrayLiteral("-")); };
+    NonbreakingSpace = [this] { addString(QByteArrayLiteral(" ")); };
+    // A discretionary hyphen adds nothing; unhandled, the reader would hand on a soft hyphen.
+    HyphenationPoint = [] {};
+    AddPicture = [this](const QImage& picture) { addPicture(picture); };
+    NewParagraph = [this] { createNewParagraph(false); };
+    EndOfParsing = [this](const RTFDocumentAttributes& attributes) { finish(attributes); };
+}
+
+RxcRtfReader::~RxcRtfReader() {
+    items.clear();
+    currentParagraph.reset();
+    doc = nullptr;
+}
+
+void RxcRtfReader::addString(const QByteArray& utf8) {
+    if (utf8.isEmpty())
+        return;
+    auto run = std::make_shared<RXStyleRun>(doc->parentControl, QString::fromUtf8(utf8), true, -1);
+    run->copyStyleData(&getCurrentStyle());
+    if (!run->getText(false).contains(QLatin1Char('\t'))) {
+        items.push_back(std::move(run));
+        return;
+    }
+    auto pieces = run->splitOnTabs();
+    for (auto& piece : pieces) {
+        // A tab at a segment's edge (the tab word, or the writer's tab in a group of its
+        // own) leaves an empty piece there: a run of no text that would only stand
+        // between the tab and its neighbours.
+        if (pieces.size() > 1 && piece->getLength() == 0 && dynamic_cast<RXStyleRun*>(piece.get()))
+            continue;
+        items.push_back(std::move(piece));
+    }
+}
+
+void RxcRtfReader::addPicture(const QImage& picture) {
+    auto item = std::make_shared<RXPicture>(doc->parentControl, picture, true, false);
+    item->copyStyleData(&getCurrentStyle());
+    items.push_back(std::move(item));
+}
+
+qint64 RxcRtfReader::getInsertionLength() const {
+    qint64 length = 0;
+    for (const auto& item : items)
+        length += item->getLength();
+    return length;
+}
+
+void RxcRtfReader::createNewParagraph(bool last) {
+    RXParagraph* paragraph = checked(currentParagraph.get(), "paragraph");
+    RXInsertionPoint& caret = doc->getInsertionPoint();
+    const RXInsertionOffset position = caret.getOffset();
+    const qint64 lengthBefore = paragraph->getLength();
+    // A caret just after the paragraph's end inserts at the end.
+    const qint64 offset = std::clamp<qint64>(position.offset, 0, lengthBefore);
+    if (!items.empty()) {
+        paragraph->updatePositions(false);
+        paragraph->insertObjects(offset, items);
+        paragraph->updatePositions(false);
+        paragraph->setComposeLinesHint(offset);
+    }
+    const RXInsertionOffset at = doc->newInsertionOffset(paragraph->getAbsoluteIndex(), offset);
+    const std::optional<RXInsertionOffset> behind = at.operator_add(getInsertionLength());
+    caret.setInsertionPoint(behind ? &*behind : &at, false);
+    items.clear();
+    if (firstParagraph) {
+        // Text inserted into a paragraph anywhere but at its start leaves its attributes.
+        if (lengthBefore == 0 || offset == 0)
+            updateParagraphAttributes();
+        firstParagraph = false;
+    } else {
+        updateParagraphAttributes();
+    }
+    if (!last)
+        currentParagraph = doc->insertNewParagraph(paragraph, caret.io.offset);
+}
+
+void RxcRtfReader::updateParagraphAttributes() {
+    RXParagraph& paragraph = *checked(currentParagraph.get(), "paragraph");
+    const RTFParagraphAttributes& attributes = getCurrentParagraphAttributes();
+    paragraph.setBeforeSpace(twipsInInches(attributes.beforeSpace));
+    paragraph.setAfterSpace(twipsInInches(attributes.afterspace));
+    paragraph.setLineSpacing(std::isfinite(attributes.lineSpacing) ? attributes.lineSpacing / 240.0 : 1.0);
+    paragraph.setFirstIndent(twipsInInches(attributes.firstIndent));
+    paragraph.setLeftMargin(twipsInInches(attributes.leftMargin));
+    paragraph.setRightMargin(twipsInInches(attributes.rightMargin));
+    paragraph.setBackgroundColor(attributes.backgroundColor);
+    paragraph.setAlignment(modelAlignment(attributes.alignment));
+    paragraph.setPageBreak(attributes.pageBreak);
+    paragraph.clearTabStops();
+    for (const qint64 stop : attributes.tabStops)
+        paragraph.addTabStop(1, RTFUtilities::TWIPSToInches(stop));
+    paragraph.verifyAttibutes();
+    paragraph.reset();
+    updateStyleAttributes();
+}
+
+void RxcRtfReader::updateStyleAttributes() {
+    RXParagraph& paragraph = *checked(currentParagraph.get(), "paragraph");
+    if (paragraph.getLength() != 0)
+        return;
+    const RTFCharacterStyle rtfStyle(&getCurrentStyle());
+    const RXCharacterStyle style(doc->parentControl, rtfStyle);
+    paragraph.updateWithStyle(&style);
+}
+
+void RxcRtfReader::finish(const RTFDocumentAttributes& attributes) {
+    if (!items.empty()) {
+        createNewParagraph(true);
+        items.clear();
+    }
+    if (useDocumentAttributes)
+        applyPageSetup(attributes);
+    addStyleSheet();
+    checked(doc->parentControl, "control")->update(true, true);
+}
+
+void RxcRtfReader::applyPageSetup(const RTFDocumentAttributes& attributes) {
+    const double width = RTFUtilities::TWIPSToInches(attributes.pageWidth);
+    const double height = RTFUtilities::TWIPSToInches(attributes.pageHeight);
+    const double left = RTFUtilities::TWIPSToInches(attributes.leftMargin);
+    const double right = RTFUtilities::TWIPSToInches(attributes.rightMargin);
+    const double top = RTFUtilities::TWIPSToInches(attributes.topMargin);
+    const double bottom = RTFUtilities::TWIPSToInches(attributes.bottomMargin);
+    // A page of no size or margins that leave no text area would leave nothing to lay
+    // out on: the document keeps its own page then.
+    const bool sized = width > 0 && width <= kLargestPageInches && height > 0 && height <= kLargestPageInches;
+    const bool roomy = left >= 0 && right >= 0 && top >= 0 && bottom >= 0 && left + right < width &&
+                       top + bottom < height;
+    if (!sized || !roomy)
+        return;
+    doc->setLeftMargin(left);
+    doc->setRightMargin(right);
+    doc->setTopMargin(top);
+    doc->setBottomMargin(bottom);
+    doc->setPageSize(width, height);
+}
+
+void RxcRtfReader::addStyleSheet() {
+    for (const auto& style : getParagraphStyles())
+        doc->addParagraphStyle(std::make_shared<RXParagraphStyle>(doc->parentControl, *style));
+    for (const auto& style : getCharacterStyles())
+        doc->addCharacterStyle(std::make_shared<RXCharacterStyle>(doc->parentControl, *style));
+}
