@@ -6,13 +6,13 @@
 
 #include <QImage>
 #include <QPointer>
+#include <QScrollBar>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
-class QScrollBar;
 class RXCharacterStyle;
 class RXInsertionPointTimer;
 class RXUpdateTimer;
@@ -312,6 +312,9 @@ private:
     void Event_GotFocus();
     void Event_LostFocus();
     void raiseTextChanged();
+    // Whether the bar is there and not hidden: a bar on a window not yet shown counts as
+    // visible unless it was hidden on purpose.
+    static bool isBarVisible(const QScrollBar* bar);
     // Places of the host's bars in the window, for the picture's insets.
     QRect windowGeometryOf(const QWidget* widget) const;
 

@@ -14,14 +14,6 @@
 
 #include <algorithm>
 
-namespace {
-
-bool isShown(const QScrollBar* bar) {
-    return bar && !bar->isHidden();
-}
-
-} // namespace
-
 QRect RichText::windowGeometryOf(const QWidget* widget) const {
     return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
 }
@@ -31,9 +23,9 @@ void RichText::adjustDisplayPicture() {
     IsHiDPT = modHiDPT::ScalingFactor(shown) != 1.0f;
     const QRect control = windowGeometryOf(this);
     const int rightInset =
-        isShown(vScrollbar) ? (control.left() + control.width()) - windowGeometryOf(vScrollbar).left() - 1 : 0;
+        isBarVisible(vScrollbar) ? (control.left() + control.width()) - windowGeometryOf(vScrollbar).left() - 1 : 0;
     const int bottomInset =
-        isShown(hScrollbar) ? (control.top() + control.height()) - windowGeometryOf(hScrollbar).top() - 1 : 0;
+        isBarVisible(hScrollbar) ? (control.top() + control.height()) - windowGeometryOf(hScrollbar).top() - 1 : 0;
     int width = std::max(control.width() - rightInset - 2, 1);
     int height = std::max(control.height() - bottomInset - 2, 1);
     if (IsHiDPT) {
@@ -97,7 +89,7 @@ void RichText::drawBorder(QPainter& g) {
 }
 
 void RichText::drawCorner(QPainter& g) {
-    if (!isShown(hScrollbar) || !isShown(vScrollbar))
+    if (!isBarVisible(hScrollbar) || !isBarVisible(vScrollbar))
         return;
     const QRect control = windowGeometryOf(this);
     const QRect horizontal = windowGeometryOf(hScrollbar);

@@ -13,17 +13,26 @@
 #include <cmath>
 #include <cstdlib>
 
+bool RichText::isBarVisible(const QScrollBar* bar) {
+    return bar && !(bar->testAttribute(Qt::WA_WState_Hidden) && bar->testAttribute(Qt::WA_WState_ExplicitShowHide));
+}
+
 void RichText::openScrollbars() {
     hScrollbar = events.GetHorizontalScrollbar ? events.GetHorizontalScrollbar() : nullptr;
     vScrollbar = events.GetVerticalScrollbar ? events.GetVerticalScrollbar() : nullptr;
-    // The bars live on the control, so that they move with it.
+    // The bars live on the control, so that they move with it; moving hides a widget, so a
+    // bar the host had not hidden is shown again.
     if (hScrollbar) {
+        const bool visible = isBarVisible(hScrollbar);
         hScrollbar->setParent(this);
+        hScrollbar->setVisible(visible);
         connect(hScrollbar, &QScrollBar::valueChanged, this,
                 [this](int value) { EventGuard::run([this, value] { hScroll(value); }); });
     }
     if (vScrollbar) {
+        const bool visible = isBarVisible(vScrollbar);
         vScrollbar->setParent(this);
+        vScrollbar->setVisible(visible);
         connect(vScrollbar, &QScrollBar::valueChanged, this,
                 [this](int value) { EventGuard::run([this, value] { vScroll(value); }); });
     }
@@ -48,8 +57,8 @@ void RichText::vScroll(qint64 value) {
 }
 
 void RichText::adjustScrollbars() {
-    const bool horizontalShown = hScrollbar && !hScrollbar->isHidden();
-    const bool verticalShown = vScrollbar && !vScrollbar->isHidden();
+    const bool horizontalShown = isBarVisible(hScrollbar);
+    const bool verticalShown = isBarVisible(vScrollbar);
     if (vScrollbar) {
         const int barWidth = vScrollbar->width();
         vScrollbar->setGeometry(width() - barWidth - 2, 2, barWidth,
@@ -70,7 +79,7 @@ void RichText::adjustScrollbarParameters() {
         const bool needed = total > visible;
         bar->setMaximum(needed ? int(std::trunc(total - visible)) : 0);
         bar->setPageStep(needed ? int(std::trunc(pageStep)) : 0);
-        if (autoHide && bar->isHidden() == needed) {
+        if (autoHide && isBarVisible(bar) != needed) {
             bar->setVisible(needed);
             changed = true;
         }
@@ -88,7 +97,7 @@ void RichText::adjustScrollbarParameters() {
 }
 
 void RichText::showHorizontalScrollbar(bool visible) {
-    if (!hScrollbar || hScrollbar->isHidden() != visible)
+    if (!hScrollbar || isBarVisible(hScrollbar) == visible)
         return;
     hScrollbar->setVisible(visible);
     adjustScrollbars();
@@ -97,7 +106,7 @@ void RichText::showHorizontalScrollbar(bool visible) {
 }
 
 void RichText::showVerticalScrollbar(bool visible) {
-    if (!vScrollbar || vScrollbar->isHidden() != visible)
+    if (!vScrollbar || isBarVisible(vScrollbar) == visible)
         return;
     vScrollbar->setVisible(visible);
     adjustScrollbars();
