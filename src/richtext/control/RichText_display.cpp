@@ -202,11 +202,7 @@ void RichText::resize() {
     if (!isPageViewMode() && !isNormalViewMode())
         document->addDefaultTabStops(1, mDefaultTabStop);
     if (isEditViewMode()) {
-        const double pageWidth = double(picDisplay.width()) / document->getResolution();
-        // The text wraps anew only where it is composed again.
-        if (pageWidth != document->getPageWidth())
-            document->markAllParagraphsDirty();
-        document->setPageWidth(pageWidth);
+        document->setPageWidth(double(picDisplay.width()) / document->getResolution());
         update(true, true);
         return;
     }

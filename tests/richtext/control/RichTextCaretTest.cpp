@@ -1,5 +1,6 @@
 #include "ControlFixture.h"
 
+#include "richtext/model/RXCustom.h"
 #include "richtext/model/RXInsertionPoint.h"
 #include "support/richtext/RecordingEditMenu.h"
 
@@ -112,6 +113,42 @@ TEST_F(RichTextCaret, FocusBeforeOpeningIsCaughtAtTheEntryPoint) {
     QFocusEvent in(QEvent::FocusIn);
     EXPECT_NO_THROW(QCoreApplication::sendEvent(control, &in));
     EXPECT_FALSE(control->getFocusState());
+}
+
+// A host object that notes its focus calls in the fixture's log, with the control's focus
+// state at the time.
+class FocusedCustom final : public RXCustom {
+public:
+    FocusedCustom(RichText* control, QStringList& log) : RXCustom(control, 20, 10, true), control(control), log(log) {}
+
+protected:
+    std::optional<qint64> GotFocus() override {
+        log << QStringLiteral("custom GotFocus %1").arg(control->getFocusState());
+        return std::nullopt;
+    }
+    void LostFocus() override { log << QStringLiteral("custom LostFocus %1").arg(control->getFocusState()); }
+
+private:
+    RichText* control;
+    QStringList& log;
+};
+
+TEST_F(RichTextCaret, CustomObjectInResizeModeGetsTheFocusBeforeTheHost) {
+    control->setAllowPictures(true);
+    open();
+    auto custom = RXCustom::make<FocusedCustom>(control, log);
+    auto paragraph = doc().getParagraph(0);
+    paragraph->addObjectFast(custom);
+    paragraph->updatePositions(false);
+    doc().setResizePicture(custom, paragraph);
+    ASSERT_TRUE(doc().isInResizeMode());
+    // Entering resize mode gives the object the focus by itself.
+    log.clear();
+    recordEvents();
+    control->callGotFocus();
+    control->callLostFocus();
+    EXPECT_EQ(log, (QStringList{QStringLiteral("custom GotFocus 1"), QStringLiteral("GotFocus"),
+                                QStringLiteral("custom LostFocus 1"), QStringLiteral("LostFocus")}));
 }
 
 TEST_F(RichTextCaret, EditItemsAreHandedOverWhileFocusedAndGivenBack) {

@@ -99,6 +99,19 @@ TEST_F(RichTextViewModes, EditViewMakesThePageAsWideAsThePicture) {
     EXPECT_FALSE(verticalBar->isHidden());
 }
 
+TEST_F(RichTextViewModes, EditViewWrapsTheTextAnewAtTheControlsWidth) {
+    open();
+    control->setEditViewMode(0.0);
+    // 35 characters of 10 pixels: two lines in a 298-pixel picture, one in a 498-pixel one.
+    doc().insertString(QStringLiteral("aaaa bbbb cccc dddd eeee ffff gggg "), nullptr);
+    control->update(true, true);
+    ASSERT_EQ(doc().getParagraph(0)->getLineCount(), 2);
+    resizeControl(500, 200);
+    EXPECT_EQ(doc().getParagraph(0)->getLineCount(), 1);
+    resizeControl(300, 200);
+    EXPECT_EQ(doc().getParagraph(0)->getLineCount(), 2);
+}
+
 TEST_F(RichTextViewModes, EachSetterSwitchesTheModeAndItsBars) {
     giveScrollbars();
     open();
