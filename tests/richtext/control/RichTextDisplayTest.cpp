@@ -43,6 +43,10 @@ TEST_F(RichTextDisplay, ShownControlRefitsItsPictureWhenResized) {
 TEST_F(RichTextDisplay, VisibleBarsAreLeftOutOfThePicture) {
     giveScrollbars();
     open();
+    // The control lies at (20, 10) in its window: the bars 2 pixels inside its border.
+    EXPECT_EQ(QRect(verticalBar->mapTo(window.get(), QPoint(0, 0)), verticalBar->size()), QRect(302, 12, 16, 180));
+    EXPECT_EQ(QRect(horizontalBar->mapTo(window.get(), QPoint(0, 0)), horizontalBar->size()),
+              QRect(22, 192, 280, 16));
     // Each bar lies 2 pixels inside the border, 16 thick: 17 pixels from the edge to the
     // bar, and the picture 1 pixel inside the border.
     EXPECT_EQ(control->getDisplayWidth(), 300 - 17 - 2);
@@ -77,6 +81,18 @@ TEST_F(RichTextDisplay, PaintCopiesThePictureInsideTheBorder) {
 
     control->setDrawControlBorder(false);
     EXPECT_EQ(control->grab().toImage().pixelColor(1, 1), QColor(Qt::red));
+}
+
+TEST_F(RichTextDisplay, CornerBetweenTwoBarsIsWhite) {
+    giveScrollbars();
+    open();
+    control->events.PostDisplayDraw = [](QPainter& g) { g.fillRect(g.window(), Qt::black); };
+    control->update(false, true);
+    const QImage shown = control->grab().toImage();
+    savePicture(shown);
+    EXPECT_EQ(shown.pixelColor(290, 190), QColor(Qt::white));
+    EXPECT_EQ(shown.pixelColor(297, 197), QColor(Qt::white));
+    EXPECT_EQ(shown.pixelColor(280, 180), QColor(Qt::black));
 }
 
 TEST_F(RichTextDisplay, HostPaintComesAfterThePicture) {
