@@ -32,13 +32,14 @@ public:
     enum ViewMode { PageView = 0, NormalView = 1, EditView = 2, SingleView = 3 };
 
     // The host's side of the control: each event is optional, and one without a handler
-    // gives the empty answer (nil, False, nothing).
+    // gives the empty answer (none, false, nothing).
     struct HostEvents {
         std::function<void()> Close;
         // The arguments of callDrawLine, unchanged.
         std::function<void(RXParagraphProxy*, RXLine&, QPainter&, bool, qint64, qint64, double, double, qint64,
                            qint64, qint64, bool, double)>
             DrawLine;
+        // Bars the host hands over become children of the control.
         std::function<QScrollBar*()> GetHorizontalScrollbar;
         std::function<QScrollBar*()> GetVerticalScrollbar;
         std::function<void()> GotFocus;
@@ -228,8 +229,11 @@ public:
     // --- Scroll bars and scrolling ---
     // The host's bars, asked for once while opening; none is normal.
     void openScrollbars();
+    // Lays the bars along the right and bottom edges, 2 pixels inside the border.
     void adjustScrollbars();
+    // The bars' ranges from the document's size; bars that hide themselves do so here.
     void adjustScrollbarParameters();
+    // Nothing without the bar or when it is already so.
     void showHorizontalScrollbar(bool visible);
     void showVerticalScrollbar(bool visible);
     // A bar's value as the display position, then a redraw and ScrollChanged.
@@ -240,8 +244,10 @@ public:
     void vScrollTo(qint64 position);
     // Scrolls the caret's line into the display with a margin.
     void scrollToCaret();
+    // The host's bars as widgets; none when the host gave none.
     QScrollBar* getHScrollbar() const { return hScrollbar; }
     QScrollBar* getHostVScrollbar() const { return vScrollbar; }
+    // The bar as the model moves it: a plain QScrollBar has no such side, so none.
     RXScrollbar* getVScrollbar() override { return nullptr; }
     qint64 getXDisplayPosition() const override { return xDisplayPosition; }
     qint64 getYDisplayPosition() const override { return yDisplayPosition; }
