@@ -5,6 +5,7 @@
 #include "app/shell/App.h"
 #include "app/shell/AppServices.h"
 #include "app/shell/FulgaraApplication.h"
+#include "app/shell/MenuBar1.h"
 #include "platform/ProcessEnvironment.h"
 #include "platform/TerminationSignals.h"
 #include "ui/dialogs/ProgramConnectionDialogs.h"
@@ -85,6 +86,8 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationVersion(
         QStringLiteral("%1.%2.%3").arg(App::MajorVersion).arg(App::MinorVersion).arg(App::BugVersion));
     installDialogService();
+    // The controls reach the Edit menu without linking the shell.
+    EditMenu::install(&MenuBar1::instance());
     // The windows the main window's panels open, as far as the program has them.
     installSystemSettingsOpener();
     installConnectionWindows();

@@ -368,7 +368,43 @@ void MenuBar1::EnableMenuItems(QWidget* activeWindow) {
     WindowMenuManager::EnableEntries();
 }
 
+bool MenuBar1::hasItem(const QString& name) const {
+    return mItems.contains(name);
+}
+
+bool MenuBar1::AutoEnable(const QString& name) const {
+    return mItems.contains(name) && mAutoEnable.value(name);
+}
+
+void MenuBar1::setAutoEnable(const QString& name, bool on) {
+    if (mItems.contains(name))
+        mAutoEnable[name] = on;
+}
+
+void MenuBar1::setFocusHandler(const QString& name, QObject* focus, std::function<void()> handler) {
+    auto& bound = mFocusHandlers[name];
+    // One handler per object; gone objects are dropped on the way.
+    bound.removeIf([focus](const auto& entry) { return !entry.first || entry.first == focus; });
+    if (focus && handler)
+        bound.append({QPointer<QObject>(focus), std::move(handler)});
+}
+
+bool MenuBar1::runFocusHandler(const QString& name) const {
+    QObject* focus = QApplication::focusWidget();
+    if (!focus)
+        return false;
+    for (const auto& [owner, handler] : mFocusHandlers.value(name)) {
+        if (owner == focus) {
+            handler();
+            return true;
+        }
+    }
+    return false;
+}
+
 bool MenuBar1::Invoke(const QString& name, QWidget* activeWindow) {
+    if (runFocusHandler(name))
+        return true;
     if (activeWindow) {
         const auto it = mWindows.constFind(activeWindow);
         if (it != mWindows.constEnd()) {

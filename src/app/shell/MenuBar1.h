@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/EditMenu.h"
+
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -19,9 +21,10 @@ class QWidget;
 // menus show those same actions, so a handler, a shortcut or an enabled state set on an item
 // holds in every window at once.
 //
-// Commands reach code by item name: a handler bound by the active window runs first; when
-// there is none, or it reports the command as not handled, the application's handler runs.
-class MenuBar1 : public QObject {
+// Commands reach code by item name: a handler bound for the focused widget runs first, then
+// one bound by the active window; when there is none, or it reports the command as not
+// handled, the application's handler runs.
+class MenuBar1 : public QObject, public EditMenu {
     Q_OBJECT
 public:
     enum class Kind { Menu, Plain, Separator, QuitItem, PrefsItem, ApplicationMenuItem };
@@ -80,11 +83,20 @@ public:
     // Carries out the command as choosing the item does. Exceptions pass to the caller.
     bool Invoke(const QString& name, QWidget* activeWindow);
 
+    // The Edit menu as the controls reach it. An item whose auto-enable flag is off is
+    // enabled only by the active window's enablers.
+    bool hasItem(const QString& name) const override;
+    bool AutoEnable(const QString& name) const override;
+    void setAutoEnable(const QString& name, bool on) override;
+    void setFocusHandler(const QString& name, QObject* focus, std::function<void()> handler) override;
+
 private:
     MenuBar1();
     void buildItems();
     void onTriggered(const QString& name);
     bool hasHandler(const QString& name, QWidget* activeWindow) const;
+    // Runs the handler bound for the focused widget; false when there is none.
+    bool runFocusHandler(const QString& name) const;
     bool autoEnabled(const QString& name, QWidget* activeWindow) const;
     void dropWindow(QObject* window);
     void scheduleEnabling();
@@ -102,6 +114,7 @@ private:
     QHash<QString, QAction*> mItems;
     QHash<QString, bool> mAutoEnable;
     QHash<QString, AppBinding> mAppHandlers;
+    QHash<QString, QList<std::pair<QPointer<QObject>, std::function<void()>>>> mFocusHandlers;
     QHash<QObject*, WindowBindings> mWindows;
     bool mEnablingPending = false;
 };

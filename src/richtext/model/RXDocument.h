@@ -579,6 +579,9 @@ public:
                                  bool& ulNormal, bool& ulRollover, bool& ulVisited, bool& ulDisabled) const;
 
     // --- Page geometry, pages, composition, drawing and printing ---
+    // The paragraphs of the pages in view, widened by `before` pages before and `after`
+    // after, marked dirty; outside page view those of the band last drawn.
+    void markAllVisibleParagraphsDirty(qint64 before, qint64 after);
     // Margins in points (72 to the inch), never scaled.
     double getTopMarginWidth() const { return margins.top * 72.0; }
     double getBottomMarginWidth() const { return margins.bottom * 72.0; }
