@@ -795,6 +795,8 @@ private:
     void placeParagraphOnPages(RXParagraph& paragraph, double contentHeight, qint64& page, double& position,
                                bool& pageHasContent);
     void placeContinuations(RXParagraph& paragraph, double contentHeight, qint64& page);
+    // The page and position at which placing went on after the paragraph when it was placed.
+    void positionAfter(RXParagraph& paragraph, double contentHeight, qint64& page, double& position);
 
     // State of the lifecycle, timers and XML.
     std::unique_ptr<RXUpdateDataTimer> updateDataTimer;
