@@ -98,22 +98,28 @@ void RXDocument::composePageViewPages() {
     qint64 first = 0;
     qint64 last = 0;
     bool heightsChanged = false;
-    if (allPagesDirty) {
-        allPagesDirty = false;
-        if (hasDirtyParagraphs())
+    qint64 placed = 0;
+    {
+        // The parts that breaking and placing take off the pages go in one pass per page,
+        // before the pages are read again.
+        const RXPageRemovals removals(pages);
+        if (allPagesDirty) {
+            allPagesDirty = false;
+            if (hasDirtyParagraphs())
+                composeParagraphs(first, last, heightsChanged);
+            else
+                first = 0;
+            last = getParagraphCount() - 1;
+            heightsChanged = true;
+        } else {
+            if (!hasDirtyParagraphs())
+                return;
             composeParagraphs(first, last, heightsChanged);
-        else
-            first = 0;
-        last = getParagraphCount() - 1;
-        heightsChanged = true;
-    } else {
-        if (!hasDirtyParagraphs())
+        }
+        if (paragraphs.empty())
             return;
-        composeParagraphs(first, last, heightsChanged);
+        placed = composePageProxies(first, last, heightsChanged);
     }
-    if (paragraphs.empty())
-        return;
-    const qint64 placed = composePageProxies(first, last, heightsChanged);
     const qint64 firstPage = std::max<qint64>(paragraphs[size_t(first)]->getFirstProxyPage() - kRefillWindow, 0);
     const qint64 lastPage = paragraphs[size_t(std::max(last, placed))]->getLastProxyPage() + kRefillWindow;
     composePagePages(firstPage, lastPage, heightsChanged);
@@ -307,8 +313,11 @@ void RXDocument::composeNormalViewPages() {
     qint64 first = 0;
     qint64 last = 0;
     bool heightsChanged = false;
-    composeParagraphs(first, last, heightsChanged);
-    composeNormalProxies(first, last);
+    {
+        const RXPageRemovals removals(pages);
+        composeParagraphs(first, last, heightsChanged);
+        composeNormalProxies(first, last);
+    }
     composeNormalPages();
 }
 
@@ -330,10 +339,13 @@ void RXDocument::composePartial() {
     qint64 first = 0;
     qint64 last = 0;
     bool heightsChanged = false;
-    composeParagraphs(first, last, heightsChanged);
-    if (paragraphs.empty())
-        return;
-    composePageProxies(0, getParagraphCount() - 1, heightsChanged);
+    {
+        const RXPageRemovals removals(pages);
+        composeParagraphs(first, last, heightsChanged);
+        if (paragraphs.empty())
+            return;
+        composePageProxies(0, getParagraphCount() - 1, heightsChanged);
+    }
     composePagePages(0, paragraphs.back()->getLastProxyPage(), heightsChanged);
 }
 
