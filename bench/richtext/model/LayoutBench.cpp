@@ -301,8 +301,8 @@ void BM_LayoutTypingInLongParagraph(benchmark::State& state) {
 // BM_LayoutGrowth: shapes once found to compose in the square of their size, pasted at a
 // caret with the document's insertion and then composed, at a base size and at 4 times it
 // (fixed metrics): `shape` 0 one word of 25,000 letters, 1 a run of 2,500 tabs, 2 8,000
-// pasted lines, 3 7,500 pasted lines in normal view, where the one page holds a part of
-// every paragraph. `ms_1x`, `ms_4x` and `ratio_4x` (near 4 for linear work, near 16 for
+// pasted lines, 3 7,500 lines pasted in normal view and then all composed again (as a
+// change of margins does), where the one page holds a part of every paragraph. `ms_1x`, `ms_4x` and `ratio_4x` (near 4 for linear work, near 16 for
 // quadratic), each the best of the iterations.
 double pasteAndCompose(qint64 shape, qint64 scale) {
     LayoutModel model(true);

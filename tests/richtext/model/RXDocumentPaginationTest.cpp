@@ -247,7 +247,7 @@ TEST_F(RXDocumentPaginationTest, TypingThatKeepsTheLineCountLeavesEveryOtherPara
 TEST_F(RXDocumentPaginationTest, PlacingAgainAfterAnUnchangedParagraphGoesOnWhereItsPlacingLeftOff) {
     struct Case {
         const char* name;
-        double textHeight; // points
+        double textHeight;              // points
         std::vector<qint64> lineCounts; // 10-point lines per paragraph
         std::vector<double> beforeSpaces; // inches
         std::vector<double> afterSpaces;
