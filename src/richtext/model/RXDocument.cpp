@@ -24,20 +24,23 @@ constexpr quint32 kOpaqueWhite = 0xFFFFFF;
 
 RXDocument::RXDocument(IRichTextControl* control, quint32 borderBase)
     : RXBase(control), selectStart(this), selectEnd(this) {
+    selectStart.clear();
+    selectEnd.clear();
+    // The host's DefaultParagraphStyle event is raised before anything of the page is set.
+    defaultParagraphStyle = createDefaultParagraphStyle();
+    insertionPoint = std::make_unique<RXInsertionPoint>(control, this, true);
     computeBorderColors(borderBase);
     setResolution(qint64(std::trunc(control->GetResolution())));
-    docMargins.pageWidth = kLetterWidth;
-    docMargins.pageHeight = kLetterHeight;
+    // Stored without refitting the clipping page: it is first made when the control builds
+    // its display.
+    setPageWidth(kLetterWidth);
+    setPageHeight(kLetterHeight);
     margins.left = kDefaultMargin;
     margins.top = kDefaultMargin;
     margins.right = kDefaultMargin;
     margins.bottom = kDefaultMargin;
-    pageSpace = kDefaultPageSpace;
-    pageBackgroundColor = kOpaqueWhite;
-    defaultParagraphStyle = createDefaultParagraphStyle();
-    selectStart.clear();
-    selectEnd.clear();
-    insertionPoint = std::make_unique<RXInsertionPoint>(control, this, true);
+    setPageSpace(kDefaultPageSpace);
+    setPageBackgroundColor(kOpaqueWhite);
     startThreads();
 }
 

@@ -350,7 +350,8 @@ public:
     // `reuse`, a page after the first whose next page already begins where the page before
     // it ends is not given: null.
     std::shared_ptr<RXPage> addNewPage(qint64 index, bool reuse);
-    void clearPages() { pages.clear(); }
+    // Empties every page, then drops them all.
+    void clearPages();
     qint64 getNumberOfPages() const { return qint64(pages.size()); }
     // Null when the index lies outside the list.
     std::shared_ptr<RXPage> getPage(qint64 index) const;
@@ -579,9 +580,17 @@ public:
                                  bool& ulNormal, bool& ulRollover, bool& ulVisited, bool& ulDisabled) const;
 
     // --- Page geometry, pages, composition, drawing and printing ---
-    // The paragraphs of the pages in view, widened by `before` pages before and `after`
-    // after, marked dirty; outside page view those of the band last drawn.
-    void markAllVisibleParagraphsDirty(qint64 before, qint64 after);
+    // Passes over the whole document.
+    // In page view marks the paragraphs of the pages in view, and of pagesBefore pages
+    // before and pagesAfter after them, for recomposition; in the other views those of the
+    // band last drawn on the one page (NilObjectException without a page).
+    void markAllVisibleParagraphsDirty(qint64 pagesBefore, qint64 pagesAfter);
+    // Every paragraph's misspelled marks go (each paragraph is marked dirty).
+    void clearMisspelledIndicators();
+    // Every paragraph's runs of one format are merged.
+    void optimizeAllParagraphs();
+    // Every paragraph lets go of its parts; the pages are left empty of them.
+    void clearParagraphProxies();
     // Margins in points (72 to the inch), never scaled.
     double getTopMarginWidth() const { return margins.top * 72.0; }
     double getBottomMarginWidth() const { return margins.bottom * 72.0; }
@@ -853,6 +862,8 @@ private:
     void placeParagraphOnPages(RXParagraph& paragraph, double contentHeight, qint64& page, double& position,
                                bool& pageHasContent);
     void placeContinuations(RXParagraph& paragraph, double contentHeight, qint64& page);
+    // The page and position at which placing went on after the paragraph when it was placed.
+    void positionAfter(RXParagraph& paragraph, double contentHeight, qint64& page, double& position);
 
     // State of the lifecycle, timers and XML.
     std::unique_ptr<RXUpdateDataTimer> updateDataTimer;

@@ -98,22 +98,28 @@ void RXDocument::composePageViewPages() {
     qint64 first = 0;
     qint64 last = 0;
     bool heightsChanged = false;
-    if (allPagesDirty) {
-        allPagesDirty = false;
-        if (hasDirtyParagraphs())
+    qint64 placed = 0;
+    {
+        // The parts that breaking and placing take off the pages go in one pass per page,
+        // before the pages are read again.
+        const RXPageRemovals removals(pages);
+        if (allPagesDirty) {
+            allPagesDirty = false;
+            if (hasDirtyParagraphs())
+                composeParagraphs(first, last, heightsChanged);
+            else
+                first = 0;
+            last = getParagraphCount() - 1;
+            heightsChanged = true;
+        } else {
+            if (!hasDirtyParagraphs())
+                return;
             composeParagraphs(first, last, heightsChanged);
-        else
-            first = 0;
-        last = getParagraphCount() - 1;
-        heightsChanged = true;
-    } else {
-        if (!hasDirtyParagraphs())
+        }
+        if (paragraphs.empty())
             return;
-        composeParagraphs(first, last, heightsChanged);
+        placed = composePageProxies(first, last, heightsChanged);
     }
-    if (paragraphs.empty())
-        return;
-    const qint64 placed = composePageProxies(first, last, heightsChanged);
     const qint64 firstPage = std::max<qint64>(paragraphs[size_t(first)]->getFirstProxyPage() - kRefillWindow, 0);
     const qint64 lastPage = paragraphs[size_t(std::max(last, placed))]->getLastProxyPage() + kRefillWindow;
     composePagePages(firstPage, lastPage, heightsChanged);
@@ -128,12 +134,7 @@ qint64 RXDocument::composePageProxies(qint64 first, qint64 last, bool toEnd) {
     double position = 0.0;
     bool pageHasContent = false;
     if (first > 0) {
-        const RXParagraph& before = *checked(getParagraph(first - 1).get(), "paragraph");
-        const auto proxy = before.getProxyItem(before.getProxyItemCount() - 1);
-        checked(proxy.get(), "paragraph part");
-        page = proxy->getPage();
-        const double composedAt = proxy->getComposePosition();
-        position = composedAt + proxy->getHeight(composedAt > 0.0, 1.0);
+        positionAfter(*checked(getParagraph(first - 1).get(), "paragraph"), contentHeight, page, position);
         pageHasContent = true;
     }
     qint64 i = std::max<qint64>(first, 0);
@@ -155,6 +156,28 @@ qint64 RXDocument::composePageProxies(qint64 first, qint64 last, bool toEnd) {
         placeParagraphOnPages(next, contentHeight, page, position, pageHasContent);
     }
     return std::min(i, lastIndex + 1) - 1;
+}
+
+void RXDocument::positionAfter(RXParagraph& paragraph, double contentHeight, qint64& page, double& position) {
+    // Placing from here must carry on exactly as placing from the first paragraph would,
+    // so this gives back what the placement of the paragraph left, not its parts' rounded
+    // heights: a paragraph placed whole added its own height, with its space before unless
+    // a page break opened its page, to where it began; a split one left the height of its
+    // last part, which sits at the top of its page. A paragraph is placed whole exactly
+    // when its height fits where its first part began.
+    const qint64 parts = paragraph.getProxyItemCount();
+    const auto lastPart = paragraph.getProxyItem(parts - 1);
+    checked(lastPart.get(), "paragraph part");
+    page = lastPart->getPage();
+    if (parts == 1 && lastPart->getLineStart() == 0 && lastPart->getLineEnd() == paragraph.getLineCount() - 1) {
+        const double at = lastPart->getComposePosition();
+        const double height = paragraph.getHeight(!paragraph.getPageBreak());
+        if (at + height <= contentHeight) {
+            position = at + height;
+            return;
+        }
+    }
+    position = lastPart->getHeight(false, 1.0);
 }
 
 void RXDocument::placeParagraphOnPages(RXParagraph& paragraph, double contentHeight, qint64& page, double& position,
@@ -184,15 +207,15 @@ void RXDocument::placeParagraphOnPages(RXParagraph& paragraph, double contentHei
             paragraph.addPartialProxy(page, firstLine, lastLine, position);
             break;
         }
-        // No page is left blank: a line that does not fit an empty page stays on it.
+        // No page is left blank: a line that does not fit an empty page stays on it. On a
+        // fresh page the paragraph is tried whole again first, so that one placed whole is
+        // always one whose height fitted where it began.
         if (pageHasContent || position > 0.0) {
             ++page;
             position = 0.0;
             pageHasContent = false;
-            if (paragraph.getProxyLines(composeTrunc(contentHeight), firstLine, lastLine, true)) {
-                moved = true;
-                continue;
-            }
+            moved = true;
+            continue;
         }
         // Taller than a whole page: its first line stands alone at the top, drawn clipped.
         paragraph.addPartialProxy(page, 0, 0, 0.0);
@@ -290,8 +313,11 @@ void RXDocument::composeNormalViewPages() {
     qint64 first = 0;
     qint64 last = 0;
     bool heightsChanged = false;
-    composeParagraphs(first, last, heightsChanged);
-    composeNormalProxies(first, last);
+    {
+        const RXPageRemovals removals(pages);
+        composeParagraphs(first, last, heightsChanged);
+        composeNormalProxies(first, last);
+    }
     composeNormalPages();
 }
 
@@ -313,10 +339,13 @@ void RXDocument::composePartial() {
     qint64 first = 0;
     qint64 last = 0;
     bool heightsChanged = false;
-    composeParagraphs(first, last, heightsChanged);
-    if (paragraphs.empty())
-        return;
-    composePageProxies(0, getParagraphCount() - 1, heightsChanged);
+    {
+        const RXPageRemovals removals(pages);
+        composeParagraphs(first, last, heightsChanged);
+        if (paragraphs.empty())
+            return;
+        composePageProxies(0, getParagraphCount() - 1, heightsChanged);
+    }
     composePagePages(0, paragraphs.back()->getLastProxyPage(), heightsChanged);
 }
 

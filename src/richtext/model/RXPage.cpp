@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace {
 constexpr qint64 kCheckpointBlock = 25;
@@ -48,12 +49,46 @@ void RXPage::removeParagraph(qint64 index) {
 }
 
 void RXPage::removeProxy(qint64 id) {
+    if (gathering) {
+        gatheredRemovals.push_back(id);
+        return;
+    }
     for (auto it = paragraphs.begin(); it != paragraphs.end(); ++it) {
         if ((*it)->getProxyId() == id) {
             paragraphs.erase(it);
             return;
         }
     }
+}
+
+void RXPage::applyRemovals() {
+    gathering = false;
+    if (gatheredRemovals.empty())
+        return;
+    // How many times each id was removed: each removal took the first part with the id
+    // that the ones before it left.
+    std::unordered_map<qint64, qint64> removals;
+    for (const qint64 id : gatheredRemovals)
+        ++removals[id];
+    gatheredRemovals.clear();
+    const auto kept = std::remove_if(paragraphs.begin(), paragraphs.end(), [&](const auto& proxy) {
+        const auto found = removals.find(proxy->getProxyId());
+        if (found == removals.end() || found->second == 0)
+            return false;
+        --found->second;
+        return true;
+    });
+    paragraphs.erase(kept, paragraphs.end());
+}
+
+RXPageRemovals::RXPageRemovals(const std::vector<std::shared_ptr<RXPage>>& pages) : pages(pages) {
+    for (const auto& page : this->pages)
+        page->gatherRemovals();
+}
+
+RXPageRemovals::~RXPageRemovals() {
+    for (const auto& page : pages)
+        page->applyRemovals();
 }
 
 void RXPage::audit() {

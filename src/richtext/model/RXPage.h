@@ -35,7 +35,10 @@ public:
     // Appends the part and gives it this page's number.
     void addParagraph(const std::shared_ptr<RXParagraphProxy>& proxy);
     // Empties the page; the parts are not told.
-    void clear() { paragraphs.clear(); }
+    void clear() {
+        paragraphs.clear();
+        gatheredRemovals.clear();
+    }
     // Null outside 0 .. getParagraphCount() - 1.
     std::shared_ptr<RXParagraphProxy> getParagraph(qint64 index) const;
     qint64 getParagraphCount() const { return qint64(paragraphs.size()); }
@@ -53,8 +56,15 @@ public:
     // drawing only, with the second.
     void markAllParagraphsDirty();
     void markVisibleNormalModeParagraphsDirty();
-    // Takes the first part with that id out of the list; nothing when none has it.
+    // Takes the first part with that id out of the list; nothing when none has it. While
+    // removals are gathered, the id is only noted.
     void removeProxy(qint64 id);
+    // From here on removals are noted, and applyRemovals takes them off in one pass: one
+    // by one, each would search and shift the list.
+    void gatherRemovals() { gathering = true; }
+    // Takes off every part noted since gatherRemovals, as one removal after the other would,
+    // and removes the next ones at once again.
+    void applyRemovals();
     // Checks every part.
     void audit() override;
 
@@ -114,4 +124,21 @@ private:
     // computePositions.
     std::vector<qint64> positions;
     qint64 startParagraphNormalMode = 0;
+    bool gathering = false;
+    std::vector<qint64> gatheredRemovals;
+};
+
+// Gathers the removals of parts from the pages it is given while it lives, and applies
+// them when it ends, however the work in between ends. Composition takes the parts of many
+// paragraphs off their pages: outside page view one page holds every paragraph.
+class RXPageRemovals {
+public:
+    explicit RXPageRemovals(const std::vector<std::shared_ptr<RXPage>>& pages);
+    ~RXPageRemovals();
+    RXPageRemovals(const RXPageRemovals&) = delete;
+    RXPageRemovals& operator=(const RXPageRemovals&) = delete;
+
+private:
+    // Held: a page that leaves the document meanwhile is still let go of its removals.
+    std::vector<std::shared_ptr<RXPage>> pages;
 };

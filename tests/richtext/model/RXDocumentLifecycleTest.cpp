@@ -7,6 +7,9 @@
 #include "richtext/model/RXTabStop.h"
 #include "richtext/model/RXUpdateDataTimer.h"
 
+#include <string>
+#include <vector>
+
 namespace {
 
 // A document of paragraphs with given texts, laid out with fixed metrics.
@@ -38,6 +41,36 @@ TEST_F(RXDocumentLifecycleTest, ANewDocumentIsEmptyWithItsTimersOffAndNoHeaderSt
     EXPECT_FALSE(document->EndXMLLoad);
     EXPECT_FALSE(document->LoadXMLItem);
     EXPECT_FALSE(document->SaveXML);
+}
+
+// Records, in order, the host's default paragraph style being asked for and the
+// control's resolution being read.
+class ConstructionOrderControl : public FakeRichTextControl {
+public:
+    std::shared_ptr<RXParagraphStyle> callDefaultParagraphStyle() override {
+        asked.push_back("style");
+        return nullptr;
+    }
+    double GetResolution() const override {
+        asked.push_back("resolution");
+        return FakeRichTextControl::GetResolution();
+    }
+    mutable std::vector<std::string> asked;
+};
+
+TEST_F(RXDocumentLifecycleTest, ConstructionAsksTheHostForItsParagraphStyleBeforeItSetsUpThePage) {
+    ConstructionOrderControl host;
+    host.resolution = 144.0;
+    const RXDocument made(&host, 0x808080);
+    ASSERT_GE(host.asked.size(), 2u);
+    EXPECT_EQ(host.asked[0], "style");
+    EXPECT_EQ(host.asked[1], "resolution");
+    EXPECT_EQ(made.getResolution(), 144.0);
+    EXPECT_EQ(made.getPageWidth(), 8.5);
+    EXPECT_EQ(made.getPageHeight(), 11.0);
+    EXPECT_EQ(made.getClippingPage(), nullptr);
+    EXPECT_NE(made.getUpdateDataTimer(), nullptr);
+    EXPECT_NE(made.getSpellCheckTimer(), nullptr);
 }
 
 TEST_F(RXDocumentLifecycleTest, ACloneCopiesTheParagraphsDeeplyAndNothingElse) {

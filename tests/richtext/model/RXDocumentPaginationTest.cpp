@@ -244,6 +244,44 @@ TEST_F(RXDocumentPaginationTest, TypingThatKeepsTheLineCountLeavesEveryOtherPara
     EXPECT_EQ(layout(), pagesBefore);
 }
 
+TEST_F(RXDocumentPaginationTest, PlacingAgainAfterAnUnchangedParagraphGoesOnWhereItsPlacingLeftOff) {
+    struct Case {
+        const char* name;
+        double textHeight;              // points
+        std::vector<qint64> lineCounts; // 10-point lines per paragraph
+        std::vector<double> beforeSpaces; // inches
+        std::vector<double> afterSpaces;
+        Layout expected; // of a composition from scratch
+    };
+    const Case cases[] = {
+        // Paragraphs 0 and 1 end at 91.6: 10 points left, where a 10-point line does not
+        // fit, so paragraph 2 moves whole to page 1. Its parts' heights are rounded down,
+        // which would leave 11.
+        {"a height that is no whole number", 102.0, {2, 5, 6}, {0.0, 0.0, 0.0}, {0.15, 0.15, 0.0},
+         {{{0, 0, 1}, {1, 0, 4}}, {{2, 0, 5}}}},
+        // Paragraph 1 does not fit below 90 points of paragraph 0 and moves to the top of
+        // page 1 with its 18 points of space before, so paragraph 2 begins at 38 and is split.
+        {"space before at the top of a page", 100.0, {9, 2, 7}, {0.0, 0.25, 0.0}, {0.0, 0.0, 0.0},
+         {{{0, 0, 8}}, {{1, 0, 1}, {2, 0, 5}}, {{2, 6, 6}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        document->clearParagraphs();
+        document->setPageHeight(2.0 + c.textHeight / 72.0);
+        for (size_t i = 0; i < c.lineCounts.size(); ++i) {
+            const auto paragraph = linesAt(qint64(i), c.lineCounts[i], 10);
+            paragraph->setBeforeSpace(c.beforeSpaces[i]);
+            paragraph->setAfterSpace(c.afterSpaces[i]);
+        }
+        composeAll();
+        ASSERT_EQ(layout(), c.expected);
+        // Only the last paragraph is placed again.
+        document->getParagraph(2)->makeDirty();
+        document->compose();
+        EXPECT_EQ(layout(), c.expected);
+    }
+}
+
 TEST_F(RXDocumentPaginationTest, IncrementalCompositionAfterRandomEditsEqualsAFullOne) {
     std::mt19937 random(27);
     auto pick = [&](qint64 below) { return qint64(random() % quint32(std::max<qint64>(below, 1))); };

@@ -122,6 +122,66 @@ TEST_F(RXPageTest, RemovingAPartTakesItOnceAndKeepsTheNext) {
     EXPECT_EQ(page->getParagraph(1)->getProxyId(), secondId);
 }
 
+TEST_F(RXPageTest, GatheredRemovalsGoInOnePassAsOneByOneRemovalsWould) {
+    const auto page = pageOfLines(5);
+    std::vector<qint64> ids;
+    for (qint64 j = 0; j < 5; ++j)
+        ids.push_back(page->getParagraph(j)->getProxyId());
+    page->addParagraph(page->getParagraph(1));
+    auto onPage = [&] {
+        std::vector<qint64> out;
+        for (qint64 j = 0; j < page->getParagraphCount(); ++j)
+            out.push_back(page->getParagraph(j)->getProxyId());
+        return out;
+    };
+
+    page->gatherRemovals();
+    page->removeProxy(ids[1]);
+    page->removeProxy(ids[3]);
+    page->removeProxy(-42);
+    EXPECT_EQ(page->getParagraphCount(), 6);
+    page->applyRemovals();
+    // Of two parts with one id only the first went.
+    EXPECT_EQ(onPage(), (std::vector<qint64>{ids[0], ids[2], ids[4], ids[1]}));
+    page->removeProxy(ids[1]);
+    EXPECT_EQ(onPage(), (std::vector<qint64>{ids[0], ids[2], ids[4]}));
+
+    // Emptying the page forgets what was gathered: a part added again stays.
+    const auto kept = page->getParagraph(1);
+    page->gatherRemovals();
+    page->removeProxy(ids[2]);
+    page->clear();
+    page->addParagraph(kept);
+    page->applyRemovals();
+    EXPECT_EQ(onPage(), (std::vector<qint64>{ids[2]}));
+}
+
+TEST_F(RXPageTest, PartsClearedWhileRemovalsAreGatheredLeaveThePageWhenTheGatheringEnds) {
+    const auto page = pageOfLines(4);
+    const qint64 lastId = page->getParagraph(3)->getProxyId();
+    {
+        const RXPageRemovals removals({page});
+        document->getParagraph(0)->clearProxies(-1);
+        document->getParagraph(2)->clearProxies(-1);
+        EXPECT_EQ(page->getParagraphCount(), 4);
+    }
+    ASSERT_EQ(page->getParagraphCount(), 2);
+    EXPECT_EQ(page->getParagraph(1)->getProxyId(), lastId);
+
+    // Also when the work in between fails.
+    try {
+        const RXPageRemovals removals({page});
+        document->getParagraph(1)->clearProxies(-1);
+        throw NilObjectException(QStringLiteral("failed midway"));
+    } catch (const NilObjectException&) {
+    }
+    ASSERT_EQ(page->getParagraphCount(), 1);
+    EXPECT_EQ(page->getParagraph(0)->getProxyId(), lastId);
+    // Removals are immediate again.
+    document->getParagraph(3)->clearProxies(-1);
+    EXPECT_EQ(page->getParagraphCount(), 0);
+}
+
 TEST_F(RXPageTest, TheFirstLineIdIsThatOfTheFirstPartsFirstLine) {
     control.mode = 0;
     linesAt(0, 60, 12); // 53 lines on page 0, then 7
