@@ -1,10 +1,12 @@
 #include "app/ProgramServices.h"
 
 #include "app/controls/QtDialogInstaller.h"
+#include "app/core/EditMenu.h"
 #include "app/core/PXR_Thread.h"
 #include "app/shell/App.h"
 #include "app/shell/AppServices.h"
 #include "app/shell/FulgaraApplication.h"
+#include "app/shell/MenuBar1.h"
 #include "platform/ProcessEnvironment.h"
 #include "platform/TerminationSignals.h"
 #include "ui/dialogs/ProgramConnectionDialogs.h"
@@ -93,6 +95,8 @@ int main(int argc, char** argv) {
     ProgramServices services;
     App app(services);
     app._ApplicationAddMenuHandlers();
+    // The controls reach the bar's Edit items through this, before any window opens.
+    EditMenu::install(&MenuBar1::instance());
 
     // A terminated program still saves its preferences: its windows close and the loop
     // ends as a quit does.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/EditMenu.h"
+
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -19,9 +21,13 @@ class QWidget;
 // menus show those same actions, so a handler, a shortcut or an enabled state set on an item
 // holds in every window at once.
 //
-// Commands reach code by item name: a handler bound by the active window runs first; when
-// there is none, or it reports the command as not handled, the application's handler runs.
-class MenuBar1 : public QObject {
+// Commands reach code by item name: a handler bound for the focused control runs first, then
+// one bound by the active window; when there is none, or it reports the command as not
+// handled, the application's handler runs.
+//
+// It is also the Edit menu the controls see (EditMenu): they switch the items' automatic
+// enabling and bind focus handlers without linking the shell.
+class MenuBar1 : public QObject, public EditMenu {
     Q_OBJECT
 public:
     enum class Kind { Menu, Plain, Separator, QuitItem, PrefsItem, ApplicationMenuItem };
@@ -38,6 +44,8 @@ public:
     // Returns true when the command was handled.
     using Handler = std::function<bool()>;
     using Enabler = std::function<void()>;
+
+    ~MenuBar1() override;
 
     // The shared instance; the first call builds the items.
     static MenuBar1& instance();
@@ -80,6 +88,14 @@ public:
     // Carries out the command as choosing the item does. Exceptions pass to the caller.
     bool Invoke(const QString& name, QWidget* activeWindow);
 
+    // EditMenu. Any item of the bar counts, not only those of the Edit menu.
+    bool hasItem(const QString& name) const override;
+    bool AutoEnable(const QString& name) const override;
+    void setAutoEnable(const QString& name, bool on) override;
+    // A focus handler counts only while its object is the focus widget of the active window;
+    // it handles the command whatever it does.
+    void setFocusHandler(const QString& name, QObject* focus, std::function<void()> handler) override;
+
 private:
     MenuBar1();
     void buildItems();
@@ -87,12 +103,18 @@ private:
     bool hasHandler(const QString& name, QWidget* activeWindow) const;
     bool autoEnabled(const QString& name, QWidget* activeWindow) const;
     void dropWindow(QObject* window);
+    std::function<void()> focusHandler(const QString& name, QWidget* activeWindow) const;
+    void dropFocusObject(QObject* focus);
     void scheduleEnabling();
     void fillWindowMenu(QMenu* menu);
 
     struct AppBinding {
         QPointer<QObject> owner;
         Handler handler;
+    };
+    struct FocusBinding {
+        QPointer<QObject> focus;
+        std::function<void()> handler;
     };
     struct WindowBindings {
         QHash<QString, Handler> handlers;
@@ -103,5 +125,6 @@ private:
     QHash<QString, bool> mAutoEnable;
     QHash<QString, AppBinding> mAppHandlers;
     QHash<QObject*, WindowBindings> mWindows;
+    QHash<QString, QList<FocusBinding>> mFocusHandlers;
     bool mEnablingPending = false;
 };
