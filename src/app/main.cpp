@@ -1,7 +1,6 @@
 #include "app/ProgramServices.h"
 
 #include "app/controls/QtDialogInstaller.h"
-#include "app/core/EditMenu.h"
 #include "app/core/PXR_Thread.h"
 #include "app/shell/App.h"
 #include "app/shell/AppServices.h"
@@ -87,6 +86,8 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationVersion(
         QStringLiteral("%1.%2.%3").arg(App::MajorVersion).arg(App::MinorVersion).arg(App::BugVersion));
     installDialogService();
+    // The controls reach the Edit menu without linking the shell.
+    EditMenu::install(&MenuBar1::instance());
     // The windows the main window's panels open, as far as the program has them.
     installSystemSettingsOpener();
     installConnectionWindows();
@@ -95,8 +96,6 @@ int main(int argc, char** argv) {
     ProgramServices services;
     App app(services);
     app._ApplicationAddMenuHandlers();
-    // The controls reach the bar's Edit items through this, before any window opens.
-    EditMenu::install(&MenuBar1::instance());
 
     // A terminated program still saves its preferences: its windows close and the loop
     // ends as a quit does.

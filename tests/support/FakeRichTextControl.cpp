@@ -10,17 +10,12 @@
 #include <utility>
 
 QString FakeRichTextControl::checkFontName(const QString& name) const {
-    const QString trimmed = name.trimmed();
-    if (trimmed.isEmpty() || trimmed.compare(QLatin1String("System"), Qt::CaseInsensitive) == 0 ||
-        trimmed.compare(QLatin1String("SmallSystem"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("Arial");
-    return trimmed;
+    return checkedFontName(name);
 }
 
 void FakeRichTextControl::drawMisspelledIndicator(QPainter& g, int x1, int y1, int x2, int y2) {
     misspelledMarks.append({x1, y1, x2, y2});
-    if (y1 == y2 && x2 >= x1)
-        g.fillRect(x1, y1, x2 - x1 + 1, 2, QColor(0xFF, 0x7F, 0x7F));
+    drawMisspellingMark(g, x1, y1, x2, y2);
 }
 
 void FakeRichTextControl::convertDisplayToPageCoordinates(int x, int y, int& page, int& pageX,

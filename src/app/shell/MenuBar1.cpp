@@ -377,47 +377,17 @@ void MenuBar1::EnableMenuItems(QWidget* activeWindow) {
     WindowMenuManager::EnableEntries();
 }
 
-bool MenuBar1::Invoke(const QString& name, QWidget* activeWindow) {
-    if (const std::function<void()> handler = focusHandler(name, activeWindow)) {
-        handler();
-        return true;
-    }
-    if (activeWindow) {
-        const auto it = mWindows.constFind(activeWindow);
-        if (it != mWindows.constEnd()) {
-            const Handler handler = it->handlers.value(name);
-            if (handler && handler())
-                return true;
-        }
-    }
-    const AppBinding app = mAppHandlers.value(name);
-    if (app.owner && app.handler && app.handler())
-        return true;
-    if (name == u"FileQuit") {
-        quitApplication();
-        return true;
-    }
-    if (isEditItem(name)) {
-        const FocusedText text(activeWindow);
-        if (text.any()) {
-            text.run(name);
-            return true;
-        }
-    }
-    return false;
-}
-
 bool MenuBar1::hasItem(const QString& name) const {
     return mItems.contains(name);
 }
 
 bool MenuBar1::AutoEnable(const QString& name) const {
-    return mAutoEnable.value(name, false);
+    return mItems.contains(name) && mAutoEnable.value(name);
 }
 
 void MenuBar1::setAutoEnable(const QString& name, bool on) {
     if (mItems.contains(name))
-        mAutoEnable.insert(name, on);
+        mAutoEnable[name] = on;
 }
 
 void MenuBar1::setFocusHandler(const QString& name, QObject* focus, std::function<void()> handler) {
@@ -455,6 +425,36 @@ void MenuBar1::dropFocusObject(QObject* focus) {
         it->removeIf([focus](const FocusBinding& b) { return !b.focus || b.focus == focus; });
         it = it->isEmpty() ? mFocusHandlers.erase(it) : std::next(it);
     }
+}
+
+bool MenuBar1::Invoke(const QString& name, QWidget* activeWindow) {
+    if (const std::function<void()> handler = focusHandler(name, activeWindow)) {
+        handler();
+        return true;
+    }
+    if (activeWindow) {
+        const auto it = mWindows.constFind(activeWindow);
+        if (it != mWindows.constEnd()) {
+            const Handler handler = it->handlers.value(name);
+            if (handler && handler())
+                return true;
+        }
+    }
+    const AppBinding app = mAppHandlers.value(name);
+    if (app.owner && app.handler && app.handler())
+        return true;
+    if (name == u"FileQuit") {
+        quitApplication();
+        return true;
+    }
+    if (isEditItem(name)) {
+        const FocusedText text(activeWindow);
+        if (text.any()) {
+            text.run(name);
+            return true;
+        }
+    }
+    return false;
 }
 
 void MenuBar1::onTriggered(const QString& name) {

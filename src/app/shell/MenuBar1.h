@@ -21,12 +21,9 @@ class QWidget;
 // menus show those same actions, so a handler, a shortcut or an enabled state set on an item
 // holds in every window at once.
 //
-// Commands reach code by item name: a handler bound for the focused control runs first, then
+// Commands reach code by item name: a handler bound for the focused widget runs first, then
 // one bound by the active window; when there is none, or it reports the command as not
 // handled, the application's handler runs.
-//
-// It is also the Edit menu the controls see (EditMenu): they switch the items' automatic
-// enabling and bind focus handlers without linking the shell.
 class MenuBar1 : public QObject, public EditMenu {
     Q_OBJECT
 public:
@@ -88,7 +85,8 @@ public:
     // Carries out the command as choosing the item does. Exceptions pass to the caller.
     bool Invoke(const QString& name, QWidget* activeWindow);
 
-    // EditMenu. Any item of the bar counts, not only those of the Edit menu.
+    // The Edit menu as the controls reach it. An item whose auto-enable flag is off is
+    // enabled only by the active window's enablers.
     bool hasItem(const QString& name) const override;
     bool AutoEnable(const QString& name) const override;
     void setAutoEnable(const QString& name, bool on) override;
@@ -124,7 +122,7 @@ private:
     QHash<QString, QAction*> mItems;
     QHash<QString, bool> mAutoEnable;
     QHash<QString, AppBinding> mAppHandlers;
-    QHash<QObject*, WindowBindings> mWindows;
     QHash<QString, QList<FocusBinding>> mFocusHandlers;
+    QHash<QObject*, WindowBindings> mWindows;
     bool mEnablingPending = false;
 };

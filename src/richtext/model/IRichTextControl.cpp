@@ -4,6 +4,10 @@ IRichTextControl::~IRichTextControl() = default;
 
 #include "richtext/model/RXDocument.h"
 
+#include <QColor>
+#include <QLatin1String>
+#include <QPainter>
+
 #include <cmath>
 #include <cstdlib>
 
@@ -36,4 +40,19 @@ void convertDisplayToPage(const IRichTextControl& control, qint64 xDisplayAlignm
         pageX = int(std::trunc(scrolledX - align + double(x)));
         pageY = int(std::trunc(scrolledY + double(y)));
     }
+}
+
+QString checkedFontName(const QString& name) {
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty() || trimmed.compare(QLatin1String("System"), Qt::CaseInsensitive) == 0 ||
+        trimmed.compare(QLatin1String("SmallSystem"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Arial");
+    return trimmed;
+}
+
+void drawMisspellingMark(QPainter& g, int x1, int y1, int x2, int y2) {
+    // The marks are horizontal; a pen 2 high is a filled band, which antialiasing leaves
+    // exactly 2 pixels high.
+    if (y1 == y2 && x2 >= x1)
+        g.fillRect(x1, y1, x2 - x1 + 1, 2, QColor(0xFF, 0x7F, 0x7F));
 }

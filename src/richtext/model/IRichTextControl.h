@@ -174,3 +174,11 @@ public:
 // the point is only scrolled.
 void convertDisplayToPage(const IRichTextControl& control, qint64 xDisplayAlignmentOffset, int x, int y, int& page,
                           int& pageX, int& pageY);
+
+// The font name a control uses for `name`: trimmed, and "Arial" for an empty name or the
+// system font names "System" and "SmallSystem" (in any letter case).
+QString checkedFontName(const QString& name);
+
+// A control's mark under a misspelled word from (x1, y1) to (x2, y2): 2 pixels high in
+// &hFF7F7F, both ends included.
+void drawMisspellingMark(QPainter& g, int x1, int y1, int x2, int y2);

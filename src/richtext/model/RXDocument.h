@@ -579,6 +579,9 @@ public:
                                  bool& ulNormal, bool& ulRollover, bool& ulVisited, bool& ulDisabled) const;
 
     // --- Page geometry, pages, composition, drawing and printing ---
+    // The paragraphs of the pages in view, widened by `before` pages before and `after`
+    // after, marked dirty; outside page view those of the band last drawn.
+    void markAllVisibleParagraphsDirty(qint64 before, qint64 after);
     // Margins in points (72 to the inch), never scaled.
     double getTopMarginWidth() const { return margins.top * 72.0; }
     double getBottomMarginWidth() const { return margins.bottom * 72.0; }
@@ -673,6 +676,11 @@ public:
     void scale();
 
     // --- Lifecycle, background timers and XML ---
+    // Whether a page size and margins read from a file (inches) leave room for text on a
+    // page of sane size (each side above 0 and at most 100 inches); loads take such a set
+    // whole or not at all.
+    static bool isUsablePageSetup(double width, double height, double top, double bottom, double left,
+                                  double right);
     // The two background timers, made anew and off.
     void startThreads();
     // Stops and drops both timers. Throws NilObjectException when they are gone already.

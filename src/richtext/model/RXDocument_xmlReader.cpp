@@ -17,14 +17,14 @@ constexpr quint32 kXmlPageWhite = 0xFFFFFF;
 // The largest paper side a loaded file may set: beyond it, layout and drawing would work
 // on pages of absurd size.
 constexpr double kLargestLoadedPage = 100.0;
+} // namespace
 
-// Whether a loaded page size and margins leave room for text on a page of sane size.
-bool isUsablePage(double width, double height, double top, double bottom, double left, double right) {
+bool RXDocument::isUsablePageSetup(double width, double height, double top, double bottom, double left,
+                                   double right) {
     const auto side = [](double length) { return length > 0.0 && length <= kLargestLoadedPage; };
     return side(width) && side(height) && top >= 0.0 && bottom >= 0.0 && left >= 0.0 && right >= 0.0 &&
            left + right < width && top + bottom < height;
 }
-} // namespace
 
 void RXDocument::setXML(const QString& text) {
     clearParagraphs();
@@ -81,7 +81,7 @@ void RXDocument::xmlHandleDocument(const XmlElement& element) {
     const double top = toNumber(element.attribute(u"tm"));
     // Taken as a set or not at all: one value of a set kept from before could make the
     // others unusable.
-    if (isUsablePage(width, height, top, bottom, left, right)) {
+    if (isUsablePageSetup(width, height, top, bottom, left, right)) {
         margins.bottom = bottom;
         margins.left = left;
         docMargins.pageHeight = height;

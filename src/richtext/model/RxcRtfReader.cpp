@@ -36,8 +36,6 @@ qint64 modelAlignment(qint64 rtfAlignment) {
     }
 }
 
-constexpr double kLargestPageInches = 100.0;
-
 } // namespace
 
 RxcRtfReader::RxcRtfReader(RXDocument* document, bool useDocumentAttributes, bool applyStyles)
@@ -175,10 +173,7 @@ void RxcRtfReader::applyPageSetup(const RTFDocumentAttributes& attributes) {
     const double bottom = RTFUtilities::TWIPSToInches(attributes.bottomMargin);
     // A page of no size or margins that leave no text area would leave nothing to lay
     // out on: the document keeps its own page then.
-    const bool sized = width > 0 && width <= kLargestPageInches && height > 0 && height <= kLargestPageInches;
-    const bool roomy = left >= 0 && right >= 0 && top >= 0 && bottom >= 0 && left + right < width &&
-                       top + bottom < height;
-    if (!sized || !roomy)
+    if (!RXDocument::isUsablePageSetup(width, height, top, bottom, left, right))
         return;
     doc->setLeftMargin(left);
     doc->setRightMargin(right);

@@ -1,0 +1,416 @@
+#pragma once
+
+#include "richtext/model/IRichTextControl.h"
+#include "richtext/model/RXInsertionOffset.h"
+#include "richtext/model/RXUtilities.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QScrollBar>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class RXCharacterStyle;
+class RXInsertionPointTimer;
+class RXUpdateTimer;
+
+// The rich-text editor control: a self-drawn widget that owns one document, shows it in
+// one of four view modes at a zoom inside a one-pixel border, and repaints from an
+// off-screen display picture that the document draws into. Every model object reaches the
+// control through IRichTextControl.
+//
+// The control opens once, at its first polish (the document, the display picture and the
+// timers exist from then on), and closes once, when its window closes or it is destroyed.
+// Colours are the system's 32-bit values (&hRRGGBB, alpha byte above, 0 = opaque).
+class RichText : public QWidget, public IRichTextControl {
+    Q_OBJECT
+public:
+    // How the document is shown.
+    enum ViewMode { PageView = 0, NormalView = 1, EditView = 2, SingleView = 3 };
+
+    // The host's side of the control: each event is optional, and one without a handler
+    // gives the empty answer (none, false, nothing).
+    struct HostEvents {
+        std::function<void()> Close;
+        // The arguments of callDrawLine, unchanged.
+        std::function<void(RXParagraphProxy*, RXLine&, QPainter&, bool, qint64, qint64, double, double, qint64,
+                           qint64, qint64, bool, double)>
+            DrawLine;
+        // Bars the host hands over become children of the control.
+        std::function<QScrollBar*()> GetHorizontalScrollbar;
+        std::function<QScrollBar*()> GetVerticalScrollbar;
+        std::function<void()> GotFocus;
+        std::function<void()> LostFocus;
+        // The document the control is to show; none lets the control make its own.
+        std::function<std::unique_ptr<RXDocument>()> NewDocument;
+        std::function<std::shared_ptr<RXPage>()> NewPage;
+        std::function<void()> Open;
+        // The control's own painter, after the display picture, corner and border.
+        std::function<void(QPainter&)> Paint;
+        // A painter on the display picture, around the document's drawing.
+        std::function<void(QPainter&)> PostDisplayDraw;
+        std::function<void(QPainter&, RXPage&, bool, double)> PostPageDraw;
+        std::function<void(QPainter&)> PreDisplayDraw;
+        std::function<void(QPainter&, RXPage&, bool, double)> PrePageDraw;
+        // The vertical display position, then the horizontal one.
+        std::function<void(qint64, qint64)> ScrollChanged;
+        std::function<void()> TextChanged;
+    };
+
+    explicit RichText(QWidget* parent = nullptr);
+    ~RichText() override;
+
+    // The control's own update() and resize() below hide the widget's; these stay reachable.
+    using QWidget::resize;
+    using QWidget::update;
+
+    HostEvents events;
+
+    // --- Settings ---
+    bool AllowBackgroundUpdates() const override { return mAllowBackgroundUpdates; }
+    void setAllowBackgroundUpdates(bool allow) { mAllowBackgroundUpdates = allow; }
+    bool AllowPictures() const override { return mAllowPictures; }
+    void setAllowPictures(bool allow) { mAllowPictures = allow; }
+    bool AutoComplete() const override { return mAutoComplete; }
+    void setAutoComplete(bool on) { mAutoComplete = on; }
+    quint32 BackgroundColor() const override { return mBackgroundColor; }
+    void setBackgroundColor(quint32 color) { mBackgroundColor = color; }
+    quint32 BorderColor() const { return mBorderColor; }
+    void setBorderColor(quint32 color) { mBorderColor = color; }
+    double BottomMargin() const { return mBottomMargin; }
+    void setBottomMargin(double inches) { mBottomMargin = inches; }
+    quint32 CaretColor() const override { return mCaretColor; }
+    void setCaretColor(quint32 color) { mCaretColor = color; }
+    QString DefaultFont() const override { return mDefaultFont; }
+    void setDefaultFont(const QString& name);
+    int DefaultFontSize() const override { return mDefaultFontSize; }
+    // 0 or less stores 12.
+    void setDefaultFontSize(int size);
+    quint32 defaultHyperLinkColor() const override { return mHyperLinkColor; }
+    void setDefaultHyperLinkColor(quint32 color) { mHyperLinkColor = color; }
+    quint32 defaultHyperLinkColorDisabled() const override { return mHyperLinkColorDisabled; }
+    void setDefaultHyperLinkColorDisabled(quint32 color) { mHyperLinkColorDisabled = color; }
+    quint32 defaultHyperLinkColorRollover() const override { return mHyperLinkColorRollover; }
+    void setDefaultHyperLinkColorRollover(quint32 color) { mHyperLinkColorRollover = color; }
+    quint32 defaultHyperLinkColorVisited() const override { return mHyperLinkColorVisited; }
+    void setDefaultHyperLinkColorVisited(quint32 color) { mHyperLinkColorVisited = color; }
+    double DefaultTabStop() const override { return mDefaultTabStop; }
+    // 0 or less (or not a number) stores 0.5; an open document lays its stops out anew.
+    void setDefaultTabStop(double interval);
+    quint32 DefaultTextColor() const override { return mDefaultTextColor; }
+    void setDefaultTextColor(quint32 color) { mDefaultTextColor = color; }
+    int DisplayAlignment() const { return mDisplayAlignment; }
+    bool DragAndDrop() const { return mDragAndDrop; }
+    void setDragAndDrop(bool on) { mDragAndDrop = on; }
+    bool DrawControlBorder() const { return mDrawControlBorder; }
+    void setDrawControlBorder(bool on) { mDrawControlBorder = on; }
+    double EditViewMargin() const { return mEditViewMargin; }
+    void setEditViewMargin(double inches) { mEditViewMargin = inches; }
+    double EditViewPrintMargin() const { return mEditViewPrintMargin; }
+    void setEditViewPrintMargin(double inches) { mEditViewPrintMargin = inches; }
+    bool HScrollbarAutoHide() const { return mHScrollbarAutoHide; }
+    void setHScrollbarAutoHide(bool on) { mHScrollbarAutoHide = on; }
+    bool InhibitSelections() const override { return mInhibitSelections; }
+    void setInhibitSelections(bool on) { mInhibitSelections = on; }
+    quint32 InvisiblesColor() const override { return mInvisiblesColor; }
+    void setInvisiblesColor(quint32 color) { mInvisiblesColor = color; }
+    qint64 Lastinsertion() const { return mLastinsertion; }
+    double LeftMargin() const { return mLeftMargin; }
+    void setLeftMargin(double inches) { mLeftMargin = inches; }
+    quint32 MarginGuideColor() const override { return mMarginGuideColor; }
+    void setMarginGuideColor(quint32 color) { mMarginGuideColor = color; }
+    int Mode() const { return mMode; }
+    // The view mode the control opens in; afterwards the view-mode setters change it.
+    void setMode(int mode) { mMode = mode; }
+    double PageHeight() const { return mPageHeight; }
+    void setPageHeight(double inches) { mPageHeight = inches; }
+    double PageWidth() const { return mPageWidth; }
+    void setPageWidth(double inches) { mPageWidth = inches; }
+    bool ReadOnly() const override { return mReadOnly; }
+    double RightMargin() const { return mRightMargin; }
+    void setRightMargin(double inches) { mRightMargin = inches; }
+    bool ShowInvisibles() const override { return mShowInvisibles; }
+    void setShowInvisibles(bool on) { mShowInvisibles = on; }
+    bool ShowMarginGuides() const override { return mShowMarginGuides; }
+    bool ShowPilcrows() const override { return mShowPilcrows; }
+    void setShowPilcrows(bool on) { mShowPilcrows = on; }
+    bool SpellCheckWhileTyping() const override { return mSpellCheckWhileTyping; }
+    void setSpellCheckWhileTyping(bool on) { mSpellCheckWhileTyping = on; }
+    double TopMargin() const { return mTopMargin; }
+    void setTopMargin(double inches) { mTopMargin = inches; }
+    int UndoLimit() const { return mUndoLimit; }
+    void setUndoLimit(int limit) { mUndoLimit = limit; }
+    bool VScrollbarAutoHide() const { return mVScrollbarAutoHide; }
+    void setVScrollbarAutoHide(bool on) { mVScrollbarAutoHide = on; }
+
+    // The font name to use for `name` (the model library's one rule).
+    QString checkFontName(const QString& name) const override;
+
+    // --- Document, lifecycle and view modes ---
+    RXDocument* getDoc() const override { return doc.get(); }
+    // A copy of this document that belongs to `other`.
+    std::unique_ptr<RXDocument> clone(RichText& other);
+    // Appends the other control's content, then updates.
+    void appendRXC(RichText& other);
+    bool isInitialized() const { return initialized; }
+    bool getFocusState() const override { return focusState; }
+    // Stores `inhibit` and answers the previous state, so that suspensions nest.
+    bool setInhibitUpdates(bool inhibit) override;
+    bool getInhibitUpdates() const { return inhibitUpdates; }
+
+    // Ignored at a zoom of 0 or less (or not a number) and in edit and single view.
+    void setScale(double scale, bool update) override;
+    double getScale() const override { return scale; }
+    double getScaledValue(double value) const { return value * scale; }
+    double getDisplayScale() const override;
+    double GetResolution() const override;
+
+    bool isPageViewMode() const override { return mMode == PageView; }
+    bool isNormalViewMode() const override { return mMode == NormalView; }
+    bool isEditViewMode() const { return mMode == EditView; }
+    bool isSingleViewMode() const override { return mMode == SingleView; }
+    void setPageViewMode();
+    void setNormalViewMode();
+    void setEditViewMode(double margin);
+    void setEditViewMode(double left, double right, double top, double bottom);
+    void setSingleViewMode(double margin);
+    void setSingleViewMode(double left, double right, double top, double bottom);
+    // Applies the opening settings (page size, margins, view mode) to the document.
+    void checkDisplayMode();
+
+    // Inches. Nothing happens when the values are the document's already or are not finite.
+    void setPageSize(double width, double height);
+    void setMargins(double left, double right, double top, double bottom);
+    void setPrintMarginOffsets(double left, double right, double top, double bottom);
+    void changeMarginGuides(bool show);
+
+    // The framework's open and close, each run once; public so that a host can close the
+    // control before its window goes.
+    void Event_Open();
+    void Event_Close();
+
+    // --- Display picture, drawing and update cycle ---
+    // (Re)builds the display picture for the control's size and scroll bars; an unchanged
+    // size keeps the picture and its content.
+    void adjustDisplayPicture();
+    // The display picture; null before open and after close.
+    QImage* getDisplay() override;
+    const QImage* getDisplayPicture() const;
+    qint64 getDisplayWidth() const override;
+    qint64 getDisplayHeight() const override;
+    // Draws the visible part of the document into the display picture.
+    void draw();
+    void drawBackground();
+    void drawBorder(QPainter& g);
+    void drawCorner(QPainter& g);
+    void drawMisspelledIndicator(QPainter& g, int x1, int y1, int x2, int y2) override;
+    void invalidateBackground() override;
+    // Requests a deferred update, served at the update timer's next tick.
+    void update();
+    // The immediate update.
+    void update(bool compose, bool draw) override;
+    // Serves a pending deferred update and a pending scroll to the caret.
+    void updateDraw();
+    void updateFull();
+    void updatePages(bool compose, bool draw);
+    // Marks the paragraphs of the pages in view, `before` pages before and `after` pages
+    // after, dirty; then updates.
+    void updatePartial(qint64 before, qint64 after);
+    // Recomposes and redraws; the argument makes no difference.
+    void Refresh(bool eraseBackground = true);
+    // Fits the display to the control's size.
+    void resize();
+    // Gives the picture being resized its natural size back.
+    void resetImageSize();
+
+    // --- Scroll bars and scrolling ---
+    // The host's bars, asked for once while opening; none is normal.
+    void openScrollbars();
+    // Lays the bars along the right and bottom edges, 2 pixels inside the border.
+    void adjustScrollbars();
+    // The bars' ranges from the document's size; bars that hide themselves do so here.
+    void adjustScrollbarParameters();
+    // Nothing without the bar or when it is already so.
+    void showHorizontalScrollbar(bool visible);
+    void showVerticalScrollbar(bool visible);
+    // A bar's value as the display position, then a redraw and ScrollChanged.
+    void hScroll(qint64 value);
+    void vScroll(qint64 value);
+    // The bar's value, held to 0 … its maximum; without the bar nothing.
+    void hScrollTo(qint64 position);
+    void vScrollTo(qint64 position);
+    // Scrolls the caret's line into the display with a margin.
+    void scrollToCaret();
+    // The host's bars as widgets; none when the host gave none.
+    QScrollBar* getHScrollbar() const { return hScrollbar; }
+    QScrollBar* getHostVScrollbar() const { return vScrollbar; }
+    // The bar as the model moves it: a plain QScrollBar has no such side, so none.
+    RXScrollbar* getVScrollbar() override { return nullptr; }
+    qint64 getXDisplayPosition() const override { return xDisplayPosition; }
+    qint64 getYDisplayPosition() const override { return yDisplayPosition; }
+
+    // --- Display coordinates and selection rectangle ---
+    // How far right a page narrower than the picture goes: 1 centred, 2 right, else 0.
+    qint64 calculateDisplayAlignmentOffset(int alignment) const;
+    bool displayMoved() const override { return hasMoved; }
+    void convertDisplayToPageCoordinates(int x, int y, int& page, int& pageX, int& pageY) const override;
+
+    // --- Printing ---
+
+    // --- Caret, focus, timers and host drawing hooks ---
+    // Shows or hides the caret, unless read-only, unfocused, selecting, dragging or
+    // resizing a picture.
+    void blinkCaret(bool visible);
+    // Hides the pointer over an editable control, or shows it again.
+    void setVisibleCursorState(bool visible);
+    bool isCursorVisible() const { return cursorVisible; }
+    void callGotFocus();
+    void callLostFocus();
+    void callDrawLine(RXParagraphProxy* proxy, RXLine& line, QPainter& g, bool drawBeforeSpace, qint64 firstIndent,
+                      qint64 page, double x, double y, qint64 left, qint64 right, qint64 alignment, bool useScale,
+                      double scale) override;
+    std::shared_ptr<RXPage> callNewPage() override;
+    void callPrePageDraw(QPainter& g, RXPage& page, bool printing, double printScale) override;
+    void callPostPageDraw(QPainter& g, RXPage& page, bool printing, double printScale) override;
+    // Key-stroke and update statistics, two lines.
+    QString getOptimizationData() const;
+    void clearKeyStrokeTiming();
+    RXInsertionPointTimer* getInsertionPointTimer() const { return insertionPointTimer.get(); }
+    RXUpdateTimer* getUpdateTimer() const { return updateTimer.get(); }
+    std::optional<Qt::CursorShape> MouseCursor() const override { return mouseCursor; }
+    // The widget's pointer; none gives the default arrow back.
+    void setMouseCursor(std::optional<Qt::CursorShape> cursor) override;
+
+    // --- Proxy and host binding ---
+
+    // --- Host events ---
+    // Without host handlers: nothing is handled and every answer is empty.
+    void CallObjectDoubleClick(RXObject& object) override;
+    QString callXmlEncodeTag(RXBase& object) override;
+    void callXmlDecodeTag(const QString& text, RXBase& object) override;
+    std::shared_ptr<RXObject> callXmlObjectCreate(const XmlElement& element) override;
+    void callUnrecognizedXmlObject(const XmlElement& element) override;
+    std::vector<std::shared_ptr<RXSpellCheckWord>> callSpellCheckParagraphEvent(const QString& text) override;
+    void getAutoCompleteOptions(QString& word, QStringList& options) override;
+
+    // --- Commands ---
+    // Hands the Edit menu's items to the control (False) or gives them back (True).
+    void setEditMenuAutoEnable(bool enable);
+
+    // --- Keyboard and mouse input ---
+
+protected:
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    // Tab is a key of the text, never a focus move.
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    // The framework's paint of the control.
+    void Event_Paint(QPainter& g);
+    void Event_GotFocus();
+    void Event_LostFocus();
+    void raiseTextChanged();
+    // Whether the bar is there and not hidden: a bar on a window not yet shown counts as
+    // visible unless it was hidden on purpose.
+    static bool isBarVisible(const QScrollBar* bar);
+    // Places of the host's bars in the window, for the picture's insets.
+    QRect windowGeometryOf(const QWidget* widget) const;
+
+    // Settings.
+    bool mAllowBackgroundUpdates = true;
+    bool mAllowPictures = false;
+    bool mAutoComplete = false;
+    quint32 mBackgroundColor = 0xA0ADCD;
+    quint32 mBorderColor = 0xA0A0A0;
+    double mBottomMargin = 0.0;
+    quint32 mCaretColor = 0x000000;
+    QString mDefaultFont;
+    int mDefaultFontSize = 0;
+    quint32 mHyperLinkColor = 0x0000FF;
+    quint32 mHyperLinkColorDisabled = 0xCCCCCC;
+    quint32 mHyperLinkColorRollover = 0xFF0000;
+    quint32 mHyperLinkColorVisited = 0x800080;
+    double mDefaultTabStop = 0.5;
+    quint32 mDefaultTextColor = 0x000000;
+    int mDisplayAlignment = 0;
+    bool mDragAndDrop = true;
+    bool mDrawControlBorder = true;
+    double mEditViewMargin = 0.06;
+    double mEditViewPrintMargin = 0.0;
+    bool mHScrollbarAutoHide = false;
+    bool mInhibitSelections = false;
+    quint32 mInvisiblesColor = 0x526AFF;
+    bool IsHiDPT = false;
+    qint64 mLastinsertion = -1;
+    double mLeftMargin = 0.0;
+    quint32 mMarginGuideColor = 0xCACACA;
+    int mMode = PageView;
+    double mPageHeight = 11.0;
+    double mPageWidth = 8.5;
+    bool mReadOnly = false;
+    double mRightMargin = 0.0;
+    bool mShowInvisibles = false;
+    bool mShowMarginGuides = false;
+    bool mShowPilcrows = false;
+    bool mSpellCheckWhileTyping = false;
+    double mTopMargin = 0.0;
+    int mUndoLimit = 128;
+    bool mVScrollbarAutoHide = false;
+
+    // State of the lifecycle and view.
+    std::unique_ptr<RXDocument> doc;
+    std::unique_ptr<RXInsertionOffset> anchorLeft;
+    std::unique_ptr<RXInsertionOffset> anchorOffset;
+    std::unique_ptr<RXInsertionOffset> anchorRight;
+    std::unique_ptr<RXInsertionOffset> lastEndPosition;
+    std::unique_ptr<RXInsertionOffset> currentInsertionOffset;
+    std::unique_ptr<RXInsertionOffset> contextualInsertionOffset;
+    std::unique_ptr<RXInsertionOffset> imageResizeOffset;
+    std::shared_ptr<RXCharacterStyle> styleBinding;
+    RXUtilities::AutoEnableData editMenuAutoEnableState;
+    double displayScale = 1.0;
+    double scale = 1.0;
+    bool focusState = false;
+    bool inhibitScroll = false;
+    bool inhibitUpdates = false;
+    bool initialized = false;
+    bool opened = false;
+    bool closed = false;
+    bool m_bAutoCompleteVisible = false;
+    qint64 tripleClickTime = 0;
+
+    // State of the display.
+    QImage picDisplay;
+    bool hasMoved = false;
+    bool updateFlag = false;
+    bool scrollToCaretFlag = false;
+    qint64 lastParagraphCount = -1;
+    qint64 lastXDisplayPosition = -100000;
+    qint64 lastYDisplayPosition = -100000;
+    qint64 xDisplayPosition = 0;
+    qint64 yDisplayPosition = 0;
+    qint64 xDisplayAlignmentOffset = 0;
+
+    // State of the scroll bars.
+    QPointer<QScrollBar> hScrollbar;
+    QPointer<QScrollBar> vScrollbar;
+
+    // State of the caret, timers and pointer.
+    std::unique_ptr<RXInsertionPointTimer> insertionPointTimer;
+    std::unique_ptr<RXUpdateTimer> updateTimer;
+    bool cursorVisible = true;
+    bool inMouseDrag = false;
+    std::optional<Qt::CursorShape> mouseCursor;
+    qint64 keyStrokesTotal = 0;
+    double keyTimeTotal = 0.0;
+    qint64 updateCallsTotal = 0;
+    double updateTimeTotal = 0.0;
+};
