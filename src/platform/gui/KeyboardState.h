@@ -13,11 +13,12 @@ class QKeyEvent;
 // virtual key codes of their origin (123 is the left arrow) and expect the one-character key
 // strings of a framework that delivers keys as text. Neither X11 nor Wayland answers "is this
 // key down now?", so the keys held down are kept from the presses and releases the
-// application sees; an object starts watching when it is made and forgets nothing until
-// the application loses the keyboard.
+// application sees, from the moment the object is made; when the application loses the
+// keyboard they are all taken as released.
 //
-// Shift and Control are those of the key or mouse event being forwarded (a Forwarding scope
-// names it); outside one, the application's current modifiers.
+// Shift and Control are those of the key or mouse event being forwarded: a host opens a
+// Forwarding scope around its call into the handlers. Outside one, the application's
+// current modifiers count.
 class KeyboardState final : public QObject {
     Q_OBJECT
 public:
