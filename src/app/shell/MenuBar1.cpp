@@ -204,6 +204,13 @@ MenuBar1& MenuBar1::instance() {
     return *gMenuBar;
 }
 
+MenuBar1::~MenuBar1() {
+    // The bar goes with the application object; a control asking the Edit menu afterwards
+    // must find none rather than a destroyed one.
+    if (EditMenu::installed() == this)
+        EditMenu::install(nullptr);
+}
+
 MenuBar1::MenuBar1() : QObject(QCoreApplication::instance()) {
     buildItems();
     // Shortcuts fire without a menu opening: keep the states current for the window in front.
@@ -330,6 +337,8 @@ void MenuBar1::scheduleEnabling() {
 }
 
 bool MenuBar1::hasHandler(const QString& name, QWidget* activeWindow) const {
+    if (focusHandler(name, activeWindow))
+        return true;
     if (activeWindow) {
         const auto it = mWindows.constFind(activeWindow);
         if (it != mWindows.constEnd() && it->handlers.contains(name))
@@ -382,29 +391,47 @@ void MenuBar1::setAutoEnable(const QString& name, bool on) {
 }
 
 void MenuBar1::setFocusHandler(const QString& name, QObject* focus, std::function<void()> handler) {
-    auto& bound = mFocusHandlers[name];
-    // One handler per object; gone objects are dropped on the way.
-    bound.removeIf([focus](const auto& entry) { return !entry.first || entry.first == focus; });
-    if (focus && handler)
-        bound.append({QPointer<QObject>(focus), std::move(handler)});
+    if (!focus)
+        return;
+    QList<FocusBinding>& bindings = mFocusHandlers[name];
+    bindings.removeIf([focus](const FocusBinding& b) { return !b.focus || b.focus == focus; });
+    if (handler) {
+        bindings.append(FocusBinding{focus, std::move(handler)});
+        // The handler may hold on to its object; it must not outlive it.
+        connect(focus, &QObject::destroyed, this, &MenuBar1::dropFocusObject, Qt::UniqueConnection);
+    }
+    if (bindings.isEmpty())
+        mFocusHandlers.remove(name);
 }
 
-bool MenuBar1::runFocusHandler(const QString& name) const {
-    QObject* focus = QApplication::focusWidget();
-    if (!focus)
-        return false;
-    for (const auto& [owner, handler] : mFocusHandlers.value(name)) {
-        if (owner == focus) {
-            handler();
-            return true;
-        }
+std::function<void()> MenuBar1::focusHandler(const QString& name, QWidget* activeWindow) const {
+    const auto it = mFocusHandlers.constFind(name);
+    if (it == mFocusHandlers.constEnd())
+        return {};
+    // The same rule as the text fields': a control of a window in the background does not
+    // take the commands of the window in front.
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || (activeWindow && focus->window() != activeWindow))
+        return {};
+    for (const FocusBinding& binding : *it) {
+        if (binding.focus == focus)
+            return binding.handler;
     }
-    return false;
+    return {};
+}
+
+void MenuBar1::dropFocusObject(QObject* focus) {
+    for (auto it = mFocusHandlers.begin(); it != mFocusHandlers.end();) {
+        it->removeIf([focus](const FocusBinding& b) { return !b.focus || b.focus == focus; });
+        it = it->isEmpty() ? mFocusHandlers.erase(it) : std::next(it);
+    }
 }
 
 bool MenuBar1::Invoke(const QString& name, QWidget* activeWindow) {
-    if (runFocusHandler(name))
+    if (const std::function<void()> handler = focusHandler(name, activeWindow)) {
+        handler();
         return true;
+    }
     if (activeWindow) {
         const auto it = mWindows.constFind(activeWindow);
         if (it != mWindows.constEnd()) {

@@ -42,6 +42,8 @@ public:
     using Handler = std::function<bool()>;
     using Enabler = std::function<void()>;
 
+    ~MenuBar1() override;
+
     // The shared instance; the first call builds the items.
     static MenuBar1& instance();
     // The bar's content in display order, captions for the current language.
@@ -88,6 +90,8 @@ public:
     bool hasItem(const QString& name) const override;
     bool AutoEnable(const QString& name) const override;
     void setAutoEnable(const QString& name, bool on) override;
+    // A focus handler counts only while its object is the focus widget of the active window;
+    // it handles the command whatever it does.
     void setFocusHandler(const QString& name, QObject* focus, std::function<void()> handler) override;
 
 private:
@@ -95,16 +99,20 @@ private:
     void buildItems();
     void onTriggered(const QString& name);
     bool hasHandler(const QString& name, QWidget* activeWindow) const;
-    // Runs the handler bound for the focused widget; false when there is none.
-    bool runFocusHandler(const QString& name) const;
     bool autoEnabled(const QString& name, QWidget* activeWindow) const;
     void dropWindow(QObject* window);
+    std::function<void()> focusHandler(const QString& name, QWidget* activeWindow) const;
+    void dropFocusObject(QObject* focus);
     void scheduleEnabling();
     void fillWindowMenu(QMenu* menu);
 
     struct AppBinding {
         QPointer<QObject> owner;
         Handler handler;
+    };
+    struct FocusBinding {
+        QPointer<QObject> focus;
+        std::function<void()> handler;
     };
     struct WindowBindings {
         QHash<QString, Handler> handlers;
@@ -114,7 +122,7 @@ private:
     QHash<QString, QAction*> mItems;
     QHash<QString, bool> mAutoEnable;
     QHash<QString, AppBinding> mAppHandlers;
-    QHash<QString, QList<std::pair<QPointer<QObject>, std::function<void()>>>> mFocusHandlers;
+    QHash<QString, QList<FocusBinding>> mFocusHandlers;
     QHash<QObject*, WindowBindings> mWindows;
     bool mEnablingPending = false;
 };

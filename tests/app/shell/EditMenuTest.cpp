@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,13 @@
 namespace {
 
 const char* const kEditItems[] = {"EditUndo", "EditCut", "EditCopy", "EditPaste", "EditClear"};
+
+// Stands for a control that binds an Edit item to itself while it has the focus, as the
+// rich-text control binds Clear.
+class FocusTakingControl : public QWidget {
+public:
+    explicit FocusTakingControl(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::StrongFocus); }
+};
 
 // The shell's menu bar in the role the editor controls see: the Edit menu's items with
 // their auto-enable flags and the handlers bound to a focused widget.
@@ -134,6 +142,117 @@ TEST_F(MenuBarAsEditMenu, FocusHandlerGoesWithItsWidget) {
     QApplication::processEvents();
     EXPECT_TRUE(MenuBar1::instance().Invoke(QStringLiteral("EditClear"), &window));
     EXPECT_EQ(cleared, 0);
+}
+
+TEST_F(MenuBarAsEditMenu, EveryItemOfTheBarHasAFlagAndMenusAreNone) {
+    for (const MenuBar1::Item& row : MenuBar1::Items()) {
+        SCOPED_TRACE(row.name.toStdString());
+        EXPECT_EQ(menu().hasItem(row.name), row.kind != MenuBar1::Kind::Menu);
+        if (row.kind != MenuBar1::Kind::Menu) {
+            EXPECT_EQ(menu().AutoEnable(row.name), row.autoEnable) << "as the table starts them";
+        }
+    }
+    const QString instructions = QStringLiteral("UtilityShowSimulatorInstructions");
+    menu().setAutoEnable(instructions, true);
+    EXPECT_TRUE(menu().AutoEnable(instructions));
+    menu().setAutoEnable(instructions, false);
+    EXPECT_FALSE(menu().AutoEnable(instructions));
+    for (const char* name : {"", "EditMenu"}) {
+        menu().setAutoEnable(QLatin1String(name), true);
+        EXPECT_FALSE(menu().hasItem(QLatin1String(name))) << name;
+        EXPECT_FALSE(menu().AutoEnable(QLatin1String(name))) << name;
+    }
+}
+
+TEST_F(MenuBarAsEditMenu, FocusHandlerComesBeforeTheWindowsAndEnablesItsItem) {
+    auto* central = new QWidget(&window);
+    auto* control = new FocusTakingControl(central);
+    auto* field = new QLineEdit(QStringLiteral("storm"), central);
+    auto* layout = new QVBoxLayout(central);
+    layout->addWidget(control);
+    layout->addWidget(field);
+    window.setCentralWidget(central);
+    window.show();
+    window.activateWindow();
+    control->setFocus();
+    QApplication::processEvents();
+    if (QApplication::focusWidget() != control)
+        GTEST_SKIP() << "the platform gives no focus";
+    MenuBar1& bar = MenuBar1::instance();
+    const QString clear = QStringLiteral("EditClear");
+    bar.EnableMenuItems(&window);
+    EXPECT_FALSE(bar.EditClear()->isEnabled()) << "nothing takes it yet";
+    int controlClears = 0;
+    menu().setFocusHandler(clear, control, [&controlClears] { ++controlClears; });
+    bar.EnableMenuItems(&window);
+    EXPECT_TRUE(bar.EditClear()->isEnabled()) << "the focused control takes it";
+
+    int windowClears = 0;
+    bar.addWindowHandler(&window, clear, [&windowClears] {
+        ++windowClears;
+        return false;
+    });
+    EXPECT_TRUE(bar.Invoke(clear, &window));
+    EXPECT_EQ(controlClears, 1);
+    EXPECT_EQ(windowClears, 0) << "the focus handler comes before the window's";
+    EXPECT_FALSE(bar.Invoke(QStringLiteral("EditCopy"), &window)) << "bound for Clear only";
+
+    field->setFocus();
+    field->selectAll();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    EXPECT_TRUE(bar.Invoke(clear, &window));
+    EXPECT_EQ(controlClears, 1) << "not while another widget has the focus";
+    EXPECT_EQ(windowClears, 1);
+    EXPECT_EQ(field->text(), QString()) << "the text field's own Clear";
+
+    control->setFocus();
+    QApplication::processEvents();
+    menu().setFocusHandler(clear, control, {});
+    EXPECT_FALSE(bar.Invoke(clear, &window)) << "unbound: the window's handler declines";
+    EXPECT_EQ(windowClears, 2);
+    menu().setFocusHandler(clear, control, [&controlClears] { controlClears += 10; });
+    EXPECT_TRUE(bar.Invoke(clear, &window));
+    EXPECT_EQ(controlClears, 11) << "bound again";
+}
+
+TEST_F(MenuBarAsEditMenu, EachControlHasItsOwnHandlerWhichIsLetGoWithIt) {
+    auto* central = new QWidget(&window);
+    auto* first = new FocusTakingControl(central);
+    auto* second = new FocusTakingControl(central);
+    auto* layout = new QVBoxLayout(central);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    window.setCentralWidget(central);
+    window.show();
+    window.activateWindow();
+    second->setFocus();
+    QApplication::processEvents();
+    if (QApplication::focusWidget() != second)
+        GTEST_SKIP() << "the platform gives no focus";
+    MenuBar1& bar = MenuBar1::instance();
+    FakeBarWindow other;
+    const QString clear = QStringLiteral("EditClear");
+    QStringList ran;
+    auto held = std::make_shared<int>(0); // what a handler keeps alive
+    menu().setFocusHandler(clear, first, [&ran, held] { ran << QStringLiteral("first"); });
+    menu().setFocusHandler(clear, second, [&ran, held] { ran << QStringLiteral("second"); });
+    EXPECT_EQ(held.use_count(), 3);
+
+    EXPECT_TRUE(bar.Invoke(clear, &window));
+    EXPECT_FALSE(bar.Invoke(clear, &other)) << "the control is not in the window in front";
+    EXPECT_EQ(ran, QStringList{QStringLiteral("second")});
+
+    delete second;
+    EXPECT_EQ(held.use_count(), 2) << "the destroyed control's handler is let go at once";
+    first->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), first);
+    EXPECT_TRUE(bar.Invoke(clear, &window));
+    EXPECT_EQ(ran, (QStringList{QStringLiteral("second"), QStringLiteral("first")}));
+    delete first;
+    EXPECT_EQ(held.use_count(), 1);
+    EXPECT_FALSE(bar.Invoke(clear, &window));
 }
 
 } // namespace
