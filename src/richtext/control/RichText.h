@@ -58,6 +58,11 @@ public:
         // The vertical display position, then the horizontal one.
         std::function<void(qint64, qint64)> ScrollChanged;
         std::function<void()> TextChanged;
+        // Events of the host-event set, formatting commands and style binding.
+
+        // Events of the editing, selection, clipboard and search commands.
+
+        // Events of printing and the proxy.
     };
 
     explicit RichText(QWidget* parent = nullptr);
@@ -300,6 +305,10 @@ public:
     // Hands the Edit menu's items to the control (False) or gives them back (True).
     void setEditMenuAutoEnable(bool enable);
 
+    // --- Commands: character and paragraph formatting, attribute queries, style binding ---
+
+    // --- Commands: selection, caret, insertion, undo snapshots, clipboard, search ---
+
     // --- Keyboard and mouse input ---
 
 protected:
@@ -402,6 +411,12 @@ private:
     // State of the scroll bars.
     QPointer<QScrollBar> hScrollbar;
     QPointer<QScrollBar> vScrollbar;
+
+    // State of printing and the proxy.
+
+    // State of the host events and formatting commands.
+
+    // State of the editing commands.
 
     // State of the caret, timers and pointer.
     std::unique_ptr<RXInsertionPointTimer> insertionPointTimer;
