@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class QPrinter;
 class RXCharacterStyle;
 class RXInsertionPointTimer;
 class RXUpdateTimer;
@@ -264,6 +265,12 @@ public:
     void convertDisplayToPageCoordinates(int x, int y, int& page, int& pageX, int& pageY) const override;
 
     // --- Printing ---
+    // Prints pages firstPage to lastPage (from 1) of the document laid out on the printer's
+    // printable area, onto g, which paints on ps. A negative firstPage takes the printer's
+    // range (fromPage() to toPage(), 0 meaning the first or the last page); a negative
+    // lastPage prints through the last page. Without a printer nothing happens. The view
+    // mode, margins and page size are put back afterwards, also when printing fails.
+    void print(QPainter& g, QPrinter* ps, qint64 firstPage, qint64 lastPage);
 
     // --- Caret, focus, timers and host drawing hooks ---
     // Shows or hides the caret, unless read-only, unfocused, selecting, dragging or
