@@ -7,6 +7,7 @@
 #include "app/shell/FulgaraApplication.h"
 #include "app/shell/MenuBar1.h"
 #include "platform/ProcessEnvironment.h"
+#include "reports/engine/render/richtext/GraphicsRendererRichText.h"
 #include "platform/TerminationSignals.h"
 #include "ui/dialogs/ProgramConnectionDialogs.h"
 #include "ui/dialogs/winSystemSettings.h"
@@ -92,6 +93,8 @@ int main(int argc, char** argv) {
     installSystemSettingsOpener();
     installConnectionWindows();
     installNotificationsOpener();
+    // Report renderers draw rich-text items through the rich-text control.
+    GraphicsRendererRichText::install();
 
     ProgramServices services;
     App app(services);

@@ -11,7 +11,9 @@
 #include "reports/engine/model/PXR_Pagrin.h"
 #include "reports/engine/model/RectItem.h"
 #include "reports/engine/model/RoundRectItem.h"
+#include "reports/engine/model/RTFTextItem.h"
 
+#include <QMutex>
 #include <QPainter>
 
 namespace PXR_Pagrin {
@@ -19,7 +21,22 @@ namespace PXR_Pagrin {
 namespace {
 constexpr quint32 kOpaqueWhite = 0x00FFFFFF;
 constexpr quint32 kAlphaMask = 0xFF000000;
+
+// Print workers draw too: the hook is read under its lock and called on a copy.
+QMutex& richTextHookLock() {
+    static QMutex lock;
+    return lock;
+}
+GraphicsRenderer::RichTextHook& richTextHook() {
+    static GraphicsRenderer::RichTextHook hook;
+    return hook;
+}
 } // namespace
+
+void GraphicsRenderer::installRichTextHook(RichTextHook hook) {
+    QMutexLocker lock(&richTextHookLock());
+    richTextHook() = std::move(hook);
+}
 
 GraphicsRenderer::GraphicsRenderer(QPainter* painter) : g(painter) {
 }
@@ -233,7 +250,20 @@ void GraphicsRenderer::Image(ImageItem& item, const View& view) {
     p.restore();
 }
 
-void GraphicsRenderer::RTFText(RTFTextItem&, const View&) {
+void GraphicsRenderer::RTFText(RTFTextItem& item, const View& view) {
+    const auto box = OutputBounds(view, item.Bounds());
+    if (!box || box->w == 0 || box->h == 0)
+        return;
+    // Negative sizes come out of the formulas as they are; as for shapes, nothing is drawn.
+    if (box->w < 0 || box->h < 0)
+        return;
+    RichTextHook hook;
+    {
+        QMutexLocker lock(&richTextHookLock());
+        hook = richTextHook();
+    }
+    if (hook)
+        hook(painter(), item, view, *box);
 }
 
 } // namespace PXR_Pagrin

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -43,7 +44,8 @@ public:
     void Oval(OvalItem& item, const View& view) override;
     void Rect(RectItem& item, const View& view) override;
     void RoundRect(RoundRectItem& item, const View& view) override;
-    // Rich text is not drawn on screen or in print yet: nothing happens.
+    // Rich text is drawn by the hook installed for it, handed the item's device rectangle;
+    // without a hook, or for a rectangle of no width or height, nothing happens.
     void RTFText(RTFTextItem& item, const View& view) override;
     void Text(TextItem& item, const View& view) override;
 
@@ -51,6 +53,13 @@ public:
     // tab or hyphen that fits, else after the last character that fits. The lines keep their
     // number; they are joined with line feeds.
     static QString FitTextToWidth(const QFont& font, const QString& text, double width);
+
+    // What draws rich-text items: the rich-text control lives in a Widgets library that
+    // this one must not link, so the program installs it (tests too). An empty function
+    // removes it. Any thread may call it; it decides what it does off the main thread.
+    using RichTextHook =
+        std::function<void(QPainter& g, RTFTextItem& item, const View& view, const RenderGeometry::Box& box)>;
+    static void installRichTextHook(RichTextHook hook);
 
     // The style stack's depth and the group offset, for tests of the traversal's state.
     std::size_t StyleDepth() const { return m_aroStyle.size(); }

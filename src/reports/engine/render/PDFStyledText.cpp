@@ -21,6 +21,11 @@ int alignmentOf(qint64 rtfAlignment) {
 
 } // namespace
 
+QByteArray PDFStyledText::readerBytes(const QString& rtf) {
+    // RTF is 7-bit text; a source that came in as Latin-1 bytes goes back out unchanged.
+    return rtf.toLatin1();
+}
+
 PDFStyledText PDFStyledText::fromRTF(const QString& rtf) {
     PDFStyledText result;
     RTFReader reader;
@@ -90,6 +95,6 @@ PDFStyledText PDFStyledText::fromRTF(const QString& rtf) {
             endParagraph();
     };
     // RTF is bytes of its code pages; the text holds them one to a character.
-    reader.parse(rtf.toLatin1());
+    reader.parse(readerBytes(rtf));
     return result;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -31,6 +32,10 @@ public:
 
     // What the RTF gives; text that is not RTF, or RTF without text, gives no run.
     static PDFStyledText fromRTF(const QString& rtf);
+    // The bytes an RTF reader is handed for a rich-text item's source. Every reader of an
+    // item's source (the PDF's text, the screen's and the printer's control) takes these,
+    // so that all outputs read one source alike.
+    static QByteArray readerBytes(const QString& rtf);
 
     const QList<StyleRun>& runs() const { return mRuns; }
     const QList<Paragraph>& paragraphs() const { return mParagraphs; }

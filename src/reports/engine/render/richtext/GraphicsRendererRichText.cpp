@@ -1,0 +1,79 @@
+#include "reports/engine/render/richtext/GraphicsRendererRichText.h"
+
+#include "app/core/RuntimeException.h"
+#include "reports/engine/model/RTFTextItem.h"
+#include "reports/engine/model/View.h"
+#include "reports/engine/render/GraphicsRenderer.h"
+#include "reports/engine/render/PDFStyledText.h"
+#include "reports/engine/render/richtext/TestProxyWindow.h"
+#include "richtext/control/RXCProxy.h"
+#include "richtext/control/RichTextProxy.h"
+#include "richtext/model/RXDocument.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+namespace GraphicsRendererRichText {
+
+namespace {
+
+// The hidden window and its control are widgets: a print worker must not reach them.
+void requireMainThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        throw RuntimeException(QStringLiteral("Rich-text items are drawn on the main thread only"));
+}
+
+// The control's content replaced by the whole source; its updates are held off meanwhile
+// and given back also when the reader refuses the source.
+void loadSource(RichText& control, const QByteArray& rtf) {
+    RXDocument& document = *checked(control.getDoc(), "document");
+    const bool saved = control.setInhibitUpdates(true);
+    try {
+        document.deleteAll();
+        document.setRTF(rtf);
+    } catch (...) {
+        control.setInhibitUpdates(saved);
+        throw;
+    }
+    control.setInhibitUpdates(saved);
+}
+
+// The item's page in inches: the device width less 20 pixels, the height whole.
+void setItemPageSize(RXDocument& document, const RenderGeometry::Box& box, double scale) {
+    const double pixelsPerInch = 72.0 * scale;
+    document.setPageSize(double(box.w - 20) / pixelsPerInch, double(box.h) / pixelsPerInch);
+}
+
+void clearDisplayMargins(RXDocument& document) {
+    RXUtilities::DisplayMargins margins = document.getDisplayMargins();
+    margins.top = 0;
+    margins.bottom = 0;
+    margins.left = 0;
+    margins.right = 0;
+    document.setDisplayMargins(margins);
+}
+
+} // namespace
+
+void install() {
+    PXR_Pagrin::GraphicsRenderer::installRichTextHook(&RTFText);
+}
+
+void RTFText(QPainter& g, PXR_Pagrin::RTFTextItem& item, const PXR_Pagrin::View& view,
+             const RenderGeometry::Box& box) {
+    requireMainThread();
+    RichTextProxy* target = TestProxyWindow::tw().Target();
+    RXCProxy proxy(nullptr, target);
+    proxy.setPosition(int(box.x), int(box.y));
+    proxy.setDimensions(int(box.w), int(box.h));
+    loadSource(*target, PDFStyledText::readerBytes(item.RTFText()));
+    RXDocument& document = *checked(target->getDoc(), "document");
+    setItemPageSize(document, box, view.Scale);
+    clearDisplayMargins(document);
+    target->setScale(view.Scale, true);
+    proxy.resize();
+    proxy.update(&g, true);
+}
+
+} // namespace GraphicsRendererRichText

@@ -1,0 +1,299 @@
+#include "platform/pdf/PdfTools.h"
+#include "app/core/RuntimeException.h"
+#include "reports/engine/model/Document.h"
+#include "reports/engine/model/Page.h"
+#include "reports/engine/model/RTFTextItem.h"
+#include "reports/engine/model/TextItem.h"
+#include "reports/engine/render/GraphicsRenderer.h"
+#include "reports/engine/render/richtext/GraphicsRendererRichText.h"
+#include "reports/engine/render/richtext/TestProxyWindow.h"
+#include "reports/engine/viewer/PXR_PagrinViewer.h"
+#include "richtext/control/RichTextProxy.h"
+#include "richtext/model/RXDocument.h"
+
+#include <QDir>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace PXR_Pagrin;
+
+namespace {
+
+const QString kHello = QStringLiteral("{\\rtf1 Hello}");
+// Bold red text in Arial, as a user's formatting leaves it in RTF.
+const QString kBoldRed =
+    QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}\\f0\\fs24\\b\\cf1 Strike "
+                   "reported\\par}");
+const QString kPlain = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 Cleared at noon\\par}");
+
+QImage whitePicture(int width = 400, int height = 300) {
+    QImage picture(width, height, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::white);
+    return picture;
+}
+
+// Renders the page at the scale into a white picture of the page's size.
+QImage rendered(Page& page, double scale) {
+    QImage picture = whitePicture(int(page.Width() * scale), int(page.Height() * scale));
+    QPainter g(&picture);
+    GraphicsRenderer renderer(&g);
+    View view;
+    view.Scale = scale;
+    page.Render(&renderer, view);
+    return picture;
+}
+
+// Draws one item at scale 1 into the picture.
+void drawItem(QImage& picture, RTFTextItem& item, double scale = 1) {
+    QPainter g(&picture);
+    GraphicsRenderer renderer(&g);
+    View view;
+    view.Scale = scale;
+    item.Render(&renderer, view);
+}
+
+int inkIn(const QImage& picture, const QRect& area) {
+    int count = 0;
+    for (int y = std::max(area.top(), 0); y <= std::min(area.bottom(), picture.height() - 1); ++y)
+        for (int x = std::max(area.left(), 0); x <= std::min(area.right(), picture.width() - 1); ++x)
+            if (picture.pixel(x, y) != qRgb(255, 255, 255))
+                ++count;
+    return count;
+}
+
+int inkOutside(const QImage& picture, const QList<QRect>& areas) {
+    int count = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            bool inside = false;
+            for (const QRect& area : areas)
+                inside = inside || area.contains(x, y);
+            if (!inside && picture.pixel(x, y) != qRgb(255, 255, 255))
+                ++count;
+        }
+    return count;
+}
+
+int redPixels(const QImage& picture) {
+    int count = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c(picture.pixel(x, y));
+            if (c.red() > 200 && c.green() < 90 && c.blue() < 90)
+                ++count;
+        }
+    return count;
+}
+
+void savePicture(const QImage& picture, const QString& name) {
+    QDir folder(QStringLiteral(FULGARA_RICHTEXT_ITEMS_PICTURE_DIR));
+    folder.mkpath(QStringLiteral("."));
+    EXPECT_TRUE(picture.save(folder.filePath(name)));
+}
+
+// A page with a text item and two rich-text items, at whole points.
+std::shared_ptr<Page> pageWithTwoItems(bool first = true) {
+    auto page = std::make_shared<Page>(400, 300);
+    page->Append(std::make_shared<TextItem>(QStringLiteral("Station log"), 20, 10, 200, 20));
+    if (first)
+        page->Append(std::make_shared<RTFTextItem>(kBoldRed, 20, 50, 200, 60));
+    page->Append(std::make_shared<RTFTextItem>(kPlain, 20, 150, 200, 60));
+    return page;
+}
+
+class RichTextItemsTest : public ::testing::Test {
+protected:
+    void SetUp() override { GraphicsRendererRichText::install(); }
+    void TearDown() override { GraphicsRenderer::installRichTextHook({}); }
+
+    static RXDocument& targetDocument() { return *TestProxyWindow::tw().Target()->getDoc(); }
+};
+
+// First of the program: before it no rich-text item has been drawn.
+TEST_F(RichTextItemsTest, AnItemOfNoWidthOrHeightDrawsNothingAndMakesNoWindow) {
+    const bool madeBefore = TestProxyWindow::isMade();
+    QImage picture = whitePicture();
+    RTFTextItem noWidth(kHello, 100, 100, 0, 50);
+    RTFTextItem noHeight(kHello, 100, 100, 200, 0);
+    drawItem(picture, noWidth);
+    drawItem(picture, noHeight);
+    EXPECT_EQ(inkIn(picture, picture.rect()), 0);
+    EXPECT_EQ(TestProxyWindow::isMade(), madeBefore);
+}
+
+TEST_F(RichTextItemsTest, WithoutAHookNothingIsDrawn) {
+    GraphicsRenderer::installRichTextHook({});
+    QImage picture = whitePicture();
+    RTFTextItem item(kHello, 100, 100, 200, 50);
+    drawItem(picture, item);
+    EXPECT_EQ(inkIn(picture, picture.rect()), 0);
+}
+
+TEST_F(RichTextItemsTest, AnItemInksOnlyItsRectangle) {
+    QImage picture = whitePicture();
+    RTFTextItem item(kHello, 100, 100, 200, 50);
+    drawItem(picture, item);
+    savePicture(picture, QStringLiteral("hello_item.png"));
+    EXPECT_GT(inkIn(picture, QRect(100, 100, 200, 50)), 0);
+    EXPECT_EQ(inkOutside(picture, {QRect(100, 100, 200, 50)}), 0);
+    EXPECT_EQ(targetDocument().getText(), QStringLiteral("Hello"));
+}
+
+TEST_F(RichTextItemsTest, TheWindowIsMadeOnceHiddenWithItsControlOpen) {
+    QImage picture = whitePicture();
+    RTFTextItem item(kHello, 10, 10, 100, 40);
+    drawItem(picture, item);
+    TestProxyWindow* window = &TestProxyWindow::tw();
+    drawItem(picture, item);
+    EXPECT_EQ(&TestProxyWindow::tw(), window);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(window->isWindow());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Untitled"));
+    RichTextProxy* target = window->Target();
+    EXPECT_EQ(target->objectName(), QStringLiteral("Target"));
+    EXPECT_TRUE(target->isInitialized());
+    EXPECT_TRUE(target->isNormalViewMode());
+    EXPECT_TRUE(target->AllowPictures());
+    EXPECT_EQ(target->getTarget(), nullptr);
+}
+
+TEST_F(RichTextItemsTest, TwoItemsDrawIndependentlyBesideATextItem) {
+    auto page = pageWithTwoItems();
+    const QImage both = rendered(*page, 1);
+    savePicture(both, QStringLiteral("two_items.png"));
+    const QRect firstBox(20, 50, 200, 60);
+    const QRect secondBox(20, 150, 200, 60);
+    const QRect textBox(20, 10, 200, 20);
+    EXPECT_GT(inkIn(both, firstBox), 0);
+    EXPECT_GT(inkIn(both, secondBox), 0);
+    EXPECT_GT(redPixels(both.copy(firstBox)), 0);
+    EXPECT_EQ(redPixels(both.copy(secondBox)), 0);
+    EXPECT_EQ(inkOutside(both, {firstBox, secondBox, textBox}), 0);
+    // The second item shows nothing of the first: alone it draws the same pixels.
+    const QImage alone = rendered(*pageWithTwoItems(false), 1);
+    EXPECT_EQ(both.copy(secondBox), alone.copy(secondBox));
+}
+
+TEST_F(RichTextItemsTest, TheDocumentViewerShowsTheItems) {
+    auto document = std::make_shared<Document>();
+    document->AppendPage(pageWithTwoItems());
+    QWidget window;
+    window.resize(700, 600);
+    auto* viewer = new PXR_PagrinViewer(&window);
+    viewer->setGeometry(0, 0, 700, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    viewer->Document(document);
+    viewer->Scale(1.0);
+    viewer->Update();
+    // The viewer draws on its timer; the red item shows once it has.
+    for (int i = 0; i < 100 && redPixels(viewer->Buffer()) == 0; ++i)
+        QTest::qWait(50);
+    savePicture(window.grab().toImage(), QStringLiteral("viewer.png"));
+    EXPECT_GT(redPixels(viewer->Buffer()), 0);
+
+    GraphicsRenderer::installRichTextHook({});
+    viewer->Update();
+    for (int i = 0; i < 100 && redPixels(viewer->Buffer()) != 0; ++i)
+        QTest::qWait(50);
+    EXPECT_EQ(redPixels(viewer->Buffer()), 0);
+}
+
+TEST_F(RichTextItemsTest, AtScaleTwoThePageIsTwentyPixelsNarrowerThanTheItem) {
+    QImage picture = whitePicture(800, 600);
+    RTFTextItem item(kHello, 72, 72, 144, 72);
+    drawItem(picture, item, 2);
+    EXPECT_NEAR(targetDocument().getPageWidth(), 268.0 / 144.0, 1e-9);
+    EXPECT_NEAR(targetDocument().getPageWidth(), 1.861, 1e-3);
+    EXPECT_DOUBLE_EQ(targetDocument().getPageHeight(), 1.0);
+    const RXUtilities::DisplayMargins margins = targetDocument().getDisplayMargins();
+    EXPECT_EQ(std::make_tuple(margins.top, margins.bottom, margins.left, margins.right),
+              std::make_tuple(0.0, 0.0, 0.0, 0.0));
+    EXPECT_DOUBLE_EQ(TestProxyWindow::tw().Target()->getScale(), 2.0);
+    EXPECT_EQ(inkOutside(picture, {QRect(144, 144, 288, 144)}), 0);
+}
+
+TEST_F(RichTextItemsTest, NarrowAndEmptyItemsStayInsideTheirRectangles) {
+    struct Case {
+        const char* name;
+        QString source;
+        double width;
+        double height;
+    };
+    const Case cases[] = {{"ten pixels wide", kBoldRed, 10, 40},
+                          {"twenty pixels wide", kBoldRed, 20, 40},
+                          {"empty source", QString(), 100, 40},
+                          {"not RTF", QStringLiteral("plain words"), 100, 40}};
+    for (const Case& c : cases) {
+        QImage picture = whitePicture();
+        RTFTextItem item(c.source, 50, 50, c.width, c.height);
+        drawItem(picture, item);
+        EXPECT_EQ(inkOutside(picture, {QRect(50, 50, int(c.width), int(c.height))}), 0) << c.name;
+    }
+    // An empty source empties the control.
+    QImage picture = whitePicture();
+    RTFTextItem hello(kHello, 50, 50, 100, 40);
+    drawItem(picture, hello);
+    EXPECT_EQ(targetDocument().getText(), QStringLiteral("Hello"));
+    RTFTextItem empty(QString(), 50, 50, 100, 40);
+    drawItem(picture, empty);
+    EXPECT_TRUE(targetDocument().getText().isEmpty());
+}
+
+TEST_F(RichTextItemsTest, OffTheMainThreadAnItemRaisesAndDrawsNothing) {
+    QImage picture = whitePicture();
+    bool raised = false;
+    std::thread worker([&] {
+        RTFTextItem item(kHello, 100, 100, 200, 50);
+        try {
+            drawItem(picture, item);
+        } catch (const RuntimeException&) {
+            raised = true;
+        }
+    });
+    worker.join();
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(inkIn(picture, picture.rect()), 0);
+}
+
+TEST_F(RichTextItemsTest, PrintedEachItemIsOnePictureOfItsRectangleLessTheBorder) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("items.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setResolution(300);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printer.setFullPage(true);
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    auto page = std::make_shared<Page>(612, 792);
+    page->Append(std::make_shared<TextItem>(QStringLiteral("Station log"), 72, 36, 300, 20));
+    // Places whose edges land on whole printer dots at 300 / 72 dots a point.
+    page->Append(std::make_shared<RTFTextItem>(kBoldRed, 48, 72, 144, 72));
+    page->Append(std::make_shared<RTFTextItem>(kPlain, 48, 180, 144, 72));
+    {
+        QPainter painter;
+        ASSERT_TRUE(painter.begin(&printer));
+        GraphicsRenderer renderer(&painter);
+        View view;
+        view.Scale = 300.0 / 72.0;
+        page->Render(&renderer, view);
+        ASSERT_TRUE(painter.end());
+    }
+    const QList<PdfTools::Picture> pictures = PdfTools::pictures(path);
+    ASSERT_EQ(pictures.size(), 2);
+    for (const PdfTools::Picture& picture : pictures)
+        EXPECT_EQ(std::make_pair(picture.width, picture.height), std::make_pair(598, 298));
+    const QString text = PdfTools::text(path);
+    EXPECT_TRUE(text.contains(QStringLiteral("Station log"))) << text.toStdString();
+    savePicture(PdfTools::page(path, 1, 72), QStringLiteral("printed.png"));
+}
+
+} // namespace
