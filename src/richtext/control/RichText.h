@@ -13,11 +13,14 @@
 #include <memory>
 #include <optional>
 
+class DragItem;
+class QAction;
+class QMenu;
 class RXCharacterStyle;
 class RXCustom;
+class RXInsertionPoint;
 class RXInsertionPointTimer;
 class RXParagraph;
-class RXStyleRun;
 class RXUpdateTimer;
 
 // The rich-text editor control: a self-drawn widget that owns one document, shows it in
@@ -62,10 +65,44 @@ public:
         std::function<void(qint64, qint64)> ScrollChanged;
         std::function<void()> TextChanged;
         // Events of the host-event set, formatting commands and style binding.
+        // The caret's document, the word before the caret and the completions to offer;
+        // true when the host answered.
+        std::function<bool(RXInsertionPoint&, QString&, QStringList&)> AutoCompleteOptions;
+        // The menu to fill and the point in the control; true when the host built it.
+        std::function<bool(QMenu*, qint64, qint64)> ConstructContextualMenu;
+        std::function<bool(QAction*)> ContextualMenuAction;
+        // None lets the document build its own default style.
+        std::function<std::shared_ptr<RXParagraphStyle>()> DefaultParagraphStyle;
+        std::function<void(qint64, qint64)> DoubleClick;
+        std::function<bool(DragItem&, int)> DragEnter;
+        std::function<void(DragItem&, int)> DragExit;
+        // Never raised; kept so that a host written for the whole set still fits.
+        std::function<void()> DropFolderItem;
+        // The hyperlink text of the clicked run: data only, the host decides what it opens.
+        std::function<void(const QString&)> HyperlinkClick;
+        // True when the host took care of the picture's size.
+        std::function<bool(RXPicture&)> InsertImage;
+        // The previous caret position, then the caret's own live one.
+        std::function<void(const RXInsertionOffset&, RXInsertionOffset&)> InsertionPointChanged;
+        std::function<void(RXObject&)> ObjectDoubleClick;
+        // Never raised.
+        std::function<void()> PasteAction;
+        std::function<void()> SelectionChanged;
+        std::function<void(qint64, qint64)> SingleClick;
+        // The misspelled words of a paragraph's text, 1-based positions in its characters.
+        std::function<std::vector<std::shared_ptr<RXSpellCheckWord>>(const QString&)> SpellCheckParagraph;
+        // True when the word is misspelled.
+        std::function<bool(const QString&)> SpellCheckWord;
+        std::function<void(qint64, qint64)> TripleClick;
+        std::function<void(const XmlElement&)> UnrecognizedXmlObject;
+        // The host's text, decoded from the stored tag, and the object just read.
+        std::function<void(const QString&, RXBase&)> XmlDecodeTag;
+        // The host's text to store with the object; empty stores none.
+        std::function<QString(RXBase&)> XmlEncodeTag;
+        // The host's object for an element the paragraph does not know; none skips it.
+        std::function<std::shared_ptr<RXObject>(const XmlElement&)> XmlObjectCreate;
 
         // Events of the editing, selection, clipboard and search commands.
-        // A picture about to be inserted: true when the host took care of its size.
-        std::function<bool(RXPicture&)> InsertImage;
 
         // Events of printing and the proxy.
     };
@@ -305,6 +342,12 @@ public:
     void callUnrecognizedXmlObject(const XmlElement& element) override;
     std::vector<std::shared_ptr<RXSpellCheckWord>> callSpellCheckParagraphEvent(const QString& text) override;
     void getAutoCompleteOptions(QString& word, QStringList& options) override;
+    std::shared_ptr<RXParagraphStyle> callDefaultParagraphStyle() override;
+    void callSelectionChangedEvent() override;
+    // Silent until the control has opened.
+    void callInsertionPointChangedEvent(const RXInsertionOffset& previous, RXInsertionOffset& current) override;
+    void callTextChanged();
+    bool checkPicture(RXPicture& picture) override;
 
     // --- Commands ---
     // Hands the Edit menu's items to the control (False) or gives them back (True).
@@ -350,10 +393,6 @@ public:
     void deleteAll();
     // Nothing without a selection.
     void deleteSelected();
-    // The host's InsertImage answer; false without a handler.
-    bool checkPicture(RXPicture& picture) override;
-    // The style run at the caret (an empty one added when there is none) and the binding.
-    void findInsertionReferences(std::shared_ptr<RXCharacterStyle>& style, std::shared_ptr<RXStyleRun>& run);
 
     // Undoable edits: nothing on a read-only control; TextChanged twice. No history is
     // kept: the snapshots are built and let go.

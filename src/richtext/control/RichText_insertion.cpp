@@ -161,7 +161,3 @@ void RichText::deleteSelected() {
     raiseTextChanged();
     update(true, true);
 }
-
-bool RichText::checkPicture(RXPicture& picture) {
-    return events.InsertImage ? events.InsertImage(picture) : false;
-}
