@@ -101,6 +101,22 @@ TEST_F(RichTextInsertion, MalformedXmlFromOutsideThrowsAndTheControlGoesOn) {
     EXPECT_TRUE(texts().join(QString()).startsWith(QLatin1Char('x')));
 }
 
+TEST_F(RichTextInsertion, XmlNestedPastTheReadersLimitIsRefusedAndTheDocumentKeepsItsText) {
+    openWith({QStringLiteral("ab")});
+    const QString deep = QStringLiteral("<root><Paragraphs>") + QStringLiteral("<x>").repeated(300) +
+                         QStringLiteral("</x>").repeated(300) + QStringLiteral("</Paragraphs></root>");
+    EXPECT_ANY_THROW(control->insertXML(deep));
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("ab")});
+    EXPECT_FALSE(control->getInhibitUpdates());
+}
+
+TEST_F(RichTextInsertion, DeeplyNestedRtfGoesInAsItsText) {
+    openWith({});
+    const QByteArray rtf = "{\\rtf1 " + QByteArray(5000, '{') + "deep" + QByteArray(5000, '}') + "}";
+    control->insertRTF(rtf);
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("deep")});
+}
+
 TEST_F(RichTextInsertion, PictureGoesInAsACopyAfterTheHostWasAsked) {
     control->setAllowPictures(true);
     openWith({QStringLiteral("ab")});

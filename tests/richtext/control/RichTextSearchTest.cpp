@@ -127,6 +127,8 @@ const ReplaceCase kReplaceCases[] = {
     {"FromTheStartsOffset", "ab ab", "ab", "-", 0, 1, -1, 0, "ab -"},
     {"EndOffsetFollowsTheReplacements", "ab ab ab", "ab", "xyz", -1, 0, 0, 5, "xyz xyz ab"},
     {"EndOffsetFollowsARemoval", "abab ab", "ab", "", -1, 0, 0, 4, " ab"},
+    // The walk keeps the paragraph the end had: what a line end splits off stays out of it.
+    {"LineEndInTheReplacement", "a b a", " ", "\r", -1, 0, -1, 0, "a|b a"},
     {"EmptySearchTextChangesNothing", "abc", "", "x", -1, 0, -1, 0, "abc"},
     {"ReversedRangeChangesNothing", "abc", "b", "x", 0, 3, 0, 0, "abc"},
 };
