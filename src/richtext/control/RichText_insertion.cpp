@@ -2,12 +2,10 @@
 
 #include "app/core/RuntimeException.h"
 #include "richtext/control/UpdateHoldOff.h"
-#include "richtext/model/RXCharacterStyle.h"
 #include "richtext/model/RXCustom.h"
 #include "richtext/model/RXDocument.h"
 #include "richtext/model/RXParagraph.h"
 #include "richtext/model/RXPicture.h"
-#include "richtext/model/RXStyleRun.h"
 #include "richtext/model/RXTab.h"
 
 #include <QPainter>
