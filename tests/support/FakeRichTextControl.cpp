@@ -40,7 +40,7 @@ QString FakeRichTextControl::callXmlEncodeTag(RXBase& object) {
 void FakeRichTextControl::callXmlDecodeTag(const QString& text, RXBase& object) {
     if (text.isEmpty() || !onXmlDecodeTag)
         return;
-    onXmlDecodeTag(QString::fromUtf8(QByteArray::fromBase64(text.toLatin1())), object);
+    onXmlDecodeTag(decodedXmlTag(text), object);
 }
 
 std::shared_ptr<RXObject> FakeRichTextControl::callXmlObjectCreate(const XmlElement& element) {

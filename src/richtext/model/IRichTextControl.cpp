@@ -56,3 +56,7 @@ void drawMisspellingMark(QPainter& g, int x1, int y1, int x2, int y2) {
     if (y1 == y2 && x2 >= x1)
         g.fillRect(x1, y1, x2 - x1 + 1, 2, QColor(0xFF, 0x7F, 0x7F));
 }
+
+QString decodedXmlTag(const QString& stored) {
+    return QString::fromUtf8(QByteArray::fromBase64(stored.toLatin1()));
+}

@@ -182,3 +182,6 @@ QString checkedFontName(const QString& name);
 // A control's mark under a misspelled word from (x1, y1) to (x2, y2): 2 pixels high in
 // &hFF7F7F, both ends included.
 void drawMisspellingMark(QPainter& g, int x1, int y1, int x2, int y2);
+
+// The host's text of a stored "tg" attribute: the Base64 of its UTF-8, as RXBase writes it.
+QString decodedXmlTag(const QString& stored);

@@ -10,6 +10,7 @@
 #include "reports/engine/viewer/PXR_PagrinViewer.h"
 #include "richtext/control/RichTextProxy.h"
 #include "richtext/model/RXDocument.h"
+#include "support/richtext/RecordingEditMenu.h"
 
 #include <QDir>
 #include <QPageLayout>
@@ -109,6 +110,17 @@ std::shared_ptr<Page> pageWithTwoItems(bool first = true) {
     return page;
 }
 
+// The Edit menu is there before the first item makes the window, as the program installs
+// its menu before any report is drawn.
+class EditMenuEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { menu = std::make_unique<RecordingEditMenu>(); }
+    void TearDown() override { menu.reset(); }
+
+    static inline std::unique_ptr<RecordingEditMenu> menu;
+};
+const auto* const kEditMenuEnvironment = ::testing::AddGlobalTestEnvironment(new EditMenuEnvironment);
+
 class RichTextItemsTest : public ::testing::Test {
 protected:
     void SetUp() override { GraphicsRendererRichText::install(); }
@@ -163,6 +175,8 @@ TEST_F(RichTextItemsTest, TheWindowIsMadeOnceHiddenWithItsControlOpen) {
     EXPECT_TRUE(target->isNormalViewMode());
     EXPECT_TRUE(target->AllowPictures());
     EXPECT_EQ(target->getTarget(), nullptr);
+    ASSERT_TRUE(EditMenuEnvironment::menu->handlers.contains(QStringLiteral("EditClear")));
+    EXPECT_EQ(EditMenuEnvironment::menu->handlers[QStringLiteral("EditClear")].first, target);
 }
 
 TEST_F(RichTextItemsTest, TwoItemsDrawIndependentlyBesideATextItem) {
@@ -231,7 +245,12 @@ TEST_F(RichTextItemsTest, NarrowAndEmptyItemsStayInsideTheirRectangles) {
     const Case cases[] = {{"ten pixels wide", kBoldRed, 10, 40},
                           {"twenty pixels wide", kBoldRed, 20, 40},
                           {"empty source", QString(), 100, 40},
-                          {"not RTF", QStringLiteral("plain words"), 100, 40}};
+                          {"not RTF", QStringLiteral("plain words"), 100, 40},
+                          {"deep groups", QStringLiteral("{\\rtf1 ") + QString(5000, u'{') + QStringLiteral("deep") +
+                                              QString(5000, u'}') + u'}',
+                           100, 40},
+                          {"huge font", QStringLiteral("{\\rtf1\\fs99999 Big\\par\\page\\fs-5 small}"), 100, 40},
+                          {"larger than the picture", kBoldRed, 600, 500}};
     for (const Case& c : cases) {
         QImage picture = whitePicture();
         RTFTextItem item(c.source, 50, 50, c.width, c.height);

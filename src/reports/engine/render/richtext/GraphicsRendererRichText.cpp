@@ -24,21 +24,6 @@ void requireMainThread() {
         throw RuntimeException(QStringLiteral("Rich-text items are drawn on the main thread only"));
 }
 
-// The control's content replaced by the whole source; its updates are held off meanwhile
-// and given back also when the reader refuses the source.
-void loadSource(RichText& control, const QByteArray& rtf) {
-    RXDocument& document = *checked(control.getDoc(), "document");
-    const bool saved = control.setInhibitUpdates(true);
-    try {
-        document.deleteAll();
-        document.setRTF(rtf);
-    } catch (...) {
-        control.setInhibitUpdates(saved);
-        throw;
-    }
-    control.setInhibitUpdates(saved);
-}
-
 // The item's page in inches: the device width less 20 pixels, the height whole.
 void setItemPageSize(RXDocument& document, const RenderGeometry::Box& box, double scale) {
     const double pixelsPerInch = 72.0 * scale;
@@ -67,7 +52,7 @@ void RTFText(QPainter& g, PXR_Pagrin::RTFTextItem& item, const PXR_Pagrin::View&
     RXCProxy proxy(nullptr, target);
     proxy.setPosition(int(box.x), int(box.y));
     proxy.setDimensions(int(box.w), int(box.h));
-    loadSource(*target, PDFStyledText::readerBytes(item.RTFText()));
+    target->setRTF(PDFStyledText::readerBytes(item.RTFText()));
     RXDocument& document = *checked(target->getDoc(), "document");
     setItemPageSize(document, box, view.Scale);
     clearDisplayMargins(document);

@@ -26,7 +26,9 @@ TestProxyWindow::TestProxyWindow() : QWidget(nullptr), target(new RichTextProxy(
     setMaximumSize(32000, 32000);
     setWindowTitle(QStringLiteral("Untitled"));
     applyTargetSettings();
-    // Opens the control now: its document, picture and timers exist from here on.
+    // Opens the control now: its document, picture and timers exist from here on, and its
+    // edit-clear action is the Edit menu's "EditClear" while it has the focus (it never
+    // gets the focus: the window is never shown).
     target->ensurePolished();
 }
 
