@@ -240,6 +240,7 @@ void RichText::Event_Open() {
     doc->markAllParagraphsDirty();
     doc->compose();
     doc->resetInsertionCaret();
+    registerEditClearHandler();
     if (events.Open)
         events.Open();
     resize();

@@ -17,10 +17,12 @@ class DragItem;
 class QAction;
 class QMenu;
 class RXCharacterStyle;
+class RXCustom;
 class RXInsertionPoint;
 class RXParagraph;
 class RXStyleRun;
 class RXInsertionPointTimer;
+class RXParagraph;
 class RXUpdateTimer;
 
 // The rich-text editor control: a self-drawn widget that owns one document, shows it in
@@ -452,6 +454,68 @@ public:
     bool isValidParagraphMargins(double leftMargin, double rightMargin, double firstIndent) const;
 
     // --- Commands: selection, caret, insertion, undo snapshots, clipboard, search ---
+    // Selection and caret. None looks at ReadOnly; placing the caret never redraws.
+    void selectAll();
+    // Nothing, not even a redraw, without a selection.
+    void deselectAll();
+    void selectSegment(RXInsertionOffset* start, RXInsertionOffset* end);
+    void selectSegment(qint64 startParagraph, qint64 startOffset, qint64 endParagraph, qint64 endOffset);
+    void setInsertionPoint(const RXInsertionOffset* offset, bool updateCaretX);
+    void setInsertionPoint(const std::shared_ptr<RXParagraph>& paragraph, qint64 offset, bool updateCaretX);
+    // Virtual so that moveCaretToBeginning goes through a subclass's own form.
+    virtual void setInsertionPoint(qint64 paragraphIndex, qint64 offset, bool updateCaretX);
+    void moveCaretToBeginning();
+    void setReadOnly(bool value);
+    qint64 getWordCount() const;
+
+    // Insertion at the caret, in place of the selection, then TextChanged and an update
+    // (also when nothing went in). None looks at ReadOnly.
+    void insertText(const QString& text);
+    // The bytes as they are, NUL bytes removed.
+    void insertRTF(const QByteArray& rtf);
+    // NUL characters removed.
+    void insertXML(const QString& xml);
+    // Nothing at all for a count below 1.
+    void insertTab(qint64 count);
+    void insertPageBreak();
+    // A copy of the picture; nothing for a null one. `file` becomes its associated file.
+    void insertPicture(const QImage& picture, const QString& file = {});
+    void insertFTPicture(const std::shared_ptr<RXPicture>& picture);
+    void insertObject(const std::shared_ptr<RXObject>& object);
+    void insertCustomObject(const std::shared_ptr<RXCustom>& object, const QString& text);
+    // Replacing the whole document; an update hold-off of the host's survives, and the
+    // control's own is lifted again also when the replacement fails.
+    void setText(const QString& text);
+    void setRTF(const QByteArray& rtf);
+    void setXML(const QString& xml);
+    void deleteAll();
+    // Nothing without a selection.
+    void deleteSelected();
+
+    // Undoable edits: nothing on a read-only control; TextChanged twice. No history is
+    // kept: the snapshots are built and let go.
+    void InsertTextWithUndo(const QString& text);
+    void InsertRTFWithUndo(const QByteArray& rtf);
+    void insertPictureWithUndo(const QImage& picture);
+    // Records the deletion of the selection that the caller is about to make.
+    void saveUndoDelete(const QString& label);
+
+    // Clipboard and Edit menu.
+    // The selection as XML, RTF and text, or the picture in resize mode as an image.
+    void copySelected();
+    void editClearAction();
+    // The Edit menu's Clear while the control has the focus; always handled.
+    bool _EditClear_Action();
+    bool isCopyActionAvailable() const;
+    bool isClearActionAvailable() const;
+    bool isCutActionAvailable() const { return isClearActionAvailable(); }
+
+    // Search and replace over paragraph texts, letter case ignored, never across
+    // paragraphs; an empty search text finds nothing. Either end may be null.
+    bool search(const QString& findText, const RXInsertionOffset* start, const RXInsertionOffset* end,
+                std::optional<RXInsertionOffset>& foundStart, std::optional<RXInsertionOffset>& foundEnd);
+    void replaceAll(const QString& findText, const QString& replaceText, const RXInsertionOffset* start,
+                    const RXInsertionOffset* end);
 
     // --- Keyboard and mouse input ---
 
@@ -572,6 +636,16 @@ private:
                              double beforeSpace, double afterSpace);
 
     // State of the editing commands.
+    // Makes _EditClear_Action the Edit menu's Clear while the control has the focus.
+    void registerEditClearHandler();
+    // The picture the mouse picked for resizing; none while read-only.
+    std::shared_ptr<RXPicture> targetResizePicture;
+    // The search and replace range with its null ends settled; false when it is empty.
+    bool settleSearchRange(const RXInsertionOffset* start, const RXInsertionOffset* end, RXInsertionOffset& from,
+                           RXInsertionOffset& to) const;
+    // The first occurrence in the paragraph from `from` (0-based) that ends at or before
+    // `limit` (none for no limit); -1 for none.
+    qint64 findInParagraph(qint64 paragraph, const QString& findText, qint64 from, std::optional<qint64> limit) const;
 
     // State of the caret, timers and pointer.
     std::unique_ptr<RXInsertionPointTimer> insertionPointTimer;
