@@ -1,5 +1,7 @@
 #include "FormattingControlFixture.h"
 
+#include "app/core/RuntimeException.h"
+
 #include "richtext/model/RXDocument.h"
 #include "richtext/model/RXParagraph.h"
 #include "richtext/model/RXPicture.h"
@@ -235,6 +237,15 @@ TEST_F(RichTextQueries, SelectStyleBindingTakesTheLastSelectedCharacter) {
     select(0, 1, 0, 5);
     control->setSelectStyleBinding();
     EXPECT_EQ(binding(), italic);
+}
+
+// Before the control opens it has no document to ask.
+TEST_F(RichTextQueries, WithoutADocumentTheQueriesAndTheBindingThrow) {
+    EXPECT_THROW(control->selectionBold(false), NilObjectException);
+    EXPECT_THROW(control->selectionFontName(), NilObjectException);
+    EXPECT_THROW(control->setSelectStyleBinding(), NilObjectException);
+    EXPECT_THROW(control->changeBoldStyle(), NilObjectException);
+    EXPECT_THROW(control->changeCenterAlignment(), NilObjectException);
 }
 
 TEST_F(RichTextQueries, BindingIsClearedWhenTheControlCloses) {
