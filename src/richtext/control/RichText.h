@@ -20,6 +20,8 @@ class QPrinter;
 class RXCharacterStyle;
 class RXCustom;
 class RXInsertionPoint;
+class RXParagraph;
+class RXStyleRun;
 class RXInsertionPointTimer;
 class RXParagraph;
 class RXUpdateTimer;
@@ -361,6 +363,102 @@ public:
     void setEditMenuAutoEnable(bool enable);
 
     // --- Commands: character and paragraph formatting, attribute queries, style binding ---
+    // The formatting of the selection, as the document answers for it; with nothing
+    // selected, for the caret (the six switches from the style binding while there is one).
+    // They change nothing. `anywhere`: whether one character with the attribute suffices.
+    qint64 selectionAlignment() const;
+    quint32 selectionBackgroundColor(bool& isUniform) const;
+    bool selectionBold(bool anywhere) const;
+    quint32 selectionFontColor(bool& isUniform) const;
+    QString selectionFontName() const;
+    qint64 selectionFontSize() const;
+    bool selectionHasBackgroundColor(bool& isUniform) const;
+    QString selectionHyperLink(bool& inNewWindow) const;
+    bool selectionHyperLinkColor(quint32& hyperLinkColor, quint32& hyperLinkColorRollover,
+                                 quint32& hyperLinkColorVisited, quint32& hyperLinkColorDisabled, bool& underlineNormal,
+                                 bool& underlineRollover, bool& underlineVisited, bool& underlineDisabled) const;
+    bool selectionItalic(bool anywhere) const;
+    double selectionLineSpacing() const;
+    bool selectionMarked(bool anywhere) const;
+    // The document's name for it is selectionOpacity; its whole number as a Double.
+    double SelectionOpacity() const;
+    // The document's name for it is selectionShadow.
+    bool SelectionShadow(quint32& shadowColor, double& shadowBlur, double& shadowOffset, double& shadowAngle,
+                         double& shadowOpacity, bool anywhere) const;
+    bool selectionStrikethrough(bool anywhere) const;
+    bool selectionSubscript(bool anywhere) const;
+    bool selectionSuperscript(bool anywhere) const;
+    bool selectionUnderline(bool anywhere) const;
+
+    // The character style that the next typed characters take while nothing is selected;
+    // none when there is no binding.
+    std::shared_ptr<RXCharacterStyle> getCurrentStyleBinding() const override { return styleBinding; }
+    // None clears the binding; a style run replaces it with its own format; any other
+    // item (picture, tab, host object) leaves it as it was.
+    void setStyleBinding(const RXBase* object);
+    // The format of the last selected character, when that is text; nothing without a
+    // selection.
+    void setSelectStyleBinding();
+    // The style run at the caret in `run` (an empty one put there when the caret has none)
+    // and the style binding in `style`, made from that run when there was none.
+    void findInsertionReferences(std::shared_ptr<RXCharacterStyle>& style, std::shared_ptr<RXStyleRun>& run);
+
+    // Character formatting of the selection, else of the word around the caret, else of
+    // the style binding. A read-only control ignores them. The switches set the attribute
+    // unless every selected character has it already, and then clear it.
+    void changeBoldStyle();
+    void changeItalicStyle();
+    void changeUnderlineStyle();
+    void changeStrikeThrough();
+    void changeSubscript();
+    void changeSuperscript();
+    void changePlainStyle();
+    void changeFont(const QString& fontName);
+    void changeSize(qint64 size);
+    // A character style of the document by its id.
+    void changeCharacterStyle(qint64 styleId);
+    void changeTextColor(quint32 color);
+    // Without a colour the background colour (or the mark) is removed.
+    void changeBackgroundColor();
+    void changeBackgroundColor(quint32 color);
+    void changeMark();
+    void changeMark(quint32 color);
+    // A percentage, stored as given.
+    void ChangeOpacity(double opacity);
+    void ChangeShadow(bool hasShadow, quint32 color, double offset, double blur, double opacity, double angle);
+    // One point up or down, held to 1 .. 1000; the host is not told.
+    void makeFontBigger();
+    void makeFontSmaller();
+    // Only a selection or the word at the caret: the binding has no letter case.
+    void changeToLowerCase();
+    void changeToTitleCase();
+    void changeToUpperCase();
+    // The selection, else the link around the caret; never a new link without a selection.
+    void changeHyperLink(const QString& link, bool inNewWindow);
+    // The link around the caret, whatever is selected. Colours and underlines in the order
+    // normal, rollover, visited, disabled.
+    void changeHyperLinkColor(quint32 normal, quint32 rollover, quint32 visited, quint32 disabled, bool ulNormal,
+                              bool ulRollover, bool ulVisited, bool ulDisabled);
+    void removeHyperLink();
+
+    // Paragraph formatting of the selected paragraphs, else of the caret's. A read-only
+    // control ignores them, the margin commands excepted.
+    void changeLeftAlignment();
+    void changeCenterAlignment();
+    void changeRightAlignment();
+    void changeLineSpacing(double spacing);
+    void setParagraphStyle(qint64 styleId);
+    void changeParagraphBackgroundColor();
+    void changeParagraphBackgroundColor(quint32 color);
+    // Inches. Margins that isValidParagraphMargins refuses change nothing. The run of
+    // paragraphs ends at the first index outside the document.
+    void changeParagraphMarigns(RXParagraph* paragraph, double firstIndent, double leftMargin, double rightMargin,
+                                double beforeSpace, double afterSpace);
+    void changeParagraphMarigns(qint64 first, qint64 last, double firstIndent, double leftMargin,
+                                double rightMargin, double beforeSpace, double afterSpace);
+    // Whether the paragraph's body and its first line start inside the text area of the
+    // page and the first line not left of the page's edge.
+    bool isValidParagraphMargins(double leftMargin, double rightMargin, double firstIndent) const;
 
     // --- Commands: selection, caret, insertion, undo snapshots, clipboard, search ---
     // Selection and caret. None looks at ReadOnly; placing the caret never redraws.
@@ -532,6 +630,17 @@ private:
     // State of printing and the proxy.
 
     // State of the host events and formatting commands.
+    // The formatting commands' common steps: with a range (the selection, else the word at
+    // the caret) the change between the range's XML before and after; else the change of
+    // the style binding, when there is one to make.
+    void formatCharacters(const std::function<void(const RXInsertionOffset&, const RXInsertionOffset&)>& change,
+                          const std::function<void(RXCharacterStyle&)>& bindingChange, bool tellHost);
+    void formatHyperLink(bool takeSelection,
+                         const std::function<void(const RXInsertionOffset&, const RXInsertionOffset&)>& change);
+    // The paragraph steps after the change: the host told, then the display brought up to date.
+    void finishParagraphFormatting();
+    void setParagraphMargins(RXParagraph& paragraph, double firstIndent, double leftMargin, double rightMargin,
+                             double beforeSpace, double afterSpace);
 
     // State of the editing commands.
     // Makes _EditClear_Action the Edit menu's Clear while the control has the focus.
