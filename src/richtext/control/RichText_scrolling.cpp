@@ -20,21 +20,18 @@ bool RichText::isBarVisible(const QScrollBar* bar) {
 void RichText::openScrollbars() {
     hScrollbar = events.GetHorizontalScrollbar ? events.GetHorizontalScrollbar() : nullptr;
     vScrollbar = events.GetVerticalScrollbar ? events.GetVerticalScrollbar() : nullptr;
-    // The bars live on the control, so that they move with it; moving hides a widget, so a
-    // bar the host had not hidden is shown again.
-    if (hScrollbar) {
-        const bool visible = isBarVisible(hScrollbar);
-        hScrollbar->setParent(this);
-        hScrollbar->setVisible(visible);
-        connect(hScrollbar, &QScrollBar::valueChanged, this,
-                [this](int value) { EventGuard::run([this, value] { hScroll(value); }); });
-    }
-    if (vScrollbar) {
-        const bool visible = isBarVisible(vScrollbar);
-        vScrollbar->setParent(this);
-        vScrollbar->setVisible(visible);
-        connect(vScrollbar, &QScrollBar::valueChanged, this,
-                [this](int value) { EventGuard::run([this, value] { vScroll(value); }); });
+    for (RXCScrollbar* bar : {hScrollbar.data(), vScrollbar.data()}) {
+        if (!bar)
+            continue;
+        // A bar judges its direction from the size the host gave it, before the control
+        // places it.
+        bar->ensurePolished();
+        bar->setTarget(this);
+        // The bars live on the control, so that they move with it; moving hides a widget,
+        // so a bar the host had not hidden is shown again.
+        const bool visible = isBarVisible(bar);
+        bar->setParent(this);
+        bar->setVisible(visible);
     }
 }
 
