@@ -114,9 +114,14 @@ TEST(RXCScrollbarAlone, ModelSideIsTheSlidersOwnRange) {
 }
 
 TEST_F(RichTextScrollbars, HostsBarsAreBoundToTheControlAndJudgedBeforeTheyArePlaced) {
-    // So narrow that the horizontal bar ends up higher than wide once placed.
+    // So narrow that the horizontal bar ends up higher than wide once placed; hidden by
+    // the host and kept hidden by edit view, so that nothing shows it, and polishes it,
+    // on the way.
     control->resize(30, 300);
+    control->setMode(RichText::EditView);
+    horizontalBar->hide();
     open();
+    EXPECT_TRUE(horizontalBar->isHidden());
     EXPECT_EQ(horizontalBar->target, control);
     EXPECT_EQ(verticalBar->target, control);
     EXPECT_EQ(horizontalBar->parentWidget(), control);
@@ -227,6 +232,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // 247.6 long over 100; 193.6 wide over 100, half the width a page.
         RangeCase{0.3, 119, 119, 147, 75, 93, 96},
+        // 1000.6 long over 400; 775.46 wide over 600.
+        RangeCase{990.6 / 792.0, 619, 419, 600, 300, 175, 387},
         // 1198 long; 928 wide over 600.
         RangeCase{1.5, 619, 119, 1098, 75, 328, 464},
         // Exactly as long and as wide as the picture: nothing to scroll.
