@@ -437,4 +437,14 @@ TEST_F(RichTextScrollbars, TinyControlsPlaceTheirBarsWithoutFailing) {
     }
 }
 
+TEST_F(RichTextScrollbars, DocumentLongerThanABarCountsStopsTheBarAtItsEnd) {
+    open();
+    // 30 million inches: more pixels than an int holds.
+    control->setPageSize(8.5, 3.0e7);
+    EXPECT_EQ(verticalBar->minimum(), 0);
+    EXPECT_EQ(verticalBar->maximum(), std::numeric_limits<int>::max());
+    verticalBar->setValue(verticalBar->maximum());
+    EXPECT_EQ(control->getYDisplayPosition(), -qint64(std::numeric_limits<int>::max()));
+}
+
 } // namespace
