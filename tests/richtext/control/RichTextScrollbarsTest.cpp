@@ -239,6 +239,18 @@ INSTANTIATE_TEST_SUITE_P(
         // Exactly as long and as wide as the picture: nothing to scroll.
         RangeCase{1.0, 641, 821, 0, 0, 0, 0}));
 
+TEST_F(RichTextScrollbars, ShrinkingRangeTakesTheDisplayBackWithTheBar) {
+    openWithParagraphs(40);
+    verticalBar->setValue(600);
+    recordScrolls();
+    // 800 of text over a picture 681 high.
+    resizeControl(300, 700);
+    EXPECT_EQ(verticalBar->maximum(), 119);
+    EXPECT_EQ(verticalBar->value(), 119);
+    EXPECT_EQ(control->getYDisplayPosition(), -119);
+    EXPECT_EQ(scrolls, QStringList{QStringLiteral("-119,0")});
+}
+
 TEST_F(RichTextScrollbars, BarsThatHideThemselvesComeBackWhenNeeded) {
     control->setVScrollbarAutoHide(true);
     control->setHScrollbarAutoHide(true);
