@@ -161,7 +161,8 @@ TEST_P(RichTextBarValue, BecomesTheDisplayPosition) {
     EXPECT_EQ(control->getYDisplayPosition(), GetParam().y);
     horizontalBar->setValue(30);
     EXPECT_EQ(control->getXDisplayPosition(), -30);
-    EXPECT_EQ(scrolls, (QStringList{QStringLiteral("%1,0").arg(GetParam().y), QStringLiteral("%1,-30").arg(GetParam().y)}));
+    EXPECT_EQ(scrolls, (QStringList{QStringLiteral("%1,0").arg(GetParam().y),
+                                    QStringLiteral("%1,-30").arg(GetParam().y)}));
 }
 
 // Below scale 1 outside page view the bar counts shrunken pixels of an unshrunken text.
@@ -339,13 +340,13 @@ TEST_F(RichTextScrollbars, WheelMovesEachBarByStepTimesItsDelta) {
     EXPECT_EQ(verticalBar->value(), verticalBar->maximum());
 }
 
-struct CaretCase {
+struct ScrollCaretCase {
     int start;
     qint64 paragraph;
     int expected;
 };
 
-class RichTextScrollToCaret : public RichTextScrollbars, public ::testing::WithParamInterface<CaretCase> {};
+class RichTextScrollToCaret : public RichTextScrollbars, public ::testing::WithParamInterface<ScrollCaretCase> {};
 
 TEST_P(RichTextScrollToCaret, KeepsTheCaretsLineThirtyPixelsInside) {
     openWithParagraphs(40);
@@ -359,13 +360,13 @@ TEST_P(RichTextScrollToCaret, KeepsTheCaretsLineThirtyPixelsInside) {
 INSTANTIATE_TEST_SUITE_P(Lines, RichTextScrollToCaret,
                          ::testing::Values(
                              // Above the top band: its top comes 30 below the top.
-                             CaretCase{205, 10, 170},
+                             ScrollCaretCase{205, 10, 170},
                              // Inside: no scroll.
-                             CaretCase{150, 10, 150},
+                             ScrollCaretCase{150, 10, 150},
                              // Ending 150, not below 181 - 30: no scroll.
-                             CaretCase{0, 7, 0},
+                             ScrollCaretCase{0, 7, 0},
                              // Ending 170: its bottom comes 30 above the bottom.
-                             CaretCase{0, 8, 19}));
+                             ScrollCaretCase{0, 8, 19}));
 
 TEST_F(RichTextScrollbars, ScrollingToTheCaretAcross) {
     openWithParagraphs(2);
