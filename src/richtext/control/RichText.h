@@ -1,5 +1,6 @@
 #pragma once
 
+#include "richtext/control/RXCScrollbar.h"
 #include "richtext/model/IRichTextControl.h"
 #include "richtext/model/RXInsertionOffset.h"
 #include "richtext/model/RXUtilities.h"
@@ -49,8 +50,8 @@ public:
                            qint64, qint64, bool, double)>
             DrawLine;
         // Bars the host hands over become children of the control.
-        std::function<QScrollBar*()> GetHorizontalScrollbar;
-        std::function<QScrollBar*()> GetVerticalScrollbar;
+        std::function<RXCScrollbar*()> GetHorizontalScrollbar;
+        std::function<RXCScrollbar*()> GetVerticalScrollbar;
         std::function<void()> GotFocus;
         std::function<void()> LostFocus;
         // The document the control is to show; none lets the control make its own.
@@ -294,11 +295,15 @@ public:
     void vScrollTo(qint64 position);
     // Scrolls the caret's line into the display with a margin.
     void scrollToCaret();
-    // The host's bars as widgets; none when the host gave none.
-    QScrollBar* getHScrollbar() const { return hScrollbar; }
-    QScrollBar* getHostVScrollbar() const { return vScrollbar; }
-    // The bar as the model moves it: a plain QScrollBar has no such side, so none.
-    RXScrollbar* getVScrollbar() override { return nullptr; }
+    // The host's bars; none when the host gave none. The model moves the vertical one.
+    RXCScrollbar* getHScrollbar() const { return hScrollbar; }
+    RXCScrollbar* getVScrollbar() override { return vScrollbar; }
+    // Moves each bar given by step × its delta; Qt keeps the value within the bar's range.
+    void mouseWheelScroll(QScrollBar* hBar, QScrollBar* vBar, qint64 deltaX, qint64 deltaY, qint64 step);
+    // Scrolls just enough to bring a display point outside the display into it.
+    void scrollToMouse(qint64 x, qint64 y);
+    // Scrolls to the selection's start and keeps the selection; nothing without one.
+    void scrollToSelection();
     qint64 getXDisplayPosition() const override { return xDisplayPosition; }
     qint64 getYDisplayPosition() const override { return yDisplayPosition; }
 
@@ -307,6 +312,24 @@ public:
     qint64 calculateDisplayAlignmentOffset(int alignment) const;
     bool displayMoved() const override { return hasMoved; }
     void convertDisplayToPageCoordinates(int x, int y, int& page, int& pageX, int& pageY) const override;
+    int getDisplayAlignment() const { return mDisplayAlignment; }
+    // Recomposes and redraws, even when the alignment is the same.
+    void setDisplayAlignment(int alignment);
+    // A display y as the distance from the top of the scrolled content.
+    qint64 convertDisplayToAbsoluteCoordinates(qint64 y) const;
+    // A point on a page to the display. Across, only the scroll counts: neither the
+    // alignment offset nor the zoom.
+    void convertPageToDisplayCoordinates(qint64 page, qint64 pageX, qint64 pageY, qint64& displayX,
+                                         qint64& displayY) const;
+    // Cuts a rectangle in window coordinates (those of the control's geometry) to the
+    // control less its visible bars. A rectangle wholly outside keeps a width or height
+    // of 0 or less.
+    void constrainToDisplay(qint64& x, qint64& y, qint64& width, qint64& height) const;
+    bool findPictureCoordinates(const RXPicture& picture, std::shared_ptr<RXPage>& page, qint64& x,
+                                qint64& y) override;
+    // Where the selection shows, in window coordinates: the bounds of a drag. Without a
+    // selection, or with one that no drawn line shows yet, the control's own rectangle.
+    void findSelectionRectangle(qint64& x, qint64& y, qint64& width, qint64& height);
 
     // --- Printing ---
     // Prints pages firstPage to lastPage (from 1) of the document laid out on the printer's
@@ -624,8 +647,8 @@ private:
     qint64 xDisplayAlignmentOffset = 0;
 
     // State of the scroll bars.
-    QPointer<QScrollBar> hScrollbar;
-    QPointer<QScrollBar> vScrollbar;
+    QPointer<RXCScrollbar> hScrollbar;
+    QPointer<RXCScrollbar> vScrollbar;
 
     // State of printing and the proxy.
 

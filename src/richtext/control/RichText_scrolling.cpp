@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 bool RichText::isBarVisible(const QScrollBar* bar) {
     return bar && !(bar->testAttribute(Qt::WA_WState_Hidden) && bar->testAttribute(Qt::WA_WState_ExplicitShowHide));
@@ -20,21 +21,18 @@ bool RichText::isBarVisible(const QScrollBar* bar) {
 void RichText::openScrollbars() {
     hScrollbar = events.GetHorizontalScrollbar ? events.GetHorizontalScrollbar() : nullptr;
     vScrollbar = events.GetVerticalScrollbar ? events.GetVerticalScrollbar() : nullptr;
-    // The bars live on the control, so that they move with it; moving hides a widget, so a
-    // bar the host had not hidden is shown again.
-    if (hScrollbar) {
-        const bool visible = isBarVisible(hScrollbar);
-        hScrollbar->setParent(this);
-        hScrollbar->setVisible(visible);
-        connect(hScrollbar, &QScrollBar::valueChanged, this,
-                [this](int value) { EventGuard::run([this, value] { hScroll(value); }); });
-    }
-    if (vScrollbar) {
-        const bool visible = isBarVisible(vScrollbar);
-        vScrollbar->setParent(this);
-        vScrollbar->setVisible(visible);
-        connect(vScrollbar, &QScrollBar::valueChanged, this,
-                [this](int value) { EventGuard::run([this, value] { vScroll(value); }); });
+    for (RXCScrollbar* bar : {hScrollbar.data(), vScrollbar.data()}) {
+        if (!bar)
+            continue;
+        // A bar judges its direction from the size the host gave it, before the control
+        // places it.
+        bar->ensurePolished();
+        bar->setTarget(this);
+        // The bars live on the control, so that they move with it; moving hides a widget,
+        // so a bar the host had not hidden is shown again.
+        const bool visible = isBarVisible(bar);
+        bar->setParent(this);
+        bar->setVisible(visible);
     }
 }
 
@@ -75,10 +73,16 @@ void RichText::adjustScrollbarParameters() {
     if (!doc || picDisplay.isNull())
         return;
     bool changed = false;
-    const auto setRange = [&changed](QScrollBar* bar, double total, double visible, double pageStep, bool autoHide) {
+    // A bar counts in ints: a longer document stops its bar at the last int, never
+    // wrapping round to a negative range that would scroll the display past its top.
+    const auto barLength = [](double length) {
+        return int(std::trunc(std::min(length, double(std::numeric_limits<int>::max()))));
+    };
+    const auto setRange = [&changed, &barLength](QScrollBar* bar, double total, double visible, double pageStep,
+                                                 bool autoHide) {
         const bool needed = total > visible;
-        bar->setMaximum(needed ? int(std::trunc(total - visible)) : 0);
-        bar->setPageStep(needed ? int(std::trunc(pageStep)) : 0);
+        bar->setMaximum(needed ? barLength(total - visible) : 0);
+        bar->setPageStep(needed ? barLength(pageStep) : 0);
         if (autoHide && isBarVisible(bar) != needed) {
             bar->setVisible(needed);
             changed = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "richtext/control/RXCScrollbar.h"
 #include "richtext/control/RXInsertionPointTimer.h"
 #include "richtext/control/RXUpdateTimer.h"
 #include "richtext/control/RichText.h"
@@ -47,11 +48,11 @@ protected:
             log << QStringLiteral("NewDocument");
             return std::unique_ptr<RXDocument>();
         };
-        e.GetHorizontalScrollbar = [this]() -> QScrollBar* {
+        e.GetHorizontalScrollbar = [this]() -> RXCScrollbar* {
             log << QStringLiteral("GetHorizontalScrollbar");
             return horizontalBar;
         };
-        e.GetVerticalScrollbar = [this]() -> QScrollBar* {
+        e.GetVerticalScrollbar = [this]() -> RXCScrollbar* {
             log << QStringLiteral("GetVerticalScrollbar");
             return verticalBar;
         };
@@ -60,9 +61,9 @@ protected:
 
     // Host bars 16 pixels thick, handed over when the control asks.
     void giveScrollbars() {
-        horizontalBar = new QScrollBar(Qt::Horizontal, window.get());
+        horizontalBar = new RXCScrollbar(Qt::Horizontal, window.get());
         horizontalBar->resize(100, 16);
-        verticalBar = new QScrollBar(Qt::Vertical, window.get());
+        verticalBar = new RXCScrollbar(Qt::Vertical, window.get());
         verticalBar->resize(16, 100);
         if (!control->events.GetHorizontalScrollbar)
             control->events.GetHorizontalScrollbar = [this] { return horizontalBar; };
@@ -100,8 +101,8 @@ protected:
     InstalledTextMeasurer installed;
     std::unique_ptr<QWidget> window;
     RichText* control = nullptr;
-    QScrollBar* horizontalBar = nullptr;
-    QScrollBar* verticalBar = nullptr;
+    RXCScrollbar* horizontalBar = nullptr;
+    RXCScrollbar* verticalBar = nullptr;
     QStringList log;
     int displayDraws = 0;
 };
