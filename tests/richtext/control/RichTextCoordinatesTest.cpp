@@ -39,14 +39,14 @@ protected:
     }
 };
 
-struct AlignmentCase {
+struct PageAlignmentCase {
     int controlWidth;
     double scale;
     int alignment;
     qint64 offset;
 };
 
-class RichTextAlignmentOffset : public ControlFixture, public ::testing::WithParamInterface<AlignmentCase> {};
+class RichTextAlignmentOffset : public ControlFixture, public ::testing::WithParamInterface<PageAlignmentCase> {};
 
 TEST_P(RichTextAlignmentOffset, MovesOnlyAPageNarrowerThanThePicture) {
     open();
@@ -57,10 +57,10 @@ TEST_P(RichTextAlignmentOffset, MovesOnlyAPageNarrowerThanThePicture) {
 
 // A Letter page, 612 pixels wide at scale 1, in a picture 2 pixels narrower than the control.
 INSTANTIATE_TEST_SUITE_P(Pictures, RichTextAlignmentOffset,
-                         ::testing::Values(AlignmentCase{802, 1.0, 1, 94}, AlignmentCase{802, 1.0, 2, 188},
-                                           AlignmentCase{802, 1.0, 0, 0}, AlignmentCase{802, 1.0, 7, 0},
-                                           AlignmentCase{502, 1.0, 1, 0}, AlignmentCase{502, 1.0, 2, 0},
-                                           AlignmentCase{802, 1.5, 1, 0}, AlignmentCase{802, 1.5, 2, 0}));
+                         ::testing::Values(PageAlignmentCase{802, 1.0, 1, 94}, PageAlignmentCase{802, 1.0, 2, 188},
+                                           PageAlignmentCase{802, 1.0, 0, 0}, PageAlignmentCase{802, 1.0, 7, 0},
+                                           PageAlignmentCase{502, 1.0, 1, 0}, PageAlignmentCase{502, 1.0, 2, 0},
+                                           PageAlignmentCase{802, 1.5, 1, 0}, PageAlignmentCase{802, 1.5, 2, 0}));
 
 TEST_F(RichTextCoordinates, SettingTheAlignmentRecomposesAndRedrawsEvenWhenUnchanged) {
     open();
