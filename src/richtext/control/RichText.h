@@ -549,7 +549,23 @@ public:
 
     // --- Keyboard and mouse input ---
 
+    // --- Input: keyboard dispatch, deleting and navigation keys ---
+
+    // --- Input: mouse clicks, drag selection, pointer shapes, picture resizing ---
+
+    // --- Input: drag and drop ---
+
+    // --- Input: contextual menu, auto-completion, spell-checking ---
+
 protected:
+    // Qt events of the keyboard.
+
+    // Qt events of the mouse.
+
+    // Qt events of drags and drops.
+
+    // Qt events of the contextual menu.
+
     bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
@@ -664,6 +680,14 @@ private:
     void finishParagraphFormatting();
     void setParagraphMargins(RXParagraph& paragraph, double firstIndent, double leftMargin, double rightMargin,
                              double beforeSpace, double afterSpace);
+
+    // State of the keyboard input.
+
+    // State of the mouse input.
+
+    // State of drag and drop.
+
+    // State of the menu, completion and spelling.
 
     // State of the editing commands.
     // Makes _EditClear_Action the Edit menu's Clear while the control has the focus.
