@@ -241,6 +241,7 @@ void RichText::Event_Open() {
     doc->compose();
     doc->resetInsertionCaret();
     registerEditClearHandler();
+    setUpAcceptDrops();
     if (events.Open)
         events.Open();
     resize();

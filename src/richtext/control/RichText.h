@@ -1,5 +1,6 @@
 #pragma once
 
+#include "richtext/control/DragItem.h"
 #include "richtext/control/RXCScrollbar.h"
 #include "richtext/model/IRichTextControl.h"
 #include "richtext/model/RXInsertionOffset.h"
@@ -15,6 +16,11 @@
 #include <optional>
 
 class DragItem;
+class QDragEnterEvent;
+class QDragLeaveEvent;
+class QDragMoveEvent;
+class QDropEvent;
+class QMimeData;
 class QAction;
 class QMenu;
 class QPrinter;
@@ -554,6 +560,41 @@ public:
     // --- Input: mouse clicks, drag selection, pointer shapes, picture resizing ---
 
     // --- Input: drag and drop ---
+    // The file type that every control accepts for file drops, made by the first control
+    // that registers its drops.
+    struct FileType {
+        QString Name;
+    };
+    static std::shared_ptr<FileType> dropFileTypes();
+    static void setDropFileTypes(const std::shared_ptr<FileType>& type);
+    // The number that names this control as the source of its drags: a serial of the
+    // process, so another program cannot know it.
+    qint64 getDragSourceNumber() const { return dragSourceNumber; }
+    // Drags of the selection and of the picture in resize mode; a test item starts nothing.
+    // None when DragAndDrop is off, or for a picture, when none is in resize mode or no
+    // paragraph holds it.
+    std::unique_ptr<DragItem> handleContentDrag(int x, int y, bool test);
+    std::unique_ptr<DragItem> handlePictureDrag(int x, int y, bool test = false);
+    // Moves the selected range to the target. A target inside the range, after its start
+    // and up to its end, moves nothing and keeps the selection.
+    void handleMoveContent(const RXInsertionOffset& sourceStart, const RXInsertionOffset& sourceEnd,
+                           RXInsertionOffset target);
+    void handleMovePicture(const RXInsertionOffset& pictureEnd, const RXInsertionOffset& target);
+    // A picture file whatever its name, else a .txt or .rtf file, at the target; false,
+    // with nothing changed, for anything else, a file that cannot be read or one over
+    // kMaxDroppedFileBytes.
+    bool handleFolderDrop(const QString& path, const RXInsertionOffset& target);
+    static constexpr qint64 kMaxDroppedFileBytes = 64LL * 1024 * 1024;
+    // A drop at the target: a move only when this very control is Qt's source of the drag
+    // and the data names it; anything else goes in as a copy. True when something changed.
+    bool handleDrop(const QMimeData& data, const QObject* source, const RXInsertionOffset& target);
+    // Registers the drops the control takes, unless it is read-only or without drag and
+    // drop; the control's open does it once.
+    void setUpAcceptDrops();
+    // The MIME types registered; empty when none is.
+    QStringList acceptedDropTypes() const { return dropTypes; }
+    bool Event_DragEnter(DragItem& item, int action);
+    void Event_DragExit(DragItem& item, int action);
 
     // --- Input: contextual menu, auto-completion, spell-checking ---
 
@@ -563,6 +604,10 @@ protected:
     // Qt events of the mouse.
 
     // Qt events of drags and drops.
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dragLeaveEvent(QDragLeaveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
 
     // Qt events of the contextual menu.
 
@@ -686,6 +731,20 @@ private:
     // State of the mouse input.
 
     // State of drag and drop.
+    static qint64 nextDragSourceNumber();
+    // The drag rectangle: the selection's, moved by the pointer's travel since the press.
+    QRect dragRectangle(int x, int y);
+    void handleMoveContentDown(const QString& xml, const RXInsertionOffset& sourceStart,
+                               const RXInsertionOffset& sourceEnd, RXInsertionOffset target);
+    void handleMoveContentUp(const QString& xml, const RXInsertionOffset& target);
+    bool acceptsDrop(const QMimeData& data) const;
+    const qint64 dragSourceNumber = nextDragSourceNumber();
+    QStringList dropTypes;
+    // The data of the drag over the control, for the host's DragExit.
+    std::unique_ptr<DragItem> enteredDrag;
+    // The press that may start a drag, in the control's pixels.
+    qint64 mouseDownX = 0;
+    qint64 mouseDownY = 0;
 
     // State of the menu, completion and spelling.
 

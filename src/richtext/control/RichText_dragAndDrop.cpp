@@ -1,0 +1,408 @@
+#include "richtext/control/RichText.h"
+
+#include "app/core/EventGuard.h"
+#include "app/core/RuntimeException.h"
+#include "platform/PictureReader.h"
+#include "richtext/model/RXDocument.h"
+#include "richtext/model/RXMarker.h"
+#include "richtext/model/RXParagraph.h"
+#include "richtext/model/RXPicture.h"
+
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
+
+#include <atomic>
+
+namespace {
+
+std::shared_ptr<RichText::FileType>& sharedDropFileType() {
+    static std::shared_ptr<RichText::FileType> type;
+    return type;
+}
+
+// Qt's names for the drop kinds the control registers.
+const QString kDropTextType = QStringLiteral("text/plain");
+const QString kDropFileListType = QStringLiteral("text/uri-list");
+
+// A content drag names its source alone; a picture drag adds "/paragraph/offset".
+struct DragSource {
+    qint64 number = -1;
+    bool isPicture = false;
+    qint64 paragraph = 0;
+    qint64 offset = 0;
+};
+
+std::optional<DragSource> parseDragSource(const QByteArray& text) {
+    const QList<QByteArray> parts = text.split('/');
+    if (parts.size() != 1 && parts.size() != 3)
+        return std::nullopt;
+    DragSource source;
+    bool ok = false;
+    source.number = parts[0].toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    if (parts.size() == 3) {
+        bool paragraphOk = false;
+        bool offsetOk = false;
+        source.isPicture = true;
+        source.paragraph = parts[1].toLongLong(&paragraphOk);
+        source.offset = parts[2].toLongLong(&offsetOk);
+        if (!paragraphOk || !offsetOk || source.paragraph < 0 || source.offset < 1)
+            return std::nullopt;
+    }
+    return source;
+}
+
+} // namespace
+
+qint64 RichText::nextDragSourceNumber() {
+    static std::atomic<qint64> serial{0};
+    return ++serial;
+}
+
+std::shared_ptr<RichText::FileType> RichText::dropFileTypes() {
+    return sharedDropFileType();
+}
+
+void RichText::setDropFileTypes(const std::shared_ptr<FileType>& type) {
+    sharedDropFileType() = type;
+}
+
+QRect RichText::dragRectangle(int x, int y) {
+    qint64 left = 0;
+    qint64 top = 0;
+    qint64 width = 0;
+    qint64 height = 0;
+    findSelectionRectangle(left, top, width, height);
+    return QRect(int(x + left - mouseDownX), int(y + top - mouseDownY), int(width), int(height));
+}
+
+std::unique_ptr<DragItem> RichText::handleContentDrag(int x, int y, bool test) {
+    if (!mDragAndDrop)
+        return nullptr;
+    RXDocument* document = checked(doc.get(), "document");
+    const QRect rectangle = dragRectangle(x, y);
+    std::unique_ptr<DragItem> item;
+    if (test)
+        item = std::make_unique<RXTestDragItem>();
+    else
+        item = std::make_unique<QDragItem>(this);
+    item->setRectangle(rectangle);
+    RXInsertionOffset start(document);
+    RXInsertionOffset end(document);
+    document->getSelectionRange(start, end);
+    item->setText(document->getText(start, end));
+    item->setRawData(DragItem::kXmlType, document->getXML(&start, &end).toUtf8());
+    item->setRawData(DragItem::kRtfType, document->getRTF(&start, &end));
+    item->setPrivateRawData(DragItem::kSourceType, QByteArray::number(dragSourceNumber));
+    item->setMouseCursor(Qt::ArrowCursor);
+    item->Drag();
+    return item;
+}
+
+std::unique_ptr<DragItem> RichText::handlePictureDrag(int x, int y, bool test) {
+    if (!mDragAndDrop)
+        return nullptr;
+    RXDocument* document = checked(doc.get(), "document");
+    const std::shared_ptr<RXPicture> picture = document->getResizePicture();
+    if (!picture)
+        return nullptr;
+    // The picture's own paragraph, not the caret's, which need not hold it.
+    const std::shared_ptr<RXParagraph> paragraph = document->findParagraphContainingPicture(picture.get());
+    if (!paragraph)
+        return nullptr;
+    const qint64 pictureStart = paragraph->findOffsetOfPicture(picture.get());
+    if (pictureStart < 1)
+        return nullptr;
+    std::unique_ptr<DragItem> item;
+    if (test)
+        item = std::make_unique<RXTestDragItem>();
+    else
+        item = std::make_unique<QDragItem>(this);
+    item->setRectangle(dragRectangle(x, y));
+    const qint64 paragraphIndex = paragraph->getAbsoluteIndex();
+    const RXInsertionOffset before(document, paragraphIndex, pictureStart - 1, pictureStart - 1 == 0);
+    const RXInsertionOffset after(document, paragraphIndex, pictureStart, false);
+    item->setPicture(picture->getOriginalPicture());
+    item->setRawData(DragItem::kXmlType, document->getXML(&before, &after).toUtf8());
+    item->setRawData(DragItem::kRtfType, document->getRTF(&before, &after));
+    item->setPrivateRawData(
+        DragItem::kSourceType,
+        QStringLiteral("%1/%2/%3").arg(dragSourceNumber).arg(paragraphIndex).arg(pictureStart).toLatin1());
+    item->setMouseCursor(Qt::ArrowCursor);
+    item->Drag();
+    return item;
+}
+
+void RichText::handleMoveContent(const RXInsertionOffset& sourceStart, const RXInsertionOffset& sourceEnd,
+                                 RXInsertionOffset target) {
+    RXDocument* document = checked(doc.get(), "document");
+    // Deleting the range first would leave such a target pointing past what is left.
+    if (target.operator_compare(&sourceStart) > 0 && target.operator_compare(&sourceEnd) <= 0)
+        return;
+    document->markDirtySelectedParagraphs();
+    const QString xml = document->getXML(&sourceStart, &sourceEnd);
+    if (target.operator_compare(&sourceEnd) > 0)
+        handleMoveContentDown(xml, sourceStart, sourceEnd, target);
+    else
+        handleMoveContentUp(xml, target);
+    update(true, true);
+}
+
+void RichText::handleMoveContentUp(const QString& xml, const RXInsertionOffset& target) {
+    RXDocument* document = checked(doc.get(), "document");
+    document->deleteSelected();
+    setInsertionPoint(&target, false);
+    insertXML(xml);
+    RXInsertionOffset start = target.clone();
+    RXInsertionOffset end = document->getInsertionOffset();
+    document->selectSegment(&start, &end);
+}
+
+void RichText::handleMoveContentDown(const QString& xml, const RXInsertionOffset& sourceStart,
+                                     const RXInsertionOffset& sourceEnd, RXInsertionOffset target) {
+    RXDocument* document = checked(doc.get(), "document");
+    document->deselectAll();
+    document->setResizePicture();
+    const std::shared_ptr<RXParagraph> targetParagraph = target.getParagraph();
+    checked(targetParagraph.get(), "paragraph");
+    if (target.offset > targetParagraph->getLength())
+        target.offset = targetParagraph->getLength();
+    // Markers of length 0 follow the edges of the inserted content while the deletion
+    // shifts paragraphs and offsets. The first sits one place before the target: at a
+    // paragraph's start that is the end of the previous paragraph, and the content then
+    // starts the paragraph after the marker's.
+    const bool atParagraphStart = target.offset == 0;
+    const std::optional<RXInsertionOffset> markerPlace = target.operator_subtract(1);
+    if (!markerPlace)
+        return;
+    setInsertionPoint(&*markerPlace, false);
+    const std::shared_ptr<RXParagraph> markerParagraph = markerPlace->getParagraph();
+    auto startMarker = std::make_shared<RXMarker>(this, 1);
+    startMarker->setParagraph(checked(markerParagraph.get(), "paragraph"));
+    document->insertObject(startMarker);
+    setInsertionPoint(&target, false);
+    document->insertXml(xml, false, false);
+    document->compose();
+    const RXInsertionOffset endPlace = document->getInsertionOffset();
+    auto endMarker = std::make_shared<RXMarker>(this, 2);
+    endMarker->setParagraph(checked(endPlace.getParagraph().get(), "paragraph"));
+    document->insertObject(endMarker);
+    document->compose();
+    document->deleteSegment(&sourceStart, &sourceEnd);
+    document->compose();
+
+    RXParagraph* startParagraph = checked(startMarker->getParagraph(), "paragraph");
+    RXParagraph* endParagraph = checked(endMarker->getParagraph(), "paragraph");
+    RXInsertionOffset start =
+        atParagraphStart ? RXInsertionOffset(document, startParagraph->getAbsoluteIndex() + 1, 0, true)
+                         : RXInsertionOffset(document, startParagraph->getAbsoluteIndex(),
+                                             startMarker->getEndPosition() + 1, false);
+    RXInsertionOffset end(document, endParagraph->getAbsoluteIndex(), endMarker->getEndPosition(), false);
+    startParagraph->removeMarkers();
+    endParagraph->removeMarkers();
+    document->compose();
+    document->selectSegment(&start, &end);
+}
+
+void RichText::handleMovePicture(const RXInsertionOffset& pictureEnd, const RXInsertionOffset& target) {
+    RXDocument* document = checked(doc.get(), "document");
+    const std::optional<RXInsertionOffset> afterTarget = target.operator_add(1);
+    if (afterTarget && pictureEnd.operator_compare(&*afterTarget) == 0)
+        return;
+    const bool previous = setInhibitUpdates(true);
+    if (document->getPictureAtOffset(&pictureEnd)) {
+        if (const std::optional<RXInsertionOffset> pictureStart = pictureEnd.operator_subtract(1)) {
+            document->setResizePicture();
+            RXInsertionOffset start = *pictureStart;
+            RXInsertionOffset end = pictureEnd.clone();
+            document->selectSegment(&start, &end);
+            handleMoveContent(start, end, target);
+            document->deselectResizePictures();
+            document->deselectAll();
+        }
+    }
+    setInhibitUpdates(previous);
+    update(true, true);
+}
+
+bool RichText::handleFolderDrop(const QString& path, const RXInsertionOffset& target) {
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > kMaxDroppedFileBytes)
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.read(kMaxDroppedFileBytes + 1);
+    file.close();
+    if (bytes.size() > kMaxDroppedFileBytes)
+        return false;
+    RXDocument* document = checked(doc.get(), "document");
+    const QImage picture = PictureReader::standard().read(bytes);
+    if (!picture.isNull()) {
+        document->deselectAll();
+        setInsertionPoint(&target, true);
+        insertPicture(picture, path);
+        return true;
+    }
+    const QString suffix = RXUtilities::getSuffix(info.fileName()).toLower();
+    if (suffix == QLatin1String("txt")) {
+        QString text;
+        try {
+            if (!RXUtilities::readTextFile(path, text))
+                return false;
+        } catch (const RuntimeException&) {
+            return false;
+        }
+        document->deselectAll();
+        setInsertionPoint(&target, true);
+        insertText(text);
+        return true;
+    }
+    if (suffix == QLatin1String("rtf")) {
+        document->deselectAll();
+        setInsertionPoint(&target, true);
+        insertRTF(bytes);
+        return true;
+    }
+    return false;
+}
+
+bool RichText::handleDrop(const QMimeData& data, const QObject* source, const RXInsertionOffset& target) {
+    RXDocument* document = checked(doc.get(), "document");
+    if (mReadOnly)
+        return false;
+    // Only Qt can tell that the drag started here; the data alone can be forged by anyone.
+    if (source == this && data.hasFormat(DragItem::kSourceMime)) {
+        const std::optional<DragSource> origin = parseDragSource(data.data(DragItem::kSourceMime));
+        if (origin && origin->number == dragSourceNumber) {
+            if (origin->isPicture) {
+                const RXInsertionOffset pictureEnd(document, origin->paragraph, origin->offset, false);
+                if (!pictureEnd.getParagraph())
+                    return false;
+                handleMovePicture(pictureEnd, target);
+                return true;
+            }
+            if (!document->isSelected())
+                return false;
+            RXInsertionOffset start(document);
+            RXInsertionOffset end(document);
+            document->getSelectionRange(start, end);
+            handleMoveContent(start, end, target);
+            return true;
+        }
+    }
+    if (data.hasUrls()) {
+        bool inserted = false;
+        for (const QUrl& url : data.urls())
+            if (url.isLocalFile() && handleFolderDrop(url.toLocalFile(), target))
+                inserted = true;
+        return inserted;
+    }
+    const auto insertAtTarget = [&](const std::function<void()>& insert) {
+        document->deselectAll();
+        setInsertionPoint(&target, true);
+        insert();
+        return true;
+    };
+    if (data.hasFormat(DragItem::kXmlMime))
+        return insertAtTarget([&] { insertXML(QString::fromUtf8(data.data(DragItem::kXmlMime))); });
+    for (const QString& type : {DragItem::kRtfMime, DragItem::kRtfMimeAlias})
+        if (data.hasFormat(type))
+            return insertAtTarget([&] { insertRTF(data.data(type)); });
+    if (data.hasImage()) {
+        const QImage picture = qvariant_cast<QImage>(data.imageData());
+        if (!picture.isNull())
+            return insertAtTarget([&] { insertPicture(picture); });
+    }
+    if (data.hasText())
+        return insertAtTarget([&] { insertText(data.text()); });
+    return false;
+}
+
+void RichText::setUpAcceptDrops() {
+    if (mReadOnly || !mDragAndDrop)
+        return;
+    dropTypes = {kDropTextType,      QStringLiteral("image/*"), DragItem::kRtfMime, DragItem::kRtfMimeAlias,
+                 DragItem::kXmlMime, DragItem::kSourceMime,     kDropFileListType};
+    if (!sharedDropFileType())
+        sharedDropFileType() = std::make_shared<FileType>(FileType{QStringLiteral("RXCDropType")});
+    setAcceptDrops(true);
+}
+
+bool RichText::acceptsDrop(const QMimeData& data) const {
+    if (dropTypes.isEmpty())
+        return false;
+    if (data.hasImage())
+        return true;
+    for (const QString& type : dropTypes)
+        if (data.hasFormat(type))
+            return true;
+    return false;
+}
+
+bool RichText::Event_DragEnter(DragItem& item, int action) {
+    return events.DragEnter ? events.DragEnter(item, action) : false;
+}
+
+void RichText::Event_DragExit(DragItem& item, int action) {
+    if (events.DragExit)
+        events.DragExit(item, action);
+}
+
+void RichText::dragEnterEvent(QDragEnterEvent* e) {
+    EventGuard::run([this, e] {
+        if (!acceptsDrop(*e->mimeData()))
+            return;
+        enteredDrag = std::make_unique<ReceivedDragItem>();
+        enteredDrag->takeMimeData(*e->mimeData());
+        // As with the framework's notice, a host that answers true refuses the drag.
+        if (Event_DragEnter(*enteredDrag, int(e->proposedAction())))
+            enteredDrag.reset();
+        else
+            e->acceptProposedAction();
+    });
+}
+
+void RichText::dragMoveEvent(QDragMoveEvent* e) {
+    EventGuard::run([this, e] {
+        if (enteredDrag && acceptsDrop(*e->mimeData()))
+            e->acceptProposedAction();
+        else
+            e->ignore();
+    });
+}
+
+void RichText::dragLeaveEvent(QDragLeaveEvent* e) {
+    EventGuard::run([this] {
+        if (!enteredDrag)
+            return;
+        const std::unique_ptr<DragItem> item = std::move(enteredDrag);
+        Event_DragExit(*item, int(Qt::IgnoreAction));
+    });
+    e->accept();
+}
+
+void RichText::dropEvent(QDropEvent* e) {
+    EventGuard::run([this, e] {
+        enteredDrag.reset();
+        RXDocument* document = doc.get();
+        if (!document || !initialized || !acceptsDrop(*e->mimeData()))
+            return;
+        const QPoint point = e->position().toPoint();
+        const std::optional<RXInsertionOffset> hit = document->findXYOffset(point.x(), point.y());
+        const RXInsertionOffset target = hit ? *hit : document->getInsertionOffset();
+        // A move is done here; the source must not delete anything afterwards.
+        const bool moved = e->source() == this;
+        if (handleDrop(*e->mimeData(), e->source(), target)) {
+            e->setDropAction(moved ? Qt::MoveAction : Qt::CopyAction);
+            e->accept();
+        }
+    });
+}

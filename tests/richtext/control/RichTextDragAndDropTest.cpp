@@ -1,0 +1,413 @@
+#include "EditingFixture.h"
+
+#include "richtext/control/DragItem.h"
+
+#include <QBuffer>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
+
+// The control's drags, moves and drops: what a drag carries, how a move rearranges the
+// document, and that data from anywhere else only ever goes in as a copy.
+class RichTextDragAndDrop : public EditingFixture {
+protected:
+    QString selectedText() {
+        RXInsertionOffset start(&doc());
+        RXInsertionOffset end(&doc());
+        doc().getSelectionRange(start, end);
+        return doc().getText(start, end);
+    }
+
+    // A picture at character position `position` (from 1) of the paragraph, in resize mode.
+    std::shared_ptr<RXPicture> pictureInResizeMode(qint64 paragraph, qint64 position) {
+        control->setInsertionPoint(paragraph, position - 1, false);
+        control->insertPicture(filledPicture(12, 7, qRgb(0, 0, 255)));
+        const auto pictures = picturesOf(paragraph);
+        EXPECT_EQ(pictures.size(), 1u);
+        doc().setResizePicture(pictures.at(0), doc().getParagraph(paragraph));
+        return pictures.at(0);
+    }
+
+    QString writeFile(const QString& name, const QByteArray& bytes) {
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    static QByteArray pngBytes() {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        filledPicture(5, 4, qRgb(255, 0, 0)).save(&buffer, "PNG");
+        return bytes;
+    }
+
+    QTemporaryDir folder;
+};
+
+TEST_F(RichTextDragAndDrop, ContentDragCarriesTextXmlRtfAndTheControlsSourceNumber) {
+    openWith({QStringLiteral("abcXYZ")});
+    control->selectSegment(0, 0, 0, 3);
+    const std::unique_ptr<DragItem> item = control->handleContentDrag(4, 5, true);
+    ASSERT_NE(dynamic_cast<RXTestDragItem*>(item.get()), nullptr);
+
+    RXInsertionOffset start = at(0, 0);
+    RXInsertionOffset end = at(0, 3);
+    EXPECT_EQ(item->text(), QStringLiteral("abc"));
+    EXPECT_EQ(item->rawData(QStringLiteral("RXCx")), doc().getXML(&start, &end).toUtf8());
+    EXPECT_EQ(item->rawData(QStringLiteral("Rich Text Format")), doc().getRTF(&start, &end));
+    EXPECT_TRUE(item->rawData(QStringLiteral("Rich Text Format")).startsWith("{\\rtf"));
+    EXPECT_EQ(item->privateRawData(QStringLiteral("RXCp")),
+              QByteArray::number(control->getDragSourceNumber()));
+    EXPECT_FALSE(item->rawDataAvailable(QStringLiteral("RXCp")));
+    EXPECT_TRUE(item->rawData(QStringLiteral("other")).isEmpty());
+    EXPECT_FALSE(item->pictureAvailable());
+    EXPECT_EQ(item->mouseCursor(), Qt::ArrowCursor);
+
+    // The XML is the range itself: another control reads it back as the moved text.
+    RichText other(window.get());
+    other.ensurePolished();
+    other.setXML(QString::fromUtf8(item->rawData(QStringLiteral("RXCx"))));
+    EXPECT_EQ(other.getDoc()->getParagraph(0)->getText(false), QStringLiteral("abc"));
+
+    // What Qt carries, under the platform's names.
+    const std::unique_ptr<QMimeData> mime = item->toMimeData();
+    EXPECT_EQ(mime->data(QStringLiteral("application/x-rxcx")), item->rawData(QStringLiteral("RXCx")));
+    EXPECT_EQ(mime->data(QStringLiteral("text/rtf")), item->rawData(QStringLiteral("Rich Text Format")));
+    EXPECT_EQ(mime->data(QStringLiteral("application/x-rxcp")), item->privateRawData(QStringLiteral("RXCp")));
+    EXPECT_EQ(mime->text(), QStringLiteral("abc"));
+    // The drag started nothing: the document is as it was.
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("abcXYZ")});
+}
+
+TEST_F(RichTextDragAndDrop, EachControlIsItsOwnDragSource) {
+    openWith({QStringLiteral("a")});
+    RichText other(window.get());
+    EXPECT_GT(control->getDragSourceNumber(), 0);
+    EXPECT_NE(other.getDragSourceNumber(), control->getDragSourceNumber());
+}
+
+TEST_F(RichTextDragAndDrop, DragRectangleIsTheSelectionsMovedByThePoint) {
+    openWith({QStringLiteral("abcXYZ")});
+    control->selectSegment(0, 0, 0, 3);
+    control->update(true, true);
+    qint64 x = 0, y = 0, width = 0, height = 0;
+    control->findSelectionRectangle(x, y, width, height);
+    const std::unique_ptr<DragItem> item = control->handleContentDrag(7, 9, true);
+    EXPECT_EQ(item->rectangle(), QRect(int(x + 7), int(y + 9), int(width), int(height)));
+}
+
+TEST_F(RichTextDragAndDrop, PictureDragNamesItsParagraphAndPositionEvenAwayFromTheCaret) {
+    control->setAllowPictures(true);
+    openWith({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("wxyz")});
+    const auto picture = pictureInResizeMode(2, 5);
+    // The caret's paragraph does not hold the picture; the drag still finds it.
+    control->setInsertionPoint(qint64(0), qint64(0), false);
+    const std::unique_ptr<DragItem> item = control->handlePictureDrag(0, 0, true);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->privateRawData(QStringLiteral("RXCp")),
+              QStringLiteral("%1/2/5").arg(control->getDragSourceNumber()).toLatin1());
+    EXPECT_EQ(item->picture(), picture->getOriginalPicture());
+    RXInsertionOffset start = at(2, 4);
+    RXInsertionOffset end = at(2, 5);
+    EXPECT_EQ(item->rawData(QStringLiteral("RXCx")), doc().getXML(&start, &end).toUtf8());
+    EXPECT_EQ(item->rawData(QStringLiteral("Rich Text Format")), doc().getRTF(&start, &end));
+    EXPECT_FALSE(item->textAvailable());
+}
+
+TEST_F(RichTextDragAndDrop, NoDragWithoutDragAndDropOrAPictureInResizeMode) {
+    control->setAllowPictures(true);
+    openWith({QStringLiteral("abc")});
+    control->selectSegment(0, 0, 0, 2);
+    EXPECT_EQ(control->handlePictureDrag(0, 0, true), nullptr);
+    pictureInResizeMode(0, 2);
+    control->setDragAndDrop(false);
+    EXPECT_EQ(control->handleContentDrag(0, 0, true), nullptr);
+    EXPECT_EQ(control->handlePictureDrag(0, 0, true), nullptr);
+}
+
+// Moves of a selected range to a target: the document's texts and the selection after.
+struct MoveCase {
+    const char* name;
+    QStringList paragraphs;
+    qint64 startParagraph, startOffset, endParagraph, endOffset;
+    qint64 targetParagraph, targetOffset;
+    QStringList result;
+    const char* selection;
+    const char* selected;
+};
+
+class RichTextContentMoves : public RichTextDragAndDrop, public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(RichTextContentMoves, MovesTheRangeAndSelectsItAtItsNewPlace) {
+    const MoveCase& c = GetParam();
+    openWith(c.paragraphs);
+    control->selectSegment(c.startParagraph, c.startOffset, c.endParagraph, c.endOffset);
+    RXInsertionOffset start(&doc());
+    RXInsertionOffset end(&doc());
+    doc().getSelectionRange(start, end);
+    control->handleMoveContent(start, end, at(c.targetParagraph, c.targetOffset));
+    EXPECT_EQ(texts(), c.result);
+    EXPECT_EQ(selection(), QString::fromLatin1(c.selection));
+    EXPECT_EQ(selectedText(), QString::fromLatin1(c.selected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RichTextContentMoves,
+    ::testing::Values(
+        MoveCase{"ToTheEnd", {"abcXYZ"}, 0, 0, 0, 3, 0, 6, {"XYZabc"}, "(0, 3)-(0, 6)", "abc"},
+        MoveCase{"OnePastTheRange", {"abcXYZ"}, 0, 0, 0, 3, 0, 4, {"XabcYZ"}, "(0, 1)-(0, 4)", "abc"},
+        MoveCase{"ToTheStart", {"abcXYZ"}, 0, 3, 0, 6, 0, 0, {"XYZabc"}, "(0, 0)-(0, 3)", "XYZ"},
+        MoveCase{
+            "IntoTheRangeNothingMoves", {"abcXYZ"}, 0, 0, 0, 3, 0, 2, {"abcXYZ"}, "(0, 0)-(0, 3)", "abc"},
+        MoveCase{
+            "ToTheRangesEndNothingMoves", {"abcXYZ"}, 0, 0, 0, 3, 0, 3, {"abcXYZ"}, "(0, 0)-(0, 3)", "abc"},
+        MoveCase{"ToALaterParagraph", {"abc", "XYZ"}, 0, 0, 0, 1, 1, 2, {"bc", "XYaZ"}, "(1, 2)-(1, 3)", "a"},
+        MoveCase{"ToALaterParagraphsStart",
+                 {"abc", "XYZ"},
+                 0,
+                 0,
+                 0,
+                 1,
+                 1,
+                 0,
+                 {"bc", "aXYZ"},
+                 "(1, 0)-(1, 1)",
+                 "a"},
+        MoveCase{
+            "ToAnEarlierParagraph", {"abc", "XYZ"}, 1, 1, 1, 3, 0, 1, {"aYZbc", "X"}, "(0, 1)-(0, 3)", "YZ"}),
+    [](const ::testing::TestParamInfo<MoveCase>& caseInfo) { return std::string(caseInfo.param.name); });
+
+TEST_F(RichTextDragAndDrop, PictureMovesToTheTargetAndNothingStaysSelected) {
+    control->setAllowPictures(true);
+    openWith({QStringLiteral("abcd")});
+    pictureInResizeMode(0, 2);
+    control->handleMovePicture(at(0, 2), at(0, 5));
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("abcd ")});
+    ASSERT_EQ(picturesOf(0).size(), 1u);
+    EXPECT_EQ(picturesOf(0).at(0)->getOriginalPicture().size(), QSize(12, 7));
+    EXPECT_EQ(selection(), QStringLiteral("none"));
+}
+
+TEST_F(RichTextDragAndDrop, PictureDroppedJustBeforeItselfChangesNothingNotEvenTheDisplay) {
+    control->setAllowPictures(true);
+    openWith({QStringLiteral("abcd")});
+    const auto picture = pictureInResizeMode(0, 2);
+    displayDraws = 0;
+    control->handleMovePicture(at(0, 2), at(0, 1));
+    EXPECT_EQ(doc().getParagraph(0)->findOffsetOfPicture(picture.get()), 2);
+    EXPECT_EQ(displayDraws, 0);
+}
+
+TEST_F(RichTextDragAndDrop, OwnDragDroppedOnItselfMoves) {
+    openWith({QStringLiteral("abcXYZ")});
+    control->selectSegment(0, 0, 0, 3);
+    const std::unique_ptr<QMimeData> data = control->handleContentDrag(0, 0, true)->toMimeData();
+    EXPECT_TRUE(control->handleDrop(*data, control, at(0, 6)));
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("XYZabc")});
+    EXPECT_EQ(selectedText(), QStringLiteral("abc"));
+}
+
+TEST_F(RichTextDragAndDrop, OwnPictureDragDroppedOnItselfMovesThePicture) {
+    control->setAllowPictures(true);
+    openWith({QStringLiteral("abcd")});
+    pictureInResizeMode(0, 2);
+    const std::unique_ptr<QMimeData> data = control->handlePictureDrag(0, 0, true)->toMimeData();
+    EXPECT_TRUE(control->handleDrop(*data, control, at(0, 5)));
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("abcd ")});
+    EXPECT_EQ(picturesOf(0).size(), 1u);
+}
+
+// Drops that only look like the control's own: each inserts a copy at the target and
+// deletes nothing.
+TEST_F(RichTextDragAndDrop, ForgedOrForeignSourceInsertsACopyAndDeletesNothing) {
+    openWith({QStringLiteral("abcXYZ")});
+    control->selectSegment(0, 0, 0, 3);
+    const std::unique_ptr<QMimeData> genuine = control->handleContentDrag(0, 0, true)->toMimeData();
+    RichText other(window.get());
+    struct Drop {
+        const char* name;
+        QByteArray source;
+        const QObject* qtSource;
+    };
+    for (const Drop& drop :
+         {Drop{"our number, no Qt source", QByteArray::number(control->getDragSourceNumber()), nullptr},
+          Drop{"our number, another control", QByteArray::number(control->getDragSourceNumber()), &other},
+          Drop{"another number from us", QByteArray::number(control->getDragSourceNumber() + 1), control},
+          Drop{"garbage from us", QByteArrayLiteral("1/x/-3"), control}}) {
+        SCOPED_TRACE(drop.name);
+        control->setText(QStringLiteral("abcXYZ"));
+        control->selectSegment(0, 0, 0, 3);
+        QMimeData data;
+        for (const QString& format : genuine->formats())
+            data.setData(format, genuine->data(format));
+        data.setData(QStringLiteral("application/x-rxcp"), drop.source);
+        EXPECT_TRUE(control->handleDrop(data, drop.qtSource, at(0, 6)));
+        EXPECT_EQ(texts(), QStringList{QStringLiteral("abcXYZabc")});
+    }
+}
+
+TEST_F(RichTextDragAndDrop, SyntheticDropEventWithAForgedSourceInsertsACopy) {
+    openWith({QStringLiteral("abcXYZ")});
+    control->selectSegment(0, 0, 0, 3);
+    QMimeData data;
+    data.setData(QStringLiteral("application/x-rxcx"),
+                 control->handleContentDrag(0, 0, true)->rawData(QStringLiteral("RXCx")));
+    data.setData(QStringLiteral("application/x-rxcp"), QByteArray::number(control->getDragSourceNumber()));
+    // Far below the text: no character there, so the copy goes in at the caret.
+    control->setInsertionPoint(qint64(0), qint64(6), false);
+    // Qt hands a drop only to the widget that took the drag's entry.
+    QDragEnterEvent enter(QPoint(5, 190), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                          Qt::NoModifier);
+    enter.setAccepted(false);
+    QCoreApplication::sendEvent(control, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 190), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    drop.setAccepted(false);
+    QCoreApplication::sendEvent(control, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+    EXPECT_EQ(texts().join(QString()).count(QStringLiteral("abc")), 2);
+    EXPECT_TRUE(texts().join(QString()).startsWith(QStringLiteral("abcXYZ")));
+}
+
+TEST_F(RichTextDragAndDrop, ForeignDataGoesInByItsRichestKind) {
+    control->setAllowPictures(true);
+    openWith({QStringLiteral("ab")});
+    QMimeData rtf;
+    rtf.setData(QStringLiteral("text/rtf"), QByteArrayLiteral("{\\rtf1 {\\b R}}"));
+    rtf.setText(QStringLiteral("plain"));
+    EXPECT_TRUE(control->handleDrop(rtf, nullptr, at(0, 1)));
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("aRb")});
+
+    QMimeData text;
+    text.setText(QStringLiteral("T"));
+    EXPECT_TRUE(control->handleDrop(text, nullptr, at(0, 0)));
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("TaRb")});
+
+    QMimeData image;
+    image.setImageData(filledPicture(3, 3, qRgb(0, 255, 0)));
+    EXPECT_TRUE(control->handleDrop(image, nullptr, at(0, 4)));
+    EXPECT_EQ(picturesOf(0).size(), 1u);
+
+    QMimeData nothing;
+    nothing.setData(QStringLiteral("application/x-unknown"), "x");
+    EXPECT_FALSE(control->handleDrop(nothing, nullptr, at(0, 0)));
+    control->setReadOnly(true);
+    EXPECT_FALSE(control->handleDrop(text, nullptr, at(0, 0)));
+    EXPECT_EQ(doc().getParagraph(0)->getLength(), 5);
+}
+
+// Files dropped on the control: what each inserts, and its answer.
+TEST_F(RichTextDragAndDrop, DroppedFilesGoInByTheirContentThenTheirSuffix) {
+    control->setAllowPictures(true);
+    openWith({QStringLiteral("ab")});
+    ASSERT_TRUE(folder.isValid());
+    struct FileCase {
+        const char* name;
+        QString path;
+        bool inserted;
+        QString text;
+        size_t pictures;
+    };
+    const QString oversized = writeFile(QStringLiteral("big.txt"), "x");
+    QFile::resize(oversized, RichText::kMaxDroppedFileBytes + 1);
+    QDir(folder.path()).mkdir(QStringLiteral("sub.txt"));
+    const FileCase cases[] = {
+        {"upper-case TXT", writeFile(QStringLiteral("notes.TXT"), "hello"), true, QStringLiteral("ahellob"),
+         0},
+        {"UTF-8 with BOM", writeFile(QStringLiteral("u.txt"), "\xEF\xBB\xBF\xC3\xA9"), true,
+         QStringLiteral("a\u00E9b"), 0},
+        {"rtf", writeFile(QStringLiteral("story.rtf"), "{\\rtf1 R}"), true, QStringLiteral("aRb"), 0},
+        {"doc", writeFile(QStringLiteral("letter.doc"), "hello"), false, QStringLiteral("ab"), 0},
+        {"no suffix, no picture", writeFile(QStringLiteral("plain"), "hello"), false, QStringLiteral("ab"),
+         0},
+        {"PNG without suffix", writeFile(QStringLiteral("picture"), pngBytes()), true, QStringLiteral("a b"),
+         1},
+        {"over the size limit", oversized, false, QStringLiteral("ab"), 0},
+        {"a folder", folder.filePath(QStringLiteral("sub.txt")), false, QStringLiteral("ab"), 0},
+        {"missing", folder.filePath(QStringLiteral("gone.txt")), false, QStringLiteral("ab"), 0},
+    };
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        control->setText(QStringLiteral("ab"));
+        EXPECT_EQ(control->handleFolderDrop(c.path, at(0, 1)), c.inserted);
+        EXPECT_EQ(texts(), QStringList{c.text});
+        EXPECT_EQ(picturesOf(0).size(), c.pictures);
+    }
+    // The picture keeps the file it came from.
+    control->setText(QStringLiteral("ab"));
+    control->handleFolderDrop(cases[5].path, at(0, 1));
+    ASSERT_EQ(picturesOf(0).size(), 1u);
+    EXPECT_EQ(picturesOf(0).at(0)->getOriginalPicture().size(), QSize(5, 4));
+}
+
+TEST_F(RichTextDragAndDrop, DroppedFileUrlsGoInAndOtherUrlsDoNot) {
+    openWith({QStringLiteral("ab")});
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(writeFile(QStringLiteral("a.txt"), "X")),
+                  QUrl(QStringLiteral("http://127.0.0.1/b.txt"))});
+    EXPECT_TRUE(control->handleDrop(data, nullptr, at(0, 2)));
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("abX")});
+    QMimeData remote;
+    remote.setUrls({QUrl(QStringLiteral("http://127.0.0.1/b.txt"))});
+    EXPECT_FALSE(control->handleDrop(remote, nullptr, at(0, 0)));
+}
+
+TEST_F(RichTextDragAndDrop, OpenRegistersItsDropsAndSharesOneFileType) {
+    open();
+    EXPECT_TRUE(control->acceptDrops());
+    const QStringList types = control->acceptedDropTypes();
+    for (const char* type :
+         {"text/plain", "text/rtf", "application/x-rxcx", "application/x-rxcp", "text/uri-list"})
+        EXPECT_TRUE(types.contains(QString::fromLatin1(type))) << type;
+    const auto fileType = RichText::dropFileTypes();
+    ASSERT_NE(fileType, nullptr);
+    EXPECT_EQ(fileType->Name, QStringLiteral("RXCDropType"));
+    RichText second(window.get());
+    second.ensurePolished();
+    EXPECT_EQ(RichText::dropFileTypes(), fileType);
+}
+
+TEST_F(RichTextDragAndDrop, ReadOnlyOrWithoutDragAndDropRegistersNothing) {
+    control->setDragAndDrop(false);
+    open();
+    EXPECT_FALSE(control->acceptDrops());
+    EXPECT_TRUE(control->acceptedDropTypes().isEmpty());
+    control->setReadOnly(true);
+    control->setDragAndDrop(true);
+    control->setUpAcceptDrops();
+    EXPECT_FALSE(control->acceptDrops());
+    EXPECT_TRUE(control->acceptedDropTypes().isEmpty());
+}
+
+TEST_F(RichTextDragAndDrop, HostSeesTheDragEnterAndExitAndMayRefuse) {
+    openWith({QStringLiteral("ab")});
+    QStringList seen;
+    bool refuse = false;
+    control->events.DragEnter = [&](DragItem& item, int) {
+        seen << QStringLiteral("enter ") + item.text();
+        return refuse;
+    };
+    control->events.DragExit = [&](DragItem& item, int) {
+        seen << QStringLiteral("exit ") + item.text();
+    };
+    QMimeData data;
+    data.setText(QStringLiteral("hi"));
+    for (const bool refused : {false, true}) {
+        refuse = refused;
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        enter.setAccepted(false);
+        QCoreApplication::sendEvent(control, &enter);
+        EXPECT_EQ(enter.isAccepted(), !refused);
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(control, &leave);
+    }
+    // A refused drag never left: it never came in.
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("enter hi"), QStringLiteral("exit hi"),
+                                 QStringLiteral("enter hi")}));
+}
