@@ -7,6 +7,7 @@
 #include "richtext/model/RXMarker.h"
 #include "richtext/model/RXParagraph.h"
 #include "richtext/model/RXPicture.h"
+#include "richtext/model/XmlElementTree.h"
 
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
@@ -308,7 +309,13 @@ bool RichText::handleDrop(const QMimeData& data, const QObject* source, const RX
     const auto insertAtTarget = [&](const std::function<void()>& insert) {
         document->deselectAll();
         setInsertionPoint(&target, true);
-        insert();
+        try {
+            insert();
+        } catch (const XmlException&) {
+            // XML that the reader refuses (malformed, too deep) inserts nothing.
+            update(true, true);
+            return false;
+        }
         return true;
     };
     if (data.hasFormat(DragItem::kXmlMime))

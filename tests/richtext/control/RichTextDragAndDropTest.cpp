@@ -411,3 +411,58 @@ TEST_F(RichTextDragAndDrop, HostSeesTheDragEnterAndExitAndMayRefuse) {
     EXPECT_EQ(seen, (QStringList{QStringLiteral("enter hi"), QStringLiteral("exit hi"),
                                  QStringLiteral("enter hi")}));
 }
+
+// Data from outside that no reader should take whole: the drop answers, the document keeps
+// what it had, and nothing escapes.
+TEST_F(RichTextDragAndDrop, HostileDropsLeaveTheDocumentWhole) {
+    openWith({QStringLiteral("ab")});
+    QByteArray deepXml = "<RXC>";
+    for (int i = 0; i < 300; ++i)
+        deepXml += "<p>";
+    QByteArray png = pngBytes();
+    // The header claims 20,000 × 20,000 pixels, with its checksum made to match.
+    const QByteArray side = QByteArray::fromHex("00004E20");
+    png.replace(16, 4, side);
+    png.replace(20, 4, side);
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : png.mid(12, 17)) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc ^= 0xFFFFFFFFu;
+    for (int i = 0; i < 4; ++i)
+        png[29 + i] = char(crc >> (24 - 8 * i));
+    const QString bigPicture = writeFile(QStringLiteral("huge"), png);
+    struct Hostile {
+        const char* name;
+        QString type;
+        QByteArray data;
+        // The RTF reader takes what it can read, here nothing; the XML reader refuses.
+        bool answer;
+    };
+    for (const Hostile& drop :
+         {Hostile{"malformed XML", QStringLiteral("application/x-rxcx"), QByteArrayLiteral("<RXC><p><x"),
+                  false},
+          Hostile{"nesting too deep", QStringLiteral("application/x-rxcx"), deepXml, false},
+          Hostile{"RTF garbage", QStringLiteral("text/rtf"), QByteArrayLiteral("{\\rtf1 {{{{\\bin99999999 "),
+                  true},
+          Hostile{"a file of no readable picture", QStringLiteral("text/uri-list"),
+                  QUrl::fromLocalFile(bigPicture).toEncoded() + "\r\n", false}}) {
+        SCOPED_TRACE(drop.name);
+        control->setText(QStringLiteral("ab"));
+        QMimeData data;
+        data.setData(drop.type, drop.data);
+        EXPECT_EQ(control->handleDrop(data, nullptr, at(0, 1)), drop.answer);
+        const QString all = texts().join(QLatin1Char('\r'));
+        EXPECT_TRUE(all.startsWith(QLatin1Char('a')) && all.endsWith(QLatin1Char('b'))) << all.toStdString();
+        EXPECT_TRUE(picturesOf(0).empty());
+    }
+
+    // Text with NUL bytes goes in without them.
+    control->setText(QStringLiteral("ab"));
+    QMimeData text;
+    text.setText(QStringLiteral("x\u0000y"));
+    EXPECT_TRUE(control->handleDrop(text, nullptr, at(0, 1)));
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("axyb")});
+}
