@@ -1,5 +1,6 @@
 #include "EditingFixture.h"
 
+#include "app/core/UnhandledExceptions.h"
 #include "platform/gui/KeyboardState.h"
 #include "richtext/model/RXStyleRun.h"
 #include "support/FakeClock.h"
@@ -398,8 +399,12 @@ TEST_F(RichTextMouse, HostEventsSeeEveryPressAndOnlyTakenGestures) {
     QCoreApplication::sendEvent(control, &wheel);
     EXPECT_EQ(seen, (QStringList{"down", "down", "up", "down", "drag", "up", "move", "wheel 0 2"}));
     // What a handler throws stays at the entry point.
+    int handled = 0;
+    UnhandledExceptions::setHandler([&](const std::exception*) { ++handled; });
     control->events.MouseDown = [](qint64, qint64) -> bool { throw std::runtime_error("host fault"); };
     EXPECT_NO_THROW(QTest::mousePress(control, Qt::LeftButton, {}, QPoint(10, 10)));
+    UnhandledExceptions::setHandler({});
+    EXPECT_EQ(handled, 1);
 }
 
 } // namespace
