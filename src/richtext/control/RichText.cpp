@@ -15,6 +15,8 @@ RichText::RichText(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
     // Paint copies the whole display picture: nothing needs erasing first.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The pointer's shape follows it also while no button is held.
+    setMouseTracking(true);
 }
 
 RichText::~RichText() {

@@ -115,6 +115,17 @@ public:
         // Events of the editing, selection, clipboard and search commands.
 
         // Events of printing and the proxy.
+
+        // Events of the mouse: the canvas events the control leaves to its host, handed
+        // over unchanged from the Qt handlers with the point in the control's pixels. Only
+        // a press the host takes (true) is followed by MouseDrag and MouseUp.
+        std::function<bool(qint64, qint64)> MouseDown;
+        std::function<void(qint64, qint64)> MouseDrag;
+        std::function<void(qint64, qint64)> MouseUp;
+        std::function<void(qint64, qint64)> MouseMove;
+        // The point, then the wheel's steps across and down (down and right positive);
+        // true when the host used them.
+        std::function<bool(qint64, qint64, qint64, qint64)> MouseWheel;
     };
 
     explicit RichText(QWidget* parent = nullptr);
@@ -558,6 +569,44 @@ public:
     // --- Input: keyboard dispatch, deleting and navigation keys ---
 
     // --- Input: mouse clicks, drag selection, pointer shapes, picture resizing ---
+    // None of these is called by the control itself: the host passes them the points of
+    // its mouse events, in the control's pixels. A press: handleMouseDown, then
+    // handleClickCount, then handleClicks; a move with the button held: a drag step; the
+    // release: handleSingleClick.
+    void handleMouseDown(qint64 x, qint64 y);
+    // Counts the press into the current click sequence, by ticks of 1/60 s.
+    void handleClickCount(qint64 x, qint64 y);
+    // The double or triple click that the count calls for.
+    void handleClicks(qint64 x, qint64 y);
+    // The word (or picture) at the caret.
+    void handleDoubleClick(qint64 x, qint64 y);
+    // The caret's paragraph.
+    void handleTripleClick(qint64 x, qint64 y);
+    // The release; true when it consumed the click.
+    bool handleSingleClick(qint64 x, qint64 y);
+    // From the press to the pointer, by characters, or after a double or triple click by
+    // whole words or paragraphs.
+    void mouseDragSelection(qint64 x, qint64 y);
+    void mouseShiftDragSelection(qint64 x, qint64 y);
+    qint64 getTripleClickTime() const { return tripleClickTime; }
+    // The framework's own double click: multi-clicks are counted from the presses instead.
+    void Event_DoubleClick(qint64 x, qint64 y);
+    qint64 getClickCount() const { return clickCount; }
+    // 0 characters, 2 words, 3 paragraphs.
+    qint64 getAnchorType() const { return anchorType; }
+    bool isInMouseDrag() const { return inMouseDrag; }
+    // Where the latest press went down; the drags measure from it.
+    qint64 getMouseDownX() const { return mouseDownX; }
+    qint64 getMouseDownY() const { return mouseDownY; }
+
+    // The pointer for a point over the control: the I-beam, the pointing hand over a link,
+    // the default over a bar's strip and while a picture is in resize mode.
+    void setMousePointer(qint64 x, qint64 y);
+    // 5 east-west, 7 north-south, 8 the diagonal; any other handle changes nothing.
+    void setHandleCursor(qint64 handle);
+    // False when the press lands on a handle of the picture in resize mode and a resize
+    // begins; true otherwise.
+    bool handlePictureResize(qint64 x, qint64 y);
 
     // --- Input: drag and drop ---
     // The file type that every control accepts for file drops, made by the first control
@@ -602,6 +651,12 @@ protected:
     // Qt events of the keyboard.
 
     // Qt events of the mouse.
+    void mousePressEvent(QMouseEvent* e) override;
+    // The second press of a double click: a press like any other.
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
 
     // Qt events of drags and drops.
     void dragEnterEvent(QDragEnterEvent* e) override;
@@ -729,6 +784,20 @@ private:
     // State of the keyboard input.
 
     // State of the mouse input.
+    // The start or end of the word (2) or paragraph (3) at the position, for drag steps.
+    std::optional<RXInsertionOffset> snapDragPosition(qint64 type, const RXInsertionOffset& position,
+                                                      bool forward) const;
+    // The buttons held, as the latest mouse event the control received had them.
+    Qt::MouseButtons heldMouseButtons;
+    // Whether the host took the press that began the current button gesture.
+    bool mousePressTaken = false;
+    qint64 clickCount = 0;
+    qint64 mouseDownStartTime = -1;
+    // The press position of the sequence's first press; none before the first press.
+    std::optional<RXInsertionOffset> lastClickOffset;
+    qint64 anchorType = 0;
+    qint64 mouseDownX = 0;
+    qint64 mouseDownY = 0;
 
     // State of drag and drop.
     static qint64 nextDragSourceNumber();
@@ -742,9 +811,6 @@ private:
     QStringList dropTypes;
     // The data of the drag over the control, for the host's DragExit.
     std::unique_ptr<DragItem> enteredDrag;
-    // The press that may start a drag, in the control's pixels.
-    qint64 mouseDownX = 0;
-    qint64 mouseDownY = 0;
 
     // State of the menu, completion and spelling.
 
