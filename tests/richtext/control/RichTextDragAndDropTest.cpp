@@ -91,13 +91,15 @@ TEST_F(RichTextDragAndDrop, EachControlIsItsOwnDragSource) {
     EXPECT_NE(other.getDragSourceNumber(), control->getDragSourceNumber());
 }
 
-TEST_F(RichTextDragAndDrop, DragRectangleIsTheSelectionsMovedByThePoint) {
+TEST_F(RichTextDragAndDrop, DragRectangleIsTheSelectionsMovedByThePointersTravelSinceThePress) {
     openWith({QStringLiteral("abcXYZ")});
     control->selectSegment(0, 0, 0, 3);
     control->update(true, true);
+    control->handleMouseDown(40, 20);
+    ASSERT_EQ(control->getMouseDownX(), 40);
     qint64 x = 0, y = 0, width = 0, height = 0;
     control->findSelectionRectangle(x, y, width, height);
-    const std::unique_ptr<DragItem> item = control->handleContentDrag(7, 9, true);
+    const std::unique_ptr<DragItem> item = control->handleContentDrag(47, 29, true);
     EXPECT_EQ(item->rectangle(), QRect(int(x + 7), int(y + 9), int(width), int(height)));
 }
 
