@@ -2,6 +2,7 @@
 
 #include "app/core/EventGuard.h"
 #include "app/core/RuntimeException.h"
+#include "platform/gui/KeyboardState.h"
 #include "richtext/control/RXInsertionPointTimer.h"
 #include "richtext/control/RXUpdateTimer.h"
 #include "richtext/model/RXCharacterStyle.h"
@@ -15,6 +16,8 @@ RichText::RichText(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
     // Paint copies the whole display picture: nothing needs erasing first.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The caret keys ask which keys are held: the watcher must see the very first press.
+    KeyboardState::instance();
 }
 
 RichText::~RichText() {
