@@ -552,8 +552,8 @@ public:
     // --- Input: keyboard dispatch, deleting and navigation keys ---
     // The host's key handling, given each key the control receives as the framework's
     // one-character key string (KeyboardState::keyString); true when the host took the key.
-    // Without it, or when it answers false, the control dispatches the key itself: caret
-    // keys, deleting keys, then typing.
+    // Without it, or when it answers false, the control takes the caret keys and the
+    // deleting keys itself; typing stays the host's (insertText).
     std::function<bool(const QString&)> KeyDown;
     // Whether the key must not be typed: control characters other than Tab and Return, and
     // the function, Clear and Help keys while held.
@@ -589,7 +589,8 @@ public:
     // Where a drag that snaps by words (type 2) or paragraphs (type 3) ends in `forward`
     // direction from the position; any other type: the position. None when the position's
     // paragraph is missing.
-    std::optional<RXInsertionOffset> findAnchorPosition(int type, const RXInsertionOffset& position, bool forward);
+    std::optional<RXInsertionOffset> findAnchorPosition(int type, const RXInsertionOffset& position,
+                                                        bool forward);
 
     // --- Input: mouse clicks, drag selection, pointer shapes, picture resizing ---
 

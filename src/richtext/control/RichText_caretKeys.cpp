@@ -43,7 +43,8 @@ bool RichText::handlePageKeys(bool inhibit) {
     } else if (keys.asyncKeyDown(KeyboardState::kPageDown)) {
         setInhibitUpdates(inhibit);
         if (vScrollbar)
-            vScrollbar->setValue(std::min<qint64>(vScrollbar->Value() + picDisplay.height(), vScrollbar->Maximum()));
+            vScrollbar->setValue(
+                std::min<qint64>(vScrollbar->Value() + picDisplay.height(), vScrollbar->Maximum()));
     } else {
         return false;
     }
@@ -165,7 +166,8 @@ void RichText::handleDownArrowKey() {
     if (ctrl) {
         RXInsertionOffset target = document->getInsertionOffset();
         const qint64 last = document->getParagraphCount() - 1;
-        if (target.offset == checked(document->getParagraph(target.paragraph).get(), "paragraph")->getLength())
+        if (target.offset ==
+            checked(document->getParagraph(target.paragraph).get(), "paragraph")->getLength())
             target.paragraph = std::min(target.paragraph + 1, last);
         target.offset = checked(document->getParagraph(target.paragraph).get(), "paragraph")->getLength();
         target.bias = false;
@@ -223,8 +225,8 @@ void RichText::handleEndKey() {
         if (document->isSelected())
             document->getSelectionRange(start, end);
         const qint64 last = document->getParagraphCount() - 1;
-        RXInsertionOffset ending(document, last,
-                                 checked(document->getParagraph(last).get(), "paragraph")->getLength(), false);
+        RXInsertionOffset ending(
+            document, last, checked(document->getParagraph(last).get(), "paragraph")->getLength(), false);
         document->selectSegment(&start, &ending);
         update(true, true);
     } else if (shift) {

@@ -17,10 +17,10 @@
 namespace {
 // The function, Clear and Help keys, in the order filterKeys tests them.
 constexpr std::array<int, 18> kFilteredKeyCodes{
-    KeyboardState::kF5,  KeyboardState::kF6,  KeyboardState::kF7,  KeyboardState::kF3,
-    KeyboardState::kF8,  KeyboardState::kF9,  KeyboardState::kF11, KeyboardState::kF13,
-    KeyboardState::kF16, KeyboardState::kF14, KeyboardState::kF10, KeyboardState::kF12,
-    KeyboardState::kF15, KeyboardState::kF4,  KeyboardState::kF2,  KeyboardState::kF1,
+    KeyboardState::kF5,          KeyboardState::kF6,   KeyboardState::kF7,  KeyboardState::kF3,
+    KeyboardState::kF8,          KeyboardState::kF9,   KeyboardState::kF11, KeyboardState::kF13,
+    KeyboardState::kF16,         KeyboardState::kF14,  KeyboardState::kF10, KeyboardState::kF12,
+    KeyboardState::kF15,         KeyboardState::kF4,   KeyboardState::kF2,  KeyboardState::kF1,
     KeyboardState::kKeypadClear, KeyboardState::kHelp,
 };
 

@@ -31,18 +31,25 @@ TEST_P(RichTextWordDeletion, DeletesTheWordAndTellsTheHostTwice) {
     EXPECT_EQ(count(QStringLiteral("TextChanged")), 2);
 }
 
+// clang-format off
 const WordDeletionCase kWordDeletionCases[] = {
-    {"BackspaceAtTheEndKeepsTheBlankBeforeTheWord", {"hello world"}, 0, 11, Qt::Key_Backspace, {"hello "}, "(0, 6)"},
+    {"BackspaceAtTheEndKeepsTheBlankBeforeTheWord", {"hello world"}, 0, 11, Qt::Key_Backspace, {"hello "},
+     "(0, 6)"},
     {"DeleteInsideAWordTakesTheBlankAfterIt", {"hello world"}, 0, 2, Qt::Key_Delete, {"heworld"}, "(0, 2)"},
     {"DeleteAtAWordsEndTakesOnlyTheBlank", {"hello world"}, 0, 5, Qt::Key_Delete, {"helloworld"}, "(0, 5)"},
-    {"BackspaceTakesTheDividerBeforeTheCaretAndRunsToTheStart", {"hello "}, 0, 6, Qt::Key_Backspace, {""}, "(0, 0)"},
-    {"BackspaceRunsIntoThePreviousParagraph", {"ab cd", "ef gh"}, 1, 1, Qt::Key_Backspace, {"ab f gh"}, "(0, 3)"},
+    {"BackspaceTakesTheDividerBeforeTheCaretAndRunsToTheStart", {"hello "}, 0, 6, Qt::Key_Backspace, {""},
+     "(0, 0)"},
+    {"BackspaceRunsIntoThePreviousParagraph", {"ab cd", "ef gh"}, 1, 1, Qt::Key_Backspace, {"ab f gh"},
+     "(0, 3)"},
     {"DeleteRunsIntoTheNextParagraph", {"ab cd", "ef gh"}, 0, 4, Qt::Key_Delete, {"ab cgh"}, "(0, 4)"},
     {"DeleteStopsAtTheDocumentsEnd", {"hello world"}, 0, 8, Qt::Key_Delete, {"hello wo"}, "(0, 8)"},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Cases, RichTextWordDeletion, ::testing::ValuesIn(kWordDeletionCases),
-                         [](const ::testing::TestParamInfo<WordDeletionCase>& param) { return param.param.name; });
+                         [](const ::testing::TestParamInfo<WordDeletionCase>& param) {
+                             return param.param.name;
+                         });
 
 TEST_F(RichTextKeys, BackspaceAfterABoldCharacterBindsBoldAndLeftClearsIt) {
     openShown({QStringLiteral("ab")});
@@ -72,8 +79,25 @@ TEST_F(RichTextKeys, DeleteBindsTheStyleOfTheCharacterAfterTheCaret) {
     EXPECT_TRUE(binding()->getBold());
 }
 
+TEST_F(RichTextKeys, BackspaceAfterAPictureDeletesItAndKeepsTheBinding) {
+    control->setAllowPictures(true);
+    openShown({QStringLiteral("ab")});
+    putCaret(0, 2);
+    control->insertPicture(filledPicture(8, 8, qRgb(255, 0, 0)));
+    ASSERT_EQ(picturesOf(0).size(), 1u);
+    // At the paragraph's end the command makes a bold binding.
+    control->changeBoldStyle();
+    ASSERT_NE(binding(), nullptr);
+    click(Qt::Key_Backspace);
+    EXPECT_TRUE(picturesOf(0).empty());
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("ab")});
+    ASSERT_NE(binding(), nullptr);
+    EXPECT_TRUE(binding()->getBold());
+}
+
 TEST_F(RichTextKeys, BackspaceWithASelectionDeletesItWhateverTheModifierAndClearsAnEmptiedBinding) {
-    for (const Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+    for (const Qt::KeyboardModifiers modifiers :
+         {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ControlModifier)}) {
         openShown({QStringLiteral("one two three")});
         selectTowards(0, 4, 0, 8);
         log.clear();
@@ -171,10 +195,12 @@ TEST_F(RichTextKeys, TheHostsKeyDownComesFirstAndMayTakeTheKey) {
 
 TEST_F(RichTextKeys, FilterKeysLetsTextTabAndReturnThrough) {
     openShown({});
-    for (const QString& key : {QStringLiteral("a"), QStringLiteral(" "), QStringLiteral("~"), QStringLiteral("\x7f"),
-                              QStringLiteral("\t"), QStringLiteral("\r"), QStringLiteral("\u00e9")})
+    for (const QString& key :
+         {QStringLiteral("a"), QStringLiteral(" "), QStringLiteral("~"), QStringLiteral("\x7f"),
+          QStringLiteral("\t"), QStringLiteral("\r"), QStringLiteral("\u00e9")})
         EXPECT_FALSE(control->filterKeys(key)) << int(key.at(0).unicode());
-    for (const QString& key : {QStringLiteral("\b"), QStringLiteral("\x1b"), QStringLiteral("\x01"), QString()})
+    for (const QString& key :
+         {QStringLiteral("\b"), QStringLiteral("\x1b"), QStringLiteral("\x01"), QString()})
         EXPECT_TRUE(control->filterKeys(key)) << (key.isEmpty() ? 0 : int(key.at(0).unicode()));
 }
 
