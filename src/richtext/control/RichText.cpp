@@ -2,6 +2,7 @@
 
 #include "app/core/EventGuard.h"
 #include "app/core/RuntimeException.h"
+#include "platform/gui/KeyboardState.h"
 #include "richtext/control/RXInsertionPointTimer.h"
 #include "richtext/control/RXUpdateTimer.h"
 #include "richtext/model/RXCharacterStyle.h"
@@ -17,6 +18,8 @@ RichText::RichText(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     // The pointer's shape follows it also while no button is held.
     setMouseTracking(true);
+    // The caret keys ask which keys are held: the watcher must see the very first press.
+    KeyboardState::instance();
 }
 
 RichText::~RichText() {

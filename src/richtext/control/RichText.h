@@ -567,6 +567,47 @@ public:
     // --- Keyboard and mouse input ---
 
     // --- Input: keyboard dispatch, deleting and navigation keys ---
+    // The host's key handling, given each key the control receives as the framework's
+    // one-character key string (KeyboardState::keyString); true when the host took the key.
+    // Without it, or when it answers false, the control takes the caret keys and the
+    // deleting keys itself; typing stays the host's (insertText).
+    std::function<bool(const QString&)> KeyDown;
+    // Whether the key must not be typed: control characters other than Tab and Return, and
+    // the function, Clear and Help keys while held.
+    bool filterKeys(const QString& key) const;
+    // Backspace (8) and Delete (127): true when the key was one of them, consumed, also on a
+    // read-only control (where nothing changes).
+    bool handleDeleteKeys(const QString& key);
+    // Deletes the word after (forward) or before the caret, running on across paragraph
+    // ends; nothing while something is selected.
+    void handleOptionDeleteWord(bool forward);
+    bool isArrowKeyPressed() const;
+    // The word modifier, Control, of the key or mouse event being handled; both names answer
+    // the same.
+    bool isCommandKeyPressed() const;
+    bool isOptionKeyPressed() const;
+    // The first arrow key held, in the order Left, Right, Down, Up; true when one was.
+    bool handleArrowKeys();
+    // Home, End, Page Up or Page Down held: true. The update hold-off becomes `inhibit` and
+    // stays so. Without a vertical bar the page keys do nothing.
+    bool handlePageKeys(bool inhibit);
+    void handleLeftArrowKey();
+    void handleRightArrowKey();
+    void handleUpArrowKey();
+    void handleDownArrowKey();
+    void handleHomeKey();
+    void handleEndKey();
+    // Shift+Ctrl arrows: the selection grows or shrinks by words (Left, Right) or paragraphs
+    // (Up, Down) at the end the caret stands at.
+    void handleShiftOptionLeftArrowKey();
+    void handleShiftOptionRightArrowKey();
+    void handleShiftOptionUpArrowKey();
+    void handleShiftOptionDownArrowKey();
+    // Where a drag that snaps by words (type 2) or paragraphs (type 3) ends in `forward`
+    // direction from the position; any other type: the position. None when the position's
+    // paragraph is missing.
+    std::optional<RXInsertionOffset> findAnchorPosition(int type, const RXInsertionOffset& position,
+                                                        bool forward);
 
     // --- Input: mouse clicks, drag selection, pointer shapes, picture resizing ---
     // None of these is called by the control itself: the host passes them the points of
@@ -649,6 +690,8 @@ public:
 
 protected:
     // Qt events of the keyboard.
+    // Goes to the host's KeyDown, then to the control's own dispatch.
+    void keyPressEvent(QKeyEvent* e) override;
 
     // Qt events of the mouse.
     void mousePressEvent(QMouseEvent* e) override;
@@ -782,11 +825,17 @@ private:
                              double beforeSpace, double afterSpace);
 
     // State of the keyboard input.
+    // The steps the arrow keys end with: the anchor derived again after a plain or Ctrl
+    // move, then the caret scrolled into view and the style binding cleared.
+    void finishArrowKey(bool deriveAnchor);
+    // The common tail of the Shift+Ctrl arrows: the caret to `target`, the selection's
+    // moving end with it.
+    void extendSelectionTo(RXInsertionOffset& target, RXInsertionOffset& caret, bool selected,
+                           RXInsertionOffset& start, RXInsertionOffset& end);
+    // The key string's first character; 0 for an empty string.
+    static int keyCode(const QString& key);
 
     // State of the mouse input.
-    // The start or end of the word (2) or paragraph (3) at the position, for drag steps.
-    std::optional<RXInsertionOffset> snapDragPosition(qint64 type, const RXInsertionOffset& position,
-                                                      bool forward) const;
     // The buttons held, as the latest mouse event the control received had them.
     Qt::MouseButtons heldMouseButtons;
     // Whether the host took the press that began the current button gesture.

@@ -236,12 +236,12 @@ void RichText::mouseDragSelection(qint64 x, qint64 y) {
         }
         if (anchorType > 0) {
             if (a.operator_compare(anchorLeft.get()) < 0 && pos.operator_compare(anchorRight.get()) <= 0) {
-                if (std::optional<RXInsertionOffset> snapped = snapDragPosition(anchorType, a, false))
+                if (std::optional<RXInsertionOffset> snapped = findAnchorPosition(int(anchorType), a, false))
                     a = *snapped;
                 pos = anchorRight->clone();
             } else if (a.operator_compare(anchorLeft.get()) >= 0 && pos.operator_compare(anchorRight.get()) > 0) {
                 a = anchorLeft->clone();
-                if (std::optional<RXInsertionOffset> snapped = snapDragPosition(anchorType, pos, true))
+                if (std::optional<RXInsertionOffset> snapped = findAnchorPosition(int(anchorType), pos, true))
                     pos = *snapped;
             } else {
                 a = anchorLeft->clone();
@@ -289,19 +289,3 @@ void RichText::mouseShiftDragSelection(qint64 x, qint64 y) {
 }
 
 void RichText::Event_DoubleClick(qint64 /*x*/, qint64 /*y*/) {}
-
-std::optional<RXInsertionOffset> RichText::snapDragPosition(qint64 type, const RXInsertionOffset& position,
-                                                            bool forward) const {
-    RXDocument* document = checked(doc.get(), "document");
-    const std::shared_ptr<RXParagraph> paragraph = document->getParagraph(position.paragraph);
-    if (!paragraph)
-        return std::nullopt;
-    if (type == 2) {
-        // A picture stands as a space here, so it ends a word.
-        const qint64 k = RXUtilities::findEndOfWord(paragraph->getText(false), position.offset, forward);
-        return document->newInsertionOffset(position.paragraph, forward ? k : std::max<qint64>(k - 1, 0));
-    }
-    if (type == 3)
-        return document->newInsertionOffset(position.paragraph, forward ? paragraph->getLength() : 0);
-    return document->newInsertionOffset(position);
-}

@@ -1,0 +1,352 @@
+// The caret keys: arrows, Home, End, Page Up and Page Down, plain, with Shift (the selection
+// grows from the anchor), with Ctrl (by words or paragraphs) or with both; and the word and
+// paragraph snapping of drag selections.
+#include "richtext/control/RichText.h"
+
+#include "app/core/RuntimeException.h"
+#include "platform/gui/KeyboardState.h"
+#include "richtext/model/RXDocument.h"
+#include "richtext/model/RXInsertionPoint.h"
+#include "richtext/model/RXParagraph.h"
+
+#include <algorithm>
+#include <cmath>
+
+bool RichText::handleArrowKeys() {
+    const KeyboardState& keys = KeyboardState::instance();
+    if (keys.asyncKeyDown(KeyboardState::kLeftArrow))
+        handleLeftArrowKey();
+    else if (keys.asyncKeyDown(KeyboardState::kRightArrow))
+        handleRightArrowKey();
+    else if (keys.asyncKeyDown(KeyboardState::kDownArrow))
+        handleDownArrowKey();
+    else if (keys.asyncKeyDown(KeyboardState::kUpArrow))
+        handleUpArrowKey();
+    else
+        return false;
+    return true;
+}
+
+bool RichText::handlePageKeys(bool inhibit) {
+    const KeyboardState& keys = KeyboardState::instance();
+    if (keys.asyncKeyDown(KeyboardState::kHome)) {
+        setInhibitUpdates(inhibit);
+        handleHomeKey();
+    } else if (keys.asyncKeyDown(KeyboardState::kEnd)) {
+        setInhibitUpdates(inhibit);
+        handleEndKey();
+    } else if (keys.asyncKeyDown(KeyboardState::kPageUp)) {
+        setInhibitUpdates(inhibit);
+        // Without a vertical bar there is nothing to page through; the key is still taken.
+        if (vScrollbar)
+            vScrollbar->setValue(std::max<qint64>(vScrollbar->Value() - picDisplay.height(), 0));
+    } else if (keys.asyncKeyDown(KeyboardState::kPageDown)) {
+        setInhibitUpdates(inhibit);
+        if (vScrollbar)
+            vScrollbar->setValue(
+                std::min<qint64>(vScrollbar->Value() + picDisplay.height(), vScrollbar->Maximum()));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void RichText::finishArrowKey(bool deriveAnchor) {
+    RXDocument* document = checked(doc.get(), "document");
+    if (deriveAnchor)
+        document->setAnchor();
+    scrollToCaret();
+    setStyleBinding(nullptr);
+    // A selection that grew or shrank shows at the next tick.
+    update();
+}
+
+void RichText::handleLeftArrowKey() {
+    RXDocument* document = checked(doc.get(), "document");
+    if (KeyboardState::instance().shiftKey()) {
+        if (isOptionKeyPressed())
+            handleShiftOptionLeftArrowKey();
+        else
+            document->addToSelection(-1);
+        finishArrowKey(false);
+        return;
+    }
+    if (document->isSelected()) {
+        RXInsertionOffset start(document);
+        RXInsertionOffset end(document);
+        document->getSelectionRange(start, end);
+        deselectAll();
+        document->setInsertionPoint(&start, false);
+    } else if (isOptionKeyPressed()) {
+        const RXInsertionOffset word = document->findWordBoundaryAtInsertion(false, false);
+        setInsertionPoint(&word, false);
+    } else {
+        document->moveInsertionPoint(-1, true);
+    }
+    finishArrowKey(true);
+}
+
+void RichText::handleRightArrowKey() {
+    RXDocument* document = checked(doc.get(), "document");
+    if (KeyboardState::instance().shiftKey()) {
+        if (isOptionKeyPressed())
+            handleShiftOptionRightArrowKey();
+        else
+            document->addToSelection(1);
+        finishArrowKey(false);
+        return;
+    }
+    if (document->isSelected()) {
+        RXInsertionOffset start(document);
+        RXInsertionOffset end(document);
+        document->getSelectionRange(start, end);
+        deselectAll();
+        document->setInsertionPoint(&end, true);
+    } else if (isOptionKeyPressed()) {
+        const RXInsertionOffset word = document->findWordBoundaryAtInsertion(true, false);
+        setInsertionPoint(&word, false);
+    } else {
+        document->moveInsertionPoint(1, true);
+    }
+    finishArrowKey(true);
+}
+
+void RichText::handleUpArrowKey() {
+    RXDocument* document = checked(doc.get(), "document");
+    const bool ctrl = isOptionKeyPressed();
+    if (KeyboardState::instance().shiftKey()) {
+        if (ctrl)
+            handleShiftOptionUpArrowKey();
+        else
+            document->addToSelectionByLine(-1);
+        finishArrowKey(false);
+        return;
+    }
+    if (document->isSelected()) {
+        RXInsertionOffset start(document);
+        RXInsertionOffset end(document);
+        document->getSelectionRange(start, end);
+        deselectAll();
+        // Just before the selection, so that the move below leaves it.
+        if (const auto before = start.operator_subtract(qint64(1)))
+            document->setInsertionPoint(&*before, true);
+    }
+    if (ctrl) {
+        RXInsertionOffset target = document->getInsertionOffset();
+        if (target.offset == 0)
+            target.paragraph = std::max<qint64>(target.paragraph - 1, 0);
+        target.offset = 0;
+        setInsertionPoint(&target, false);
+    } else {
+        // The column where a run of Up and Down presses began stays the aim.
+        const auto x = qint64(std::trunc(document->getInsertionPoint().getCaretOffset(false)));
+        document->moveInsertionPointByLine(-1, x, getDisplayScale());
+    }
+    finishArrowKey(true);
+}
+
+void RichText::handleDownArrowKey() {
+    RXDocument* document = checked(doc.get(), "document");
+    const bool ctrl = isOptionKeyPressed();
+    if (KeyboardState::instance().shiftKey()) {
+        if (ctrl)
+            handleShiftOptionDownArrowKey();
+        else
+            document->addToSelectionByLine(1);
+        finishArrowKey(false);
+        return;
+    }
+    if (document->isSelected()) {
+        RXInsertionOffset start(document);
+        RXInsertionOffset end(document);
+        document->getSelectionRange(start, end);
+        deselectAll();
+        document->setInsertionPoint(&end, true);
+    }
+    if (ctrl) {
+        RXInsertionOffset target = document->getInsertionOffset();
+        const qint64 last = document->getParagraphCount() - 1;
+        if (target.offset ==
+            checked(document->getParagraph(target.paragraph).get(), "paragraph")->getLength())
+            target.paragraph = std::min(target.paragraph + 1, last);
+        target.offset = checked(document->getParagraph(target.paragraph).get(), "paragraph")->getLength();
+        target.bias = false;
+        setInsertionPoint(&target, true);
+    } else {
+        const auto x = qint64(std::trunc(document->getInsertionPoint().getCaretOffset(false)));
+        document->moveInsertionPointByLine(1, x, getDisplayScale());
+    }
+    finishArrowKey(true);
+}
+
+void RichText::handleHomeKey() {
+    RXDocument* document = checked(doc.get(), "document");
+    const bool shift = KeyboardState::instance().shiftKey();
+    const bool ctrl = isOptionKeyPressed();
+    if (shift && ctrl) {
+        // The caret stays where it was; the selection runs from the document's start.
+        RXInsertionOffset start(document);
+        RXInsertionOffset end = document->getInsertionOffset();
+        if (document->isSelected())
+            document->getSelectionRange(start, end);
+        RXInsertionOffset beginning(document, 0, 0, false);
+        document->selectSegment(&beginning, &end);
+        update(true, true);
+    } else if (shift) {
+        RXInsertionOffset start = document->getInsertionOffset();
+        RXInsertionOffset end = start.clone();
+        if (document->isSelected())
+            document->getSelectionRange(start, end);
+        document->setInsertionPoint(&start, false);
+        document->moveInsertionPointToLineStart(true);
+        start.copy(document->getInsertionOffset());
+        document->selectSegment(&start, &end);
+        update(true, true);
+    } else if (ctrl) {
+        document->deselectAll();
+        document->moveInsertionPointToBeginning(true);
+        // Scrolling needs the host's bar; without one the caret move is all.
+        if (vScrollbar)
+            document->moveToPage(0);
+    } else {
+        document->deselectAll();
+        document->moveInsertionPointToLineStart(true);
+    }
+    document->setAnchor();
+}
+
+void RichText::handleEndKey() {
+    RXDocument* document = checked(doc.get(), "document");
+    const bool shift = KeyboardState::instance().shiftKey();
+    const bool ctrl = isOptionKeyPressed();
+    if (shift && ctrl) {
+        RXInsertionOffset start = document->getInsertionOffset();
+        RXInsertionOffset end(document);
+        if (document->isSelected())
+            document->getSelectionRange(start, end);
+        const qint64 last = document->getParagraphCount() - 1;
+        RXInsertionOffset ending(
+            document, last, checked(document->getParagraph(last).get(), "paragraph")->getLength(), false);
+        document->selectSegment(&start, &ending);
+        update(true, true);
+    } else if (shift) {
+        RXInsertionOffset start = document->getInsertionOffset();
+        RXInsertionOffset end = start.clone();
+        if (document->isSelected())
+            document->getSelectionRange(start, end);
+        end.bias = false;
+        document->setInsertionPoint(&end, false);
+        document->moveInsertionPointToLineEnd(true);
+        end.copy(document->getInsertionOffset());
+        document->selectSegment(&start, &end);
+        update(true, true);
+    } else if (ctrl) {
+        document->deselectAll();
+        document->moveInsertionPointToEnd(true);
+        // A page past the last lies beyond the bar's range, which holds it at the maximum.
+        if (vScrollbar)
+            document->moveToPage(document->getNumberOfPages());
+    } else {
+        document->deselectAll();
+        document->moveInsertionPointToLineEnd(true);
+    }
+    document->setAnchor();
+}
+
+void RichText::extendSelectionTo(RXInsertionOffset& target, RXInsertionOffset& caret, bool selected,
+                                 RXInsertionOffset& start, RXInsertionOffset& end) {
+    RXDocument* document = checked(doc.get(), "document");
+    document->setInsertionPoint(&target, false);
+    if (!selected)
+        document->selectSegment(&caret, &target);
+    else if (caret.operator_compare(&start) == 0)
+        document->selectSegment(&target, &end);
+    else
+        document->selectSegment(&start, &target);
+    document->setAnchor();
+}
+
+void RichText::handleShiftOptionLeftArrowKey() {
+    RXDocument* document = checked(doc.get(), "document");
+    RXInsertionOffset caret = document->getInsertionOffset();
+    RXInsertionOffset start(document);
+    RXInsertionOffset end(document);
+    const bool selected = document->isSelected();
+    RXInsertionOffset target(document);
+    if (selected) {
+        document->getSelectionRange(start, end);
+        target.copy(document->findWordBoundaryAtInsertion(false, caret.operator_compare(&end) == 0));
+        // Shrinking past the selection's start would flip it: the word the caret is in instead.
+        if (target.operator_compare(&start) < 0)
+            target.copy(document->findWordBoundaryAtInsertion(false, false));
+    } else {
+        target.copy(document->findWordBoundaryAtInsertion(false, false));
+    }
+    extendSelectionTo(target, caret, selected, start, end);
+}
+
+void RichText::handleShiftOptionRightArrowKey() {
+    RXDocument* document = checked(doc.get(), "document");
+    RXInsertionOffset caret = document->getInsertionOffset();
+    RXInsertionOffset start(document);
+    RXInsertionOffset end(document);
+    const bool selected = document->isSelected();
+    RXInsertionOffset target(document);
+    if (selected) {
+        document->getSelectionRange(start, end);
+        target.copy(document->findWordBoundaryAtInsertion(true, caret.operator_compare(&start) == 0));
+        if (target.operator_compare(&end) > 0)
+            target.copy(document->findWordBoundaryAtInsertion(true, false));
+    } else {
+        target.copy(document->findWordBoundaryAtInsertion(true, false));
+    }
+    extendSelectionTo(target, caret, selected, start, end);
+}
+
+void RichText::handleShiftOptionUpArrowKey() {
+    RXDocument* document = checked(doc.get(), "document");
+    RXInsertionOffset caret = document->getInsertionOffset();
+    RXInsertionOffset start(document);
+    RXInsertionOffset end(document);
+    const bool selected = document->isSelected();
+    if (selected)
+        document->getSelectionRange(start, end);
+    RXInsertionOffset target = caret.clone();
+    if (target.offset == 0)
+        target.paragraph = std::max<qint64>(target.paragraph - 1, 0);
+    target.offset = 0;
+    extendSelectionTo(target, caret, selected, start, end);
+}
+
+void RichText::handleShiftOptionDownArrowKey() {
+    RXDocument* document = checked(doc.get(), "document");
+    RXInsertionOffset caret = document->getInsertionOffset();
+    RXInsertionOffset start(document);
+    RXInsertionOffset end(document);
+    const bool selected = document->isSelected();
+    if (selected)
+        document->getSelectionRange(start, end);
+    RXInsertionOffset target = caret.clone();
+    const qint64 last = document->getParagraphCount() - 1;
+    if (target.offset == checked(document->getParagraph(target.paragraph).get(), "paragraph")->getLength())
+        target.paragraph = std::min(target.paragraph + 1, last);
+    target.offset = checked(document->getParagraph(target.paragraph).get(), "paragraph")->getLength();
+    extendSelectionTo(target, caret, selected, start, end);
+}
+
+std::optional<RXInsertionOffset> RichText::findAnchorPosition(int type, const RXInsertionOffset& position,
+                                                              bool forward) {
+    RXDocument* document = checked(doc.get(), "document");
+    const std::shared_ptr<RXParagraph> paragraph = document->getParagraph(position.paragraph);
+    if (!paragraph)
+        return std::nullopt;
+    if (type == 2) {
+        // A picture reads as a blank here, so a drag by words stops at it. Forward from offset
+        // 0 the scan starts at the first character, as if the place before it were a letter.
+        const qint64 k = RXUtilities::findEndOfWord(paragraph->getText(false), position.offset, forward);
+        return document->newInsertionOffset(position.paragraph, forward ? k : std::max<qint64>(k - 1, 0));
+    }
+    if (type == 3)
+        return document->newInsertionOffset(position.paragraph, forward ? paragraph->getLength() : 0);
+    return document->newInsertionOffset(position);
+}
