@@ -556,6 +556,14 @@ public:
     // --- Input: drag and drop ---
 
     // --- Input: contextual menu, auto-completion, spell-checking ---
+    // The menu for a point of the control (display pixels): the picture under it first,
+    // else the host. The caret stays where it was. (The name lacks the t of contextual.)
+    virtual bool callConstructContexualMenu(QMenu* base, int x, int y);
+    // The chosen item goes to whoever built the menu; true when it was handled.
+    bool callContextualMenuAction(QAction* hitItem);
+    // The picture the last menu was built over; none when there was none or after the
+    // host acted on a choice.
+    RXPicture* getTargetContextualMenuPicture() const { return targetContextualMenuPicture.get(); }
 
 protected:
     // Qt events of the keyboard.
@@ -565,6 +573,8 @@ protected:
     // Qt events of drags and drops.
 
     // Qt events of the contextual menu.
+    // The menu the host or the picture under the pointer builds, shown at the pointer.
+    void contextMenuEvent(QContextMenuEvent* e) override;
 
     bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -688,6 +698,9 @@ private:
     // State of drag and drop.
 
     // State of the menu, completion and spelling.
+    bool Event_ConstructContextualMenu(QMenu* base, int x, int y);
+    bool Event_ContextualMenuAction(QAction* hitItem);
+    std::shared_ptr<RXPicture> targetContextualMenuPicture;
 
     // State of the editing commands.
     // Makes _EditClear_Action the Edit menu's Clear while the control has the focus.
