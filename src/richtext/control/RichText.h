@@ -561,6 +561,19 @@ public:
     virtual bool callConstructContexualMenu(QMenu* base, int x, int y);
     // The chosen item goes to whoever built the menu; true when it was handled.
     bool callContextualMenuAction(QAction* hitItem);
+    // Replaces the completion list; the caller's list is left sorted, letter case aside.
+    void setAutoCompleteOptions(QStringList& options);
+    // The fragment before the caret: characters that match the one-character pattern or
+    // equal the first character of `extra`. Every code from 128 up counts as matching,
+    // as the control's words are made; an object ends the fragment.
+    QString getAutoCompletePrefix(const RXInsertionPoint& insertionPoint, const QString& pattern,
+                                  const QString& extra) const;
+    // The index of the first entry of the sorted list that begins with the prefix
+    // (letter case aside), or -1.
+    static qint64 PrefixBinarySearch(const QStringList& list, const QString& prefix);
+    // Set by the host while it shows its completion list.
+    bool AutoCompleteVisible() const { return m_bAutoCompleteVisible; }
+    void setAutoCompleteVisible(bool visible) { m_bAutoCompleteVisible = visible; }
     // The picture the last menu was built over; none when there was none or after the
     // host acted on a choice.
     RXPicture* getTargetContextualMenuPicture() const { return targetContextualMenuPicture.get(); }
@@ -701,6 +714,8 @@ private:
     bool Event_ConstructContextualMenu(QMenu* base, int x, int y);
     bool Event_ContextualMenuAction(QAction* hitItem);
     std::shared_ptr<RXPicture> targetContextualMenuPicture;
+    // Sorted, letter case aside.
+    QStringList m_arsAutoCompleteOption;
 
     // State of the editing commands.
     // Makes _EditClear_Action the Edit menu's Clear while the control has the focus.

@@ -38,8 +38,6 @@ std::vector<std::shared_ptr<RXSpellCheckWord>> RichText::callSpellCheckParagraph
     return events.SpellCheckParagraph(text);
 }
 
-void RichText::getAutoCompleteOptions(QString& /*word*/, QStringList& /*options*/) {}
-
 std::shared_ptr<RXParagraphStyle> RichText::callDefaultParagraphStyle() {
     return events.DefaultParagraphStyle ? events.DefaultParagraphStyle() : nullptr;
 }
