@@ -574,6 +574,14 @@ public:
     // Set by the host while it shows its completion list.
     bool AutoCompleteVisible() const { return m_bAutoCompleteVisible; }
     void setAutoCompleteVisible(bool visible) { m_bAutoCompleteVisible = visible; }
+    // The whole document through the host: in the background one paragraph per tick, or
+    // every paragraph before this returns.
+    void checkSpelling(bool background);
+    // The words before and after the first position, when the two lie in different words.
+    void checkSpellingLive(const RXInsertionOffset* first, const RXInsertionOffset* second);
+    // Marks or unmarks the word at the position by the host's answer.
+    void checkSpellingLiveWord(const std::optional<RXInsertionOffset>& position);
+    void clearMisspelledIndicators();
     // The picture the last menu was built over; none when there was none or after the
     // host acted on a choice.
     RXPicture* getTargetContextualMenuPicture() const { return targetContextualMenuPicture.get(); }

@@ -54,6 +54,7 @@ void RichText::callInsertionPointChangedEvent(const RXInsertionOffset& previous,
         return;
     if (events.InsertionPointChanged)
         events.InsertionPointChanged(previous, current);
+    checkSpellingLive(&previous, &current);
 }
 
 void RichText::callTextChanged() {
