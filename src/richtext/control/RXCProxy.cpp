@@ -15,6 +15,10 @@ bool RXCProxy::callConstructContexualMenu(QMenu* base, int x, int y) {
     return proxy().callConstructContexualMenu(base, x, y);
 }
 
+bool RXCProxy::callContextualMenuAction(QAction* hitItem) {
+    return proxy().callContextualMenuAction(hitItem);
+}
+
 void RXCProxy::callDropObject(const void*, int) {
 }
 

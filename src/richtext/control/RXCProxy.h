@@ -1,5 +1,6 @@
 #pragma once
 
+class QAction;
 class QMenu;
 class QPainter;
 class QWidget;
@@ -14,6 +15,8 @@ public:
     RXCProxy(QWidget* canvas, RichTextProxy* proxy);
 
     bool callConstructContexualMenu(QMenu* base, int x, int y);
+    // The chosen item goes to the picture the menu was built for, else the proxy's host.
+    bool callContextualMenuAction(QAction* hitItem);
     // Drops never reach a proxy.
     void callDropObject(const void* item, int action);
     void callGotFocus();

@@ -687,6 +687,35 @@ public:
     void Event_DragExit(DragItem& item, int action);
 
     // --- Input: contextual menu, auto-completion, spell-checking ---
+    // The menu for a point of the control (display pixels): the picture under it first,
+    // else the host. The caret stays where it was. (The name lacks the t of contextual.)
+    virtual bool callConstructContexualMenu(QMenu* base, int x, int y);
+    // The chosen item goes to whoever built the menu; true when it was handled.
+    bool callContextualMenuAction(QAction* hitItem);
+    // Replaces the completion list; the caller's list is left sorted, letter case aside.
+    void setAutoCompleteOptions(QStringList& options);
+    // The fragment before the caret: characters that match the one-character pattern or
+    // equal the first character of `extra`. Every code from 128 up counts as matching,
+    // as the control's words are made; an object ends the fragment.
+    QString getAutoCompletePrefix(const RXInsertionPoint& insertionPoint, const QString& pattern,
+                                  const QString& extra) const;
+    // The index of the first entry of the sorted list that begins with the prefix
+    // (letter case aside), or -1.
+    static qint64 PrefixBinarySearch(const QStringList& list, const QString& prefix);
+    // Set by the host while it shows its completion list.
+    bool AutoCompleteVisible() const { return m_bAutoCompleteVisible; }
+    void setAutoCompleteVisible(bool visible) { m_bAutoCompleteVisible = visible; }
+    // The whole document through the host: in the background one paragraph per tick, or
+    // every paragraph before this returns.
+    void checkSpelling(bool background);
+    // The words before and after the first position, when the two lie in different words.
+    void checkSpellingLive(const RXInsertionOffset* first, const RXInsertionOffset* second);
+    // Marks or unmarks the word at the position by the host's answer.
+    void checkSpellingLiveWord(const std::optional<RXInsertionOffset>& position);
+    void clearMisspelledIndicators();
+    // The picture the last menu was built over; none when there was none or after the
+    // host acted on a choice.
+    RXPicture* getTargetContextualMenuPicture() const { return targetContextualMenuPicture.get(); }
 
 protected:
     // Qt events of the keyboard.
@@ -708,6 +737,8 @@ protected:
     void dropEvent(QDropEvent* e) override;
 
     // Qt events of the contextual menu.
+    // The menu the host or the picture under the pointer builds, shown at the pointer.
+    void contextMenuEvent(QContextMenuEvent* e) override;
 
     bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -862,6 +893,11 @@ private:
     std::unique_ptr<DragItem> enteredDrag;
 
     // State of the menu, completion and spelling.
+    bool Event_ConstructContextualMenu(QMenu* base, int x, int y);
+    bool Event_ContextualMenuAction(QAction* hitItem);
+    std::shared_ptr<RXPicture> targetContextualMenuPicture;
+    // Sorted, letter case aside.
+    QStringList m_arsAutoCompleteOption;
 
     // State of the editing commands.
     // Makes _EditClear_Action the Edit menu's Clear while the control has the focus.

@@ -26,7 +26,7 @@ public:
     bool isPointInControl(int x, int y) const;
 
     // Each converts its point and does nothing else; those with an answer answer false.
-    bool callConstructContexualMenu(QMenu* base, int x, int y);
+    bool callConstructContexualMenu(QMenu* base, int x, int y) override;
     bool callMouseDown(int x, int y);
     void callMouseDrag(int x, int y);
     void callMouseMove(int x, int y);

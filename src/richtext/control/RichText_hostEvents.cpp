@@ -38,8 +38,6 @@ std::vector<std::shared_ptr<RXSpellCheckWord>> RichText::callSpellCheckParagraph
     return events.SpellCheckParagraph(text);
 }
 
-void RichText::getAutoCompleteOptions(QString& /*word*/, QStringList& /*options*/) {}
-
 std::shared_ptr<RXParagraphStyle> RichText::callDefaultParagraphStyle() {
     return events.DefaultParagraphStyle ? events.DefaultParagraphStyle() : nullptr;
 }
@@ -56,6 +54,7 @@ void RichText::callInsertionPointChangedEvent(const RXInsertionOffset& previous,
         return;
     if (events.InsertionPointChanged)
         events.InsertionPointChanged(previous, current);
+    checkSpellingLive(&previous, &current);
 }
 
 void RichText::callTextChanged() {
