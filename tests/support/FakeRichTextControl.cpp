@@ -156,10 +156,6 @@ void FakeRichTextControl::callPostPageDraw(QPainter& g, RXPage& page, bool print
         onPostPageDraw(g, page, printing, printScale);
 }
 
-// The style binding of character formatting.
-
-// Pictures.
-
 bool FakeRichTextControl::findPictureCoordinates(const RXPicture& picture, std::shared_ptr<RXPage>& page, qint64& x,
                                                  qint64& y) {
     page.reset();

@@ -112,10 +112,6 @@ public:
         // The host's object for an element the paragraph does not know; none skips it.
         std::function<std::shared_ptr<RXObject>(const XmlElement&)> XmlObjectCreate;
 
-        // Events of the editing, selection, clipboard and search commands.
-
-        // Events of printing and the proxy.
-
         // Events of the mouse: the canvas events the control leaves to its host, handed
         // over unchanged from the Qt handlers with the point in the control's pixels. Only
         // a press the host takes (true) is followed by MouseDrag and MouseUp.
@@ -379,8 +375,6 @@ public:
     std::optional<Qt::CursorShape> MouseCursor() const override { return mouseCursor; }
     // The widget's pointer; none gives the default arrow back.
     void setMouseCursor(std::optional<Qt::CursorShape> cursor) override;
-
-    // --- Proxy and host binding ---
 
     // --- Host events ---
     // Without host handlers: nothing is handled and every answer is empty.
@@ -839,8 +833,6 @@ private:
     // State of the scroll bars.
     QPointer<RXCScrollbar> hScrollbar;
     QPointer<RXCScrollbar> vScrollbar;
-
-    // State of printing and the proxy.
 
     // State of the host events and formatting commands.
     // The formatting commands' common steps: with a range (the selection, else the word at

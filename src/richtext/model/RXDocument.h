@@ -874,8 +874,6 @@ private:
     QString xmlFileVersion;
     QString xmlDocumentTag;
 
-    // State of RTF transfer and pictures.
-
     // Splits at every delimiter, keeping each as an element and dropping empty pieces.
     static QStringList splitString(const QString& text, QChar delimiter);
 
