@@ -97,6 +97,9 @@ void RXParagraph::changeMisspelledWord(qint64 first, qint64 last, bool value) {
         if (RXStyleRun* run = caseRun(getItem(i)))
             run->changeMisspelledWord(value);
     }
+    // The split runs hold no positions yet: a range read next (the next word's check)
+    // would find nothing.
+    updatePositions(false);
 }
 
 void RXParagraph::clearMisspelledIndicators() {

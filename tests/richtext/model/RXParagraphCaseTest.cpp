@@ -223,3 +223,11 @@ TEST_F(RXParagraphCaseTest, PicturesRefreshTheirSavedFormsOnlyWhileTheControlAll
 }
 
 } // namespace
+
+TEST_F(RXParagraphCaseTest, AfterMarkingTheRangesOfTheParagraphReadTheirOwnText) {
+    auto paragraph = paragraphOf(QStringLiteral("[teh cat sat]"));
+    paragraph->changeMisspelledWord(1, 3, true);
+    // The split runs are numbered again, so a range read right after finds its text.
+    EXPECT_EQ(paragraph->getText(5, 7), QStringLiteral("cat"));
+    EXPECT_EQ(paragraph->getText(1, 3), QStringLiteral("teh"));
+}
