@@ -238,9 +238,11 @@ TEST_F(RXDocumentXmlTest, AFailedLoadLeavesOneEmptyParagraphAndThrowsOn) {
         {"paragraph styles without children", "<root><ParagraphStyles/><Paragraphs><RXParagraph/></Paragraphs></root>",
          true},
     };
+    int ends = 0;
     for (const Case& c : cases) {
+        document->EndXMLLoad = nullptr;
         document->setXML(QString::fromLatin1(kTwoParagraphs));
-        int ends = 0;
+        ends = 0;
         document->EndXMLLoad = [&ends] { ++ends; };
         if (c.nilObject)
             EXPECT_THROW(document->setXML(QString::fromLatin1(c.text)), NilObjectException) << c.name;
