@@ -122,15 +122,7 @@ void RichText::setEditViewMode(double margin) {
 }
 
 void RichText::setEditViewMode(double left, double right, double top, double bottom) {
-    RXDocument* document = checked(doc.get(), "document");
-    const bool saved = setInhibitUpdates(true);
-    // Before the mode changes: from edit or single view the zoom is already 1.
-    setScale(1.0, true);
-    mMode = EditView;
-    document->setMargins(left, right, top, bottom);
-    showHorizontalScrollbar(false);
-    showVerticalScrollbar(true);
-    setInhibitUpdates(saved);
+    enterMarginView(EditView, left, right, top, bottom, false);
     resize();
 }
 
@@ -139,15 +131,21 @@ void RichText::setSingleViewMode(double margin) {
 }
 
 void RichText::setSingleViewMode(double left, double right, double top, double bottom) {
+    enterMarginView(SingleView, left, right, top, bottom, true);
+    updateFull();
+}
+
+void RichText::enterMarginView(ViewMode mode, double left, double right, double top, double bottom,
+                               bool horizontalBar) {
     RXDocument* document = checked(doc.get(), "document");
     const bool saved = setInhibitUpdates(true);
+    // Before the mode changes: from edit or single view the zoom is already 1.
     setScale(1.0, true);
-    mMode = SingleView;
+    mMode = mode;
     document->setMargins(left, right, top, bottom);
-    showHorizontalScrollbar(true);
+    showHorizontalScrollbar(horizontalBar);
     showVerticalScrollbar(true);
     setInhibitUpdates(saved);
-    updateFull();
 }
 
 void RichText::checkDisplayMode() {

@@ -796,6 +796,10 @@ private:
     int mUndoLimit = 128;
     bool mVScrollbarAutoHide = false;
 
+    // Edit and single view: scale 1, the mode, the document's margins and the bars, with
+    // updates held off meanwhile.
+    void enterMarginView(ViewMode mode, double left, double right, double top, double bottom, bool horizontalBar);
+
     // State of the lifecycle and view.
     std::unique_ptr<RXDocument> doc;
     std::unique_ptr<RXInsertionOffset> anchorLeft;
@@ -851,6 +855,8 @@ private:
     // The steps the arrow keys end with: the anchor derived again after a plain or Ctrl
     // move, then the caret scrolled into view and the style binding cleared.
     void finishArrowKey(bool deriveAnchor);
+    // Left (false) and Right (true): their steps mirror each other.
+    void handleSidewaysArrowKey(bool forward);
     // The common tail of the Shift+Ctrl arrows: the caret to `target`, the selection's
     // moving end with it.
     void extendSelectionTo(RXInsertionOffset& target, RXInsertionOffset& caret, bool selected,

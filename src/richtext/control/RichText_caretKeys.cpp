@@ -62,51 +62,38 @@ void RichText::finishArrowKey(bool deriveAnchor) {
 }
 
 void RichText::handleLeftArrowKey() {
-    RXDocument* document = checked(doc.get(), "document");
-    if (KeyboardState::instance().shiftKey()) {
-        if (isOptionKeyPressed())
-            handleShiftOptionLeftArrowKey();
-        else
-            document->addToSelection(-1);
-        finishArrowKey(false);
-        return;
-    }
-    if (document->isSelected()) {
-        RXInsertionOffset start(document);
-        RXInsertionOffset end(document);
-        document->getSelectionRange(start, end);
-        deselectAll();
-        document->setInsertionPoint(&start, false);
-    } else if (isOptionKeyPressed()) {
-        const RXInsertionOffset word = document->findWordBoundaryAtInsertion(false, false);
-        setInsertionPoint(&word, false);
-    } else {
-        document->moveInsertionPoint(-1, true);
-    }
-    finishArrowKey(true);
+    handleSidewaysArrowKey(false);
 }
 
 void RichText::handleRightArrowKey() {
+    handleSidewaysArrowKey(true);
+}
+
+void RichText::handleSidewaysArrowKey(bool forward) {
     RXDocument* document = checked(doc.get(), "document");
+    const qint64 step = forward ? 1 : -1;
     if (KeyboardState::instance().shiftKey()) {
-        if (isOptionKeyPressed())
+        if (!isOptionKeyPressed())
+            document->addToSelection(step);
+        else if (forward)
             handleShiftOptionRightArrowKey();
         else
-            document->addToSelection(1);
+            handleShiftOptionLeftArrowKey();
         finishArrowKey(false);
         return;
     }
     if (document->isSelected()) {
+        // The caret goes to the selection's end on the key's side.
         RXInsertionOffset start(document);
         RXInsertionOffset end(document);
         document->getSelectionRange(start, end);
         deselectAll();
-        document->setInsertionPoint(&end, true);
+        document->setInsertionPoint(forward ? &end : &start, forward);
     } else if (isOptionKeyPressed()) {
-        const RXInsertionOffset word = document->findWordBoundaryAtInsertion(true, false);
+        const RXInsertionOffset word = document->findWordBoundaryAtInsertion(forward, false);
         setInsertionPoint(&word, false);
     } else {
-        document->moveInsertionPoint(1, true);
+        document->moveInsertionPoint(step, true);
     }
     finishArrowKey(true);
 }
