@@ -1,7 +1,6 @@
 #include "support/richtext/ForwardingHost.h"
 
 #include "platform/gui/KeyboardState.h"
-#include "richtext/control/DragItem.h"
 #include "richtext/control/RichText.h"
 #include "richtext/model/RXDocument.h"
 #include "richtext/model/RXPage.h"
@@ -85,13 +84,14 @@ void dragStep(RichText& control, Gesture& gesture, qint64 x, qint64 y) {
     if (gesture.pressInsideSelection) {
         if ((QPoint(int(x), int(y)) - gesture.pressedAt).manhattanLength() < QApplication::startDragDistance())
             return;
-        // One drag per press; the drag's own loop takes the rest of the gesture.
+        // One drag per press; the drag's own loop takes the rest of the gesture. Both
+        // operations run the drag themselves and return once it has ended: running the
+        // item's drag again would drop the same content a second time.
         gesture.pressInsideSelection = false;
-        const std::unique_ptr<DragItem> item = gesture.pressOnResizePicture
-                                                   ? control.handlePictureDrag(int(x), int(y))
-                                                   : control.handleContentDrag(int(x), int(y), false);
-        if (item)
-            item->Drag();
+        if (gesture.pressOnResizePicture)
+            control.handlePictureDrag(int(x), int(y));
+        else
+            control.handleContentDrag(int(x), int(y), false);
         return;
     }
     if (KeyboardState::instance().shiftKey())
