@@ -18,6 +18,7 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -144,6 +145,10 @@ std::unique_ptr<DragItem> RichText::handlePictureDrag(int x, int y, bool test) {
 void RichText::handleMoveContent(const RXInsertionOffset& sourceStart, const RXInsertionOffset& sourceEnd,
                                  RXInsertionOffset target) {
     RXDocument* document = checked(doc.get(), "document");
+    // A point right of a paragraph's last line hits the place just after its end; the
+    // content goes to the end itself, which may be the range's own end.
+    if (const std::shared_ptr<RXParagraph> paragraph = target.getParagraph())
+        target.offset = std::min(target.offset, paragraph->getLength());
     // Deleting the range first would leave such a target pointing past what is left.
     if (target.operator_compare(&sourceStart) > 0 && target.operator_compare(&sourceEnd) <= 0)
         return;
