@@ -1,0 +1,303 @@
+#include "e2e/VirtualDisplay.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPoint>
+#include <QProcess>
+#include <QRect>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// The colour of the line under a misspelled word.
+constexpr QRgb kMisspelledColour = 0xFF7F7F;
+// Pause between the steps of a drag, so that X delivers each move on its own.
+constexpr int kDragStepMs = 80;
+constexpr int kDragSteps = 8;
+
+// A place the demo reported for a text position: on the screen for xdotool, in the
+// window for its screenshots.
+struct TextPoint {
+    QPoint screen;
+    QPoint window;
+};
+
+// The demo host of the rich-text control on an Xvfb display of the test's own, driven
+// with xdotool as a person would use it and asked through its standard input what it
+// shows.
+class RichTextDemoUnderXvfb : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        mXdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        if (xvfb.isEmpty() || mXdotool.isEmpty())
+            GTEST_SKIP() << "Xvfb or xdotool is missing";
+        ASSERT_TRUE(mDisplay.start(xvfb)) << mDisplay.error().toStdString();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), mDisplay.name());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), mRun.path());
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        mDemo.setProcessEnvironment(env);
+        mDemo.start(QStringLiteral(FULGARA_RICHTEXT_DEMO), {});
+        ASSERT_TRUE(mDemo.waitForStarted(e2e::kWaitMs));
+        QDir().mkpath(QStringLiteral(FULGARA_SCREENSHOT_DIR));
+        ASSERT_FALSE(awaitLine(0, [](const QString& line) { return line == QStringLiteral("ready"); }).isNull())
+            << output();
+    }
+
+    void TearDown() override {
+        if (mDemo.state() == QProcess::NotRunning)
+            return;
+        mDemo.closeWriteChannel();
+        if (!mDemo.waitForFinished(e2e::kWaitMs)) {
+            mDemo.kill();
+            mDemo.waitForFinished(e2e::kWaitMs);
+        }
+    }
+
+    std::string output() const { return mLines.join(u'\n').toStdString(); }
+
+    // The first line from the index on that matches; null when none came in time.
+    QString awaitLine(qsizetype from, const std::function<bool(const QString&)>& matches) {
+        QString found;
+        e2e::waitUntil([&] {
+            readLines();
+            for (qsizetype i = from; i < mLines.size(); ++i)
+                if (matches(mLines.at(i))) {
+                    found = mLines.at(i);
+                    return true;
+                }
+            return mDemo.state() == QProcess::NotRunning;
+        });
+        return found;
+    }
+
+    void readLines() {
+        mPartial += QString::fromUtf8(mDemo.readAllStandardOutput());
+        for (qsizetype end = mPartial.indexOf(u'\n'); end >= 0; end = mPartial.indexOf(u'\n')) {
+            mLines << mPartial.left(end);
+            mPartial.remove(0, end + 1);
+        }
+    }
+
+    // Sends a command and answers the demo's reply (what follows the command's name).
+    QString ask(const QString& command) {
+        readLines();
+        const qsizetype from = mLines.size();
+        const QString name = command.section(u' ', 0, 0) + u' ';
+        mDemo.write((command + u'\n').toUtf8());
+        const QString reply = awaitLine(from, [&](const QString& line) { return line.startsWith(name); });
+        EXPECT_FALSE(reply.isNull()) << "no answer to " << command.toStdString() << "\n" << output();
+        return reply.mid(name.size());
+    }
+
+    // Asks until the answer is the one expected; the last answer.
+    QString askUntil(const QString& command, const QString& expected) {
+        QString reply;
+        e2e::waitUntil([&] {
+            reply = ask(command);
+            return reply == expected || mDemo.state() == QProcess::NotRunning;
+        });
+        return reply;
+    }
+
+    TextPoint where(qint64 paragraph, qint64 offset) {
+        const QStringList numbers =
+            ask(QStringLiteral("where %1 %2").arg(paragraph).arg(offset)).split(u' ').mid(2);
+        if (numbers.size() != 4) {
+            ADD_FAILURE() << "no point shows (" << paragraph << ", " << offset << ")";
+            return {};
+        }
+        return {QPoint(numbers[0].toInt(), numbers[1].toInt()), QPoint(numbers[2].toInt(), numbers[3].toInt())};
+    }
+
+    QString xdotool(const QStringList& args) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), mDisplay.name());
+        p.setProcessEnvironment(env);
+        p.start(mXdotool, args);
+        p.waitForFinished(e2e::kWaitMs);
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+
+    void moveTo(const QPoint& point) {
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(point.x()),
+                 QString::number(point.y())});
+    }
+
+    // A picture of the window (`command` screenshot) or of the whole screen (screen), kept
+    // with the test output.
+    QImage shot(const QString& command, const QString& name) {
+        const QString path = QDir(QStringLiteral(FULGARA_SCREENSHOT_DIR)).filePath(name);
+        QFile::remove(path);
+        ask(command + u' ' + path);
+        QImage picture(path);
+        EXPECT_FALSE(picture.isNull()) << path.toStdString();
+        return picture.convertToFormat(QImage::Format_RGB32);
+    }
+
+    // The bold characters of the run lines among the demo's lines, in order.
+    static QString boldText(const QStringList& lines) {
+        QString bold;
+        for (const QString& line : lines)
+            if (line.startsWith(QStringLiteral("run ")) && line.section(u' ', 3, 3) == QStringLiteral("bold"))
+                bold += line.section(u' ', 4);
+        return bold;
+    }
+
+    static int misspelledPixels(const QImage& picture, const QRect& area) {
+        int count = 0;
+        const QRect inside = area & picture.rect();
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                if ((picture.pixel(x, y) & 0xFFFFFF) == kMisspelledColour)
+                    ++count;
+        return count;
+    }
+
+    static int differingPixels(const QImage& before, const QImage& after, const QRect& area) {
+        int count = 0;
+        const QRect inside = area & before.rect() & after.rect();
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                if (before.pixel(x, y) != after.pixel(x, y))
+                    ++count;
+        return count;
+    }
+
+    e2e::VirtualDisplay mDisplay;
+    QTemporaryDir mRun;
+    QProcess mDemo;
+    QString mXdotool;
+    QStringList mLines;
+    QString mPartial;
+};
+
+TEST_F(RichTextDemoUnderXvfb, ANewUserTypesMakesAWordBoldAndDragsItToTheEnd) {
+    // Typing into the control it clicked.
+    const TextPoint start = where(0, 0);
+    moveTo(start.screen);
+    xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    ASSERT_EQ(askUntil(QStringLiteral("focus"), QStringLiteral("yes")).toStdString(), "yes");
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"),
+             QStringLiteral("Teh quick brown fox jumps")});
+    ASSERT_EQ(askUntil(QStringLiteral("text"), QStringLiteral("Teh quick brown fox jumps")).toStdString(),
+              "Teh quick brown fox jumps");
+
+    // "Teh" is underlined in the misspelling colour as soon as the caret leaves it; the
+    // words after it are not.
+    const TextPoint teh = where(0, 0);
+    const TextPoint quick = where(0, 5);
+    const TextPoint end = where(0, 25);
+    const QRect underTeh(teh.window.x() - 6, teh.window.y(), quick.window.x() - teh.window.x(), 40);
+    const QRect underTheRest(quick.window.x(), teh.window.y(), end.window.x() - quick.window.x() + 10, 40);
+    QImage typed;
+    e2e::waitUntil([&] {
+        typed = shot(QStringLiteral("screenshot"), QStringLiteral("richtext-demo-1-typed.png"));
+        return misspelledPixels(typed, underTeh) > 0;
+    });
+    EXPECT_GT(misspelledPixels(typed, underTeh), 0);
+    EXPECT_EQ(misspelledPixels(typed, underTheRest), 0);
+
+    // A double click selects "quick".
+    moveTo(where(0, 6).screen);
+    xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"),
+             QStringLiteral("80"), QStringLiteral("1")});
+    ASSERT_EQ(askUntil(QStringLiteral("selection"), QStringLiteral("0 4 0 9")).toStdString(), "0 4 0 9");
+    const QImage selected = shot(QStringLiteral("screenshot"), QStringLiteral("richtext-demo-2-selected.png"));
+    EXPECT_GT(differingPixels(typed, selected, QRect(quick.window - QPoint(20, 0), QSize(60, 30))), 0);
+
+    // The demo's Ctrl+B makes it bold.
+    readLines();
+    const qsizetype beforeBold = mLines.size();
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+b")});
+    EXPECT_FALSE(
+        awaitLine(beforeBold, [](const QString& line) { return line == QStringLiteral("shortcut bold"); }).isNull())
+        << output();
+    readLines();
+    const qsizetype beforeRuns = mLines.size();
+    ask(QStringLiteral("runs"));
+    EXPECT_EQ(boldText(mLines.mid(beforeRuns)).toStdString(), "quick") << output();
+    EXPECT_TRUE(mLines.mid(beforeRuns).contains(QStringLiteral("run 0 4 bold quick"))) << output();
+    shot(QStringLiteral("screenshot"), QStringLiteral("richtext-demo-3-bold.png"));
+
+    // Pressed inside the selection (not where the double click was, which would count as
+    // its third click) and dragged, in steps, past the end of the line: a move.
+    const QPoint from = where(0, 7).screen;
+    const QPoint to = where(0, 25).screen + QPoint(40, 0);
+    moveTo(from);
+    xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+    for (int step = 1; step <= kDragSteps; ++step) {
+        e2e::pause(kDragStepMs);
+        moveTo(from + (to - from) * step / kDragSteps);
+    }
+    e2e::pause(kDragStepMs);
+    xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    EXPECT_EQ(askUntil(QStringLiteral("text"), QStringLiteral("Teh  brown fox jumpsquick")).toStdString(),
+              "Teh  brown fox jumpsquick");
+    // The word stays selected at its new place: the drag dropped once.
+    EXPECT_EQ(ask(QStringLiteral("selection")).toStdString(), "0 20 0 25");
+    shot(QStringLiteral("screenshot"), QStringLiteral("richtext-demo-4-moved.png"));
+
+    // A right click on the selection opens the demo's own menu for it; Escape closes it.
+    const QImage screenBefore = shot(QStringLiteral("screen"), QStringLiteral("richtext-demo-5-before-menu.png"));
+    readLines();
+    const qsizetype beforeMenu = mLines.size();
+    moveTo(where(0, 22).screen);
+    xdotool({QStringLiteral("click"), QStringLiteral("3")});
+    const QString menu = awaitLine(beforeMenu, [](const QString& line) {
+        return line.startsWith(QStringLiteral("menu ")) && line != QStringLiteral("menu closed");
+    });
+    ASSERT_FALSE(menu.isNull()) << output();
+    const QStringList place = menu.split(u' ');
+    ASSERT_EQ(place.size(), 6) << menu.toStdString();
+    EXPECT_EQ(place[5].toStdString(), "Cut,Copy,Paste,,Bold");
+    const QRect menuArea(place[1].toInt(), place[2].toInt(), place[3].toInt(), place[4].toInt());
+    const QImage withMenu = shot(QStringLiteral("screen"), QStringLiteral("richtext-demo-6-menu.png"));
+    EXPECT_GT(differingPixels(screenBefore, withMenu, menuArea), menuArea.width() * menuArea.height() / 10);
+    xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    EXPECT_FALSE(
+        awaitLine(beforeMenu, [](const QString& line) { return line == QStringLiteral("menu closed"); }).isNull())
+        << output();
+    EXPECT_EQ(ask(QStringLiteral("selection")).toStdString(), "0 20 0 25");
+
+    // What the demo writes as it closes.
+    readLines();
+    const qsizetype beforeQuit = mLines.size();
+    mDemo.write("quit\n");
+    ASSERT_FALSE(awaitLine(beforeQuit, [](const QString& line) { return line == QStringLiteral("closed"); }).isNull())
+        << output();
+    ASSERT_TRUE(mDemo.waitForFinished(e2e::kWaitMs));
+    const QStringList written = mLines.mid(beforeQuit);
+    EXPECT_TRUE(written.contains(QStringLiteral("text Teh  brown fox jumpsquick"))) << output();
+    EXPECT_EQ(boldText(written).toStdString(), "quick") << output();
+}
+
+TEST_F(RichTextDemoUnderXvfb, ClosingTheWindowWritesTheDocumentFirst) {
+    moveTo(where(0, 0).screen);
+    xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    ASSERT_EQ(askUntil(QStringLiteral("focus"), QStringLiteral("yes")).toStdString(), "yes");
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("Hello")});
+    ASSERT_EQ(askUntil(QStringLiteral("text"), QStringLiteral("Hello")).toStdString(), "Hello");
+
+    // The window manager's own close, as its title bar's button gives it.
+    readLines();
+    const qsizetype beforeClose = mLines.size();
+    xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")});
+    ASSERT_FALSE(awaitLine(beforeClose, [](const QString& line) { return line == QStringLiteral("closed"); }).isNull())
+        << output();
+    ASSERT_TRUE(mDemo.waitForFinished(e2e::kWaitMs));
+    const QStringList written = mLines.mid(beforeClose);
+    EXPECT_EQ(written.join(u'|').toStdString(), "text Hello|run 0 0 plain Hello|runs 1|closed") << output();
+}
+
+} // namespace
