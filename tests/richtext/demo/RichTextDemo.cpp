@@ -14,7 +14,7 @@
 //   text                the paragraph texts, joined by the two characters \n
 //   runs                one "run <p> <offset> bold|plain <text>" line a style run, then
 //                       "runs <count>"
-//   quit                closes the window
+//   quit                closes the window, as the end of standard input does
 // Unasked lines: "ready" once the control is open and shown, "shortcut bold" after Ctrl+B,
 // "menu <x> <y> <width> <height> <items>" when the contextual menu shows (its place on the
 // screen; the items' texts joined by commas, a disabled one after a ~) and "menu closed"

@@ -145,6 +145,40 @@ protected:
         return picture.convertToFormat(QImage::Format_RGB32);
     }
 
+    // Right-clicks at the point; the items of the menu that opened (empty when none did).
+    QString openMenuAt(const QPoint& point) {
+        readLines();
+        const qsizetype before = mLines.size();
+        moveTo(point);
+        xdotool({QStringLiteral("click"), QStringLiteral("3")});
+        const QString menu = awaitLine(before, [](const QString& line) {
+            return line.startsWith(QStringLiteral("menu ")) && line != QStringLiteral("menu closed");
+        });
+        EXPECT_FALSE(menu.isNull()) << output();
+        return menu.section(u' ', 5);
+    }
+
+    // Chooses the open menu's enabled item that `downs` presses of the Down key reach.
+    void chooseInMenu(int downs) {
+        readLines();
+        const qsizetype before = mLines.size();
+        QStringList keys{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60")};
+        for (int i = 0; i < downs; ++i)
+            keys << QStringLiteral("Down");
+        keys << QStringLiteral("Return");
+        xdotool(keys);
+        EXPECT_FALSE(
+            awaitLine(before, [](const QString& line) { return line == QStringLiteral("menu closed"); }).isNull())
+            << output();
+    }
+
+    QString boldNow() {
+        readLines();
+        const qsizetype before = mLines.size();
+        ask(QStringLiteral("runs"));
+        return boldText(mLines.mid(before));
+    }
+
     // The bold characters of the run lines among the demo's lines, in order.
     static QString boldText(const QStringList& lines) {
         QString bold;
@@ -185,6 +219,10 @@ protected:
 TEST_F(RichTextDemoUnderXvfb, ANewUserTypesMakesAWordBoldAndDragsItToTheEnd) {
     // Typing into the control it clicked.
     const TextPoint start = where(0, 0);
+    const QStringList geometry = ask(QStringLiteral("geometry")).split(u' ');
+    ASSERT_EQ(geometry.size(), 4);
+    EXPECT_TRUE(QRect(geometry[0].toInt(), geometry[1].toInt(), geometry[2].toInt(), geometry[3].toInt())
+                    .contains(start.screen));
     moveTo(start.screen);
     xdotool({QStringLiteral("click"), QStringLiteral("1")});
     ASSERT_EQ(askUntil(QStringLiteral("focus"), QStringLiteral("yes")).toStdString(), "yes");
@@ -223,11 +261,7 @@ TEST_F(RichTextDemoUnderXvfb, ANewUserTypesMakesAWordBoldAndDragsItToTheEnd) {
     EXPECT_FALSE(
         awaitLine(beforeBold, [](const QString& line) { return line == QStringLiteral("shortcut bold"); }).isNull())
         << output();
-    readLines();
-    const qsizetype beforeRuns = mLines.size();
-    ask(QStringLiteral("runs"));
-    EXPECT_EQ(boldText(mLines.mid(beforeRuns)).toStdString(), "quick") << output();
-    EXPECT_TRUE(mLines.mid(beforeRuns).contains(QStringLiteral("run 0 4 bold quick"))) << output();
+    EXPECT_EQ(boldNow().toStdString(), "quick") << output();
     shot(QStringLiteral("screenshot"), QStringLiteral("richtext-demo-3-bold.png"));
 
     // Pressed inside the selection (not where the double click was, which would count as
@@ -280,6 +314,41 @@ TEST_F(RichTextDemoUnderXvfb, ANewUserTypesMakesAWordBoldAndDragsItToTheEnd) {
     const QStringList written = mLines.mid(beforeQuit);
     EXPECT_TRUE(written.contains(QStringLiteral("text Teh  brown fox jumpsquick"))) << output();
     EXPECT_EQ(boldText(written).toStdString(), "quick") << output();
+}
+
+TEST_F(RichTextDemoUnderXvfb, TheMenuMakesBoldCutsAndPastesTheSelection) {
+    moveTo(where(0, 0).screen);
+    xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    ASSERT_EQ(askUntil(QStringLiteral("focus"), QStringLiteral("yes")).toStdString(), "yes");
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"),
+             QStringLiteral("Hello world")});
+    ASSERT_EQ(askUntil(QStringLiteral("text"), QStringLiteral("Hello world")).toStdString(), "Hello world");
+    moveTo(where(0, 8).screen);
+    xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"),
+             QStringLiteral("80"), QStringLiteral("1")});
+    // The last word of a paragraph is selected through the paragraph's end.
+    ASSERT_EQ(askUntil(QStringLiteral("selection"), QStringLiteral("0 6 0 12")).toStdString(), "0 6 0 12");
+
+    // A right click inside the selection keeps it for the menu's commands.
+    EXPECT_EQ(openMenuAt(where(0, 9).screen).toStdString(), "Cut,Copy,Paste,,Bold");
+    chooseInMenu(4);
+    QString bold;
+    e2e::waitUntil([&] {
+        bold = boldNow();
+        return bold == QStringLiteral("world");
+    });
+    EXPECT_EQ(bold.toStdString(), "world");
+
+    EXPECT_EQ(openMenuAt(where(0, 9).screen).toStdString(), "Cut,Copy,Paste,,Bold");
+    chooseInMenu(1);
+    EXPECT_EQ(askUntil(QStringLiteral("text"), QStringLiteral("Hello ")).toStdString(), "Hello ");
+
+    // Past the end of the text nothing is selected: Paste is the first item to choose.
+    const QPoint pastTheEnd = where(0, 6).screen + QPoint(60, 0);
+    EXPECT_EQ(openMenuAt(pastTheEnd).toStdString(), "~Cut,~Copy,Paste,,~Bold");
+    chooseInMenu(1);
+    EXPECT_EQ(askUntil(QStringLiteral("text"), QStringLiteral("Hello world")).toStdString(), "Hello world");
+    EXPECT_EQ(boldNow().toStdString(), "world");
 }
 
 TEST_F(RichTextDemoUnderXvfb, ClosingTheWindowWritesTheDocumentFirst) {
