@@ -90,8 +90,8 @@ ShownControl::ShownControl(qint64 pages) {
         QFocusEvent in(QEvent::FocusIn);
         QCoreApplication::sendEvent(richText, &in);
     }
-    if (!richText->isInitialized() || !richText->getFocusState())
-        throw std::runtime_error("the control did not open with the focus");
+    if (!richText->isInitialized() || !richText->getFocusState() || !richText->isVisible())
+        throw std::runtime_error("the control is not shown open with the focus");
 
     auto known = paragraphsForPages().find(pages);
     if (known != paragraphsForPages().end()) {

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 // A rich-text control as a user has it: on a shown (offscreen) window with both scroll
 // bars, in page view on US Letter with 1-inch margins, Arial 12 measured with the
@@ -41,8 +42,8 @@ private:
     RXCScrollbar* verticalBar = nullptr;
 };
 
-// Milliseconds of a list of durations in seconds: the median, the 99th percentile and the
-// worst, by the nearest rank.
+// Milliseconds of a list of durations in seconds: the median and the 99th percentile by
+// the nearest rank, the worst and the mean.
 struct LatencyFigures {
     double median = 0;
     double p99 = 0;

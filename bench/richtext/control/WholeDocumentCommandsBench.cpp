@@ -2,7 +2,7 @@
 // Both serialise the whole document: Bold builds its before and after snapshots as XML
 // (and composes and draws everything again), Copy writes XML, RTF and text to the
 // clipboard. Each is given in milliseconds and as a ratio to one XML build of the whole
-// document (`vs_getXML`, `ms_getXML` the best of five such builds on the same control).
+// document (`vs_getXML`, `ms_getXML` the median of nine such builds on the same control).
 //
 // BM_SelectAllBold alternates: every second call finds everything bold and clears it, the
 // same work either way. Its `ms_updateFull`: the control composing and drawing the whole
@@ -19,7 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
-#include <limits>
+#include <vector>
 
 namespace {
 
@@ -31,11 +31,13 @@ double commandSeconds(const std::function<void()>& step) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-double bestGetXmlSeconds(ShownControl& shown) {
-    double best = std::numeric_limits<double>::max();
-    for (int i = 0; i < 5; ++i)
-        best = std::min(best, commandSeconds([&] { benchmark::DoNotOptimize(shown.doc().getXML()); }));
-    return best;
+// The median of nine builds: the machine's other work spreads single builds widely.
+double getXmlSeconds(ShownControl& shown) {
+    std::vector<double> seconds;
+    for (int i = 0; i < 9; ++i)
+        seconds.push_back(commandSeconds([&] { benchmark::DoNotOptimize(shown.doc().getXML()); }));
+    std::sort(seconds.begin(), seconds.end());
+    return seconds[seconds.size() / 2];
 }
 
 // Runs the command on the whole document selected; false (the run marked as failed) when
@@ -43,7 +45,7 @@ double bestGetXmlSeconds(ShownControl& shown) {
 bool runWholeDocumentCommand(benchmark::State& state, ShownControl& shown,
                              const std::function<void(ShownControl&)>& command) {
     shown.control().selectAll();
-    const double getXml = bestGetXmlSeconds(shown);
+    const double getXml = getXmlSeconds(shown);
     double total = 0;
     for (auto _ : state) {
         const double seconds = commandSeconds([&] { command(shown); });
