@@ -7,7 +7,10 @@
 #include "richtext/model/RXPicture.h"
 
 #include <QImage>
+#include <QPoint>
 #include <QStringList>
+
+#include <optional>
 
 // An open control holding a few paragraphs, read back as texts; the host events it raises
 // are logged by name.
@@ -49,6 +52,22 @@ protected:
     }
 
     qsizetype count(const QString& event) const { return log.count(event); }
+
+    // The first point of the display (rows from the top, left to right) that lies on the
+    // position: a press there puts the caret at it.
+    QPoint pointOf(qint64 paragraph, qint64 offset) {
+        for (int y = 0; y < control->height(); y += 2)
+            for (int x = 0; x < control->width(); ++x)
+                if (const std::optional<RXInsertionOffset> at = doc().findXYOffset(x, y))
+                    if (at->paragraph == paragraph && at->offset == offset)
+                        return {x, y};
+        ADD_FAILURE() << "no point shows (" << paragraph << ", " << offset << ")";
+        return {};
+    }
+
+    // The middle of the character after the offset (10 pixels wide): clicks land inside
+    // a word, not on its edge.
+    QPoint inside(qint64 paragraph, qint64 offset) { return pointOf(paragraph, offset) + QPoint(5, 0); }
 
     // The pictures of a paragraph, in order.
     std::vector<std::shared_ptr<RXPicture>> picturesOf(qint64 paragraph) {

@@ -59,22 +59,6 @@ protected:
         ASSERT_TRUE(control->getFocusState());
     }
 
-    // The first point of the display (rows from the top, left to right) that lies on the
-    // position: a press there puts the caret at it.
-    QPoint pointOf(qint64 paragraph, qint64 offset) {
-        for (int y = 0; y < control->height(); y += 2)
-            for (int x = 0; x < control->width(); ++x)
-                if (const std::optional<RXInsertionOffset> at = doc().findXYOffset(x, y))
-                    if (at->paragraph == paragraph && at->offset == offset)
-                        return {x, y};
-        ADD_FAILURE() << "no point shows (" << paragraph << ", " << offset << ")";
-        return {};
-    }
-
-    // The middle of the character after the offset (10 pixels wide): clicks land inside
-    // a word, not on its edge.
-    QPoint inside(qint64 paragraph, qint64 offset) { return pointOf(paragraph, offset) + QPoint(5, 0); }
-
     void doubleClick(const QPoint& point) {
         QTest::mouseClick(control, Qt::LeftButton, {}, point);
         QTest::mouseDClick(control, Qt::LeftButton, {}, point);

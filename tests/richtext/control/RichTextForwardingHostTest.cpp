@@ -1,0 +1,132 @@
+#include "ForwardedControlFixture.h"
+
+#include "richtext/control/RXCScrollbar.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QWheelEvent>
+
+namespace {
+
+TEST_F(ForwardedControl, TypedKeysEditTheDocument) {
+    openForwarded({});
+    QTest::keyClicks(control, QStringLiteral("hello wrld"));
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("hello wrld")});
+    for (int i = 0; i < 3; ++i)
+        click(Qt::Key_Left);
+    click(Qt::Key_O);
+    click(Qt::Key_End);
+    click(Qt::Key_Return);
+    QTest::keyClicks(control, QStringLiteral("ab\tc"));
+    click(Qt::Key_Backspace);
+    EXPECT_EQ(texts(), (QStringList{QStringLiteral("hello world"), QStringLiteral("ab\t")}));
+    // Keys that are no text type nothing: a function key, Escape, a Control chord.
+    click(Qt::Key_F5);
+    click(Qt::Key_Escape);
+    click(Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(texts(), (QStringList{QStringLiteral("hello world"), QStringLiteral("ab\t")}));
+    EXPECT_EQ(caret().toStdString(), "(1, 3)");
+}
+
+TEST_F(ForwardedControl, KeysOnAReadOnlyControlChangeNothing) {
+    openForwarded({QStringLiteral("fixed")});
+    control->setReadOnly(true);
+    putCaret(0, 5);
+    QTest::keyClicks(control, QStringLiteral("more"));
+    click(Qt::Key_Backspace);
+    click(Qt::Key_Return);
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("fixed")});
+}
+
+TEST_F(ForwardedControl, TheReleaseOfAMultiClickKeepsWhatItSelected) {
+    openForwarded({QStringLiteral("first line"), QStringLiteral("one two three")});
+    const QPoint word = inside(1, 5);
+    doubleClick(word);
+    EXPECT_EQ(selection().toStdString(), "(1, 4)-(1, 7)");
+    EXPECT_EQ(count(QStringLiteral("DoubleClick")), 1);
+    // The third press of the sequence and its release: the paragraph stays selected.
+    QTest::mouseClick(control, Qt::LeftButton, {}, word);
+    EXPECT_EQ(selection().toStdString(), "(1, 0)-(1, 14)");
+    // A single click later, inside what is selected, places the caret and deselects.
+    clock.advance(10.0);
+    QTest::mouseClick(control, Qt::LeftButton, {}, pointOf(1, 2));
+    EXPECT_EQ(selection().toStdString(), "none");
+    EXPECT_EQ(caret().toStdString(), "(1, 2)");
+    EXPECT_EQ(count(QStringLiteral("SingleClick")), 2);
+}
+
+TEST_F(ForwardedControl, ASmallMoveAfterAPressInsideTheSelectionKeepsIt) {
+    openForwarded({QStringLiteral("alpha beta gamma")});
+    control->selectSegment(0, 6, 0, 10);
+    const QPoint point = inside(0, 7);
+    QTest::mousePress(control, Qt::LeftButton, {}, point);
+    // Short of the start-drag distance: neither a drag of the selection nor a new one.
+    QTest::mouseMove(control, point + QPoint(1, 0));
+    EXPECT_EQ(selection().toStdString(), "(0, 6)-(0, 10)");
+    QTest::mouseRelease(control, Qt::LeftButton, {}, point + QPoint(1, 0));
+    EXPECT_EQ(selection().toStdString(), "none");
+}
+
+TEST_F(ForwardedControl, ADragOutsideTheSelectionSelectsByCharacters) {
+    openForwarded({QStringLiteral("alpha beta gamma")});
+    QTest::mousePress(control, Qt::LeftButton, {}, pointOf(0, 2));
+    QTest::mouseMove(control, pointOf(0, 8));
+    QTest::mouseRelease(control, Qt::LeftButton, {}, pointOf(0, 8));
+    EXPECT_EQ(selection().toStdString(), "(0, 2)-(0, 8)");
+    // With Shift a later press extends it.
+    clock.advance(10.0);
+    QTest::mouseClick(control, Qt::LeftButton, Qt::ShiftModifier, pointOf(0, 12));
+    EXPECT_EQ(selection().toStdString(), "(0, 2)-(0, 12)");
+}
+
+TEST_F(ForwardedControl, ACornerHandleDragResizesThePicture) {
+    control->setAllowPictures(true);
+    openForwarded({QStringLiteral("ab")});
+    putCaret(0, 1);
+    control->insertPicture(filledPicture(40, 30, qRgb(0, 0, 255)));
+    const std::shared_ptr<RXPicture> picture = picturesOf(0).at(0);
+    doc().setResizePicture(picture, doc().getParagraph(0));
+    control->update(true, true);
+    QRect bounds;
+    for (int y = 0; y < control->height(); ++y)
+        for (int x = 0; x < control->width(); ++x) {
+            std::shared_ptr<RXParagraph> paragraph;
+            std::shared_ptr<RXPicture> under;
+            if (doc().isPointInPicture(x, y, control->getYDisplayPosition(), control->getDisplayHeight(), paragraph,
+                                       under) &&
+                under == picture)
+                bounds |= QRect(x, y, 1, 1);
+        }
+    ASSERT_FALSE(bounds.isEmpty());
+    const QPoint corner = bounds.bottomRight() - QPoint(1, 1);
+    QTest::mousePress(control, Qt::LeftButton, {}, corner);
+    ASSERT_EQ(doc().getResizeHandle(), 8);
+    QTest::mouseMove(control, corner + QPoint(10, 5));
+    QTest::mouseMove(control, corner + QPoint(20, 10));
+    QTest::mouseRelease(control, Qt::LeftButton, {}, corner + QPoint(20, 10));
+    qint64 width = 0;
+    qint64 height = 0;
+    picture->getCurrentSize(width, height);
+    EXPECT_GT(width, 40);
+    EXPECT_GT(height, 30);
+    EXPECT_EQ(texts().size(), 1);
+    savePicture(*control->getDisplayPicture());
+}
+
+TEST_F(ForwardedControl, TheWheelScrollsThreeLinesANotch) {
+    giveScrollbars();
+    QStringList many;
+    for (int i = 0; i < 200; ++i)
+        many << QStringLiteral("line %1").arg(i);
+    openForwarded(many);
+    RXCScrollbar* bar = control->getVScrollbar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_GT(bar->maximum(), 200);
+    bar->setValue(0);
+    QWheelEvent wheel(QPointF(20, 20), control->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, -240),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(control, &wheel);
+    EXPECT_EQ(bar->value(), 2 * QApplication::wheelScrollLines() * 16);
+}
+
+} // namespace

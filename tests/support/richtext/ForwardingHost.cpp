@@ -1,0 +1,165 @@
+#include "support/richtext/ForwardingHost.h"
+
+#include "platform/gui/KeyboardState.h"
+#include "richtext/control/DragItem.h"
+#include "richtext/control/RichText.h"
+#include "richtext/model/RXDocument.h"
+#include "richtext/model/RXPage.h"
+#include "richtext/model/RXParagraph.h"
+#include "richtext/model/RXPicture.h"
+
+#include <QApplication>
+#include <QPoint>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+// Pixels the wheel moves a bar for each line of a notch.
+constexpr qint64 kWheelLinePixels = 16;
+
+struct Gesture {
+    // A handle of the picture in resize mode is held.
+    std::shared_ptr<RXPicture> resizing;
+    qint64 handle = 0;
+    // The press went down inside the selection (or on the picture in resize mode) and may
+    // still become a drag of it.
+    bool pressInsideSelection = false;
+    bool pressOnResizePicture = false;
+    QPoint pressedAt;
+};
+
+bool onResizePicture(RichText& control, RXDocument& document, qint64 x, qint64 y) {
+    const std::shared_ptr<RXPicture> resizePicture = document.getResizePicture();
+    if (!resizePicture)
+        return false;
+    std::shared_ptr<RXParagraph> paragraph;
+    std::shared_ptr<RXPicture> picture;
+    return document.isPointInPicture(x, y, control.getYDisplayPosition(), control.getDisplayHeight(), paragraph,
+                                     picture) &&
+           picture == resizePicture;
+}
+
+bool pressDown(RichText& control, Gesture& gesture, qint64 x, qint64 y) {
+    gesture = Gesture{};
+    RXDocument* document = control.getDoc();
+    if (!document)
+        return false;
+    if (!control.handlePictureResize(x, y)) {
+        gesture.resizing = document->getResizePicture();
+        gesture.handle = document->getResizeHandle();
+        return true;
+    }
+    gesture.pressedAt = QPoint(int(x), int(y));
+    gesture.pressOnResizePicture = onResizePicture(control, *document, x, y);
+    control.handleMouseDown(x, y);
+    control.handleClickCount(x, y);
+    control.handleClicks(x, y);
+    // The press kept the selection only because it landed inside it (a Shift press makes
+    // its own selection, which is no drag's).
+    gesture.pressInsideSelection = control.getClickCount() == 1 && !KeyboardState::instance().shiftKey() &&
+                                   (document->isSelected() || gesture.pressOnResizePicture);
+    return true;
+}
+
+void resizeStep(RichText& control, Gesture& gesture, qint64 x, qint64 y) {
+    RXPicture& picture = *gesture.resizing;
+    std::shared_ptr<RXPage> page;
+    qint64 left = 0;
+    qint64 top = 0;
+    if (!control.findPictureCoordinates(picture, page, left, top))
+        return;
+    picture.resizePictureMouseDrag(gesture.handle, left, top, x, y, KeyboardState::instance().shiftKey());
+    picture.callResize();
+    if (const std::shared_ptr<RXParagraph> paragraph = control.getDoc()->getResizeParagraph())
+        paragraph->makeDirty();
+    control.update(true, true);
+}
+
+void dragStep(RichText& control, Gesture& gesture, qint64 x, qint64 y) {
+    if (gesture.resizing) {
+        resizeStep(control, gesture, x, y);
+        return;
+    }
+    if (gesture.pressInsideSelection) {
+        if ((QPoint(int(x), int(y)) - gesture.pressedAt).manhattanLength() < QApplication::startDragDistance())
+            return;
+        // One drag per press; the drag's own loop takes the rest of the gesture.
+        gesture.pressInsideSelection = false;
+        const std::unique_ptr<DragItem> item = gesture.pressOnResizePicture
+                                                   ? control.handlePictureDrag(int(x), int(y))
+                                                   : control.handleContentDrag(int(x), int(y), false);
+        if (item)
+            item->Drag();
+        return;
+    }
+    if (KeyboardState::instance().shiftKey())
+        control.mouseShiftDragSelection(x, y);
+    else
+        control.mouseDragSelection(x, y);
+}
+
+void release(RichText& control, Gesture& gesture, qint64 x, qint64 y) {
+    if (gesture.resizing) {
+        gesture.resizing->callResized();
+        gesture.resizing->setDrawHandles(true);
+        if (RXDocument* document = control.getDoc())
+            if (const std::shared_ptr<RXParagraph> paragraph = document->getResizeParagraph())
+                paragraph->makeDirty();
+        gesture.resizing.reset();
+        control.update(true, true);
+        return;
+    }
+    gesture.pressInsideSelection = false;
+    if (control.getClickCount() <= 1 && control.getDoc())
+        control.handleSingleClick(x, y);
+}
+
+bool key(RichText& control, const QString& key) {
+    if (!control.getDoc())
+        return false;
+    switch (key.isEmpty() ? 0 : key.at(0).unicode()) {
+    case KeyboardState::kLeftArrowChar:
+    case KeyboardState::kRightArrowChar:
+    case KeyboardState::kUpArrowChar:
+    case KeyboardState::kDownArrowChar:
+        return control.handleArrowKeys();
+    case KeyboardState::kHomeChar:
+    case KeyboardState::kEndChar:
+    case KeyboardState::kPageUpChar:
+    case KeyboardState::kPageDownChar:
+        return control.handlePageKeys(false);
+    default:
+        break;
+    }
+    if (control.handleDeleteKeys(key))
+        return true;
+    // A Control chord is a shortcut of the host's, never text; a read-only control takes
+    // none (insertText itself does not look).
+    if (key.isEmpty() || control.filterKeys(key) || KeyboardState::instance().controlKey() || control.ReadOnly())
+        return false;
+    control.insertText(key);
+    return true;
+}
+
+} // namespace
+
+void ForwardingHost::install(RichText& control) {
+    auto gesture = std::make_shared<Gesture>();
+    RichText* target = &control;
+    control.KeyDown = [target](const QString& pressed) { return key(*target, pressed); };
+    RichText::HostEvents& e = control.events;
+    e.MouseDown = [target, gesture](qint64 x, qint64 y) { return pressDown(*target, *gesture, x, y); };
+    e.MouseDrag = [target, gesture](qint64 x, qint64 y) { dragStep(*target, *gesture, x, y); };
+    e.MouseUp = [target, gesture](qint64 x, qint64 y) { release(*target, *gesture, x, y); };
+    e.MouseMove = [target](qint64 x, qint64 y) {
+        if (target->getDoc())
+            target->setMousePointer(x, y);
+    };
+    e.MouseWheel = [target](qint64, qint64, qint64 deltaX, qint64 deltaY) {
+        target->mouseWheelScroll(target->getHScrollbar(), target->getVScrollbar(), deltaX, deltaY,
+                                 QApplication::wheelScrollLines() * kWheelLinePixels);
+        return true;
+    };
+}
