@@ -12,6 +12,7 @@
 #include "richtext/control/RichText.h"
 #include "richtext/control/RichTextProxy.h"
 #include "richtext/model/RXDocument.h"
+#include "support/richtext/ForwardingHost.h"
 #include "support/richtext/RecordingEditMenu.h"
 
 #include <QClipboard>
@@ -49,21 +50,14 @@ constexpr quint32 kRed = 0xFF0000;
 // The source a user makes with the control: two lines typed key by key, the first word made
 // bold and red by the formatting commands, then everything copied. The RTF the copy puts on
 // the clipboard is the item's source, as it would be pasted into a report.
-QString typedSource() {
+QString typeSource() {
     QWidget window;
     window.resize(400, 200);
     auto* control = new RichText(&window);
     control->setGeometry(0, 0, 400, 200);
     control->setDefaultFont(QStringLiteral("Arial"));
     control->setDefaultFontSize(12);
-    control->KeyDown = [control](const QString& key) {
-        if (control->handleDeleteKeys(key) || control->handleArrowKeys() || control->handlePageKeys(false))
-            return true;
-        if (control->filterKeys(key))
-            return false;
-        control->insertText(key);
-        return true;
-    };
+    ForwardingHost::install(*control);
     window.show();
     control->ensurePolished();
     QTest::keyClicks(control, kTypedFirstLine);
@@ -186,6 +180,21 @@ public:
     static inline std::unique_ptr<RecordingEditMenu> menu;
 };
 const auto* const kEditMenuEnvironment = ::testing::AddGlobalTestEnvironment(new EditMenuEnvironment);
+
+// Typed once, before any test: each control registers itself with the Edit menu when it
+// opens, and the hidden window's control must stay the last one that did, in any order of
+// the tests.
+class TypedSourceEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { source = typeSource(); }
+
+    static inline QString source;
+};
+const auto* const kTypedSourceEnvironment = ::testing::AddGlobalTestEnvironment(new TypedSourceEnvironment);
+
+QString typedSource() {
+    return TypedSourceEnvironment::source;
+}
 
 class RichTextItemsTest : public ::testing::Test {
 protected:
