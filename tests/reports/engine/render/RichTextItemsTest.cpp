@@ -5,14 +5,20 @@
 #include "reports/engine/model/RTFTextItem.h"
 #include "reports/engine/model/TextItem.h"
 #include "reports/engine/render/GraphicsRenderer.h"
+#include "reports/engine/render/PDFStyledText.h"
 #include "reports/engine/render/richtext/GraphicsRendererRichText.h"
 #include "reports/engine/render/richtext/TestProxyWindow.h"
 #include "reports/engine/viewer/PXR_PagrinViewer.h"
+#include "richtext/control/RichText.h"
 #include "richtext/control/RichTextProxy.h"
 #include "richtext/model/RXDocument.h"
+#include "support/richtext/ForwardingHost.h"
 #include "support/richtext/RecordingEditMenu.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -34,6 +40,37 @@ const QString kBoldRed =
     QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}\\f0\\fs24\\b\\cf1 Strike "
                    "reported\\par}");
 const QString kPlain = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 Cleared at noon\\par}");
+
+const QString kTypedFirstLine = QStringLiteral("Strike reported");
+const QString kTypedSecondLine = QStringLiteral("Cleared at noon");
+// The first word of the first line: made bold and red after typing.
+constexpr qint64 kMarkedWordLength = 6;
+constexpr quint32 kRed = 0xFF0000;
+
+// The source a user makes with the control: two lines typed key by key, the first word made
+// bold and red by the formatting commands, then everything copied. The RTF the copy puts on
+// the clipboard is the item's source, as it would be pasted into a report.
+QString typeSource() {
+    QWidget window;
+    window.resize(400, 200);
+    auto* control = new RichText(&window);
+    control->setGeometry(0, 0, 400, 200);
+    control->setDefaultFont(QStringLiteral("Arial"));
+    control->setDefaultFontSize(12);
+    ForwardingHost::install(*control);
+    window.show();
+    control->ensurePolished();
+    QTest::keyClicks(control, kTypedFirstLine);
+    QTest::keyClick(control, Qt::Key_Return);
+    QTest::keyClicks(control, kTypedSecondLine);
+    control->selectSegment(0, 0, 0, kMarkedWordLength);
+    control->changeBoldStyle();
+    control->changeTextColor(kRed);
+    control->selectAll();
+    control->copySelected();
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data ? QString::fromLatin1(data->data(QStringLiteral("text/rtf"))) : QString();
+}
 
 QImage whitePicture(int width = 400, int height = 300) {
     QImage picture(width, height, QImage::Format_ARGB32_Premultiplied);
@@ -100,14 +137,37 @@ void savePicture(const QImage& picture, const QString& name) {
     EXPECT_TRUE(picture.save(folder.filePath(name)));
 }
 
-// A page with a text item and two rich-text items, at whole points.
-std::shared_ptr<Page> pageWithTwoItems(bool first = true) {
+const QRect kTextBox(20, 10, 200, 20);
+const QRect kFirstBox(20, 50, 200, 60);
+const QRect kSecondBox(20, 150, 100, 60);
+
+// A page with a text item and two rich-text items, at whole points; the second is narrower,
+// so that it wraps where the first does not.
+std::shared_ptr<Page> pageWithTwoItems(const QString& firstSource, const QString& secondSource,
+                                       bool first = true) {
     auto page = std::make_shared<Page>(400, 300);
-    page->Append(std::make_shared<TextItem>(QStringLiteral("Station log"), 20, 10, 200, 20));
+    page->Append(std::make_shared<TextItem>(QStringLiteral("Station log"), kTextBox.x(), kTextBox.y(),
+                                            kTextBox.width(), kTextBox.height()));
     if (first)
-        page->Append(std::make_shared<RTFTextItem>(kBoldRed, 20, 50, 200, 60));
-    page->Append(std::make_shared<RTFTextItem>(kPlain, 20, 150, 200, 60));
+        page->Append(std::make_shared<RTFTextItem>(firstSource, kFirstBox.x(), kFirstBox.y(),
+                                                   kFirstBox.width(), kFirstBox.height()));
+    page->Append(std::make_shared<RTFTextItem>(secondSource, kSecondBox.x(), kSecondBox.y(),
+                                               kSecondBox.width(), kSecondBox.height()));
     return page;
+}
+
+// Shows the document in a viewer at scale 1 until its buffer satisfies `drawn`.
+QImage viewed(PXR_PagrinViewer& viewer, const std::shared_ptr<Page>& page,
+              const std::function<bool(const QImage&)>& drawn) {
+    auto document = std::make_shared<Document>();
+    document->AppendPage(page);
+    viewer.Document(document);
+    viewer.Scale(1.0);
+    viewer.Update();
+    // The viewer draws on its timer: the limit only catches a viewer that never draws.
+    for (int i = 0; i < 200 && !drawn(viewer.Buffer()); ++i)
+        QTest::qWait(50);
+    return viewer.Buffer();
 }
 
 // The Edit menu is there before the first item makes the window, as the program installs
@@ -120,6 +180,21 @@ public:
     static inline std::unique_ptr<RecordingEditMenu> menu;
 };
 const auto* const kEditMenuEnvironment = ::testing::AddGlobalTestEnvironment(new EditMenuEnvironment);
+
+// Typed once, before any test: each control registers itself with the Edit menu when it
+// opens, and the hidden window's control must stay the last one that did, in any order of
+// the tests.
+class TypedSourceEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { source = typeSource(); }
+
+    static inline QString source;
+};
+const auto* const kTypedSourceEnvironment = ::testing::AddGlobalTestEnvironment(new TypedSourceEnvironment);
+
+QString typedSource() {
+    return TypedSourceEnvironment::source;
+}
 
 class RichTextItemsTest : public ::testing::Test {
 protected:
@@ -135,8 +210,10 @@ TEST_F(RichTextItemsTest, AnItemOfNoWidthOrHeightDrawsNothingAndMakesNoWindow) {
     QImage picture = whitePicture();
     RTFTextItem noWidth(kHello, 100, 100, 0, 50);
     RTFTextItem noHeight(kHello, 100, 100, 200, 0);
+    RTFTextItem typedNoWidth(typedSource(), 100, 100, 0, 50);
     drawItem(picture, noWidth);
     drawItem(picture, noHeight);
+    drawItem(picture, typedNoWidth);
     EXPECT_EQ(inkIn(picture, picture.rect()), 0);
     EXPECT_EQ(TestProxyWindow::isMade(), madeBefore);
 }
@@ -180,39 +257,77 @@ TEST_F(RichTextItemsTest, TheWindowIsMadeOnceHiddenWithItsControlOpen) {
 }
 
 TEST_F(RichTextItemsTest, TwoItemsDrawIndependentlyBesideATextItem) {
-    auto page = pageWithTwoItems();
+    auto page = pageWithTwoItems(kBoldRed, kPlain);
     const QImage both = rendered(*page, 1);
     savePicture(both, QStringLiteral("two_items.png"));
-    const QRect firstBox(20, 50, 200, 60);
-    const QRect secondBox(20, 150, 200, 60);
-    const QRect textBox(20, 10, 200, 20);
-    EXPECT_GT(inkIn(both, firstBox), 0);
-    EXPECT_GT(inkIn(both, secondBox), 0);
-    EXPECT_GT(redPixels(both.copy(firstBox)), 0);
-    EXPECT_EQ(redPixels(both.copy(secondBox)), 0);
-    EXPECT_EQ(inkOutside(both, {firstBox, secondBox, textBox}), 0);
+    EXPECT_GT(inkIn(both, kFirstBox), 0);
+    EXPECT_GT(inkIn(both, kSecondBox), 0);
+    EXPECT_GT(redPixels(both.copy(kFirstBox)), 0);
+    EXPECT_EQ(redPixels(both.copy(kSecondBox)), 0);
+    EXPECT_EQ(inkOutside(both, {kFirstBox, kSecondBox, kTextBox}), 0);
     // The second item shows nothing of the first: alone it draws the same pixels.
-    const QImage alone = rendered(*pageWithTwoItems(false), 1);
-    EXPECT_EQ(both.copy(secondBox), alone.copy(secondBox));
+    const QImage alone = rendered(*pageWithTwoItems(kBoldRed, kPlain, false), 1);
+    EXPECT_EQ(both.copy(kSecondBox), alone.copy(kSecondBox));
 }
 
-TEST_F(RichTextItemsTest, TheDocumentViewerShowsTheItems) {
-    auto document = std::make_shared<Document>();
-    document->AppendPage(pageWithTwoItems());
+TEST_F(RichTextItemsTest, TheTypedSourceHoldsTheTypedTextWithItsBoldRedWord) {
+    const QString source = typedSource();
+    ASSERT_TRUE(source.startsWith(QStringLiteral("{\\rtf"))) << source.toStdString();
+    const PDFStyledText styled = PDFStyledText::fromRTF(source);
+    QString text;
+    for (const PDFStyledText::StyleRun& run : styled.runs())
+        text += run.text;
+    EXPECT_EQ(text, kTypedFirstLine + u'\n' + kTypedSecondLine) << text.toStdString();
+    EXPECT_EQ(styled.paragraphs().size(), 2);
+    ASSERT_GE(styled.runs().size(), 2);
+    const PDFStyledText::StyleRun& marked = styled.runs().front();
+    EXPECT_EQ(marked.text, kTypedFirstLine.left(kMarkedWordLength));
+    EXPECT_TRUE(marked.bold);
+    EXPECT_EQ(std::make_tuple(marked.red, marked.green, marked.blue), std::make_tuple(255, 0, 0));
+    for (qsizetype i = 1; i < styled.runs().size(); ++i) {
+        const PDFStyledText::StyleRun& run = styled.runs().at(i);
+        EXPECT_FALSE(run.bold) << run.text.toStdString();
+        EXPECT_EQ(std::make_tuple(run.red, run.green, run.blue), std::make_tuple(0, 0, 0))
+            << run.text.toStdString();
+    }
+}
+
+TEST_F(RichTextItemsTest, TwoTypedItemsDrawIndependentlyBesideATextItem) {
+    const QString source = typedSource();
+    const QImage both = rendered(*pageWithTwoItems(source, source), 1);
+    savePicture(both, QStringLiteral("two_typed_items.png"));
+    EXPECT_GT(redPixels(both.copy(kFirstBox)), 0);
+    EXPECT_GT(redPixels(both.copy(kSecondBox)), 0);
+    EXPECT_EQ(inkOutside(both, {kFirstBox, kSecondBox, kTextBox}), 0);
+    EXPECT_EQ(targetDocument().getText(), kTypedFirstLine + u'\r' + kTypedSecondLine);
+    const QImage alone = rendered(*pageWithTwoItems(source, source, false), 1);
+    EXPECT_EQ(both.copy(kSecondBox), alone.copy(kSecondBox));
+}
+
+TEST_F(RichTextItemsTest, TheDocumentViewerShowsTheTypedItems) {
+    const QString source = typedSource();
     QWidget window;
     window.resize(700, 600);
     auto* viewer = new PXR_PagrinViewer(&window);
     viewer->setGeometry(0, 0, 700, 600);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    viewer->Document(document);
-    viewer->Scale(1.0);
-    viewer->Update();
-    // The viewer draws on its timer; the red item shows once it has.
-    for (int i = 0; i < 100 && redPixels(viewer->Buffer()) == 0; ++i)
-        QTest::qWait(50);
+    auto bothInk = [](const QImage& buffer) { return redPixels(buffer) > 0; };
+    const QImage both = viewed(*viewer, pageWithTwoItems(source, source), bothInk);
     savePicture(window.grab().toImage(), QStringLiteral("viewer.png"));
-    EXPECT_GT(redPixels(viewer->Buffer()), 0);
+    ASSERT_TRUE(viewer->View().has_value());
+    const QPoint pageOrigin(int(viewer->View()->ViewLeft), int(viewer->View()->ViewTop));
+    const QRect pageArea(pageOrigin, QSize(400, 300));
+    const QRect first = kFirstBox.translated(pageOrigin);
+    const QRect second = kSecondBox.translated(pageOrigin);
+    EXPECT_GT(redPixels(both.copy(first)), 0);
+    EXPECT_GT(redPixels(both.copy(second)), 0);
+    EXPECT_EQ(inkOutside(both.copy(pageArea), {kFirstBox, kSecondBox, kTextBox}), 0);
+
+    auto firstGone = [first](const QImage& buffer) { return inkIn(buffer, first) == 0; };
+    const QImage alone = viewed(*viewer, pageWithTwoItems(source, source, false), firstGone);
+    EXPECT_EQ(inkIn(alone, first), 0);
+    EXPECT_EQ(alone.copy(second), both.copy(second));
 
     GraphicsRenderer::installRichTextHook({});
     viewer->Update();
@@ -223,7 +338,7 @@ TEST_F(RichTextItemsTest, TheDocumentViewerShowsTheItems) {
 
 TEST_F(RichTextItemsTest, AtScaleTwoThePageIsTwentyPixelsNarrowerThanTheItem) {
     QImage picture = whitePicture(800, 600);
-    RTFTextItem item(kHello, 72, 72, 144, 72);
+    RTFTextItem item(typedSource(), 72, 72, 144, 72);
     drawItem(picture, item, 2);
     EXPECT_NEAR(targetDocument().getPageWidth(), 268.0 / 144.0, 1e-9);
     EXPECT_NEAR(targetDocument().getPageWidth(), 1.861, 1e-3);
@@ -232,6 +347,7 @@ TEST_F(RichTextItemsTest, AtScaleTwoThePageIsTwentyPixelsNarrowerThanTheItem) {
     EXPECT_EQ(std::make_tuple(margins.top, margins.bottom, margins.left, margins.right),
               std::make_tuple(0.0, 0.0, 0.0, 0.0));
     EXPECT_DOUBLE_EQ(TestProxyWindow::tw().Target()->getScale(), 2.0);
+    EXPECT_GT(redPixels(picture), 0);
     EXPECT_EQ(inkOutside(picture, {QRect(144, 144, 288, 144)}), 0);
 }
 
@@ -295,8 +411,9 @@ TEST_F(RichTextItemsTest, PrintedEachItemIsOnePictureOfItsRectangleLessTheBorder
     auto page = std::make_shared<Page>(612, 792);
     page->Append(std::make_shared<TextItem>(QStringLiteral("Station log"), 72, 36, 300, 20));
     // Places whose edges land on whole printer dots at 300 / 72 dots a point.
-    page->Append(std::make_shared<RTFTextItem>(kBoldRed, 48, 72, 144, 72));
-    page->Append(std::make_shared<RTFTextItem>(kPlain, 48, 180, 144, 72));
+    const QString source = typedSource();
+    page->Append(std::make_shared<RTFTextItem>(source, 48, 72, 144, 72));
+    page->Append(std::make_shared<RTFTextItem>(source, 48, 180, 144, 72));
     {
         QPainter painter;
         ASSERT_TRUE(painter.begin(&printer));
@@ -312,7 +429,14 @@ TEST_F(RichTextItemsTest, PrintedEachItemIsOnePictureOfItsRectangleLessTheBorder
         EXPECT_EQ(std::make_pair(picture.width, picture.height), std::make_pair(598, 298));
     const QString text = PdfTools::text(path);
     EXPECT_TRUE(text.contains(QStringLiteral("Station log"))) << text.toStdString();
-    savePicture(PdfTools::page(path, 1, 72), QStringLiteral("printed.png"));
+    const QImage printed = PdfTools::page(path, 1, 150);
+    savePicture(printed, QStringLiteral("printed.png"));
+    // The items' places on the page read back at 150 dots an inch.
+    const double dots = 150.0 / 72.0;
+    const QRect first = QRectF(48 * dots, 72 * dots, 144 * dots, 72 * dots).toAlignedRect();
+    const QRect second = QRectF(48 * dots, 180 * dots, 144 * dots, 72 * dots).toAlignedRect();
+    EXPECT_GT(redPixels(printed.copy(first)), 0);
+    EXPECT_GT(redPixels(printed.copy(second)), 0);
 }
 
 } // namespace
