@@ -16,9 +16,9 @@
 //                       "runs <count>"
 //   quit                closes the window, as the end of standard input does
 // Unasked lines: "ready" once the control is open and shown, "shortcut bold" after Ctrl+B,
-// "menu <x> <y> <width> <height> <items>" when the contextual menu shows (its place on the
-// screen; the items' texts joined by commas, a disabled one after a ~) and "menu closed"
-// when it goes. When the window closes (by quit or otherwise), before the control lets go
+// "drag entered" each time a drag enters the control, "menu <x> <y> <width> <height>
+// <items>" when the contextual menu shows (its place on the screen; the items' texts joined
+// by commas, a disabled one after a ~) and "menu closed" when it goes. When the window closes (by quit or otherwise), before the control lets go
 // of its document, the text and runs are written as for "text" and "runs", then "closed".
 #include "richtext/control/DragItem.h"
 #include "richtext/control/RXCScrollbar.h"
@@ -169,6 +169,11 @@ int main(int argc, char** argv) {
     control->events.GetVerticalScrollbar = [vertical] { return vertical; };
 
     ForwardingHost::install(*control);
+    // Every drag is accepted (false: the host does not refuse it).
+    control->events.DragEnter = [](DragItem&, int) {
+        say(QStringLiteral("drag entered"));
+        return false;
+    };
     SpellingHost spelling;
     if (!spelling.isLoaded())
         say(QStringLiteral("no dictionary: nothing is marked"));

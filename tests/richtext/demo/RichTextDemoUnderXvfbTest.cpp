@@ -268,6 +268,8 @@ TEST_F(RichTextDemoUnderXvfb, ANewUserTypesMakesAWordBoldAndDragsItToTheEnd) {
     // its third click) and dragged, in steps, past the end of the line: a move.
     const QPoint from = where(0, 7).screen;
     const QPoint to = where(0, 25).screen + QPoint(40, 0);
+    readLines();
+    const qsizetype beforeDrag = mLines.size();
     moveTo(from);
     xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
     for (int step = 1; step <= kDragSteps; ++step) {
@@ -278,8 +280,9 @@ TEST_F(RichTextDemoUnderXvfb, ANewUserTypesMakesAWordBoldAndDragsItToTheEnd) {
     xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
     EXPECT_EQ(askUntil(QStringLiteral("text"), QStringLiteral("Teh  brown fox jumpsquick")).toStdString(),
               "Teh  brown fox jumpsquick");
-    // The word stays selected at its new place: the drag dropped once.
+    // One drag, dropped once: the word stays selected at its new place.
     EXPECT_EQ(ask(QStringLiteral("selection")).toStdString(), "0 20 0 25");
+    EXPECT_EQ(mLines.mid(beforeDrag).count(QStringLiteral("drag entered")), 1) << output();
     shot(QStringLiteral("screenshot"), QStringLiteral("richtext-demo-4-moved.png"));
 
     // A right click on the selection opens the demo's own menu for it; Escape closes it.
