@@ -9,6 +9,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QScrollBar>
 #include <QWindow>
 
@@ -66,12 +67,16 @@ void RichText::paintEvent(QPaintEvent* /*e*/) {
 
 void RichText::Event_Paint(QPainter& g) {
     // The areas Qt asks for are not consulted: copying the one picture is the whole paint.
+    QRect shown;
     if (!picDisplay.isNull()) {
-        if (IsHiDPT)
-            g.drawImage(QRect(1, 1, picDisplay.width() / 2, picDisplay.height() / 2), picDisplay);
-        else
-            g.drawImage(QPoint(1, 1), picDisplay);
+        shown = IsHiDPT ? QRect(1, 1, picDisplay.width() / 2, picDisplay.height() / 2)
+                        : QRect(QPoint(1, 1), picDisplay.size());
+        g.drawImage(shown, picDisplay);
     }
+    // The widget paints opaquely: whatever the picture leaves (the rim inside the border,
+    // the strip between the picture and a bar) would otherwise show what lay there before.
+    for (const QRect& rest : QRegion(rect()).subtracted(QRegion(shown)))
+        g.fillRect(rest, Qt::white);
     drawCorner(g);
     drawBorder(g);
     if (events.Paint)

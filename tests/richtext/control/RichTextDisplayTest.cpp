@@ -95,6 +95,36 @@ TEST_F(RichTextDisplay, CornerBetweenTwoBarsIsWhite) {
     EXPECT_EQ(shown.pixelColor(280, 180), QColor(Qt::black));
 }
 
+// The control paints opaquely, so every pixel of it is its own: the border, the picture,
+// or white where the picture leaves room (beside the bars, and the rim when no border is
+// drawn).
+TEST_F(RichTextDisplay, EveryPixelBesideThePictureIsPainted) {
+    giveScrollbars();
+    open();
+    control->events.PostDisplayDraw = [](QPainter& g) { g.fillRect(g.window(), Qt::black); };
+    const QColor border = SystemColors::fromSystemValue(0xA0A0A0);
+    for (const bool withBorder : {true, false}) {
+        control->setDrawControlBorder(withBorder);
+        control->update(false, true);
+        const QImage shown = control->grab().toImage();
+        savePicture(shown, withBorder ? QStringLiteral("_border") : QStringLiteral("_plain"));
+        const QRect picture(QPoint(1, 1), control->getDisplayPicture()->size());
+        // The bars, children of the control, paint themselves.
+        const QRegion bars = control->childrenRegion();
+        ASSERT_FALSE(bars.isEmpty());
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                if (bars.contains(QPoint(x, y)))
+                    continue;
+                const bool rim = x == 0 || y == 0 || x == shown.width() - 1 || y == shown.height() - 1;
+                const QColor expected = picture.contains(x, y) ? QColor(Qt::black)
+                                        : rim && withBorder    ? border
+                                                               : QColor(Qt::white);
+                ASSERT_EQ(shown.pixelColor(x, y), expected) << x << ", " << y << (withBorder ? " border" : "");
+            }
+    }
+}
+
 TEST_F(RichTextDisplay, HostPaintComesAfterThePicture) {
     open();
     control->events.Paint = [](QPainter& g) { g.fillRect(1, 1, 1, 1, Qt::blue); };
