@@ -633,6 +633,9 @@ public:
     // Where the latest press went down; the drags measure from it.
     qint64 getMouseDownX() const { return mouseDownX; }
     qint64 getMouseDownY() const { return mouseDownY; }
+    // Whether the press being handed to the host is the one that opens a contextual menu
+    // (the right button): a host leaves the caret and the selection to the menu then.
+    bool IsContextualClick() const { return pressedButton == Qt::RightButton; }
 
     // The pointer for a point over the control: the I-beam, the pointing hand over a link,
     // the default over a bar's strip and while a picture is in resize mode.
@@ -867,6 +870,7 @@ private:
     // State of the mouse input.
     // The buttons held, as the latest mouse event the control received had them.
     Qt::MouseButtons heldMouseButtons;
+    Qt::MouseButton pressedButton = Qt::NoButton;
     // Whether the host took the press that began the current button gesture.
     bool mousePressTaken = false;
     qint64 clickCount = 0;

@@ -16,6 +16,7 @@ constexpr int kWheelNotch = 120;
 void RichText::mousePressEvent(QMouseEvent* e) {
     EventGuard::run([this, e] {
         heldMouseButtons = e->buttons();
+        pressedButton = e->button();
         const QPoint point = e->position().toPoint();
         // Shift and Control of this press, for the handlers the host calls.
         KeyboardState::Forwarding forwarding(*e);

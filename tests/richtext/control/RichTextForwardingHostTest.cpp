@@ -79,6 +79,21 @@ TEST_F(ForwardedControl, ADragOutsideTheSelectionSelectsByCharacters) {
     EXPECT_EQ(selection().toStdString(), "(0, 2)-(0, 12)");
 }
 
+TEST_F(ForwardedControl, ARightPressKeepsTheCaretAndTheSelectionForTheMenu) {
+    openForwarded({QStringLiteral("alpha beta gamma")});
+    control->selectSegment(0, 6, 0, 10);
+    QTest::mouseClick(control, Qt::RightButton, {}, inside(0, 13));
+    EXPECT_EQ(selection().toStdString(), "(0, 6)-(0, 10)");
+    control->deselectAll();
+    putCaret(0, 2);
+    QTest::mouseClick(control, Qt::RightButton, {}, inside(0, 13));
+    EXPECT_EQ(caret().toStdString(), "(0, 2)");
+    EXPECT_EQ(count(QStringLiteral("SingleClick")), 0);
+    // The left button still places the caret.
+    QTest::mouseClick(control, Qt::LeftButton, {}, pointOf(0, 13));
+    EXPECT_EQ(caret().toStdString(), "(0, 13)");
+}
+
 TEST_F(ForwardedControl, ACornerHandleDragResizesThePicture) {
     control->setAllowPictures(true);
     openForwarded({QStringLiteral("ab")});

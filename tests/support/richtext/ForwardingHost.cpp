@@ -43,7 +43,8 @@ bool onResizePicture(RichText& control, RXDocument& document, qint64 x, qint64 y
 bool pressDown(RichText& control, Gesture& gesture, qint64 x, qint64 y) {
     gesture = Gesture{};
     RXDocument* document = control.getDoc();
-    if (!document)
+    // The right button's press is the menu's: the caret and the selection stay for it.
+    if (!document || control.IsContextualClick())
         return false;
     if (!control.handlePictureResize(x, y)) {
         gesture.resizing = document->getResizePicture();

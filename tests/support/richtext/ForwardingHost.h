@@ -6,7 +6,8 @@ class RichText;
 // to its host straight back to the control's own operations, as one table:
 // - a key: the caret keys and the deleting keys to their handlers, else, when the key
 //   may be typed (no Control chord, the control not read-only), `insertText` of it;
-// - a press: the picture-handle test first (a handle grabbed begins a resize and nothing
+// - a press of the left button (the right one is the contextual menu's, which keeps the
+//   caret and the selection): the picture-handle test first (a handle grabbed begins a resize and nothing
 //   more), else the press, the click count and the multi-clicks;
 // - a move with the button held: a resize step while a handle is held; after a press
 //   inside the selection, once past the platform's start-drag distance, a drag of the
