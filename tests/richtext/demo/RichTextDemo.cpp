@@ -18,8 +18,9 @@
 // Unasked lines: "ready" once the control is open and shown, "shortcut bold" after Ctrl+B,
 // "drag entered" each time a drag enters the control, "menu <x> <y> <width> <height>
 // <items>" when the contextual menu shows (its place on the screen; the items' texts joined
-// by commas, a disabled one after a ~) and "menu closed" when it goes. When the window closes (by quit or otherwise), before the control lets go
-// of its document, the text and runs are written as for "text" and "runs", then "closed".
+// by commas, a disabled one after a ~) and "menu closed" when it goes. When the window
+// closes (by quit or otherwise), before the control lets go of its document, the text and
+// runs are written as for "text" and "runs", then "closed".
 #include "richtext/control/DragItem.h"
 #include "richtext/control/RXCScrollbar.h"
 #include "richtext/control/RichText.h"
