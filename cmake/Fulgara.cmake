@@ -95,10 +95,12 @@ function(fulgara_library name)
   fulgara_warnings(${name})
 endfunction()
 
-# fulgara_test(<name> SOURCES ... [DEPS ...] [GUI])
-# GUI tests get a QApplication (offscreen), the others a QCoreApplication.
+# fulgara_test(<name> SOURCES ... [DEPS ...] [GUI] [SHARDS <count>])
+# GUI tests get a QApplication (offscreen), the others a QCoreApplication. SHARDS registers
+# the program as that many tests, each running its share of the cases (GoogleTest's
+# sharding), so that ctest -j runs the shares of a long program side by side.
 function(fulgara_test name)
-  cmake_parse_arguments(A "GUI" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "GUI" "SHARDS" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   if(A_GUI)
     set(main fulgara_test_main_gui)
@@ -116,8 +118,18 @@ function(fulgara_test name)
   # One process per test program, not per case: starting a process (Qt, and under the
   # sanitizers their runtime too) cost more than most cases themselves, about a second each
   # in the sanitizer build. A failing case is still named in the program's output.
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 1800)
+  if(A_SHARDS)
+    math(EXPR last "${A_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+      add_test(NAME ${name}_shard${shard} COMMAND ${name})
+      set_tests_properties(${name}_shard${shard} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${A_SHARDS};GTEST_SHARD_INDEX=${shard}"
+        TIMEOUT 1800)
+    endforeach()
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 1800)
+  endif()
 endfunction()
 
 # fulgara_bench(<name> SOURCES ... [DEPS ...] [QT_MAIN])

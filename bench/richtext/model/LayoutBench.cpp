@@ -302,11 +302,13 @@ void BM_LayoutTypingInLongParagraph(benchmark::State& state) {
 // caret with the document's insertion and then composed, at a base size and at 4 times it
 // (fixed metrics): `shape` 0 one word of 25,000 letters, 1 a run of 2,500 tabs, 2 8,000
 // pasted lines, 3 7,500 lines pasted in normal view and then all composed again (as a
-// change of margins does), where the one page holds a part of every paragraph. `ms_1x`, `ms_4x` and `ratio_4x` (near 4 for linear work, near 16 for
-// quadratic), each the best of the iterations.
+// change of margins does), where the one page holds a part of every paragraph, 4 those
+// 7,500 lines composed in normal view and then replaced by one line of text. `ms_1x`,
+// `ms_4x` and `ratio_4x` (near 4 for linear work, near 16 for quadratic), each the best of
+// the iterations.
 double pasteAndCompose(qint64 shape, qint64 scale) {
     LayoutModel model(true);
-    if (shape == 3)
+    if (shape >= 3)
         model.control.mode = 1;
     LayoutRandom random(29);
     model.addParagraph(random, 40, false, false);
@@ -321,6 +323,14 @@ double pasteAndCompose(qint64 shape, qint64 scale) {
     else
         text = QStringLiteral("storm cell near the mill\t12 km\r").repeated(qsizetype(7500 * scale));
     model.document->setInsertionPoint(0, 10, false);
+    if (shape == 4) {
+        model.document->insertString(text, nullptr);
+        model.document->compose();
+        const auto t0 = std::chrono::steady_clock::now();
+        model.document->setText(QStringLiteral("storm cell near the mill"));
+        model.document->compose();
+        return layoutSeconds(std::chrono::steady_clock::now() - t0);
+    }
     const auto t0 = std::chrono::steady_clock::now();
     model.document->insertString(text, nullptr);
     model.document->compose();
@@ -367,7 +377,7 @@ BENCHMARK(BM_LayoutTypingInLongParagraph)
     ->UseManualTime();
 BENCHMARK(BM_LayoutGrowth)
     ->ArgName("shape")
-    ->DenseRange(0, 3)
+    ->DenseRange(0, 4)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(3);

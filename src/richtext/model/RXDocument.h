@@ -876,6 +876,9 @@ private:
 
     // Splits at every delimiter, keeping each as an element and dropping empty pieces.
     static QStringList splitString(const QString& text, QChar delimiter);
+    // insertString's text pieces and tabs between two line ends, at the caret in its
+    // paragraph; the caret steps past each piece in turn.
+    void insertPiecesAtCaret(const QStringList& pieces, const RXCharacterStyle* style);
 
 protected:
     // The picture in resize mode and its paragraph, both owned by the paragraph list.

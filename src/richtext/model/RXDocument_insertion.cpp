@@ -64,28 +64,56 @@ void RXDocument::insertString(const QString& text, const RXCharacterStyle* style
         dropSelection();
         insertTabCharacter(insertionPoint->getOffset());
     } else {
-        for (const QString& segment : segmentString(prepared)) {
+        const QStringList segments = segmentString(prepared);
+        qsizetype s = 0;
+        while (s < segments.size()) {
             dropSelection();
-            if (segment == QString(kLineEnd)) {
+            if (segments[s] == QString(kLineEnd)) {
                 if (const auto second = insertNewParagraph(insertionPoint->getOffset())) {
                     second->setPageBreak(false);
                     insertStyleAtInsertion(second.get(), 0, style);
                 }
-            } else if (segment == QString(kTab)) {
-                insertTabCharacter(insertionPoint->getOffset());
-            } else {
-                RXParagraph* paragraph = checked(insertionPoint->getCurrentParagraph(), "paragraph");
-                // Just after the paragraph's end is its end for inserting.
-                const qint64 offset = std::min(insertionPoint->io.offset, paragraph->getLength());
-                insertStyleAtInsertion(paragraph, offset, style);
-                paragraph->insertString(offset, segment);
-                paragraph->setComposeLinesHint(offset);
-                insertionPoint->setInsertionPoint(paragraph->getAbsoluteIndex(), offset + segment.size(), true, false);
-                paragraph->updatePositions(false);
+                ++s;
+                continue;
             }
+            qsizetype end = s;
+            while (end < segments.size() && segments[end] != QString(kLineEnd))
+                ++end;
+            insertPiecesAtCaret(segments.mid(s, end - s), style);
+            s = end;
         }
     }
     markDirtyParagraphsForSpellCheck();
+}
+
+void RXDocument::insertPiecesAtCaret(const QStringList& pieces, const RXCharacterStyle* style) {
+    RXParagraph* paragraph = checked(insertionPoint->getCurrentParagraph(), "paragraph");
+    if (style) {
+        // Each text piece looks at the run it lands in for the style, one at a time.
+        for (const QString& piece : pieces) {
+            if (piece == QString(kTab)) {
+                insertTabCharacter(insertionPoint->getOffset());
+                continue;
+            }
+            // Just after the paragraph's end is its end for inserting.
+            const qint64 offset = std::min(insertionPoint->io.offset, paragraph->getLength());
+            insertStyleAtInsertion(paragraph, offset, style);
+            paragraph->insertString(offset, piece);
+            paragraph->setComposeLinesHint(offset);
+            insertionPoint->setInsertionPoint(paragraph->getAbsoluteIndex(), offset + piece.size(), true, false);
+            paragraph->updatePositions(false);
+        }
+        return;
+    }
+    const qint64 start = std::min(insertionPoint->io.offset, paragraph->getLength());
+    paragraph->insertPieces(start, pieces);
+    // The caret steps as it would after each piece, so the host hears of every move; the
+    // caret's place comes from the lines, which the insertion does not change.
+    qint64 offset = start;
+    for (const QString& piece : pieces) {
+        offset += piece.size();
+        insertionPoint->setInsertionPoint(paragraph->getAbsoluteIndex(), offset, true, false);
+    }
 }
 
 void RXDocument::insertObject(const std::shared_ptr<RXObject>& object) {

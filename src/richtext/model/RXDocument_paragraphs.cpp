@@ -2,6 +2,7 @@
 #include "richtext/model/RXDocument.h"
 
 #include "app/core/RuntimeException.h"
+#include "richtext/model/RXPage.h"
 #include "richtext/model/RXParagraph.h"
 #include "richtext/model/RXParagraphStyle.h"
 
@@ -50,8 +51,13 @@ void RXDocument::checkFirstParagraph() {
 }
 
 void RXDocument::clearParagraphs() {
-    for (const auto& paragraph : paragraphs)
-        paragraph->clear();
+    {
+        // Outside page view one page holds a part of every paragraph: taking each part off
+        // on its own would search and shift that page's list once per paragraph.
+        const RXPageRemovals removals(pages);
+        for (const auto& paragraph : paragraphs)
+            paragraph->clear();
+    }
     paragraphs.clear();
 }
 

@@ -4,6 +4,7 @@
 #include "richtext/model/RXUtilities.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <limits>
@@ -293,6 +294,11 @@ public:
     // --- Editing at caret offsets and positions (nothing here joins runs) ---
     void insertString(qint64 offset, const QString& text);
     void insertTabCharacter(qint64 offset);
+    // Pastes pieces at a caret offset one after the other, each a single tab or a text
+    // without tab or line end: the items come out as insertString and insertTabCharacter
+    // give them at an offset moved past each piece, with the items numbered before each,
+    // and each piece's offset goes to setComposeLinesHint. Numbered once at the end.
+    void insertPieces(qint64 offset, const QStringList& pieces);
     // At an item index, not a character offset.
     void insertObject(qint64 index, const std::shared_ptr<RXObject>& item, bool updatePositions);
     void insertObjects(qint64 offset, const ItemList& list);
@@ -354,6 +360,8 @@ protected:
     void placeItems(qint64 index, const ItemList& run);
     // Takes the item at `index` out of the list.
     void removeItem(qint64 index);
+    // insertTabCharacter, answering the index the tab went to (its typing run follows it).
+    qint64 placeTabCharacter(qint64 offset);
     // Drops lines after `upperIndex` (-1 drops all).
     void clearLines(qint64 upperIndex);
     // A new empty run in the paragraph's style as `document` has it; default attributes
@@ -398,6 +406,10 @@ private:
 
     void construct(IRichTextControl* parent, qint64 index);
 
+    // findRunItem over items as updatePositions numbered them, whose ends then never fall
+    // from one item to the next: a binary search, since composition looks up the start of
+    // every line.
+    void findNumberedRunItem(qint64 position, qint64& index, qint64& offsetInItem) const;
     // Line breaking's steps, over (item index, 1-based offset in the item) pairs.
     void findEndPosition(qint64 startItem, qint64 startOffset, qint64& endItem, qint64& endOffset, double width);
     void trimEndPosition(qint64 startItem, qint64 startOffset, qint64& endItem, qint64& endOffset);

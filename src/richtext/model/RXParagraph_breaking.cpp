@@ -74,7 +74,7 @@ std::shared_ptr<RXLine> RXParagraph::parseLine(qint64& position, double width, b
         return nullptr;
     qint64 startItem = -1;
     qint64 startOffset = -1;
-    findRunItem(position, startItem, startOffset);
+    findNumberedRunItem(position, startItem, startOffset);
     if (startItem < 0 || startItem >= getItemCount())
         return nullptr;
     // composeLines has asked every run for its widths at scale 1 before the first line.
@@ -93,6 +93,26 @@ std::shared_ptr<RXLine> RXParagraph::parseLine(qint64& position, double width, b
     auto line = getSubRun(position, startItem, startOffset, endItem, endOffset);
     position += line->getLength();
     return line;
+}
+
+void RXParagraph::findNumberedRunItem(qint64 position, qint64& index, qint64& offsetInItem) const {
+    if (position < 1 || (items.size() == 1 && items.front()->getLength() == 0)) {
+        findRunItem(position, index, offsetInItem);
+        return;
+    }
+    // The first item ending at the position or later holds it: an empty item ends where
+    // the one before it ends, so it is never the first.
+    const auto found = std::partition_point(items.begin(), items.end(), [position](const auto& item) {
+        return item->getEndPosition() < position;
+    });
+    if (found == items.end() || (*found)->getStartPosition() > position ||
+        (found != items.begin() && (*(found - 1))->getEndPosition() >= position)) {
+        // Numbers left by an edit that did not renumber: the plain search.
+        findRunItem(position, index, offsetInItem);
+        return;
+    }
+    index = qint64(found - items.begin());
+    offsetInItem = position - (*found)->getStartPosition() + 1;
 }
 
 void RXParagraph::populateTabs(qint64 startItem, qint64 startOffset, double width) {

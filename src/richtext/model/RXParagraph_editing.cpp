@@ -87,6 +87,10 @@ void RXParagraph::insertString(qint64 offset, const QString& text) {
 }
 
 void RXParagraph::insertTabCharacter(qint64 offset) {
+    placeTabCharacter(offset);
+}
+
+qint64 RXParagraph::placeTabCharacter(qint64 offset) {
     length = -1;
     qint64 i = std::max<qint64>(findItem(offset, false), 0);
     std::shared_ptr<RXObject> target;
@@ -118,6 +122,107 @@ void RXParagraph::insertTabCharacter(qint64 offset) {
     placeItem(i + 1, typing);
     makeDirty();
     makeSpellingDirty();
+    return i;
+}
+
+void RXParagraph::insertPieces(qint64 offset, const QStringList& pieces) {
+    // Each piece on its own would renumber and reset the whole paragraph, so a paste of
+    // many tabs took time in the square of their count. After a tab the items at the
+    // caret have a known shape, though: the tab, its empty typing run, then the items
+    // that followed the caret. What the single insertions do there is done directly, on
+    // the run before the caret, and the new items wait in `waiting` to go in together in
+    // front of the item that followed the caret. Anywhere else a piece goes in the slow
+    // way, with the items numbered first.
+    ItemList waiting;
+    // Where the waiting items go; -1 while the shape at the caret is not known.
+    qint64 waitingAt = -1;
+    // The style run just before the caret, and whether it is the empty run after a tab.
+    std::shared_ptr<RXStyleRun> current;
+    bool afterTab = false;
+    bool marksOwed = false;
+    const auto settle = [&] {
+        if (!waiting.empty())
+            placeItems(waitingAt, waiting);
+        waiting.clear();
+        if (marksOwed) {
+            // As the insertions marked the paragraph after each piece; the compose hint
+            // stays as the pieces set it.
+            const InsertionScope inserting(*this);
+            makeDirty();
+            marksOwed = false;
+        }
+    };
+    const QString tab(QChar(9));
+    qint64 at = offset;
+    try {
+        for (const QString& piece : pieces) {
+            const bool isTab = piece == tab;
+            const std::shared_ptr<RXObject> following = waitingAt >= 0 ? getItem(waitingAt) : nullptr;
+            // Text lands in the typing run after a tab unless an empty item at the caret
+            // (a marker, an empty run) comes after that run and takes it.
+            const bool known =
+                waitingAt >= 0 && (isTab || (afterTab && (!following || following->getLength() > 0)));
+            if (!known) {
+                settle();
+                updatePositions(false);
+                if (isTab) {
+                    const qint64 placed = placeTabCharacter(at);
+                    updatePositions(false);
+                    // A tab at offset 0 in front of a tab or picture goes in behind that item,
+                    // away from the caret: the shape is known only with the tab at the caret.
+                    const bool atCaret = items[size_t(placed)]->getEndPosition() == at + 1;
+                    current = std::static_pointer_cast<RXStyleRun>(items[size_t(placed + 1)]);
+                    waitingAt = atCaret ? placed + 2 : -1;
+                    afterTab = true;
+                } else {
+                    insertString(at, piece);
+                    waitingAt = -1;
+                }
+            } else if (isTab) {
+                // The run before the caret ends there, so splitting it leaves it whole.
+                waiting.push_back(std::make_shared<RXTab>(parentControl, true));
+                std::shared_ptr<RXStyleRun> typing = newParagraphStyleRun(control().getDoc());
+                current->copyStyleData(typing.get());
+                waiting.push_back(typing);
+                current = typing;
+                afterTab = true;
+                length = -1;
+                // makeSpellingDirty: with the tab the paragraph has characters.
+                if (control().SpellCheckWhileTyping())
+                    spellingDirty = true;
+                marksOwed = true;
+            } else {
+                // insertString at the end of the empty typing run.
+                std::shared_ptr<RXStyleRun> pattern;
+                if (current->isHyperlink()) {
+                    pattern = std::dynamic_pointer_cast<RXStyleRun>(following);
+                    if (!pattern) {
+                        pattern = std::static_pointer_cast<RXStyleRun>(current->clone());
+                        pattern->HyperLink.clear();
+                    }
+                }
+                if (pattern && !pattern->isHyperlink()) {
+                    auto typed = std::static_pointer_cast<RXStyleRun>(pattern->clone());
+                    typed->setText(piece, -1);
+                    waiting.push_back(typed);
+                    current = typed;
+                } else {
+                    current->insertText(at, piece);
+                }
+                afterTab = false;
+                length = -1;
+                marksOwed = true;
+            }
+            setComposeLinesHint(at);
+            at += piece.size();
+        }
+    } catch (...) {
+        // What went in before stays in, as it would have one piece at a time.
+        settle();
+        throw;
+    }
+    settle();
+    updatePositions(false);
 }
 
 void RXParagraph::insertObject(qint64 index, const std::shared_ptr<RXObject>& item, bool renumber) {

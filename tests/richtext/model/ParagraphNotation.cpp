@@ -1,5 +1,6 @@
 #include "ParagraphNotation.h"
 
+#include "richtext/model/RXDocument.h"
 #include "richtext/model/RXMarker.h"
 #include "richtext/model/RXParagraph.h"
 #include "richtext/model/RXPicture.h"
@@ -142,6 +143,19 @@ QString print(const std::vector<std::shared_ptr<RXObject>>& items) {
 
 QString print(const RXParagraph& paragraph) {
     return print(paragraph.items);
+}
+
+std::shared_ptr<RXParagraph> fill(RXDocument& document, IRichTextControl& control, qint64 index,
+                                  const QString& notation) {
+    while (document.getParagraphCount() <= index)
+        document.addNewParagraph();
+    auto paragraph = document.getParagraph(index);
+    paragraph->clearItems(-1);
+    for (const auto& item : read(control, notation))
+        paragraph->addObjectFast(item);
+    paragraph->makeDirty();
+    paragraph->updatePositions(false);
+    return paragraph;
 }
 
 } // namespace ParagraphNotation

@@ -13,6 +13,9 @@
 #include <ostream>
 #include <random>
 #include <set>
+#include <string>
+#include <tuple>
+#include <vector>
 
 // The document laid out as a whole: edits at the caret followed by one composition give
 // the lines and page parts of a composition from scratch, typing re-breaks only what it
@@ -254,52 +257,71 @@ TEST_F(RXDocumentLayoutTest, TypingOneCharacterReBreaksItsParagraphAloneFromTheL
     EXPECT_EQ(incremental, fullLayout());
 }
 
-TEST_F(RXDocumentLayoutTest, BadTextLeavesEveryCharacterOnALine) {
-    QString emoji;
-    for (int i = 0; i < 300; ++i)
-        emoji += QString::fromUtf8("\xF0\x9F\x98\x80");
-    const struct {
-        const char* name;
-        QString text;
-    } cases[] = {
-        {"empty", QString()},
-        {"line ends only", QStringLiteral("\r\n\n\r\r\n\n\n\r")},
-        {"tabs only", QString(10000, QLatin1Char('\t'))},
-        {"control characters", QStringLiteral("a\x01\x02\x1b[0m\x7f b\x0c\x0b c")},
-        {"a 100,000-character word", QString(100000, QLatin1Char('w'))},
-        {"a megabyte pasted", QStringLiteral("lorem ipsum dolor\tsit amet\r\n").repeated(1 << 15)},
-        {"emoji", emoji},
-        {"combining marks", QString::fromUtf8("e\xCC\x81\xCC\x81\xCC\x81 a\xCC\x8A").repeated(200)},
-        {"zero-width", QString::fromUtf8("a\xE2\x80\x8B\xE2\x80\x8C\xE2\x80\x8D\xEF\xBB\xBF b").repeated(200)},
-        {"right to left", QString::fromUtf8("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD8\xB3\xD9\x84\xD8\xA7\xD9\x85 ")
-                              .repeated(200)},
-    };
-    for (const bool realFonts : {false, true}) {
-        TextMeasurer::install(realFonts ? nullptr : &measurer);
-        for (const auto& c : cases) {
-            SCOPED_TRACE(c.name);
-            for (const int mode : {0, 1}) {
-                control.mode = mode;
-                document->clearParagraphs();
-                paragraphWith(0, {run(QStringLiteral("head tail"))});
-                document->setInsertionPoint(0, 4, false);
-                document->insertString(c.text, nullptr);
-                document->compose();
-                expectEveryCharacterOnALine();
-                expectCaretInside();
-                bool bias = false;
-                document->findInsertionPoint(300, 200, bias);
-                expectCaretInside();
-                document->moveInsertionPoint(-1000000000, true);
-                EXPECT_EQ(document->getInsertionOffset().offset, 0);
-                document->moveInsertionPoint(1000000000, true);
-                expectCaretInside();
-                if (!realFonts && mode == 0)
-                    drawEveryPage();
-            }
-        }
+// Each bad text with fixed and with real fonts is a case of its own: the largest take
+// seconds, and as cases they spread over the program's shards.
+struct RXDocumentLayoutBadText {
+    std::string name;
+    QString text;
+    friend void PrintTo(const RXDocumentLayoutBadText& badText, std::ostream* out) { *out << badText.name; }
+};
+
+class RXDocumentLayoutBadTextTest
+    : public RXDocumentLayoutTest,
+      public ::testing::WithParamInterface<std::tuple<RXDocumentLayoutBadText, bool>> {
+public:
+    static std::vector<RXDocumentLayoutBadText> texts() {
+        QString emoji;
+        for (int i = 0; i < 300; ++i)
+            emoji += QString::fromUtf8("\xF0\x9F\x98\x80");
+        return {
+            {"Empty", QString()},
+            {"LineEndsOnly", QStringLiteral("\r\n\n\r\r\n\n\n\r")},
+            {"TabsOnly", QString(10000, QLatin1Char('\t'))},
+            {"ControlCharacters", QStringLiteral("a\x01\x02\x1b[0m\x7f b\x0c\x0b c")},
+            {"AWordOf100000Characters", QString(100000, QLatin1Char('w'))},
+            {"AMegabytePasted", QStringLiteral("lorem ipsum dolor\tsit amet\r\n").repeated(1 << 15)},
+            {"Emoji", emoji},
+            {"CombiningMarks", QString::fromUtf8("e\xCC\x81\xCC\x81\xCC\x81 a\xCC\x8A").repeated(200)},
+            {"ZeroWidth",
+             QString::fromUtf8("a\xE2\x80\x8B\xE2\x80\x8C\xE2\x80\x8D\xEF\xBB\xBF b").repeated(200)},
+            {"RightToLeft",
+             QString::fromUtf8("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD8\xB3\xD9\x84\xD8\xA7\xD9\x85 ")
+                 .repeated(200)},
+        };
+    }
+    static std::string caseName(const ::testing::TestParamInfo<ParamType>& info) {
+        return std::get<0>(info.param).name + (std::get<1>(info.param) ? "RealFonts" : "FixedMetrics");
+    }
+};
+
+TEST_P(RXDocumentLayoutBadTextTest, LeavesEveryCharacterOnALine) {
+    const auto& [badText, realFonts] = GetParam();
+    TextMeasurer::install(realFonts ? nullptr : &measurer);
+    for (const int mode : {0, 1}) {
+        control.mode = mode;
+        document->clearParagraphs();
+        paragraphWith(0, {run(QStringLiteral("head tail"))});
+        document->setInsertionPoint(0, 4, false);
+        document->insertString(badText.text, nullptr);
+        document->compose();
+        expectEveryCharacterOnALine();
+        expectCaretInside();
+        bool bias = false;
+        document->findInsertionPoint(300, 200, bias);
+        expectCaretInside();
+        document->moveInsertionPoint(-1000000000, true);
+        EXPECT_EQ(document->getInsertionOffset().offset, 0);
+        document->moveInsertionPoint(1000000000, true);
+        expectCaretInside();
+        if (!realFonts && mode == 0)
+            drawEveryPage();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(BadTexts, RXDocumentLayoutBadTextTest,
+                         ::testing::Combine(::testing::ValuesIn(RXDocumentLayoutBadTextTest::texts()),
+                                            ::testing::Bool()),
+                         RXDocumentLayoutBadTextTest::caseName);
 
 TEST_F(RXDocumentLayoutTest, BadLayoutLeavesEveryCharacterOnALine) {
     control.allowPictures = true;

@@ -41,15 +41,7 @@ protected:
 
     // The document's paragraph at `index` (the document grows to hold it) holding `items`.
     std::shared_ptr<RXParagraph> paragraph(qint64 index, const char* items) {
-        while (document->getParagraphCount() <= index)
-            document->addNewParagraph();
-        auto p = document->getParagraph(index);
-        p->clearItems(-1);
-        for (const auto& item : ParagraphNotation::read(control, QString::fromUtf8(items)))
-            p->addObjectFast(item);
-        p->makeDirty();
-        p->updatePositions(false);
-        return p;
+        return ParagraphNotation::fill(*document, control, index, QString::fromUtf8(items));
     }
 
     static std::shared_ptr<RXPicture> pictureAt(const RXParagraph& p, qint64 index) {
