@@ -99,6 +99,15 @@ TEST_F(RXDocumentInsertionTest, TabsBecomeTabItemsInPlaceOfTheSelection) {
     EXPECT_EQ(place(), (Place{0, 3, false}));
 }
 
+TEST_F(RXDocumentInsertionTest, StyledTextAfterATabStaysAtTheCaret) {
+    const auto style = boldStyle();
+    setTexts({"abcdef"});
+    putCaret({0, 2, false});
+    document->insertString(QStringLiteral("\tx\ty"), style.get());
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("ab\tx\tycdef")});
+    EXPECT_EQ(place().offset, 6);
+}
+
 TEST_F(RXDocumentInsertionTest, AStyleGoesWithTheTextButNotWithALoneLineEnd) {
     const auto style = boldStyle();
     setTexts({"abcd"});
