@@ -860,10 +860,19 @@ private:
     void finishArrowKey(bool deriveAnchor);
     // Left (false) and Right (true): their steps mirror each other.
     void handleSidewaysArrowKey(bool forward);
-    // The common tail of the Shift+Ctrl arrows: the caret to `target`, the selection's
-    // moving end with it.
-    void extendSelectionTo(RXInsertionOffset& target, RXInsertionOffset& caret, bool selected,
-                           RXInsertionOffset& start, RXInsertionOffset& end);
+    // Where the caret stands, whether something is selected, and the selected range (unset
+    // without a selection): what the Shift+Ctrl arrows start from.
+    struct SelectionEnds {
+        RXInsertionOffset caret;
+        bool selected;
+        RXInsertionOffset start;
+        RXInsertionOffset end;
+    };
+    // The Shift+Ctrl arrows: `step` gives the caret's new place, and the selection's moving
+    // end goes there with it.
+    void extendSelection(const std::function<RXInsertionOffset(const SelectionEnds&)>& step);
+    // Left (false) and Right (true) by words: their steps mirror each other.
+    void extendSelectionByWord(bool forward);
     // The key string's first character; 0 for an empty string.
     static int keyCode(const QString& key);
 

@@ -240,85 +240,72 @@ void RichText::handleEndKey() {
     document->setAnchor();
 }
 
-void RichText::extendSelectionTo(RXInsertionOffset& target, RXInsertionOffset& caret, bool selected,
-                                 RXInsertionOffset& start, RXInsertionOffset& end) {
+void RichText::extendSelection(const std::function<RXInsertionOffset(const SelectionEnds&)>& step) {
     RXDocument* document = checked(doc.get(), "document");
+    SelectionEnds ends{document->getInsertionOffset(), document->isSelected(), RXInsertionOffset(document),
+                       RXInsertionOffset(document)};
+    if (ends.selected)
+        document->getSelectionRange(ends.start, ends.end);
+    RXInsertionOffset target = step(ends);
     document->setInsertionPoint(&target, false);
-    if (!selected)
-        document->selectSegment(&caret, &target);
-    else if (caret.operator_compare(&start) == 0)
-        document->selectSegment(&target, &end);
+    if (!ends.selected)
+        document->selectSegment(&ends.caret, &target);
+    else if (ends.caret.operator_compare(&ends.start) == 0)
+        document->selectSegment(&target, &ends.end);
     else
-        document->selectSegment(&start, &target);
+        document->selectSegment(&ends.start, &target);
     document->setAnchor();
 }
 
+void RichText::extendSelectionByWord(bool forward) {
+    extendSelection([this, forward](const SelectionEnds& ends) {
+        RXDocument* document = doc.get();
+        if (!ends.selected)
+            return document->findWordBoundaryAtInsertion(forward, false);
+        // The end the caret stands at moves; the other one stays.
+        const RXInsertionOffset& fixed = forward ? ends.start : ends.end;
+        RXInsertionOffset target =
+            document->findWordBoundaryAtInsertion(forward, ends.caret.operator_compare(&fixed) == 0);
+        // Shrinking past the other end would flip the selection: the word the caret is in
+        // instead.
+        const RXInsertionOffset& limit = forward ? ends.end : ends.start;
+        const int past = target.operator_compare(&limit);
+        if (forward ? past > 0 : past < 0)
+            target.copy(document->findWordBoundaryAtInsertion(forward, false));
+        return target;
+    });
+}
+
 void RichText::handleShiftOptionLeftArrowKey() {
-    RXDocument* document = checked(doc.get(), "document");
-    RXInsertionOffset caret = document->getInsertionOffset();
-    RXInsertionOffset start(document);
-    RXInsertionOffset end(document);
-    const bool selected = document->isSelected();
-    RXInsertionOffset target(document);
-    if (selected) {
-        document->getSelectionRange(start, end);
-        target.copy(document->findWordBoundaryAtInsertion(false, caret.operator_compare(&end) == 0));
-        // Shrinking past the selection's start would flip it: the word the caret is in instead.
-        if (target.operator_compare(&start) < 0)
-            target.copy(document->findWordBoundaryAtInsertion(false, false));
-    } else {
-        target.copy(document->findWordBoundaryAtInsertion(false, false));
-    }
-    extendSelectionTo(target, caret, selected, start, end);
+    extendSelectionByWord(false);
 }
 
 void RichText::handleShiftOptionRightArrowKey() {
-    RXDocument* document = checked(doc.get(), "document");
-    RXInsertionOffset caret = document->getInsertionOffset();
-    RXInsertionOffset start(document);
-    RXInsertionOffset end(document);
-    const bool selected = document->isSelected();
-    RXInsertionOffset target(document);
-    if (selected) {
-        document->getSelectionRange(start, end);
-        target.copy(document->findWordBoundaryAtInsertion(true, caret.operator_compare(&start) == 0));
-        if (target.operator_compare(&end) > 0)
-            target.copy(document->findWordBoundaryAtInsertion(true, false));
-    } else {
-        target.copy(document->findWordBoundaryAtInsertion(true, false));
-    }
-    extendSelectionTo(target, caret, selected, start, end);
+    extendSelectionByWord(true);
 }
 
 void RichText::handleShiftOptionUpArrowKey() {
-    RXDocument* document = checked(doc.get(), "document");
-    RXInsertionOffset caret = document->getInsertionOffset();
-    RXInsertionOffset start(document);
-    RXInsertionOffset end(document);
-    const bool selected = document->isSelected();
-    if (selected)
-        document->getSelectionRange(start, end);
-    RXInsertionOffset target = caret.clone();
-    if (target.offset == 0)
-        target.paragraph = std::max<qint64>(target.paragraph - 1, 0);
-    target.offset = 0;
-    extendSelectionTo(target, caret, selected, start, end);
+    extendSelection([](const SelectionEnds& ends) {
+        RXInsertionOffset target = ends.caret.clone();
+        if (target.offset == 0)
+            target.paragraph = std::max<qint64>(target.paragraph - 1, 0);
+        target.offset = 0;
+        return target;
+    });
 }
 
 void RichText::handleShiftOptionDownArrowKey() {
-    RXDocument* document = checked(doc.get(), "document");
-    RXInsertionOffset caret = document->getInsertionOffset();
-    RXInsertionOffset start(document);
-    RXInsertionOffset end(document);
-    const bool selected = document->isSelected();
-    if (selected)
-        document->getSelectionRange(start, end);
-    RXInsertionOffset target = caret.clone();
-    const qint64 last = document->getParagraphCount() - 1;
-    if (target.offset == checked(document->getParagraph(target.paragraph).get(), "paragraph")->getLength())
-        target.paragraph = std::min(target.paragraph + 1, last);
-    target.offset = checked(document->getParagraph(target.paragraph).get(), "paragraph")->getLength();
-    extendSelectionTo(target, caret, selected, start, end);
+    extendSelection([this](const SelectionEnds& ends) {
+        RXDocument* document = doc.get();
+        const auto lengthOf = [document](qint64 paragraph) {
+            return checked(document->getParagraph(paragraph).get(), "paragraph")->getLength();
+        };
+        RXInsertionOffset target = ends.caret.clone();
+        if (target.offset == lengthOf(target.paragraph))
+            target.paragraph = std::min(target.paragraph + 1, document->getParagraphCount() - 1);
+        target.offset = lengthOf(target.paragraph);
+        return target;
+    });
 }
 
 std::optional<RXInsertionOffset> RichText::findAnchorPosition(int type, const RXInsertionOffset& position,
