@@ -10,6 +10,7 @@
 #include "richtext/model/RXDocument.h"
 #include "richtext/model/RXParagraph.h"
 #include "richtext/model/RXUtilities.h"
+#include "support/ChildProcess.h"
 #include "richtext/model/XmlElement.h"
 #include "richtext/model/XmlElementTree.h"
 #include "support/FakeRichTextControl.h"
@@ -22,8 +23,6 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -63,25 +62,7 @@ double secondsToRead(const QString& text, Reading reading) {
 // hundreds of thousands of items touches hundreds of megabytes, which a size read before
 // would have left to a smaller one).
 double secondsToReadApart(const QString& text, Reading reading) {
-    int channel[2];
-    if (pipe(channel) != 0)
-        return secondsToRead(text, reading);
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
-        const double seconds = secondsToRead(text, reading);
-        if (write(channel[1], &seconds, sizeof seconds) != sizeof seconds)
-            _exit(1);
-        _exit(0);
-    }
-    close(channel[1]);
-    double seconds = -1;
-    if (read(channel[0], &seconds, sizeof seconds) != sizeof seconds)
-        seconds = -1;
-    close(channel[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return seconds;
+    return inChildProcess([&] { return secondsToRead(text, reading); }, -1.0);
 }
 
 void measureGrowth(benchmark::State& state, const QStringList& units, Reading reading = Reading::Add) {

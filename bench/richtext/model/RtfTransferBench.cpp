@@ -19,6 +19,7 @@
 #include "richtext/model/RXTab.h"
 #include "richtext/model/RXUtilities.h"
 #include "richtext/rtf/RTFReader.h"
+#include "support/ChildProcess.h"
 #include "support/FakeRichTextControl.h"
 
 #include <QImage>
@@ -29,8 +30,6 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -200,25 +199,7 @@ double secondsToLoad(const QByteArray& rtf, RtfLoad load) {
 
 // secondsToLoad in a child process, so that each size starts from the same memory.
 double secondsToLoadApart(const QByteArray& rtf, RtfLoad load) {
-    int channel[2];
-    if (pipe(channel) != 0)
-        return secondsToLoad(rtf, load);
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
-        const double seconds = secondsToLoad(rtf, load);
-        if (write(channel[1], &seconds, sizeof seconds) != sizeof seconds)
-            _exit(1);
-        _exit(0);
-    }
-    close(channel[1]);
-    double seconds = -1;
-    if (read(channel[0], &seconds, sizeof seconds) != sizeof seconds)
-        seconds = -1;
-    close(channel[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return seconds;
+    return inChildProcess([&] { return secondsToLoad(rtf, load); }, -1.0);
 }
 
 void growthOfParagraphMarks(benchmark::State& state, RtfLoad load) {

@@ -1,4 +1,5 @@
 #include "richtext/rtf/RTFReader.h"
+#include "support/ChildProcess.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -12,8 +13,6 @@
 #include <functional>
 #include <malloc.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 // Reading RTF. BM_ReadTenMegabytes reads a generated 10 MB text (fonts, sizes, bold, italic,
 // colours, escapes, tabs, hyperlink fields, a style sheet and PNG pictures wrapped at 128
@@ -140,32 +139,18 @@ long statusKilobytes(const char* field) {
 // How far `work` raises the resident memory above what it starts with, in bytes: measured in
 // a child process with its high-water mark reset, so nothing run before counts.
 long peakAbove(const std::function<void()>& work) {
-    int channel[2];
-    if (pipe(channel) != 0)
-        return -1;
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
-        malloc_trim(0);
-        QFile clear(QStringLiteral("/proc/self/clear_refs"));
-        if (clear.open(QIODevice::WriteOnly))
-            clear.write("5");
-        clear.close();
-        const long before = statusKilobytes("VmRSS:");
-        work();
-        const long peak = (statusKilobytes("VmHWM:") - before) * 1024L;
-        if (write(channel[1], &peak, sizeof peak) != sizeof peak)
-            _exit(1);
-        _exit(0);
-    }
-    close(channel[1]);
-    long peak = -1;
-    if (read(channel[0], &peak, sizeof peak) != sizeof peak)
-        peak = -1;
-    close(channel[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return peak;
+    return inChildProcess(
+        [&] {
+            malloc_trim(0);
+            QFile clear(QStringLiteral("/proc/self/clear_refs"));
+            if (clear.open(QIODevice::WriteOnly))
+                clear.write("5");
+            clear.close();
+            const long before = statusKilobytes("VmRSS:");
+            work();
+            return (statusKilobytes("VmHWM:") - before) * 1024L;
+        },
+        -1L);
 }
 
 void BM_ReadTenMegabytes(benchmark::State& state) {
