@@ -107,13 +107,14 @@ void RXDocument::insertPiecesAtCaret(const QStringList& pieces, const RXCharacte
     }
     const qint64 start = std::min(insertionPoint->io.offset, paragraph->getLength());
     paragraph->insertPieces(start, pieces);
-    // The caret steps as it would after each piece, so the host hears of every move; the
-    // caret's place comes from the lines, which the insertion does not change.
-    qint64 offset = start;
-    for (const QString& piece : pieces) {
-        offset += piece.size();
-        insertionPoint->setInsertionPoint(paragraph->getAbsoluteIndex(), offset, true, false);
-    }
+    // One move past all of them: a move per piece looked the caret's line up and let the
+    // host check the spelling around it each time, over a paragraph that a paste of many
+    // tabs makes long, so the paste took time in the square of its pieces again. The
+    // background check reads the pasted words.
+    qint64 length = 0;
+    for (const QString& piece : pieces)
+        length += piece.size();
+    insertionPoint->setInsertionPoint(paragraph->getAbsoluteIndex(), start + length, true, false);
 }
 
 void RXDocument::insertObject(const std::shared_ptr<RXObject>& object) {
