@@ -99,6 +99,9 @@ void RXDocument::composePageViewPages() {
     qint64 last = 0;
     bool heightsChanged = false;
     qint64 placed = 0;
+    // Nothing to compose: a tick or a caret blink costs nothing per page.
+    if (!allPagesDirty && !hasDirtyParagraphs())
+        return;
     {
         // The parts that breaking and placing take off the pages go in one pass per page,
         // before the pages are read again.
@@ -112,8 +115,6 @@ void RXDocument::composePageViewPages() {
             last = getParagraphCount() - 1;
             heightsChanged = true;
         } else {
-            if (!hasDirtyParagraphs())
-                return;
             composeParagraphs(first, last, heightsChanged);
         }
         if (paragraphs.empty())
