@@ -566,6 +566,9 @@ public:
     // Without it, or when it answers false, the control takes the caret keys and the
     // deleting keys itself; typing stays the host's (insertText).
     std::function<bool(const QString&)> KeyDown;
+    // The control's own dispatch of a key: the caret keys and the deleting keys, each to its
+    // handler; true when one took the key. What a host without KeyDown gets.
+    bool handleEditingKeys(const QString& key);
     // Whether the key must not be typed: control characters other than Tab and Return, and
     // the function, Clear and Help keys while held.
     bool filterKeys(const QString& key) const;

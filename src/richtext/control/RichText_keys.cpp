@@ -49,32 +49,32 @@ void RichText::keyPressEvent(QKeyEvent* e) {
             handled = true;
             return;
         }
-        if (!doc)
-            return;
-        // Only the key that was pressed is dispatched: the handlers poll every key held, and a
-        // letter typed while an arrow is held must not move the caret again.
-        switch (keyCode(key)) {
-        case KeyboardState::kLeftArrowChar:
-        case KeyboardState::kRightArrowChar:
-        case KeyboardState::kUpArrowChar:
-        case KeyboardState::kDownArrowChar:
-            handled = handleArrowKeys();
-            return;
-        case KeyboardState::kHomeChar:
-        case KeyboardState::kEndChar:
-        case KeyboardState::kPageUpChar:
-        case KeyboardState::kPageDownChar:
-            handled = handlePageKeys(false);
-            return;
-        default:
-            handled = handleDeleteKeys(key);
-            return;
-        }
+        if (doc)
+            handled = handleEditingKeys(key);
     });
     if (handled)
         e->accept();
     else
         QWidget::keyPressEvent(e);
+}
+
+bool RichText::handleEditingKeys(const QString& key) {
+    // Only the key that was pressed is dispatched: the handlers poll every key held, and a
+    // letter typed while an arrow is held must not move the caret again.
+    switch (keyCode(key)) {
+    case KeyboardState::kLeftArrowChar:
+    case KeyboardState::kRightArrowChar:
+    case KeyboardState::kUpArrowChar:
+    case KeyboardState::kDownArrowChar:
+        return handleArrowKeys();
+    case KeyboardState::kHomeChar:
+    case KeyboardState::kEndChar:
+    case KeyboardState::kPageUpChar:
+    case KeyboardState::kPageDownChar:
+        return handlePageKeys(false);
+    default:
+        return handleDeleteKeys(key);
+    }
 }
 
 bool RichText::filterKeys(const QString& key) const {

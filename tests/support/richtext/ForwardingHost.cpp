@@ -120,21 +120,7 @@ void release(RichText& control, Gesture& gesture, qint64 x, qint64 y) {
 bool key(RichText& control, const QString& key) {
     if (!control.getDoc())
         return false;
-    switch (key.isEmpty() ? 0 : key.at(0).unicode()) {
-    case KeyboardState::kLeftArrowChar:
-    case KeyboardState::kRightArrowChar:
-    case KeyboardState::kUpArrowChar:
-    case KeyboardState::kDownArrowChar:
-        return control.handleArrowKeys();
-    case KeyboardState::kHomeChar:
-    case KeyboardState::kEndChar:
-    case KeyboardState::kPageUpChar:
-    case KeyboardState::kPageDownChar:
-        return control.handlePageKeys(false);
-    default:
-        break;
-    }
-    if (control.handleDeleteKeys(key))
+    if (control.handleEditingKeys(key))
         return true;
     // A Control chord is a shortcut of the host's, never text; a read-only control takes
     // none (insertText itself does not look).
