@@ -22,10 +22,8 @@ bool equalsIgnoringCase(const QString& a, const QString& b) {
 } // namespace
 
 void RichText::setAutoCompleteOptions(QStringList& options) {
-    m_arsAutoCompleteOption.clear();
     std::sort(options.begin(), options.end(), comesBeforeIgnoringCase);
-    for (const QString& option : options)
-        m_arsAutoCompleteOption.append(option);
+    m_arsAutoCompleteOption = options;
 }
 
 qint64 RichText::PrefixBinarySearch(const QStringList& list, const QString& prefix) {
@@ -54,7 +52,13 @@ QString RichText::getAutoCompletePrefix(const RXInsertionPoint& insertionPoint, 
     if (text.isEmpty())
         return {};
     const qint64 k = std::clamp<qint64>(insertionPoint.getOffset().offset, 0, text.size());
-    const QRegularExpression expression(pattern, QRegularExpression::UseUnicodePropertiesOption);
+    // The caret's drawing asks for the control's own pattern at every blink at a line's end:
+    // that one is compiled once.
+    static const QRegularExpression wordCharacter(QStringLiteral("\\w"),
+                                                  QRegularExpression::UseUnicodePropertiesOption);
+    const QRegularExpression expression = pattern == wordCharacter.pattern()
+                                              ? wordCharacter
+                                              : QRegularExpression(pattern, QRegularExpression::UseUnicodePropertiesOption);
     const QChar e = extra.isEmpty() ? QChar() : extra.at(0);
     const auto belongs = [&](QChar c) {
         if (!extra.isEmpty() && c == e)

@@ -1,5 +1,7 @@
 #include "richtext/control/RichText.h"
 
+#include "richtext/control/DragItem.h"
+
 #include "app/core/EditMenu.h"
 #include "app/core/EventGuard.h"
 #include "app/core/RuntimeException.h"
@@ -11,14 +13,6 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
-namespace {
-
-// The clipboard types of the control's data on this platform.
-const QString kClipboardXmlType = QStringLiteral("application/x-rxcx");
-const QString kClipboardRtfType = QStringLiteral("text/rtf");
-const QString kClipboardRtfAlias = QStringLiteral("application/rtf");
-
-} // namespace
 
 void RichText::copySelected() {
     RXDocument* document = checked(doc.get(), "document");
@@ -28,13 +22,13 @@ void RichText::copySelected() {
     RXInsertionOffset start(document);
     RXInsertionOffset end(document);
     document->getSelectionRange(start, end);
-    data->setData(kClipboardXmlType, document->getXML(&start, &end).toUtf8());
+    data->setData(DragItem::kXmlMime, document->getXML(&start, &end).toUtf8());
     if (document->isInResizeMode()) {
         data->setImageData(checked(document->getResizePicture().get(), "picture")->getOriginalPicture());
     } else {
         const QByteArray rtf = document->getRTF(&start, &end);
-        data->setData(kClipboardRtfType, rtf);
-        data->setData(kClipboardRtfAlias, rtf);
+        data->setData(DragItem::kRtfMime, rtf);
+        data->setData(DragItem::kRtfMimeAlias, rtf);
         // The document ends its paragraphs with carriage returns; Linux text uses "\n".
         QString text = document->getText(start, end);
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

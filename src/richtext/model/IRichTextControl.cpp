@@ -2,9 +2,9 @@
 
 IRichTextControl::~IRichTextControl() = default;
 
+#include "platform/paint/SystemColors.h"
 #include "richtext/model/RXDocument.h"
 
-#include <QColor>
 #include <QLatin1String>
 #include <QPainter>
 
@@ -54,7 +54,7 @@ void drawMisspellingMark(QPainter& g, int x1, int y1, int x2, int y2) {
     // The marks are horizontal; a pen 2 high is a filled band, which antialiasing leaves
     // exactly 2 pixels high.
     if (y1 == y2 && x2 >= x1)
-        g.fillRect(x1, y1, x2 - x1 + 1, 2, QColor(0xFF, 0x7F, 0x7F));
+        g.fillRect(x1, y1, x2 - x1 + 1, 2, SystemColors::fromSystemValue(kMisspellingColor));
 }
 
 QString decodedXmlTag(const QString& stored) {

@@ -179,8 +179,11 @@ void convertDisplayToPage(const IRichTextControl& control, qint64 xDisplayAlignm
 // system font names "System" and "SmallSystem" (in any letter case).
 QString checkedFontName(const QString& name);
 
+// The colour of the marks under misspelled words, as the system's colour values go.
+inline constexpr quint32 kMisspellingColor = 0xFF7F7F;
+
 // A control's mark under a misspelled word from (x1, y1) to (x2, y2): 2 pixels high in
-// &hFF7F7F, both ends included.
+// kMisspellingColor, both ends included.
 void drawMisspellingMark(QPainter& g, int x1, int y1, int x2, int y2);
 
 // The host's text of a stored "tg" attribute: the Base64 of its UTF-8, as RXBase writes it.

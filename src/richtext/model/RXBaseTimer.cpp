@@ -1,7 +1,7 @@
 #include "richtext/model/RXBaseTimer.h"
 
+#include "app/core/EventGuard.h"
 #include "app/core/RuntimeException.h"
-#include "app/core/UnhandledExceptions.h"
 #include "richtext/model/RXDocument.h"
 #include "richtext/model/RXParagraph.h"
 
@@ -10,14 +10,8 @@
 RXBaseTimer::RXBaseTimer(RXDocument* document, int period) : doc(document) {
     stop();
     setInterval(period);
-    connect(this, &QTimer::timeout, this, [this] {
-        // A firing is an entry point of the event loop: nothing thrown may cross it.
-        try {
-            Action();
-        } catch (...) {
-            UnhandledExceptions::handleCurrent();
-        }
-    });
+    // A firing is an entry point of the event loop: nothing thrown may cross it.
+    connect(this, &QTimer::timeout, this, [this] { EventGuard::run([this] { Action(); }); });
 }
 
 void RXBaseTimer::kill() {

@@ -101,7 +101,8 @@ public:
     void setTextColor(quint32 color);
     void setUnderline(bool value);
 
-    // The largest size a style takes from a file or an RTF style sheet, as runs do.
+    // The sizes a style or a run takes, from a file, an RTF style sheet or the size commands:
+    // larger ones would overflow the font engine's pixel sizes, and no page holds such text.
     static constexpr qint64 kMaxFontSize = 1000;
     static constexpr qint64 kMinFontSize = 1;
 

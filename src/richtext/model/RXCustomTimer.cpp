@@ -1,17 +1,11 @@
 #include "richtext/model/RXCustomTimer.h"
 
-#include "app/core/UnhandledExceptions.h"
+#include "app/core/EventGuard.h"
 #include "richtext/model/RXCustom.h"
 
 RXCustomTimer::RXCustomTimer(RXCustom* owner) : obj(owner) {
-    connect(this, &QTimer::timeout, this, [this] {
-        // A firing is an entry point of the event loop: nothing thrown may cross it.
-        try {
-            Action();
-        } catch (...) {
-            UnhandledExceptions::handleCurrent();
-        }
-    });
+    // A firing is an entry point of the event loop: nothing thrown may cross it.
+    connect(this, &QTimer::timeout, this, [this] { EventGuard::run([this] { Action(); }); });
 }
 
 void RXCustomTimer::Action() {

@@ -15,9 +15,8 @@
 namespace {
 
 constexpr double kScriptFactor = 0.66;
-constexpr qint64 kMinFontSize = 1;
-// Larger sizes would overflow the font engine's pixel sizes; no page holds such text.
-constexpr qint64 kMaxFontSize = 1000;
+constexpr qint64 kMinFontSize = RXCharacterStyle::kMinFontSize;
+constexpr qint64 kMaxFontSize = RXCharacterStyle::kMaxFontSize;
 
 qint64 scriptSize(double originalFontSize) {
     return static_cast<qint64>(std::trunc(kScriptFactor * originalFontSize));

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr quint32 kMisspellingColor = 0xFF7F7F;
 constexpr double kSuperscriptShift = 0.3;
 constexpr double kSubscriptShift = 0.7;
 

@@ -2,6 +2,7 @@
 #include "richtext/model/RXStyleRun.h"
 
 #include "richtext/model/IRichTextControl.h"
+#include "richtext/model/RXCharacterStyle.h"
 #include "richtext/model/RXUtilities.h"
 #include "richtext/model/XmlElement.h"
 #include "richtext/model/XmlElementTree.h"
@@ -14,10 +15,6 @@ using RXUtilities::booleanToString;
 using RXUtilities::stringToBoolean;
 using RXUtilities::stringToColor;
 
-namespace {
-// Sizes from outside are held to what the font engine and the size commands handle.
-constexpr qint64 kXmlMaxFontSize = 1000;
-} // namespace
 
 RXStyleRun::RXStyleRun(IRichTextControl* parent, const XmlElement& element, bool newId)
     : RXStyleRun(parent, newId) {
@@ -25,8 +22,8 @@ RXStyleRun::RXStyleRun(IRichTextControl* parent, const XmlElement& element, bool
     bold = stringToBoolean(element.attribute(u"b"));
     setFont(element.attribute(u"f"));
     italic = stringToBoolean(element.attribute(u"i"));
-    setFontSize(std::min(XmlElementTree::toInteger(element.attribute(u"s")), kXmlMaxFontSize));
-    originalFontSize = std::min(XmlElementTree::toNumber(element.attribute(u"os")), double(kXmlMaxFontSize));
+    setFontSize(std::min(XmlElementTree::toInteger(element.attribute(u"s")), RXCharacterStyle::kMaxFontSize));
+    originalFontSize = std::min(XmlElementTree::toNumber(element.attribute(u"os")), double(RXCharacterStyle::kMaxFontSize));
     characterStyle = XmlElementTree::toInteger(element.attribute(u"cs"));
 
     // A run's missing link colours are the control's, not the white of other items.
