@@ -57,6 +57,7 @@ public:
 
     void setDescent(double value) { descent = value; }
     void setDrawBorder(bool value) { drawBorder = value; }
+    bool getDrawHandles() const { return drawHandles; }
     void setDrawHandles(bool value) { drawHandles = value; }
     void setNudge(qint64 value) { nudge = double(value); }
 

@@ -6,6 +6,8 @@
 #include "richtext/model/RXObject.h"
 #include "richtext/model/RXPicture.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QImage>
 #include <QPoint>
 #include <QStringList>
@@ -24,6 +26,21 @@ protected:
         recordEvents();
         log.clear();
         displayDraws = 0;
+    }
+
+    // Shows the window with the control focused. Without a window manager the platform may
+    // keep the focus away; the control's own focus event then stands in, as the pointer and
+    // the caret follow the control's focus state.
+    void showFocused() {
+        window->show();
+        window->activateWindow();
+        control->setFocus();
+        QApplication::processEvents();
+        if (!control->getFocusState()) {
+            QFocusEvent in(QEvent::FocusIn);
+            QCoreApplication::sendEvent(control, &in);
+        }
+        ASSERT_TRUE(control->getFocusState());
     }
 
     QStringList texts() {

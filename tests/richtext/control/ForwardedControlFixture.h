@@ -5,8 +5,6 @@
 #include "support/FakeClock.h"
 #include "support/richtext/ForwardingHost.h"
 
-#include <QApplication>
-#include <QFocusEvent>
 #include <QTest>
 
 // A shown control whose host is the shared forwarding host: real key and mouse events
@@ -19,14 +17,7 @@ protected:
         ForwardingHost::install(*control);
         control->events.DoubleClick = [this](qint64, qint64) { log << QStringLiteral("DoubleClick"); };
         control->events.SingleClick = [this](qint64, qint64) { log << QStringLiteral("SingleClick"); };
-        window->activateWindow();
-        control->setFocus();
-        QApplication::processEvents();
-        if (!control->getFocusState()) {
-            QFocusEvent in(QEvent::FocusIn);
-            QCoreApplication::sendEvent(control, &in);
-        }
-        ASSERT_TRUE(control->getFocusState());
+        showFocused();
     }
 
     void doubleClick(const QPoint& point) {

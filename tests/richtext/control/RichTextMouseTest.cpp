@@ -1,11 +1,10 @@
 #include "EditingFixture.h"
 
 #include "app/core/UnhandledExceptions.h"
-#include "platform/gui/KeyboardState.h"
 #include "richtext/model/RXStyleRun.h"
 #include "support/FakeClock.h"
+#include "support/richtext/ForwardingHost.h"
 
-#include <QApplication>
 #include <QFocusEvent>
 #include <QMouseEvent>
 #include <QTest>
@@ -14,49 +13,27 @@
 
 namespace {
 
-// A shown control whose host forwards the canvas's mouse events to the control's
-// operations, as a host does: a press to the picture resize test, else to the press,
-// the click count and the multi-clicks; a drag to the drag steps; the release to the
-// single click; a plain move to the pointer. The clock stands still, so every press falls
-// inside the click window until a test moves it.
+// A shown control under the forwarding host, its presses, clicks and links logged, and a
+// press that grabs a picture's handle logged as the beginning of a resize. The clock stands
+// still, so every press falls inside the click window until a test moves it.
 class RichTextMouse : public EditingFixture {
 protected:
     void openShown(const QStringList& paragraphs) {
         openWith(paragraphs);
+        ForwardingHost::install(*control);
         RichText::HostEvents& e = control->events;
-        e.MouseDown = [this](qint64 x, qint64 y) {
-            if (!control->handlePictureResize(x, y)) {
+        e.MouseDown = [this, press = e.MouseDown](qint64 x, qint64 y) {
+            const bool taken = press(x, y);
+            const std::shared_ptr<RXPicture> picture = doc().getResizePicture();
+            if (picture && !picture->getDrawHandles())
                 log << QStringLiteral("ResizeBegins");
-                return true;
-            }
-            control->handleMouseDown(x, y);
-            control->handleClickCount(x, y);
-            control->handleClicks(x, y);
-            return true;
+            return taken;
         };
-        e.MouseDrag = [this](qint64 x, qint64 y) {
-            if (KeyboardState::instance().shiftKey())
-                control->mouseShiftDragSelection(x, y);
-            else
-                control->mouseDragSelection(x, y);
-        };
-        e.MouseUp = [this](qint64 x, qint64 y) { control->handleSingleClick(x, y); };
-        e.MouseMove = [this](qint64 x, qint64 y) { control->setMousePointer(x, y); };
         e.HyperlinkClick = [this](const QString& link) { log << QStringLiteral("HyperlinkClick ") + link; };
         e.DoubleClick = [this](qint64, qint64) { log << QStringLiteral("DoubleClick"); };
         e.TripleClick = [this](qint64, qint64) { log << QStringLiteral("TripleClick"); };
         e.SingleClick = [this](qint64, qint64) { log << QStringLiteral("SingleClick"); };
-        window->show();
-        window->activateWindow();
-        control->setFocus();
-        QApplication::processEvents();
-        // Without a window manager the platform may keep the focus away; the pointer
-        // follows the control's own focus state.
-        if (!control->getFocusState()) {
-            QFocusEvent in(QEvent::FocusIn);
-            QCoreApplication::sendEvent(control, &in);
-        }
-        ASSERT_TRUE(control->getFocusState());
+        showFocused();
     }
 
     void doubleClick(const QPoint& point) {
