@@ -35,9 +35,6 @@ void RichText::checkSpellingLiveWord(const std::optional<RXInsertionOffset>& pos
     std::optional<RXInsertionOffset> end;
     if (!document.findWordBoundaryAtOffset(&*position, start, end) || !start || !end)
         return;
-    // An earlier mark may have cut the paragraph's runs without numbering them again, and
-    // the text of a range is read by those numbers.
-    paragraph->updatePositions(true);
     const QString word = document.getText(*start, *end);
     const bool misspelled = events.SpellCheckWord ? events.SpellCheckWord(word) : false;
     if (const auto holder = start->getParagraph())
