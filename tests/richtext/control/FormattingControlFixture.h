@@ -41,20 +41,7 @@ protected:
 
     // Every paragraph's items, the paragraphs apart by " / ", without the empty runs that
     // cutting leaves beside the others.
-    std::string printed() const {
-        QStringList out;
-        for (qint64 i = 0; i < control->getDoc()->getParagraphCount(); ++i) {
-            const auto paragraph = control->getDoc()->getParagraph(i);
-            std::vector<std::shared_ptr<RXObject>> kept;
-            for (qint64 j = 0; j < paragraph->getItemCount(); ++j) {
-                const auto item = paragraph->getItem(j);
-                if (!dynamic_cast<RXStyleRun*>(item.get()) || item->getLength() > 0 || paragraph->getItemCount() == 1)
-                    kept.push_back(item);
-            }
-            out << ParagraphNotation::print(kept);
-        }
-        return out.join(QStringLiteral(" / ")).toStdString();
-    }
+    std::string printed() const { return ParagraphNotation::print(*control->getDoc(), true).toStdString(); }
 
     void select(qint64 startParagraph, qint64 startOffset, qint64 endParagraph, qint64 endOffset) {
         doc().setSelectionRange(startParagraph, startOffset, endParagraph, endOffset);

@@ -33,28 +33,10 @@ protected:
         document->setSelectionRange();
     }
     // Every paragraph's items, the paragraphs apart by " / ".
-    std::string printed() const {
-        QStringList out;
-        for (qint64 i = 0; i < document->getParagraphCount(); ++i)
-            out << ParagraphNotation::print(*document->getParagraph(i));
-        return out.join(QStringLiteral(" / ")).toStdString();
-    }
+    std::string printed() const { return ParagraphNotation::print(*document).toStdString(); }
     // The same without the empty runs that cutting leaves beside the others (an empty
     // paragraph keeps its one run).
-    std::string printedWithText() const {
-        QStringList out;
-        for (qint64 i = 0; i < document->getParagraphCount(); ++i) {
-            const auto paragraph = document->getParagraph(i);
-            std::vector<std::shared_ptr<RXObject>> kept;
-            for (const auto& candidate : paragraph->items) {
-                if (!dynamic_cast<RXStyleRun*>(candidate.get()) || candidate->getLength() > 0 ||
-                    paragraph->getItemCount() == 1)
-                    kept.push_back(candidate);
-            }
-            out << ParagraphNotation::print(kept);
-        }
-        return out.join(QStringLiteral(" / ")).toStdString();
-    }
+    std::string printedWithText() const { return ParagraphNotation::print(*document, true).toStdString(); }
     QStringList texts() const {
         QStringList out;
         for (qint64 i = 0; i < document->getParagraphCount(); ++i)

@@ -8,6 +8,7 @@
 #include "richtext/model/RXTab.h"
 
 #include <QImage>
+#include <QStringList>
 
 #include <stdexcept>
 
@@ -143,6 +144,21 @@ QString print(const std::vector<std::shared_ptr<RXObject>>& items) {
 
 QString print(const RXParagraph& paragraph) {
     return print(paragraph.items);
+}
+
+QString print(const RXDocument& document, bool withoutEmptyRuns) {
+    QStringList out;
+    for (qint64 i = 0; i < document.getParagraphCount(); ++i) {
+        const auto paragraph = document.getParagraph(i);
+        std::vector<std::shared_ptr<RXObject>> kept;
+        for (const auto& item : paragraph->items) {
+            if (!withoutEmptyRuns || !dynamic_cast<RXStyleRun*>(item.get()) || item->getLength() > 0 ||
+                paragraph->getItemCount() == 1)
+                kept.push_back(item);
+        }
+        out << print(kept);
+    }
+    return out.join(QStringLiteral(" / "));
 }
 
 std::shared_ptr<RXParagraph> fill(RXDocument& document, IRichTextControl& control, qint64 index,

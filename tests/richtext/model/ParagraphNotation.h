@@ -23,6 +23,9 @@ std::vector<std::shared_ptr<RXObject>> read(IRichTextControl& control, const QSt
 // The notation of a list of items, or of a paragraph's items.
 QString print(const std::vector<std::shared_ptr<RXObject>>& items);
 QString print(const RXParagraph& paragraph);
+// Every paragraph of a document, apart by " / "; without the empty runs that cutting leaves
+// beside the others when asked (an empty paragraph keeps its one run).
+QString print(const RXDocument& document, bool withoutEmptyRuns = false);
 // The document's paragraph at `index` (the document grows to hold it), holding only the
 // items of a notation, marked dirty and numbered from 1.
 std::shared_ptr<RXParagraph> fill(RXDocument& document, IRichTextControl& control, qint64 index,
