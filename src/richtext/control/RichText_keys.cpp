@@ -26,14 +26,6 @@ constexpr std::array<int, 18> kFilteredKeyCodes{
 
 constexpr int kBackspaceCode = KeyboardState::kBackspaceChar;
 constexpr int kDeleteCode = KeyboardState::kDeleteChar;
-
-// The character at a 1-based position of a paragraph's text; outside the text an empty
-// string, which is no divider, so a scan walks on through it.
-QString wordScanCharacter(const QString& text, qint64 position) {
-    if (position < 1 || position > text.size())
-        return {};
-    return QString(text.at(position - 1));
-}
 } // namespace
 
 int RichText::keyCode(const QString& key) {
@@ -140,7 +132,7 @@ void RichText::handleOptionDeleteWord(bool forward) {
     // Backwards the character just before the caret goes in any case and is never read.
     qint64 position = forward ? caret.offset : caret.offset - 1;
     if (const auto first = document->getParagraph(paragraph)) {
-        if (RXUtilities::isWordDivider(wordScanCharacter(first->getText(true), position)))
+        if (RXUtilities::isWordDividerAt(first->getText(true), position))
             position += step;
     }
     // A paragraph end is no word boundary: the scan runs on into the neighbour.
@@ -149,7 +141,7 @@ void RichText::handleOptionDeleteWord(bool forward) {
         const qint64 length = text.size();
         bool atDivider = false;
         while (position >= 0 && position <= length) {
-            if (RXUtilities::isWordDivider(wordScanCharacter(text, position))) {
+            if (RXUtilities::isWordDividerAt(text, position)) {
                 atDivider = true;
                 break;
             }

@@ -1,7 +1,6 @@
 #include "richtext/control/RichText.h"
 
 #include "app/core/RuntimeException.h"
-#include "platform/Clock.h"
 #include "platform/gui/KeyboardState.h"
 #include "richtext/model/RXDocument.h"
 #include "richtext/model/RXInsertionPoint.h"
@@ -10,21 +9,8 @@
 #include "richtext/model/RXPicture.h"
 #include "richtext/model/RXStyleRun.h"
 
-#include <cmath>
 
 namespace {
-
-// The time in ticks of 1/60 second, the unit of the click window.
-qint64 clickTicksNow() {
-    return static_cast<qint64>(std::floor(Clock::totalSecondsNow() * 60.0));
-}
-
-// The character at a 1-based index; empty outside the text, which is no divider.
-QString characterAt(const QString& text, qint64 index) {
-    if (index < 1 || index > text.size())
-        return {};
-    return text.mid(index - 1, 1);
-}
 
 bool sameBias(const RXInsertionOffset& a, const RXInsertionOffset& b) {
     return a.operator_compare(&b) == 0 && a.bias == b.bias;
@@ -68,7 +54,7 @@ void RichText::handleMouseDown(qint64 x, qint64 y) {
 }
 
 void RichText::handleClickCount(qint64 /*x*/, qint64 /*y*/) {
-    const qint64 now = clickTicksNow();
+    const qint64 now = RXUtilities::ticks();
     const bool samePlace = (!lastClickOffset && !anchorOffset) ||
                            (lastClickOffset && anchorOffset && anchorOffset->operator_compare(&*lastClickOffset) == 0);
     if (now - mouseDownStartTime <= getTripleClickTime() && clickCount >= 1 && clickCount <= 3 && samePlace) {
@@ -117,14 +103,14 @@ void RichText::handleDoubleClick(qint64 x, qint64 y) {
     qint64 s = caret.offset;
     qint64 e = caret.offset + 1;
     while (s > 0) {
-        if (RXUtilities::isWordDivider(characterAt(text, s))) {
+        if (RXUtilities::isWordDividerAt(text, s)) {
             ++s;
             break;
         }
         --s;
     }
     while (e <= last) {
-        if (RXUtilities::isWordDivider(characterAt(text, e))) {
+        if (RXUtilities::isWordDividerAt(text, e)) {
             --e;
             break;
         }

@@ -1,6 +1,5 @@
 #include "richtext/model/RXCustom.h"
 
-#include "platform/Clock.h"
 #include "richtext/model/IRichTextControl.h"
 #include "richtext/model/RXCustomTimer.h"
 #include "richtext/model/RXUtilities.h"
@@ -10,14 +9,6 @@
 #include <cmath>
 #include <limits>
 
-namespace {
-
-// The time in ticks of 1/60 second.
-qint64 ticks() {
-    return static_cast<qint64>(std::floor(Clock::totalSecondsNow() * 60.0));
-}
-
-} // namespace
 
 RXCustom::RXCustom(IRichTextControl* parent, qint64 width, qint64 height, bool newId)
     : RXPicture(parent, createNewPicture(width, height), newId, false) {
@@ -108,7 +99,7 @@ void RXCustom::callMouseDown(qint64 x, qint64 y) {
     qint64 ly = 0;
     getLastDrawnCoordinates(page, lx, ly);
     MouseDown(x - lx, y - ly + getPictureHeight());
-    const qint64 now = ticks();
+    const qint64 now = RXUtilities::ticks();
     if (now - iLastClickTime < RXUtilities::getDoubleClickTime())
         control().CallObjectDoubleClick(*this);
     else

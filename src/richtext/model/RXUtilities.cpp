@@ -1,6 +1,7 @@
 #include "richtext/model/RXUtilities.h"
 
 #include "app/core/RuntimeException.h"
+#include "platform/Clock.h"
 #include "richtext/model/XmlElementTree.h"
 
 #include <QFile>
@@ -54,6 +55,10 @@ quint32 stringToColor(const QString& s, quint32 defaultColor) {
     const int green = component(fields.value(1));
     const int blue = component(fields.value(2));
     return (quint32(red) << 16) | (quint32(green) << 8) | quint32(blue);
+}
+
+bool isWordDividerAt(const QString& text, qint64 position) {
+    return position >= 1 && position <= text.size() && isWordDivider(text.mid(position - 1, 1));
 }
 
 bool isWordDivider(const QString& ch) {
@@ -136,6 +141,10 @@ QString prepareText(const QString& text) {
     // that the document cannot show.
     result.remove(controlCharacters());
     return result;
+}
+
+qint64 ticks() {
+    return static_cast<qint64>(std::floor(Clock::totalSecondsNow() * 60.0));
 }
 
 qint64 getDoubleClickTime() {

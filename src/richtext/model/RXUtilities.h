@@ -74,6 +74,9 @@ quint32 stringToColor(const QString& s, quint32 defaultColor);
 
 // Words.
 bool isWordDivider(const QString& ch);
+// Whether the character at a 1-based position of a text divides words; outside the text
+// nothing does, so a scan walks on through it.
+bool isWordDividerAt(const QString& text, qint64 position);
 // Positions count from 1.
 qint64 findEndOfWord(const QString& text, qint64 start, bool forward);
 
@@ -111,6 +114,8 @@ bool readTextFile(const QString& path, QString& text);
 QString prepareText(const QString& text);
 // The double-click interval in ticks of 1/60 second.
 qint64 getDoubleClickTime();
+// The program's clock in ticks of 1/60 second, rounded down.
+qint64 ticks();
 // Sets up the shared measuring state; measuring and prepareText raise NilObjectException
 // until it has run once. Later calls do nothing.
 void initialize();
