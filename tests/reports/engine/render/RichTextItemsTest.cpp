@@ -383,6 +383,37 @@ TEST_F(RichTextItemsTest, NarrowAndEmptyItemsStayInsideTheirRectangles) {
     EXPECT_TRUE(targetDocument().getText().isEmpty());
 }
 
+// The control draws its display picture once per item, at the item's own page and scale:
+// every extra drawing is a full layout of the item thrown away.
+TEST_F(RichTextItemsTest, EachItemDrawsTheControlsDisplayOnce) {
+    QImage picture = whitePicture(800, 600);
+    // An earlier item of another size, source and scale, so that nothing of the next one's
+    // settings is already in the control.
+    RTFTextItem earlier(kPlain, 10, 10, 100, 40);
+    drawItem(picture, earlier, 2);
+    RichTextProxy* target = TestProxyWindow::tw().Target();
+    int drawings = 0;
+    target->events.PreDisplayDraw = [&drawings](QPainter&) { ++drawings; };
+    const struct {
+        const char* name;
+        QString source;
+        double scale;
+    } cases[] = {{"typed at scale 1", typedSource(), 1},
+                 {"typed at scale 2", typedSource(), 2},
+                 {"empty source", QString(), 1}};
+    for (const auto& c : cases) {
+        drawings = 0;
+        picture.fill(Qt::white);
+        RTFTextItem item(c.source, 72, 72, 144, 72);
+        drawItem(picture, item, c.scale);
+        EXPECT_EQ(drawings, 1) << c.name;
+        EXPECT_FALSE(target->getInhibitUpdates()) << c.name;
+        // The one drawing is the whole item, its red word included.
+        EXPECT_EQ(redPixels(picture) > 0, !c.source.isEmpty()) << c.name;
+    }
+    target->events.PreDisplayDraw = {};
+}
+
 TEST_F(RichTextItemsTest, OffTheMainThreadAnItemRaisesAndDrawsNothing) {
     QImage picture = whitePicture();
     bool raised = false;

@@ -8,6 +8,7 @@
 #include "reports/engine/render/richtext/TestProxyWindow.h"
 #include "richtext/control/RXCProxy.h"
 #include "richtext/control/RichTextProxy.h"
+#include "richtext/control/UpdateHoldOff.h"
 #include "richtext/model/RXDocument.h"
 
 #include <QCoreApplication>
@@ -52,12 +53,23 @@ void RTFText(QPainter& g, PXR_Pagrin::RTFTextItem& item, const PXR_Pagrin::View&
     RXCProxy proxy(nullptr, target);
     proxy.setPosition(int(box.x), int(box.y));
     proxy.setDimensions(int(box.w), int(box.h));
-    target->setRTF(PDFStyledText::readerBytes(item.RTFText()));
-    RXDocument& document = *checked(target->getDoc(), "document");
-    setItemPageSize(document, box, view.Scale);
-    clearDisplayMargins(document);
-    target->setScale(view.Scale, true);
-    proxy.resize();
+    RXDocument* document = nullptr;
+    {
+        // Each of these steps would otherwise compose and draw the whole item on its own, the
+        // first ones at the previous item's page: held back, the item is composed once, below,
+        // at its own page, margins and scale.
+        UpdateHoldOff holdOff(*target);
+        target->setRTF(PDFStyledText::readerBytes(item.RTFText()));
+        document = checked(target->getDoc(), "document");
+        setItemPageSize(*document, box, view.Scale);
+        clearDisplayMargins(*document);
+        target->setScale(view.Scale, true);
+        proxy.resize();
+    }
+    // What the held-back steps would have asked for: every paragraph laid out afresh and the
+    // background redrawn.
+    document->markAllParagraphsDirty();
+    target->invalidateBackground();
     proxy.update(&g, true);
 }
 
