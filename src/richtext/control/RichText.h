@@ -15,7 +15,6 @@
 #include <memory>
 #include <optional>
 
-class DragItem;
 class QDragEnterEvent;
 class QDragLeaveEvent;
 class QDragMoveEvent;
@@ -30,7 +29,6 @@ class RXInsertionPoint;
 class RXParagraph;
 class RXStyleRun;
 class RXInsertionPointTimer;
-class RXParagraph;
 class RXUpdateTimer;
 
 // The rich-text editor control: a self-drawn widget that owns one document, shows it in

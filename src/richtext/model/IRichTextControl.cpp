@@ -4,6 +4,7 @@ IRichTextControl::~IRichTextControl() = default;
 
 #include "platform/paint/SystemColors.h"
 #include "richtext/model/RXDocument.h"
+#include "richtext/model/RXUtilities.h"
 
 #include <QLatin1String>
 #include <QPainter>
@@ -58,5 +59,5 @@ void drawMisspellingMark(QPainter& g, int x1, int y1, int x2, int y2) {
 }
 
 QString decodedXmlTag(const QString& stored) {
-    return QString::fromUtf8(QByteArray::fromBase64(stored.toLatin1()));
+    return RXUtilities::fromStoredText(stored);
 }

@@ -2,6 +2,7 @@
 
 #include "app/core/RuntimeException.h"
 #include "richtext/model/IRichTextControl.h"
+#include "richtext/model/RXUtilities.h"
 #include "richtext/model/XmlElement.h"
 
 RXBase::RXBase(IRichTextControl* parent) {
@@ -24,7 +25,7 @@ void RXBase::getXMLTagData(XmlElement& element) {
     const QString text = control().callXmlEncodeTag(*this);
     if (text.isEmpty())
         return;
-    element.setAttribute(QStringLiteral("tg"), QString::fromLatin1(text.toUtf8().toBase64()));
+    element.setAttribute(QStringLiteral("tg"), RXUtilities::toStoredText(text));
 }
 
 void RXBase::setParent(IRichTextControl* parent) {

@@ -7,8 +7,6 @@
 #include "richtext/model/XmlElement.h"
 #include "richtext/model/XmlElementTree.h"
 
-#include <QByteArray>
-
 #include <algorithm>
 
 using RXUtilities::booleanToString;
@@ -45,7 +43,7 @@ RXStyleRun::RXStyleRun(IRichTextControl* parent, const XmlElement& element, bool
 
     const QString stored = element.attribute(u"t");
     if (stringToBoolean(element.attribute(u"te")))
-        setText(QString::fromUtf8(QByteArray::fromBase64(stored.toLatin1())), -1);
+        setText(RXUtilities::fromStoredText(stored), -1);
     else
         setText(stored, -1);
 }
@@ -67,5 +65,5 @@ void RXStyleRun::getXML(XmlElement& paragraphElement) {
     element.setAttribute(QStringLiteral("s"), QString::number(fontSize()));
     element.setAttribute(QStringLiteral("os"), XmlElementTree::fromNumber(originalFontSize));
     element.setAttribute(QStringLiteral("te"), booleanToString(true));
-    element.setAttribute(QStringLiteral("t"), QString::fromLatin1(text.toUtf8().toBase64()));
+    element.setAttribute(QStringLiteral("t"), RXUtilities::toStoredText(text));
 }

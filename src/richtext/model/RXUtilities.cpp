@@ -143,6 +143,14 @@ QString prepareText(const QString& text) {
     return result;
 }
 
+QString toStoredText(const QString& text) {
+    return QString::fromLatin1(text.toUtf8().toBase64());
+}
+
+QString fromStoredText(const QString& stored) {
+    return QString::fromUtf8(QByteArray::fromBase64(stored.toLatin1()));
+}
+
 qint64 ticks() {
     return static_cast<qint64>(std::floor(Clock::totalSecondsNow() * 60.0));
 }

@@ -112,6 +112,9 @@ QString getSuffix(const QString& name);
 bool readTextFile(const QString& path, QString& text);
 // Line ends become CR; every run of control characters other than tab and CR goes.
 QString prepareText(const QString& text);
+// Text as the XML form stores it in an attribute (the Base64 of its UTF-8), and back.
+QString toStoredText(const QString& text);
+QString fromStoredText(const QString& stored);
 // The double-click interval in ticks of 1/60 second.
 qint64 getDoubleClickTime();
 // The program's clock in ticks of 1/60 second, rounded down.
