@@ -98,13 +98,7 @@ protected:
 
     // Runs a tool on the test's display; its standard output.
     QString run(const QString& toolPath, const QStringList& arguments) {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), display.name());
-        process.setProcessEnvironment(env);
-        process.start(toolPath, arguments);
-        process.waitForFinished(kWaitMs);
-        return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+        return runOnDisplay(toolPath, arguments, display.name());
     }
     QString xdo(const QStringList& arguments) { return run(xdotool, arguments); }
 

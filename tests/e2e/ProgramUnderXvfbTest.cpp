@@ -106,17 +106,6 @@ protected:
 
     void startProgram() { ProgramOnDisplayTest::startProgram(environment()); }
 
-    // Runs xdotool on the test's display; its standard output.
-    QString xdo(const QStringList& arguments) {
-        QProcess tool;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), display.name());
-        tool.setProcessEnvironment(env);
-        tool.start(xdotool, arguments);
-        tool.waitForFinished(kWaitMs);
-        return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-    }
-
     QString findMainWindow() {
         QString id;
         waitUntil([&] {

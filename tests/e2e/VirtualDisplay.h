@@ -1,7 +1,8 @@
 #pragma once
 
-// What the tests of the built program on a virtual X display share: waiting while the
-// event loop runs, and an Xvfb server of the test's own with a window manager on it.
+// What the tests of programs on a virtual X display share: waiting while the event loop
+// runs, an Xvfb server of the test's own with a window manager on it, the environment a
+// program meets there and a runner for the tools that drive it.
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -138,20 +140,39 @@ private:
     QString mError;
 };
 
+// The environment of a Qt program shown on `display`: its X connection and its private
+// run folder (where its single-instance lock goes), never a Wayland session of the machine.
+inline QProcessEnvironment displayEnvironment(const QString& display, const QString& runFolder) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runFolder);
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    return env;
+}
+
 // The environment the program under test runs in: everything it keeps under `home`, its
 // lock in `runFolder`, its boxes logged and answered, and the X display of the test.
 inline QProcessEnvironment programEnvironment(const QString& home, const QString& runFolder,
                                               const QString& display) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = displayEnvironment(display, runFolder);
     env.insert(QStringLiteral("FULGARA_DATA_HOME"), home);
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runFolder);
     env.insert(QStringLiteral("HOME"), home);
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
     env.insert(QStringLiteral("FULGARA_DIALOGS"), QStringLiteral("log"));
-    env.insert(QStringLiteral("DISPLAY"), display);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     return env;
+}
+
+// Runs a tool (xdotool, import) against `display` and waits for it; its standard output,
+// trimmed.
+inline QString runOnDisplay(const QString& tool, const QStringList& arguments, const QString& display) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    process.setProcessEnvironment(env);
+    process.start(tool, arguments);
+    process.waitForFinished(kWaitMs);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
 } // namespace e2e

@@ -29,6 +29,13 @@ struct TextPoint {
     QPoint window;
 };
 
+// A contextual menu the demo reported on the screen: its place, and its items' texts
+// joined by commas (a disabled one after a ~); the items are null when no menu opened.
+struct ShownMenu {
+    QRect area;
+    QString items;
+};
+
 // The demo host of the rich-text control on an Xvfb display of the test's own, driven
 // with xdotool as a person would use it and asked through its standard input what it
 // shows.
@@ -40,12 +47,7 @@ protected:
         if (xvfb.isEmpty() || mXdotool.isEmpty())
             GTEST_SKIP() << "Xvfb or xdotool is missing";
         ASSERT_TRUE(mDisplay.start(xvfb)) << mDisplay.error().toStdString();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), mDisplay.name());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), mRun.path());
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        mDemo.setProcessEnvironment(env);
+        mDemo.setProcessEnvironment(e2e::displayEnvironment(mDisplay.name(), mRun.path()));
         mDemo.start(QStringLiteral(FULGARA_RICHTEXT_DEMO), {});
         ASSERT_TRUE(mDemo.waitForStarted(e2e::kWaitMs));
         QDir().mkpath(QStringLiteral(FULGARA_SCREENSHOT_DIR));
@@ -88,6 +90,17 @@ protected:
         }
     }
 
+    // Does what `act` does and waits for the demo to say `line` after it; all it said from
+    // then on (empty when the line did not come in time).
+    QStringList saidAfter(const std::function<void()>& act, const QString& line) {
+        readLines();
+        const qsizetype before = mLines.size();
+        act();
+        if (awaitLine(before, [&](const QString& said) { return said == line; }).isNull())
+            return {};
+        return mLines.mid(before);
+    }
+
     // Sends a command and answers the demo's reply (what follows the command's name).
     QString ask(const QString& command) {
         readLines();
@@ -119,19 +132,24 @@ protected:
         return {QPoint(numbers[0].toInt(), numbers[1].toInt()), QPoint(numbers[2].toInt(), numbers[3].toInt())};
     }
 
-    QString xdotool(const QStringList& args) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), mDisplay.name());
-        p.setProcessEnvironment(env);
-        p.start(mXdotool, args);
-        p.waitForFinished(e2e::kWaitMs);
-        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    }
+    QString xdotool(const QStringList& args) { return e2e::runOnDisplay(mXdotool, args, mDisplay.name()); }
 
     void moveTo(const QPoint& point) {
         xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(point.x()),
                  QString::number(point.y())});
+    }
+
+    void press(const QString& keys) { xdotool({QStringLiteral("key"), keys}); }
+
+    // Clicks at the point and types the text as a person would once the control has the
+    // keyboard. A fatal failure when the focus or the text does not come: call it under
+    // ASSERT_NO_FATAL_FAILURE.
+    void clickAndType(const QPoint& point, const QString& text) {
+        moveTo(point);
+        xdotool({QStringLiteral("click"), QStringLiteral("1")});
+        ASSERT_EQ(askUntil(QStringLiteral("focus"), QStringLiteral("yes")).toStdString(), "yes");
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), text});
+        ASSERT_EQ(askUntil(QStringLiteral("text"), text).toStdString(), text.toStdString());
     }
 
     // A picture of the window (`command` screenshot) or of the whole screen (screen), kept
@@ -145,8 +163,8 @@ protected:
         return picture.convertToFormat(QImage::Format_RGB32);
     }
 
-    // Right-clicks at the point; the items of the menu that opened (empty when none did).
-    QString openMenuAt(const QPoint& point) {
+    // Right-clicks at the point; the menu that opened.
+    ShownMenu openMenuAt(const QPoint& point) {
         readLines();
         const qsizetype before = mLines.size();
         moveTo(point);
@@ -154,22 +172,21 @@ protected:
         const QString menu = awaitLine(before, [](const QString& line) {
             return line.startsWith(QStringLiteral("menu ")) && line != QStringLiteral("menu closed");
         });
-        EXPECT_FALSE(menu.isNull()) << output();
-        return menu.section(u' ', 5);
+        const QStringList place = menu.split(u' ');
+        if (place.size() != 6) {
+            ADD_FAILURE() << "no menu opened: " << menu.toStdString() << "\n" << output();
+            return {};
+        }
+        return {QRect(place[1].toInt(), place[2].toInt(), place[3].toInt(), place[4].toInt()), place[5]};
     }
 
     // Chooses the open menu's enabled item that `downs` presses of the Down key reach.
     void chooseInMenu(int downs) {
-        readLines();
-        const qsizetype before = mLines.size();
         QStringList keys{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60")};
         for (int i = 0; i < downs; ++i)
             keys << QStringLiteral("Down");
         keys << QStringLiteral("Return");
-        xdotool(keys);
-        EXPECT_FALSE(
-            awaitLine(before, [](const QString& line) { return line == QStringLiteral("menu closed"); }).isNull())
-            << output();
+        EXPECT_FALSE(saidAfter([&] { xdotool(keys); }, QStringLiteral("menu closed")).isEmpty()) << output();
     }
 
     QString boldNow() {
@@ -223,13 +240,7 @@ TEST_F(RichTextDemoUnderXvfb, ANewUserTypesMakesAWordBoldAndDragsItToTheEnd) {
     ASSERT_EQ(geometry.size(), 4);
     EXPECT_TRUE(QRect(geometry[0].toInt(), geometry[1].toInt(), geometry[2].toInt(), geometry[3].toInt())
                     .contains(start.screen));
-    moveTo(start.screen);
-    xdotool({QStringLiteral("click"), QStringLiteral("1")});
-    ASSERT_EQ(askUntil(QStringLiteral("focus"), QStringLiteral("yes")).toStdString(), "yes");
-    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"),
-             QStringLiteral("Teh quick brown fox jumps")});
-    ASSERT_EQ(askUntil(QStringLiteral("text"), QStringLiteral("Teh quick brown fox jumps")).toStdString(),
-              "Teh quick brown fox jumps");
+    ASSERT_NO_FATAL_FAILURE(clickAndType(start.screen, QStringLiteral("Teh quick brown fox jumps")));
 
     // "Teh" is underlined in the misspelling colour as soon as the caret leaves it; the
     // words after it are not.
@@ -255,11 +266,8 @@ TEST_F(RichTextDemoUnderXvfb, ANewUserTypesMakesAWordBoldAndDragsItToTheEnd) {
     EXPECT_GT(differingPixels(typed, selected, QRect(quick.window - QPoint(20, 0), QSize(60, 30))), 0);
 
     // The demo's Ctrl+B makes it bold.
-    readLines();
-    const qsizetype beforeBold = mLines.size();
-    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+b")});
     EXPECT_FALSE(
-        awaitLine(beforeBold, [](const QString& line) { return line == QStringLiteral("shortcut bold"); }).isNull())
+        saidAfter([&] { press(QStringLiteral("ctrl+b")); }, QStringLiteral("shortcut bold")).isEmpty())
         << output();
     EXPECT_EQ(boldNow().toStdString(), "quick") << output();
     shot(QStringLiteral("screenshot"), QStringLiteral("richtext-demo-3-bold.png"));
@@ -287,45 +295,25 @@ TEST_F(RichTextDemoUnderXvfb, ANewUserTypesMakesAWordBoldAndDragsItToTheEnd) {
 
     // A right click on the selection opens the demo's own menu for it; Escape closes it.
     const QImage screenBefore = shot(QStringLiteral("screen"), QStringLiteral("richtext-demo-5-before-menu.png"));
-    readLines();
-    const qsizetype beforeMenu = mLines.size();
-    moveTo(where(0, 22).screen);
-    xdotool({QStringLiteral("click"), QStringLiteral("3")});
-    const QString menu = awaitLine(beforeMenu, [](const QString& line) {
-        return line.startsWith(QStringLiteral("menu ")) && line != QStringLiteral("menu closed");
-    });
-    ASSERT_FALSE(menu.isNull()) << output();
-    const QStringList place = menu.split(u' ');
-    ASSERT_EQ(place.size(), 6) << menu.toStdString();
-    EXPECT_EQ(place[5].toStdString(), "Cut,Copy,Paste,,Bold");
-    const QRect menuArea(place[1].toInt(), place[2].toInt(), place[3].toInt(), place[4].toInt());
+    const ShownMenu menu = openMenuAt(where(0, 22).screen);
+    ASSERT_FALSE(menu.items.isNull());
+    EXPECT_EQ(menu.items.toStdString(), "Cut,Copy,Paste,,Bold");
     const QImage withMenu = shot(QStringLiteral("screen"), QStringLiteral("richtext-demo-6-menu.png"));
-    EXPECT_GT(differingPixels(screenBefore, withMenu, menuArea), menuArea.width() * menuArea.height() / 10);
-    xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
-    EXPECT_FALSE(
-        awaitLine(beforeMenu, [](const QString& line) { return line == QStringLiteral("menu closed"); }).isNull())
+    EXPECT_GT(differingPixels(screenBefore, withMenu, menu.area), menu.area.width() * menu.area.height() / 10);
+    EXPECT_FALSE(saidAfter([&] { press(QStringLiteral("Escape")); }, QStringLiteral("menu closed")).isEmpty())
         << output();
     EXPECT_EQ(ask(QStringLiteral("selection")).toStdString(), "0 20 0 25");
 
     // What the demo writes as it closes.
-    readLines();
-    const qsizetype beforeQuit = mLines.size();
-    mDemo.write("quit\n");
-    ASSERT_FALSE(awaitLine(beforeQuit, [](const QString& line) { return line == QStringLiteral("closed"); }).isNull())
-        << output();
+    const QStringList written = saidAfter([&] { mDemo.write("quit\n"); }, QStringLiteral("closed"));
+    ASSERT_FALSE(written.isEmpty()) << output();
     ASSERT_TRUE(mDemo.waitForFinished(e2e::kWaitMs));
-    const QStringList written = mLines.mid(beforeQuit);
     EXPECT_TRUE(written.contains(QStringLiteral("text Teh  brown fox jumpsquick"))) << output();
     EXPECT_EQ(boldText(written).toStdString(), "quick") << output();
 }
 
 TEST_F(RichTextDemoUnderXvfb, TheMenuMakesBoldCutsAndPastesTheSelection) {
-    moveTo(where(0, 0).screen);
-    xdotool({QStringLiteral("click"), QStringLiteral("1")});
-    ASSERT_EQ(askUntil(QStringLiteral("focus"), QStringLiteral("yes")).toStdString(), "yes");
-    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"),
-             QStringLiteral("Hello world")});
-    ASSERT_EQ(askUntil(QStringLiteral("text"), QStringLiteral("Hello world")).toStdString(), "Hello world");
+    ASSERT_NO_FATAL_FAILURE(clickAndType(where(0, 0).screen, QStringLiteral("Hello world")));
     moveTo(where(0, 8).screen);
     xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"),
              QStringLiteral("80"), QStringLiteral("1")});
@@ -333,7 +321,7 @@ TEST_F(RichTextDemoUnderXvfb, TheMenuMakesBoldCutsAndPastesTheSelection) {
     ASSERT_EQ(askUntil(QStringLiteral("selection"), QStringLiteral("0 6 0 12")).toStdString(), "0 6 0 12");
 
     // A right click inside the selection keeps it for the menu's commands.
-    EXPECT_EQ(openMenuAt(where(0, 9).screen).toStdString(), "Cut,Copy,Paste,,Bold");
+    EXPECT_EQ(openMenuAt(where(0, 9).screen).items.toStdString(), "Cut,Copy,Paste,,Bold");
     chooseInMenu(4);
     QString bold;
     e2e::waitUntil([&] {
@@ -342,33 +330,25 @@ TEST_F(RichTextDemoUnderXvfb, TheMenuMakesBoldCutsAndPastesTheSelection) {
     });
     EXPECT_EQ(bold.toStdString(), "world");
 
-    EXPECT_EQ(openMenuAt(where(0, 9).screen).toStdString(), "Cut,Copy,Paste,,Bold");
+    EXPECT_EQ(openMenuAt(where(0, 9).screen).items.toStdString(), "Cut,Copy,Paste,,Bold");
     chooseInMenu(1);
     EXPECT_EQ(askUntil(QStringLiteral("text"), QStringLiteral("Hello ")).toStdString(), "Hello ");
 
     // Past the end of the text nothing is selected: Paste is the first item to choose.
     const QPoint pastTheEnd = where(0, 6).screen + QPoint(60, 0);
-    EXPECT_EQ(openMenuAt(pastTheEnd).toStdString(), "~Cut,~Copy,Paste,,~Bold");
+    EXPECT_EQ(openMenuAt(pastTheEnd).items.toStdString(), "~Cut,~Copy,Paste,,~Bold");
     chooseInMenu(1);
     EXPECT_EQ(askUntil(QStringLiteral("text"), QStringLiteral("Hello world")).toStdString(), "Hello world");
     EXPECT_EQ(boldNow().toStdString(), "world");
 }
 
 TEST_F(RichTextDemoUnderXvfb, ClosingTheWindowWritesTheDocumentFirst) {
-    moveTo(where(0, 0).screen);
-    xdotool({QStringLiteral("click"), QStringLiteral("1")});
-    ASSERT_EQ(askUntil(QStringLiteral("focus"), QStringLiteral("yes")).toStdString(), "yes");
-    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("Hello")});
-    ASSERT_EQ(askUntil(QStringLiteral("text"), QStringLiteral("Hello")).toStdString(), "Hello");
+    ASSERT_NO_FATAL_FAILURE(clickAndType(where(0, 0).screen, QStringLiteral("Hello")));
 
     // The window manager's own close, as its title bar's button gives it.
-    readLines();
-    const qsizetype beforeClose = mLines.size();
-    xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")});
-    ASSERT_FALSE(awaitLine(beforeClose, [](const QString& line) { return line == QStringLiteral("closed"); }).isNull())
-        << output();
+    const QStringList written = saidAfter([&] { press(QStringLiteral("alt+F4")); }, QStringLiteral("closed"));
+    ASSERT_FALSE(written.isEmpty()) << output();
     ASSERT_TRUE(mDemo.waitForFinished(e2e::kWaitMs));
-    const QStringList written = mLines.mid(beforeClose);
     EXPECT_EQ(written.join(u'|').toStdString(), "text Hello|run 0 0 plain Hello|runs 1|closed") << output();
 }
 

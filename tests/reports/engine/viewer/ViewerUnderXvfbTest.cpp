@@ -18,12 +18,7 @@ protected:
         if (xvfb.isEmpty() || mXdotool.isEmpty())
             GTEST_SKIP() << "Xvfb or xdotool is missing";
         ASSERT_TRUE(mDisplay.start(xvfb));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), mDisplay.name());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), mRun.path());
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        mHost.setProcessEnvironment(env);
+        mHost.setProcessEnvironment(e2e::displayEnvironment(mDisplay.name(), mRun.path()));
         mHost.start(QStringLiteral(FULGARA_VIEWER_HOST), {});
         ASSERT_TRUE(mHost.waitForStarted(e2e::kWaitMs));
         QDir().mkpath(QStringLiteral(FULGARA_SCREENSHOT_DIR));
@@ -44,15 +39,7 @@ protected:
             return mOut.split(u'\n').contains(line);
         });
     }
-    QString xdotool(const QStringList& args) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), mDisplay.name());
-        p.setProcessEnvironment(env);
-        p.start(mXdotool, args);
-        p.waitForFinished(e2e::kWaitMs);
-        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    }
+    QString xdotool(const QStringList& args) { return e2e::runOnDisplay(mXdotool, args, mDisplay.name()); }
     void shot(const QString& name) {
         const QString path = QDir(QStringLiteral(FULGARA_SCREENSHOT_DIR)).filePath(name);
         QFile::remove(path);
