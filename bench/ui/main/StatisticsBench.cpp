@@ -30,6 +30,7 @@
 #include <sqlite3.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -87,8 +88,13 @@ public:
         host = std::make_unique<Host>();
         panel = std::make_unique<ccReport>();
         QObject::connect(panel.get(), &ccReport::Open, panel.get(), [this] { panel->setOMain(host.get()); });
-        panel->ensurePolished();
+        // Shown, as the main window shows it: the panel asks for its host only on its first
+        // show, and without one every refresh returns before it reads anything.
+        panel->show();
         panel->tmr->stop();
+        if (panel->oMain() != host.get())
+            throw std::runtime_error("the panel did not take its host when shown");
+        QObject::connect(panel.get(), &ccReport::CountsUpdated, panel.get(), [this] { ++recounts; });
     }
 
     void Period(const QString& text) { modGlobals::SetFromText(panel->pmRange, text); }
@@ -101,6 +107,9 @@ public:
     QTemporaryDir dir;
     std::unique_ptr<Host> host;
     std::unique_ptr<ccReport> panel;
+    // Recounts that reached the data file: a measured loop that returns early would show a
+    // figure of nothing, so each loop checks that every one of its refreshes counted.
+    qint64 recounts = 0;
 
 private:
     void Fill(Spread spread) {
@@ -168,15 +177,22 @@ void Label(benchmark::State& state, Spread spread) {
     state.SetLabel(SpreadName(spread) + ", " + kPeriods[state.range(1)].toStdString());
 }
 
+void CheckRecounts(benchmark::State& state, const Station& s, qint64 before) {
+    if (s.recounts - before != qint64(state.iterations()))
+        state.SkipWithError("a refresh returned before it counted");
+}
+
 void BM_FullRefresh(benchmark::State& state) {
     const auto spread = static_cast<Spread>(state.range(0));
     Station& s = StationOf(spread);
     s.Period(kPeriods[state.range(1)]);
+    const qint64 before = s.recounts;
     for (auto _ : state) {
         s.panel->UpdateCounts();
         s.panel->SetHistorical();
         s.Timers();
     }
+    CheckRecounts(state, s, before);
     Label(state, spread);
 }
 
@@ -184,8 +200,10 @@ void BM_UpdateCounts(benchmark::State& state) {
     const auto spread = static_cast<Spread>(state.range(0));
     Station& s = StationOf(spread);
     s.Period(kPeriods[state.range(1)]);
+    const qint64 before = s.recounts;
     for (auto _ : state)
         s.panel->UpdateCounts();
+    CheckRecounts(state, s, before);
     Label(state, spread);
 }
 
