@@ -67,6 +67,9 @@ public:
     static QString NoValidRecipientMessage();
     static QString InvalidFromAddressMessage();
     static QString RecipientLeftOutMessage();
+    // The log of an address the server refused, and the note of the refused on a sent row.
+    static QString RecipientRefusedMessage();
+    static QString RecipientsRefusedNote();
 
     // ---- the station ----
     IMailHost* oMain() const { return mMain; }
@@ -130,6 +133,10 @@ private:
     void onSocketError(Channel channel, int code);
     void onConnectionFailed(Channel channel, int code);
     void onServerError(Channel channel, int code, const QString& message);
+    void onTemporaryServerError(Channel channel, int code, const QString& message);
+    void onRecipientRefused(const QString& address, int code, const QString& message);
+    // Puts the message in flight back in the queue and waits before the next try.
+    void holdForRetry(const QString& logText);
 
     void forgetMessageInFlight();
     void dropClient(QPointer<SmtpClient>& client);
@@ -166,6 +173,10 @@ private:
     int mTicksUntilRetry = 0;
     // The client that holds the message in flight.
     QPointer<SmtpClient> mSendingClient;
+    // The addresses of the message in flight that the server refused, each with its reply,
+    // and the code of the first.
+    QStringList mRefusedRecipients;
+    int mFirstRefusedCode = 0;
     QPointer<SmtpClient> mSocket;
     QPointer<SmtpClient> mSecureSocket;
     QTimer* mTimer = nullptr;
