@@ -46,9 +46,9 @@ public:
     // moved forward must not give up a message that is being delivered), but never past this
     // many queue-timer ticks: the transport's own time bounds end every exchange well before.
     static constexpr int kInFlightTickLimit = 12;
-    // A message whose server could not be reached stays queued and is tried again after one
-    // queue-timer tick, then after twice as many each time it fails again, up to this many
-    // ticks (five minutes).
+    // A message whose server could not be reached, or said "try again later" before it took
+    // the message, stays queued and is tried again after one queue-timer tick, then after
+    // twice as many each time it fails again, up to this many ticks (five minutes).
     static constexpr int kRetryTickLimit = 30;
 
     explicit clsMail(QObject* parent = nullptr);

@@ -55,6 +55,8 @@ bool LoopbackSmtpServer::start(const Options& options) {
         arguments << QStringLiteral("--login") << options.login;
     for (const QString& address : options.refuseRecipients)
         arguments << QStringLiteral("--refuse-rcpt") << address;
+    for (const QString& address : options.deferRecipients)
+        arguments << QStringLiteral("--defer-rcpt") << address;
     if (options.refuseData)
         arguments << QStringLiteral("--refuse-data");
     if (options.stallData)

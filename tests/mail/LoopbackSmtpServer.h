@@ -19,6 +19,8 @@ public:
         // "user:password" accepted by AUTH; empty: no AUTH offered.
         QString login;
         QStringList refuseRecipients;
+        // Answered 451 at every try.
+        QStringList deferRecipients;
         bool refuseData = false;
         bool stallData = false;
         // Hangs up once the message has been sent, without answering it.

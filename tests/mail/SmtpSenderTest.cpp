@@ -173,6 +173,13 @@ LoopbackSmtpServer::Options deferring(int greetings, int transactions, int data)
     return options;
 }
 
+LoopbackSmtpServer::Options mixedRefusals() {
+    LoopbackSmtpServer::Options options;
+    options.refuseRecipients = {"station@x.com", "b@y.com"};
+    options.deferRecipients = {"a@x.com"};
+    return options;
+}
+
 QStringList toStringList(const QJsonValue& value) {
     QStringList list;
     for (const QJsonValue& item : value.toArray())
@@ -509,13 +516,15 @@ TEST_F(SmtpSenderTest, RefusedRecipientsAreReportedAndTheOthersGetTheMessage) {
     const struct {
         const char* name;
         QStringList refuse;
+        QStringList defer;
         QStringList received;
     } cases[] = {
-        {"first blind copy", {"a@x.com"}, {"station@x.com", "b@y.com", "c@z.com"}},
-        {"middle blind copy", {"b@y.com"}, {"station@x.com", "a@x.com", "c@z.com"}},
-        {"last blind copy", {"c@z.com"}, {"station@x.com", "a@x.com", "b@y.com"}},
-        {"the To address", {"station@x.com"}, {"a@x.com", "b@y.com", "c@z.com"}},
-        {"all but one", {"station@x.com", "a@x.com", "c@z.com"}, {"b@y.com"}},
+        {"first blind copy", {"a@x.com"}, {}, {"station@x.com", "b@y.com", "c@z.com"}},
+        {"middle blind copy", {"b@y.com"}, {}, {"station@x.com", "a@x.com", "c@z.com"}},
+        {"last blind copy", {"c@z.com"}, {}, {"station@x.com", "a@x.com", "b@y.com"}},
+        {"the To address", {"station@x.com"}, {}, {"a@x.com", "b@y.com", "c@z.com"}},
+        {"all but one", {"station@x.com", "a@x.com", "c@z.com"}, {}, {"b@y.com"}},
+        {"one only for now", {}, {"b@y.com"}, {"station@x.com", "a@x.com", "c@z.com"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -524,6 +533,7 @@ TEST_F(SmtpSenderTest, RefusedRecipientsAreReportedAndTheOthersGetTheMessage) {
         LoopbackSmtpServer server(folder);
         LoopbackSmtpServer::Options options;
         options.refuseRecipients = c.refuse;
+        options.deferRecipients = c.defer;
         ASSERT_TRUE(server.start(options)) << server.error().toStdString();
         SmtpSettings s = settings();
         s.port = server.port();
@@ -535,6 +545,8 @@ TEST_F(SmtpSenderTest, RefusedRecipientsAreReportedAndTheOthersGetTheMessage) {
         QStringList expected;
         for (const QString& address : c.refuse)
             expected.append(address + " 550 5.1.1 <" + address + ">: Recipient address rejected");
+        for (const QString& address : c.defer)
+            expected.append(address + " 451 4.2.1 <" + address + ">: Mailbox busy, try again later");
         EXPECT_EQ(report.refused, expected);
         const QList<QJsonObject> received = server.messages();
         ASSERT_EQ(received.size(), 1);
@@ -558,6 +570,9 @@ TEST_F(SmtpSenderTest, TryAgainLaterRepliesLeaveTheMessageWithTheSender) {
          "4.7.1 <b@y.com>: Greylisted, try again later", 3},
         {"no room for the message", deferring(0, 0, 1), 452,
          "4.3.1 Insufficient system storage, try again later", 0},
+        // Every recipient refused, one of them only for now: a later try may reach that one.
+        {"every recipient refused, one for now", mixedRefusals(), 451,
+         "4.2.1 <a@x.com>: Mailbox busy, try again later", 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -576,7 +591,8 @@ TEST_F(SmtpSenderTest, TryAgainLaterRepliesLeaveTheMessageWithTheSender) {
         EXPECT_EQ(report.text, QString::fromLatin1(c.text));
         EXPECT_EQ(report.refused.size(), c.refused);
         EXPECT_TRUE(server.messages().isEmpty());
-        EXPECT_EQ(server.eventsNamed("deferred").size(), c.refused == 0 ? 1 : c.refused);
+        EXPECT_EQ(server.eventsNamed("deferred").size() + server.eventsNamed("rcpt refused").size(),
+                  c.refused == 0 ? 1 : c.refused);
     }
 }
 

@@ -27,6 +27,8 @@ def parse_arguments():
     parser.add_argument("--key")
     parser.add_argument("--login", help="USER:PASSWORD the server accepts; enables AUTH")
     parser.add_argument("--refuse-rcpt", action="append", default=[])
+    parser.add_argument("--defer-rcpt", action="append", default=[],
+                        help="answer RCPT of this address with 451, every time")
     parser.add_argument("--refuse-data", action="store_true")
     parser.add_argument("--stall-data", action="store_true")
     parser.add_argument("--drop-data", action="store_true", help="hang up instead of answering DATA")
@@ -96,6 +98,9 @@ class Handler:
         if getattr(envelope, "deferred", False):
             self.recorder.write({"event": "deferred", "step": "rcpt", "address": address})
             return "451 4.7.1 <%s>: Greylisted, try again later" % address
+        if address in self.options.defer_rcpt:
+            self.recorder.write({"event": "deferred", "step": "rcpt", "address": address})
+            return "451 4.2.1 <%s>: Mailbox busy, try again later" % address
         if address in self.options.refuse_rcpt:
             self.recorder.write({"event": "rcpt refused", "address": address})
             return "550 5.1.1 <%s>: Recipient address rejected" % address
