@@ -634,8 +634,9 @@ TEST_F(SmtpSenderTest, FailuresBeforeTheServerAsksForTheMessageLeaveItWithTheSen
                     socket->disconnectFromHost();
             });
         }
-        // Bounds the quiet cases; the report ends the wait.
-        s.transferTimeoutMs = 1000;
+        // Bounds the quiet cases; their report ends the wait.
+        if (c.code == CURLE_OPERATION_TIMEDOUT)
+            s.transferTimeoutMs = 1000;
         const Report report = sendAndWait(message(), s);
         EXPECT_EQ(report.count, 1);
         EXPECT_EQ(report.kind, Report::Kind::ConnectionFailed);

@@ -592,6 +592,12 @@ TEST_F(MailDeliveryTest, ServerStoppedAndContinuedGetsEveryMessageOnceAndInOrder
     EXPECT_EQ(logLines(), QStringList({timeout, timeout}));
 
     ASSERT_TRUE(mServer->resume());
+    // From here no attempt is meant to time out, however loaded the machine.
+    SmtpSettings patient;
+    patient.caFile = sServerCert.certFile;
+    patient.connectTimeoutMs = 5000;
+    patient.transferTimeoutMs = 8000;
+    engine->setTransportDefaults(patient);
     for (int tick = 0; tick < 60 && mServer->messages().size() < kRows; ++tick)
         ASSERT_TRUE(tickAndWait());
     for (int tick = 0; tick < 3; ++tick)
