@@ -26,6 +26,12 @@ signals:
     // Like socketError, for a failure that left the message with the sender: the server could
     // not be reached, or the connection ended before the server asked for the message.
     void connectionFailed(int code, const QString& text);
-    // The server refused the message: its reply code (400 and up) and its reply.
+    // The server refused the message for good: its reply code (500 and up) and its reply.
     void serverError(int code, const QString& message);
+    // The server said "try again later" (a 4xx reply) before it took the message, which is
+    // still with the sender: its reply code and its reply.
+    void temporaryServerError(int code, const QString& message);
+    // One envelope address the server refused, with its reply; sent before the report of the
+    // message, once for each refused address in the order the server answered.
+    void recipientRefused(const QString& address, int code, const QString& message);
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 // How one send ended, as the engine records it.
@@ -9,15 +10,26 @@ struct SmtpOutcome {
         // The transfer failed below SMTP: `code` is one of SmtpErrorCodes, `text` its description.
         SocketError,
         // As SocketError, but the server cannot have the message: no connection could be made,
-        // or it ended before the server asked for the message. Sending it again never delivers
-        // it twice.
+        // or it ended or went quiet before the server asked for the message. Sending it again
+        // never delivers it twice.
         ConnectionFailed,
-        // The server refused: `code` is its reply code (400 and up), `text` its reply.
+        // The server refused for good: `code` is its reply code (500 and up), `text` its reply.
         ServerError,
+        // The server said "try again later" (a 4xx reply) before it took the message: `code`
+        // and `text` are that reply. It has not got the message, so a later try delivers it once.
+        TemporaryServerError,
+    };
+    // An envelope address the server refused while it took the message for the others.
+    struct RefusedRecipient {
+        QString address;
+        int code = 0;
+        QString text;
     };
     Kind kind = Kind::Sent;
     int code = 0;
     QString text;
+    // In the order the server answered; with a message sent, the others received it.
+    QList<RefusedRecipient> refusedRecipients;
     // What went wrong in the transport's own words, for the debug log only.
     QString detail;
 };

@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
 
 #include <mutex>
 #include <vector>
@@ -94,6 +95,12 @@ void SmtpSender::finish(const SmtpOutcome& outcome) {
     mTransfer.reset();
     if (!outcome.detail.isEmpty())
         qCDebug(lcMail) << "SMTP transfer:" << outcome.detail;
+    const QPointer<SmtpSender> alive(this);
+    for (const SmtpOutcome::RefusedRecipient& refused : outcome.refusedRecipients) {
+        emit recipientRefused(refused.address, refused.code, refused.text);
+        if (alive.isNull())
+            return;
+    }
     // Each branch emits last: a slot may delete this sender.
     switch (outcome.kind) {
     case SmtpOutcome::Kind::Sent:
@@ -107,6 +114,9 @@ void SmtpSender::finish(const SmtpOutcome& outcome) {
         break;
     case SmtpOutcome::Kind::ServerError:
         emit serverError(outcome.code, outcome.text);
+        break;
+    case SmtpOutcome::Kind::TemporaryServerError:
+        emit temporaryServerError(outcome.code, outcome.text);
         break;
     }
 }

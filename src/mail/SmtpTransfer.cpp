@@ -14,50 +14,100 @@ void initializeLibraryOnce() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-// The server's replies as they come, kept only as far as the outcome needs them: the last
-// complete reply before the goodbye, with its code, and whether the server asked for the
-// message. A refusal is reported in the server's own words.
+// The server's replies as they come, kept only as far as the outcome needs them: the reply
+// that ended the exchange, with its code, whether the server asked for the message, and the
+// recipients it refused. A refusal is reported in the server's own words.
 struct ReplyLog {
     int lastCode = 0;
     QString lastText;
     QString pending;
     bool messageRequested = false;
+    // The envelope address of the RCPT command whose answer is awaited.
+    QString awaitedRecipient;
+    // Whether the reply in `lastCode` answered a RCPT command.
+    bool lastAnsweredRecipient = false;
+    QList<SmtpOutcome::RefusedRecipient> refused;
+    // Lines that are no reply, or a reply the server began and never ended: a server that
+    // talks like that is faulty, not merely slow.
+    bool unclear = false;
+    bool midReply = false;
 
     // Server text goes into logs: one line, of a sensible length, however much the server sends.
     static constexpr qsizetype kLongestText = 512;
 
     static bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+    static QString singleLine(const QString& text) {
+        QString line = text.left(kLongestText);
+        for (QChar& c : line) {
+            if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+                c = u' ';
+        }
+        return line;
+    }
+
+    // The commands going out, as the library writes them. The login passes through here too
+    // and goes no further: only a RCPT command is looked at.
+    void addCommand(const char* data, size_t size) {
+        // The goodbye follows a refusal; it must not hide the refusal.
+        static constexpr char kQuit[] = "QUIT";
+        if (size >= sizeof(kQuit) - 1 && qstrnicmp(data, kQuit, sizeof(kQuit) - 1) == 0)
+            return;
+        // A reply followed by another command did not end the exchange.
+        lastCode = 0;
+        lastText.clear();
+        lastAnsweredRecipient = false;
+        awaitedRecipient.clear();
+        static constexpr char kRecipient[] = "RCPT TO:";
+        constexpr size_t kRecipientSize = sizeof(kRecipient) - 1;
+        if (size < kRecipientSize || qstrnicmp(data, kRecipient, kRecipientSize) != 0)
+            return;
+        const QByteArray command(data + kRecipientSize, static_cast<qsizetype>(size - kRecipientSize));
+        const qsizetype open = command.indexOf('<');
+        const qsizetype close = command.lastIndexOf('>');
+        awaitedRecipient = QString::fromUtf8(
+            open >= 0 && close > open ? command.mid(open + 1, close - open - 1) : command.trimmed());
+    }
+
     void addLine(const QByteArray& rawLine) {
         const QByteArray line = rawLine.trimmed();
         // "NNN text" ends a reply, "NNN-text" continues it; anything else is no reply at all.
         if (line.size() < 3 || line.at(0) < '2' || line.at(0) > '5' || !isDigit(line.at(1)) ||
-            !isDigit(line.at(2)))
+            !isDigit(line.at(2))) {
+            unclear = unclear || !line.isEmpty();
             return;
+        }
         const char separator = line.size() > 3 ? line.at(3) : ' ';
-        if (separator != ' ' && separator != '-')
+        if (separator != ' ' && separator != '-') {
+            unclear = true;
             return;
+        }
         const QString text = QString::fromUtf8(line.mid(4)).trimmed();
         if (!text.isEmpty() && pending.size() < kLongestText)
             pending += (pending.isEmpty() ? QString() : QStringLiteral(" ")) + text;
-        if (separator == '-')
+        midReply = separator == '-';
+        if (midReply)
             return;
         const int code = line.left(3).toInt();
         constexpr int kStartMessage = 354;
         if (code == kStartMessage)
             messageRequested = true;
-        // The answer to the goodbye that follows a refusal must not hide the refusal.
         constexpr int kClosing = 221;
         if (code != kClosing) {
             lastCode = code;
-            lastText = pending.left(kLongestText);
-            for (QChar& c : lastText) {
-                if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-                    c = u' ';
-            }
+            lastText = singleLine(pending);
+            lastAnsweredRecipient = !awaitedRecipient.isEmpty();
+            constexpr int kFirstRefusal = 400;
+            if (lastAnsweredRecipient && code >= kFirstRefusal)
+                refused.append({awaitedRecipient, code, lastText});
+            awaitedRecipient.clear();
         }
         pending.clear();
     }
+
+    // Whether the server, up to the end, said only whole, well-formed replies: one that then
+    // went quiet is away or overloaded, not faulty.
+    bool spokeOnlyWholeReplies() const { return !unclear && !midReply; }
 };
 
 // The library waits for some replies without returning to the caller's loop; it asks this
@@ -70,6 +120,20 @@ size_t onReplyLine(char* data, size_t size, size_t count, void* userData) {
     static_cast<ReplyLog*>(userData)->addLine(QByteArray(data, static_cast<qsizetype>(size * count)));
     return size * count;
 }
+
+// Only the commands are wanted, to tell which address a reply answers; nothing is printed.
+int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* userData) {
+    if (type == CURLINFO_HEADER_OUT)
+        static_cast<ReplyLog*>(userData)->addCommand(data, size);
+    return 0;
+}
+
+// The option's name was misspelt in the library's headers until 8.2.
+#if LIBCURL_VERSION_NUM >= 0x080200
+constexpr CURLoption kAllowRecipientFailures = CURLOPT_MAIL_RCPT_ALLOWFAILS;
+#else
+constexpr CURLoption kAllowRecipientFailures = CURLOPT_MAIL_RCPT_ALLLOWFAILS;
+#endif
 
 // Frees what the exchange built, whichever way it ends; the handle first, as it refers to
 // the rest.
@@ -215,8 +279,11 @@ CURLcode configure(CURL* easy, const SmtpSettings& settings, const std::string& 
                    std::string& userName, std::string& password, EasyResources& resources, ReplyLog& replies,
                    char* errorText, const std::atomic<bool>* cancelled) {
     SET_OPTION(CURLOPT_ERRORBUFFER, errorText);
-    // Verbose output would print the login exchange; it stays off whatever the environment.
-    SET_OPTION(CURLOPT_VERBOSE, 0L);
+    // The commands reach onDebug this way. The library prints nothing while a debug function
+    // is set, so the login exchange is never printed, whatever the environment.
+    SET_OPTION(CURLOPT_DEBUGFUNCTION, onDebug);
+    SET_OPTION(CURLOPT_DEBUGDATA, &replies);
+    SET_OPTION(CURLOPT_VERBOSE, 1L);
     SET_OPTION(CURLOPT_NOSIGNAL, 1L);
     SET_OPTION(CURLOPT_PROTOCOLS_STR, "smtp,smtps");
     SET_OPTION(CURLOPT_URL, url.c_str());
@@ -253,6 +320,9 @@ CURLcode configure(CURL* easy, const SmtpSettings& settings, const std::string& 
     SET_OPTION(CURLOPT_HEADERDATA, &replies);
     SET_OPTION(CURLOPT_MAIL_FROM, from.c_str());
     SET_OPTION(CURLOPT_MAIL_RCPT, resources.recipients);
+    // One refused address must not keep the message from the others; only when every one is
+    // refused does the exchange end.
+    SET_OPTION(kAllowRecipientFailures, 1L);
     SET_OPTION(CURLOPT_HTTPHEADER, resources.headers);
     SET_OPTION(CURLOPT_MIMEPOST, resources.mime);
     return CURLE_OK;
@@ -260,17 +330,11 @@ CURLcode configure(CURL* easy, const SmtpSettings& settings, const std::string& 
 
 #undef SET_OPTION
 
-bool connectionWasMade(CURL* easy) {
-    curl_off_t microseconds = 0;
-    return easy && curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &microseconds) == CURLE_OK &&
-           microseconds > 0;
-}
-
 // Whether the message certainly stayed with us: the server could not be reached, or the
-// connection broke before the server asked for the message. Once it has asked, a broken
-// connection may hide a message the server accepted, and sending it again could deliver it
-// twice.
-bool messageStayedWithUs(CURL* easy, CURLcode result, const ReplyLog& replies) {
+// connection broke or went quiet before the server asked for the message. Once it has asked,
+// a broken connection may hide a message the server accepted, and sending it again could
+// deliver it twice.
+bool messageStayedWithUs(CURLcode result, const ReplyLog& replies) {
     if (replies.messageRequested)
         return false;
     switch (result) {
@@ -281,27 +345,46 @@ bool messageStayedWithUs(CURL* easy, CURLcode result, const ReplyLog& replies) {
     case CURLE_GOT_NOTHING:
         return true;
     case CURLE_OPERATION_TIMEDOUT:
-        // A server that accepted the connection and then went quiet is a fault of that server,
-        // not an outage: only a connection that was never made counts.
-        return !connectionWasMade(easy);
+        // A stopped or overloaded server takes the connection and then says nothing; one that
+        // talked nonsense first would do the same again.
+        return replies.spokeOnlyWholeReplies();
     default:
         return false;
     }
 }
 
-SmtpOutcome outcomeOf(CURL* easy, CURLcode result, const ReplyLog& replies, const char* errorText) {
+bool isTemporary(int replyCode) {
+    return replyCode >= 400 && replyCode < 500;
+}
+
+// The refusal that decides what becomes of the message: the reply that ended the exchange,
+// unless that refused the last of the recipients and another was refused only for now; then
+// the message is worth another try, and that refusal tells why.
+const SmtpOutcome::RefusedRecipient* deferringRecipient(const ReplyLog& replies) {
+    if (isTemporary(replies.lastCode) || !replies.lastAnsweredRecipient)
+        return nullptr;
+    const auto found =
+        std::find_if(replies.refused.cbegin(), replies.refused.cend(),
+                     [](const SmtpOutcome::RefusedRecipient& r) { return isTemporary(r.code); });
+    return found == replies.refused.cend() ? nullptr : &*found;
+}
+
+SmtpOutcome outcomeOf(CURLcode result, const ReplyLog& replies, const char* errorText) {
     SmtpOutcome outcome;
     outcome.detail = QString::fromUtf8(errorText);
+    outcome.refusedRecipients = replies.refused;
     if (result == CURLE_OK)
         return outcome;
     if (replies.lastCode >= 400) {
-        outcome.kind = SmtpOutcome::Kind::ServerError;
-        outcome.code = replies.lastCode;
-        outcome.text = replies.lastText;
+        const SmtpOutcome::RefusedRecipient* deferring = deferringRecipient(replies);
+        outcome.kind = isTemporary(replies.lastCode) || deferring ? SmtpOutcome::Kind::TemporaryServerError
+                                                                  : SmtpOutcome::Kind::ServerError;
+        outcome.code = deferring ? deferring->code : replies.lastCode;
+        outcome.text = deferring ? deferring->text : replies.lastText;
         return outcome;
     }
-    outcome.kind = messageStayedWithUs(easy, result, replies) ? SmtpOutcome::Kind::ConnectionFailed
-                                                              : SmtpOutcome::Kind::SocketError;
+    outcome.kind = messageStayedWithUs(result, replies) ? SmtpOutcome::Kind::ConnectionFailed
+                                                        : SmtpOutcome::Kind::SocketError;
     outcome.code = SmtpErrorCodes::SocketErrorFromTransfer(result);
     outcome.text = SmtpErrorCodes::DescribeErrorCode(outcome.code);
     if (outcome.detail.isEmpty())
@@ -361,10 +444,10 @@ SmtpOutcome SmtpTransfer::run() {
     // The library keeps copies of its own.
     wipe(password);
     if (result != CURLE_OK)
-        return outcomeOf(resources.easy, result, replies, errorText);
+        return outcomeOf(result, replies, errorText);
 
     if (curl_multi_add_handle(mMulti, resources.easy) != CURLM_OK)
-        return outcomeOf(resources.easy, CURLE_OUT_OF_MEMORY, replies, errorText);
+        return outcomeOf(CURLE_OUT_OF_MEMORY, replies, errorText);
     result = CURLE_OK;
     for (;;) {
         if (mCancelled.load()) {
@@ -387,5 +470,5 @@ SmtpOutcome SmtpTransfer::run() {
     }
     // An unfinished exchange is dropped without waiting for the server's goodbye.
     curl_multi_remove_handle(mMulti, resources.easy);
-    return outcomeOf(resources.easy, result, replies, errorText);
+    return outcomeOf(result, replies, errorText);
 }

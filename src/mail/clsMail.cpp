@@ -84,6 +84,8 @@ void clsMail::forgetMessageInFlight() {
     mSendStartedAt = QDateTime();
     mTicksInFlight = 0;
     mSendingClient.clear();
+    mRefusedRecipients.clear();
+    mFirstRefusedCode = 0;
 }
 
 void clsMail::dropClient(QPointer<SmtpClient>& client) {
@@ -129,6 +131,22 @@ QPointer<SmtpClient> clsMail::makeClient(Channel channel) {
             UnhandledExceptions::handleCurrent();
         }
     });
+    connect(client, &SmtpClient::temporaryServerError, this,
+            [this, channel](int code, const QString& message) {
+                try {
+                    onTemporaryServerError(channel, code, message);
+                } catch (...) {
+                    UnhandledExceptions::handleCurrent();
+                }
+            });
+    connect(client, &SmtpClient::recipientRefused, this,
+            [this](const QString& address, int code, const QString& message) {
+                try {
+                    onRecipientRefused(address, code, message);
+                } catch (...) {
+                    UnhandledExceptions::handleCurrent();
+                }
+            });
     return client;
 }
 
@@ -341,10 +359,16 @@ void clsMail::onMailSent(Channel channel) {
     // Out of flight before its row is written: should the write fail, the stuck-message check
     // would otherwise record a delivered message as one that failed.
     const std::unique_ptr<gDataFile::clsT_EMail> row = std::move(mCurrentMail);
+    const QStringList refused = mRefusedRecipients;
+    const int refusedCode = mFirstRefusedCode;
     forgetMessageInFlight();
     if (row) {
         row->bWasSent = true;
         row->dtmSent = Clock::currentDateTime();
+        if (!refused.isEmpty()) {
+            row->iServerCode = refusedCode;
+            row->sServermessage = RecipientsRefusedNote().arg(refused.join(QStringLiteral(", ")));
+        }
         row->Save();
     }
     log(channel == Channel::Secure ? kSentSecure : kSentPlain);
@@ -371,8 +395,24 @@ void clsMail::onSocketError(Channel channel, int code) {
 }
 
 void clsMail::onConnectionFailed(Channel channel, int code) {
+    holdForRetry(socketErrorText(channel, code));
+}
+
+void clsMail::onTemporaryServerError(Channel channel, int code, const QString& message) {
+    qCDebug(lcMailEngine) << (channel == Channel::Secure ? "clsMail.SecureServerError Code:"
+                                                         : "clsMail.ServerError Code:")
+                          << code << message;
+    // Kept on the row while it waits, so that the e-mail log tells why it has not gone yet.
     if (mCurrentMail) {
-        // The server cannot have it: the row waits again, still ahead of every row queued
+        mCurrentMail->iServerCode = code;
+        mCurrentMail->sServermessage = message;
+    }
+    holdForRetry(kServerError + QString::number(code) + QStringLiteral(" Message: ") + message);
+}
+
+void clsMail::holdForRetry(const QString& logText) {
+    if (mCurrentMail) {
+        // The server has not got it: the row waits again, still ahead of every row queued
         // after it.
         mCurrentMail->iCount = gDataFile::clsT_EMail::kWaiting;
         mCurrentMail->Save();
@@ -380,11 +420,20 @@ void clsMail::onConnectionFailed(Channel channel, int code) {
     forgetMessageInFlight();
     mRetryDelayTicks = std::clamp(mRetryDelayTicks * 2, 1, kRetryTickLimit);
     mTicksUntilRetry = mRetryDelayTicks;
-    const QString text = socketErrorText(channel, code);
-    qCDebug(lcMailEngine) << text;
-    log(text);
-    emit MailError(text);
+    qCDebug(lcMailEngine) << logText;
+    log(logText);
+    emit MailError(logText);
     Initialize();
+}
+
+void clsMail::onRecipientRefused(const QString& address, int code, const QString& message) {
+    const QString id = mCurrentMail ? QString::number(mCurrentMail->iemail_id) : QString();
+    log(RecipientRefusedMessage().arg(SmtpHeaderText::SingleLine(address), QString::number(code), message,
+                                      id));
+    if (mRefusedRecipients.isEmpty())
+        mFirstRefusedCode = code;
+    mRefusedRecipients.append(address + QStringLiteral(" (") + QString::number(code) + QStringLiteral(" ") +
+                              message + QStringLiteral(")"));
 }
 
 void clsMail::onServerError(Channel channel, int code, const QString& message) {

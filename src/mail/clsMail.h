@@ -46,9 +46,9 @@ public:
     // moved forward must not give up a message that is being delivered), but never past this
     // many queue-timer ticks: the transport's own time bounds end every exchange well before.
     static constexpr int kInFlightTickLimit = 12;
-    // A message whose server could not be reached stays queued and is tried again after one
-    // queue-timer tick, then after twice as many each time it fails again, up to this many
-    // ticks (five minutes).
+    // A message whose server could not be reached, or said "try again later" before it took
+    // the message, stays queued and is tried again after one queue-timer tick, then after
+    // twice as many each time it fails again, up to this many ticks (five minutes).
     static constexpr int kRetryTickLimit = 30;
 
     explicit clsMail(QObject* parent = nullptr);
@@ -67,6 +67,9 @@ public:
     static QString NoValidRecipientMessage();
     static QString InvalidFromAddressMessage();
     static QString RecipientLeftOutMessage();
+    // The log of an address the server refused, and the note of the refused on a sent row.
+    static QString RecipientRefusedMessage();
+    static QString RecipientsRefusedNote();
 
     // ---- the station ----
     IMailHost* oMain() const { return mMain; }
@@ -130,6 +133,10 @@ private:
     void onSocketError(Channel channel, int code);
     void onConnectionFailed(Channel channel, int code);
     void onServerError(Channel channel, int code, const QString& message);
+    void onTemporaryServerError(Channel channel, int code, const QString& message);
+    void onRecipientRefused(const QString& address, int code, const QString& message);
+    // Puts the message in flight back in the queue and waits before the next try.
+    void holdForRetry(const QString& logText);
 
     void forgetMessageInFlight();
     void dropClient(QPointer<SmtpClient>& client);
@@ -166,6 +173,10 @@ private:
     int mTicksUntilRetry = 0;
     // The client that holds the message in flight.
     QPointer<SmtpClient> mSendingClient;
+    // The addresses of the message in flight that the server refused, each with its reply,
+    // and the code of the first.
+    QStringList mRefusedRecipients;
+    int mFirstRefusedCode = 0;
     QPointer<SmtpClient> mSocket;
     QPointer<SmtpClient> mSecureSocket;
     QTimer* mTimer = nullptr;

@@ -63,3 +63,13 @@ QString clsMail::RecipientLeftOutMessage() {
     return Text("RecipientLeftOutMessage",
                 QStringLiteral("EMail recipient left out, not a valid address: \"%1\" Record ID: %2"));
 }
+
+QString clsMail::RecipientRefusedMessage() {
+    return Text(
+        "RecipientRefusedMessage",
+        QStringLiteral("EMail recipient refused by the server: \"%1\" Code: %2 Message: %3 Record ID: %4"));
+}
+
+QString clsMail::RecipientsRefusedNote() {
+    return Text("RecipientsRefusedNote", QStringLiteral("Refused by the server: %1"));
+}

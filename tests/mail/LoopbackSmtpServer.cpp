@@ -9,6 +9,8 @@
 #include <QTcpServer>
 #include <QThread>
 
+#include <csignal>
+
 namespace {
 // Debian's Python, which has aiosmtpd; another python3 may come first on PATH.
 const QString kPython = QStringLiteral("/usr/bin/python3");
@@ -53,12 +55,20 @@ bool LoopbackSmtpServer::start(const Options& options) {
         arguments << QStringLiteral("--login") << options.login;
     for (const QString& address : options.refuseRecipients)
         arguments << QStringLiteral("--refuse-rcpt") << address;
+    for (const QString& address : options.deferRecipients)
+        arguments << QStringLiteral("--defer-rcpt") << address;
     if (options.refuseData)
         arguments << QStringLiteral("--refuse-data");
     if (options.stallData)
         arguments << QStringLiteral("--stall-data");
     if (options.dropData)
         arguments << QStringLiteral("--drop-data");
+    if (options.deferGreetings > 0)
+        arguments << QStringLiteral("--defer-greetings") << QString::number(options.deferGreetings);
+    if (options.deferTransactions > 0)
+        arguments << QStringLiteral("--defer-transactions") << QString::number(options.deferTransactions);
+    if (options.deferData > 0)
+        arguments << QStringLiteral("--defer-data") << QString::number(options.deferData);
 
     mProcess.start(kPython, arguments);
     QElapsedTimer elapsed;
@@ -86,6 +96,8 @@ bool LoopbackSmtpServer::start(const Options& options) {
 void LoopbackSmtpServer::stop() {
     if (mProcess.state() == QProcess::NotRunning)
         return;
+    // A stopped process would hold the termination until it goes on.
+    resume();
     mProcess.terminate();
     if (!mProcess.waitForFinished(kStopMs)) {
         mProcess.kill();
@@ -110,12 +122,59 @@ QList<QJsonObject> LoopbackSmtpServer::events() const {
 }
 
 QList<QJsonObject> LoopbackSmtpServer::messages() const {
-    QList<QJsonObject> messages;
+    return eventsNamed(QStringLiteral("message"));
+}
+
+QList<QJsonObject> LoopbackSmtpServer::eventsNamed(const QString& name) const {
+    QList<QJsonObject> named;
     for (const QJsonObject& event : events()) {
-        if (event.value(QStringLiteral("event")).toString() == u"message")
-            messages.append(event);
+        if (event.value(QStringLiteral("event")).toString() == name)
+            named.append(event);
     }
-    return messages;
+    return named;
+}
+
+namespace {
+// The state letter of /proc/<pid>/stat: 'T' once a SIGSTOP has taken effect.
+char processState(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    // The command name in parentheses may hold blanks; the state follows its closing one.
+    const qsizetype close = text.lastIndexOf(')');
+    return close >= 0 && close + 2 < text.size() ? text.at(close + 2) : 0;
+}
+
+bool waitForState(qint64 pid, bool stopped) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (elapsed.elapsed() < kStartMs) {
+        const char state = processState(pid);
+        if (state == 0 || (state == 'T') == stopped)
+            return state != 0;
+        QThread::msleep(5);
+    }
+    return false;
+}
+} // namespace
+
+bool LoopbackSmtpServer::pause() {
+    const qint64 pid = mProcess.processId();
+    if (pid <= 0 || ::kill(static_cast<pid_t>(pid), SIGSTOP) != 0)
+        return false;
+    mPaused = true;
+    return waitForState(pid, true);
+}
+
+bool LoopbackSmtpServer::resume() {
+    if (!mPaused)
+        return true;
+    const qint64 pid = mProcess.processId();
+    mPaused = false;
+    if (pid <= 0 || ::kill(static_cast<pid_t>(pid), SIGCONT) != 0)
+        return false;
+    return waitForState(pid, false);
 }
 
 bool LoopbackSmtpServer::waitForEvent(const QString& name, int timeoutMs) const {

@@ -19,10 +19,18 @@ public:
         // "user:password" accepted by AUTH; empty: no AUTH offered.
         QString login;
         QStringList refuseRecipients;
+        // Answered 451 at every try.
+        QStringList deferRecipients;
         bool refuseData = false;
         bool stallData = false;
         // Hangs up once the message has been sent, without answering it.
         bool dropData = false;
+        // "Try again later" answers, each for the first so many times: a 421 greeting (and
+        // the connection closed), a 451 to every RCPT of a transaction, a 452 to a message
+        // once it has been sent. Counted, so that a test waits for attempts, not for time.
+        int deferGreetings = 0;
+        int deferTransactions = 0;
+        int deferData = 0;
         // 0: any free port. A server started again on its old port is the same server back
         // after an outage.
         int port = 0;
@@ -37,14 +45,20 @@ public:
     // On failure, `error()` tells why.
     bool start(const Options& options);
     void stop();
+    // Stops the server process (SIGSTOP) and returns once the system reports it stopped: it
+    // still takes connections into the listen queue, but answers nothing. resume() lets it go on.
+    bool pause();
+    bool resume();
     int port() const { return mPort; }
     QString error() const { return mError; }
 
     // Every recorded event, in order; messages have "event" = "message", refused ones
     // "refused", AUTH commands "auth" (with "tls" telling whether the connection was
-    // encrypted then).
+    // encrypted then), refused recipients "rcpt refused", "try again later" answers "deferred"
+    // (with "step": "greeting", "rcpt" or "data").
     QList<QJsonObject> events() const;
     QList<QJsonObject> messages() const;
+    QList<QJsonObject> eventsNamed(const QString& name) const;
     // Waits, processing events, until an event of that name is recorded.
     bool waitForEvent(const QString& name, int timeoutMs) const;
 
@@ -56,6 +70,7 @@ private:
     QProcess mProcess;
     int mPort = 0;
     QString mError;
+    bool mPaused = false;
 };
 
 // Self-signed certificates for the loopback server, made with the openssl tool.

@@ -63,6 +63,13 @@ public:
         busy = false;
         emit serverError(code, text);
     }
+    void reportTemporaryServerError(int code, const QString& text) {
+        busy = false;
+        emit temporaryServerError(code, text);
+    }
+    void reportRecipientRefused(const QString& address, int code, const QString& text) {
+        emit recipientRefused(address, code, text);
+    }
 
     bool busy = false;
     QList<SmtpMessage> messages;

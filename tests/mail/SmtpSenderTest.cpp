@@ -22,13 +22,15 @@
 namespace {
 constexpr int kReportWaitMs = 10000;
 
-// What a sender reported, caught from its three signals.
+// What a sender reported, caught from its signals.
 struct Report {
-    enum class Kind { None, Sent, SocketError, ConnectionFailed, ServerError };
+    enum class Kind { None, Sent, SocketError, ConnectionFailed, ServerError, TemporaryServerError };
     Kind kind = Kind::None;
     int code = 0;
     QString text;
     int count = 0;
+    // "address code text" of each refused recipient, in the order reported.
+    QStringList refused;
 };
 
 class ReportCatcher {
@@ -45,6 +47,14 @@ public:
         QObject::connect(
             &client, &SmtpClient::connectionFailed, &mContext,
             [this](int code, const QString& text) { note(Report::Kind::ConnectionFailed, code, text); });
+        QObject::connect(
+            &client, &SmtpClient::temporaryServerError, &mContext,
+            [this](int code, const QString& text) { note(Report::Kind::TemporaryServerError, code, text); });
+        QObject::connect(&client, &SmtpClient::recipientRefused, &mContext,
+                         [this](const QString& address, int code, const QString& text) {
+                             EXPECT_EQ(mReport.count, 0) << "refusals come before the report";
+                             mReport.refused.append(address + " " + QString::number(code) + " " + text);
+                         });
     }
 
     // Waits until a report came, at most `timeoutMs`.
@@ -152,6 +162,21 @@ protected:
 LoopbackSmtpServer::Options withTls(LoopbackSmtpServer::Tls tls) {
     LoopbackSmtpServer::Options options;
     options.tls = tls;
+    return options;
+}
+
+LoopbackSmtpServer::Options deferring(int greetings, int transactions, int data) {
+    LoopbackSmtpServer::Options options;
+    options.deferGreetings = greetings;
+    options.deferTransactions = transactions;
+    options.deferData = data;
+    return options;
+}
+
+LoopbackSmtpServer::Options mixedRefusals() {
+    LoopbackSmtpServer::Options options;
+    options.refuseRecipients = {"station@x.com", "b@y.com"};
+    options.deferRecipients = {"a@x.com"};
     return options;
 }
 
@@ -455,10 +480,16 @@ TEST_F(SmtpSenderTest, RefusalsAtEachStepAreServerErrorsInTheServersWords) {
         QStringList refuseRecipients;
         bool refuseData;
         const char* text;
+        QStringList refused;
     } cases[] = {
-        {"first recipient", {"a@x.com"}, false, "<a@x.com>: Recipient address rejected"},
-        {"last recipient", {"b@y.com"}, false, "<b@y.com>: Recipient address rejected"},
-        {"message", {}, true, "Message content rejected by policy"},
+        {"every recipient",
+         {"station@x.com", "a@x.com", "b@y.com"},
+         false,
+         "<b@y.com>: Recipient address rejected",
+         {"station@x.com 550 5.1.1 <station@x.com>: Recipient address rejected",
+          "a@x.com 550 5.1.1 <a@x.com>: Recipient address rejected",
+          "b@y.com 550 5.1.1 <b@y.com>: Recipient address rejected"}},
+        {"message", {}, true, "Message content rejected by policy", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -474,24 +505,114 @@ TEST_F(SmtpSenderTest, RefusalsAtEachStepAreServerErrorsInTheServersWords) {
         EXPECT_EQ(report.kind, Report::Kind::ServerError);
         EXPECT_EQ(report.code, 550);
         EXPECT_TRUE(report.text.contains(QLatin1String(c.text))) << report.text.toStdString();
+        EXPECT_EQ(report.refused, c.refused);
         EXPECT_TRUE(server.messages().isEmpty());
+    }
+}
+
+// A refused address is reported with the server's reply, and every address the server
+// accepted still gets the message, whichever place the refused one has in the envelope.
+TEST_F(SmtpSenderTest, RefusedRecipientsAreReportedAndTheOthersGetTheMessage) {
+    const struct {
+        const char* name;
+        QStringList refuse;
+        QStringList defer;
+        QStringList received;
+    } cases[] = {
+        {"first blind copy", {"a@x.com"}, {}, {"station@x.com", "b@y.com", "c@z.com"}},
+        {"middle blind copy", {"b@y.com"}, {}, {"station@x.com", "a@x.com", "c@z.com"}},
+        {"last blind copy", {"c@z.com"}, {}, {"station@x.com", "a@x.com", "b@y.com"}},
+        {"the To address", {"station@x.com"}, {}, {"a@x.com", "b@y.com", "c@z.com"}},
+        {"all but one", {"station@x.com", "a@x.com", "c@z.com"}, {}, {"b@y.com"}},
+        {"one only for now", {}, {"b@y.com"}, {"station@x.com", "a@x.com", "c@z.com"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = mFolder.path() + "/" + QString::number(&c - cases);
+        QDir().mkpath(folder);
+        LoopbackSmtpServer server(folder);
+        LoopbackSmtpServer::Options options;
+        options.refuseRecipients = c.refuse;
+        options.deferRecipients = c.defer;
+        ASSERT_TRUE(server.start(options)) << server.error().toStdString();
+        SmtpSettings s = settings();
+        s.port = server.port();
+
+        const Report report = sendAndWait(message("a@x.com, b@y.com, c@z.com"), s);
+
+        EXPECT_EQ(report.kind, Report::Kind::Sent) << report.code << " " << report.text.toStdString();
+        EXPECT_EQ(report.count, 1);
+        QStringList expected;
+        for (const QString& address : c.refuse)
+            expected.append(address + " 550 5.1.1 <" + address + ">: Recipient address rejected");
+        for (const QString& address : c.defer)
+            expected.append(address + " 451 4.2.1 <" + address + ">: Mailbox busy, try again later");
+        EXPECT_EQ(report.refused, expected);
+        const QList<QJsonObject> received = server.messages();
+        ASSERT_EQ(received.size(), 1);
+        EXPECT_EQ(toStringList(received.first().value("rcpt_tos")), c.received);
+    }
+}
+
+// A "try again later" reply at any step before the server took the message leaves it with
+// the sender; the report carries the reply that said so.
+TEST_F(SmtpSenderTest, TryAgainLaterRepliesLeaveTheMessageWithTheSender) {
+    const struct {
+        const char* name;
+        LoopbackSmtpServer::Options options;
+        int code;
+        const char* text;
+        qsizetype refused;
+    } cases[] = {
+        {"busy at the greeting", deferring(1, 0, 0), 421, "4.3.2 fixture.test Service busy, try again later",
+         0},
+        {"every recipient greylisted", deferring(0, 1, 0), 451,
+         "4.7.1 <b@y.com>: Greylisted, try again later", 3},
+        {"no room for the message", deferring(0, 0, 1), 452,
+         "4.3.1 Insufficient system storage, try again later", 0},
+        // Every recipient refused, one of them only for now: a later try may reach that one.
+        {"every recipient refused, one for now", mixedRefusals(), 451,
+         "4.2.1 <a@x.com>: Mailbox busy, try again later", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = mFolder.path() + "/" + QString::number(&c - cases);
+        QDir().mkpath(folder);
+        LoopbackSmtpServer server(folder);
+        ASSERT_TRUE(server.start(c.options)) << server.error().toStdString();
+        SmtpSettings s = settings();
+        s.port = server.port();
+
+        const Report report = sendAndWait(message(), s);
+
+        EXPECT_EQ(report.count, 1);
+        EXPECT_EQ(report.kind, Report::Kind::TemporaryServerError);
+        EXPECT_EQ(report.code, c.code);
+        EXPECT_EQ(report.text, QString::fromLatin1(c.text));
+        EXPECT_EQ(report.refused.size(), c.refused);
+        EXPECT_TRUE(server.messages().isEmpty());
+        EXPECT_EQ(server.eventsNamed("deferred").size() + server.eventsNamed("rcpt refused").size(),
+                  c.refused == 0 ? 1 : c.refused);
     }
 }
 
 // Up to the moment the server asks for the message, a failed exchange leaves the message
 // with the sender, which may send it again without delivering it twice.
 TEST_F(SmtpSenderTest, FailuresBeforeTheServerAsksForTheMessageLeaveItWithTheSender) {
-    enum class Server { Absent, HangsUpAtOnce, HangsUpAfterGreeting };
+    enum class Server { Absent, HangsUpAtOnce, HangsUpAfterGreeting, NeverGreets, QuietAfterGreeting };
+    const QString timeout = QString::fromUtf8(curl_easy_strerror(CURLE_OPERATION_TIMEDOUT));
     const struct {
         const char* name;
         Server server;
         int code;
-        const char* text;
+        QString text;
     } cases[] = {
         {"nothing listens", Server::Absent, CURLE_COULDNT_CONNECT, "Couldn't connect to server"},
         {"hangs up at once", Server::HangsUpAtOnce, SmtpErrorCodes::kLostConnection, "Lost Connection"},
         {"hangs up after its greeting", Server::HangsUpAfterGreeting, SmtpErrorCodes::kLostConnection,
          "Lost Connection"},
+        {"takes the connection and never greets", Server::NeverGreets, CURLE_OPERATION_TIMEDOUT, timeout},
+        {"goes quiet after its greeting", Server::QuietAfterGreeting, CURLE_OPERATION_TIMEDOUT, timeout},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -502,19 +623,25 @@ TEST_F(SmtpSenderTest, FailuresBeforeTheServerAsksForTheMessageLeaveItWithTheSen
         } else {
             ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
             s.port = server.serverPort();
-            const bool greet = c.server == Server::HangsUpAfterGreeting;
-            QObject::connect(&server, &QTcpServer::newConnection, &server, [&server, greet] {
+            const bool greet =
+                c.server == Server::HangsUpAfterGreeting || c.server == Server::QuietAfterGreeting;
+            const bool hangUp = c.server == Server::HangsUpAtOnce || c.server == Server::HangsUpAfterGreeting;
+            QObject::connect(&server, &QTcpServer::newConnection, &server, [&server, greet, hangUp] {
                 QTcpSocket* socket = server.nextPendingConnection();
                 if (greet)
                     socket->write("220 fixture.test ESMTP\r\n");
-                socket->disconnectFromHost();
+                if (hangUp)
+                    socket->disconnectFromHost();
             });
         }
+        // Bounds the quiet cases; their report ends the wait.
+        if (c.code == CURLE_OPERATION_TIMEDOUT)
+            s.transferTimeoutMs = 1000;
         const Report report = sendAndWait(message(), s);
         EXPECT_EQ(report.count, 1);
         EXPECT_EQ(report.kind, Report::Kind::ConnectionFailed);
         EXPECT_EQ(report.code, c.code);
-        EXPECT_EQ(report.text, QString::fromLatin1(c.text));
+        EXPECT_EQ(report.text, c.text);
     }
 }
 
@@ -563,6 +690,8 @@ TEST_F(SmtpSenderTest, HangUpAfterTheMessageIsALostConnection) {
 
 // Whatever answers on the port, the sender ends with one report; only a well-formed refusal
 // counts as the server's, and a server that talks nonsense is not one that was out of reach.
+// A reply line that never ends cannot be told from a server that went quiet, and is tried
+// again as one.
 TEST_F(SmtpSenderTest, MalformedGreetingsEndInOneReport) {
     const struct {
         QByteArray greeting;
@@ -573,7 +702,7 @@ TEST_F(SmtpSenderTest, MalformedGreetingsEndInOneReport) {
     } cases[] = {
         {"hello there\r\n", Report::Kind::SocketError, 0, nullptr},
         {"999 what\r\n", Report::Kind::SocketError, 0, nullptr},
-        {QByteArray(70000, 'x'), Report::Kind::SocketError, 0, nullptr},
+        {QByteArray(70000, 'x'), Report::Kind::ConnectionFailed, 0, nullptr},
         {QByteArray("554-") + QByteArray(100, '\0') + "\r\n", Report::Kind::SocketError, 0, nullptr},
         {"554-first\r\n554 second\x01line\r\n", Report::Kind::ServerError, 554, "first second line"},
         {"550 go away\r\n", Report::Kind::ServerError, 550, "go away"},

@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "records/SQLiteDatabase.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonArray>
@@ -14,6 +15,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 constexpr int kReportWaitMs = 15000;
@@ -397,7 +400,7 @@ TEST_F(MailDeliveryTest, ServerDroppingMidMessageIsGivenUpByTimeAndTheQueueGoesO
 }
 
 TEST_F(MailDeliveryTest, MalformedGreetingsEndInARecordedFailureAndTheQueueGoesOn) {
-    const QList<QByteArray> greetings = {"hello there\r\n", "220\r\n", "999 what\r\n", "554 go away\r\n",
+    const QList<QByteArray> greetings = {"hello there\r\n", "999 what\r\n", "554 go away\r\n",
                                          QByteArray(5000, 'x') + "\r\n"};
     makeRealEngine(1500);
     for (const QByteArray& greeting : greetings) {
@@ -419,6 +422,198 @@ TEST_F(MailDeliveryTest, MalformedGreetingsEndInARecordedFailureAndTheQueueGoesO
         EXPECT_TRUE(logLines().last().startsWith("SMTP ")) << logLines().last().toStdString();
     }
     EXPECT_EQ(cell("SELECT COUNT(*) FROM t_email WHERE count = 0").toInt(), 0);
+
+    // A bare code is a greeting; a server that then says nothing more is one that stopped,
+    // and its message waits for the next try.
+    QTcpServer quiet;
+    ASSERT_TRUE(quiet.listen(QHostAddress::LocalHost, 0));
+    QObject::connect(&quiet, &QTcpServer::newConnection, &quiet,
+                     [&quiet] { quiet.nextPendingConnection()->write("220\r\n"); });
+    configure("127.0.0.1", quiet.serverPort());
+    const qint64 id = queueRow("a@x.com", "b", now());
+    ASSERT_TRUE(pumpAndWait());
+    EXPECT_EQ(emailCell(id, "count").toInt(), 0);
+    EXPECT_EQ(emailCell(id, "servercode").toInt(), 0);
+    EXPECT_EQ(logLines().last(), "SMTP (regular) Socket Error: 28 Timeout was reached");
+}
+
+TEST_F(MailDeliveryTest, RefusedAddressOfAGroupIsLoggedAndTheOthersGetEveryNotification) {
+    LoopbackSmtpServer::Options options;
+    options.refuseRecipients = {"refuse@x.com"};
+    startServer(options);
+    makeRealEngine();
+    addRecipient("ops@x.com");
+    addRecipient("refuse@x.com");
+    addRecipient("third@x.com");
+    addRecipient("web@x.com", false, true);
+
+    ASSERT_TRUE(runAndWait([this] { engine->AddMessage(clsMail::AlarmEnter, 1, 0, {}); }));
+    ASSERT_TRUE(pumpAndWait());
+    ASSERT_TRUE(runAndWait([this] { engine->AddMessage(clsMail::AlarmExit, 0, 1, {}); }));
+    ASSERT_TRUE(pumpAndWait());
+    engine->TimerEvent();
+
+    const QStringList group{"station@x.com", "ops@x.com", "third@x.com"};
+    const QStringList web{"station@x.com", "web@x.com"};
+    const QList<QJsonObject> received = mServer->messages();
+    ASSERT_EQ(received.size(), 4);
+    for (qint64 id = 1; id <= 4; ++id) {
+        SCOPED_TRACE(id);
+        const bool plain = id % 2 == 1;
+        EXPECT_EQ(toStringList(received[id - 1].value("rcpt_tos")), plain ? group : web);
+        EXPECT_EQ(received[id - 1].value("subject").toString(), emailCell(id, "subject").toString());
+        EXPECT_EQ(emailCell(id, "wassent").toInt(), 1);
+        EXPECT_EQ(emailCell(id, "count").toInt(), 1);
+        EXPECT_EQ(emailCell(id, "servercode").toInt(), plain ? 550 : 0);
+        EXPECT_EQ(
+            emailCell(id, "servermessage").toString(),
+            plain
+                ? "Refused by the server: refuse@x.com (550 5.1.1 <refuse@x.com>: Recipient address rejected)"
+                : "");
+    }
+    const QString refused =
+        "EMail recipient refused by the server: \"refuse@x.com\" Code: 550 Message: 5.1.1 "
+        "<refuse@x.com>: Recipient address rejected Record ID: %1";
+    const QString sent = "SMTP (regular) Socket Mail Sent";
+    EXPECT_EQ(logLines(), QStringList({refused.arg(1), sent, sent, refused.arg(3), sent, sent}));
+}
+
+TEST_F(MailDeliveryTest, MessageWhoseEveryAddressIsRefusedIsAFinalRefusal) {
+    LoopbackSmtpServer::Options options;
+    options.refuseRecipients = {"station@x.com", "a@x.com"};
+    startServer(options);
+    makeRealEngine();
+    const qint64 id = queueRow("a@x.com", "b", now());
+
+    ASSERT_TRUE(pumpAndWait());
+    for (int tick = 0; tick < 2 * clsMail::kRetryTickLimit; ++tick)
+        ASSERT_TRUE(tickAndWait());
+
+    EXPECT_EQ(mServer->eventsNamed("rcpt refused").size(), 2) << "offered once";
+    EXPECT_TRUE(mServer->messages().isEmpty());
+    EXPECT_EQ(emailCell(id, "count").toInt(), 1);
+    EXPECT_EQ(emailCell(id, "wassent").toInt(), 0);
+    EXPECT_EQ(emailCell(id, "servercode").toInt(), 550);
+    EXPECT_EQ(emailCell(id, "servermessage").toString(), "5.1.1 <a@x.com>: Recipient address rejected");
+    const QString refused =
+        "EMail recipient refused by the server: \"%1\" Code: 550 Message: 5.1.1 <%1>: Recipient address "
+        "rejected Record ID: %2";
+    EXPECT_EQ(logLines(),
+              QStringList({refused.arg("station@x.com").arg(id), refused.arg("a@x.com").arg(id),
+                           "SMTP Server Error:550 Message: 5.1.1 <a@x.com>: Recipient address rejected"}));
+}
+
+// A server that says "try again later" for a while: every message still arrives, once and in
+// order, and the log says why each attempt failed.
+TEST_F(MailDeliveryTest, ServerAskingToTryLaterGetsEveryMessageOnceAndInOrder) {
+    struct Case {
+        const char* name;
+        int deferGreetings;
+        int deferTransactions;
+        int deferData;
+        int code;
+        QString text;
+    };
+    const std::vector<Case> cases = {
+        {"busy at the greeting", 3, 0, 0, 421, "4.3.2 fixture.test Service busy, try again later"},
+        {"greylisted", 0, 2, 0, 451, "4.7.1 <short@x.com>: Greylisted, try again later"},
+        {"out of storage for the message", 0, 0, 2, 452,
+         "4.3.1 Insufficient system storage, try again later"},
+    };
+    addRecipient("short@x.com", true);
+    addRecipient("plain@x.com");
+    addRecipient("html@x.com", false, true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().SQLExecute("DELETE FROM t_email", {});
+        db().SQLExecute("DELETE FROM t_log", {});
+        const QString folder = mFolder.path() + "/" + QString::fromLatin1(c.name);
+        QDir().mkpath(folder);
+        mServer = std::make_unique<LoopbackSmtpServer>(folder);
+        LoopbackSmtpServer::Options options;
+        options.deferGreetings = c.deferGreetings;
+        options.deferTransactions = c.deferTransactions;
+        options.deferData = c.deferData;
+        startServer(options);
+        makeRealEngine();
+        const qint64 first = cell("SELECT COALESCE(MAX(seq), 0) + 1 FROM sqlite_sequence "
+                                  "WHERE name = 't_email'")
+                                 .toLongLong();
+        const QString failure = "SMTP Server Error:" + QString::number(c.code) + " Message: " + c.text;
+
+        ASSERT_TRUE(runAndWait([this] { engine->AddMessage(clsMail::AlarmEnter, 1, 0, {}); }));
+        EXPECT_EQ(emailCell(first, "count").toInt(), 0) << "waits for the next try";
+        EXPECT_EQ(emailCell(first, "servercode").toInt(), c.code);
+        EXPECT_EQ(emailCell(first, "servermessage").toString(), c.text);
+        ASSERT_TRUE(runAndWait([this] { engine->AddMessage(clsMail::AlarmExit, 0, 1, {}); }));
+        constexpr int kRows = 6;
+        for (int tick = 0; tick < 60 && mServer->messages().size() < kRows; ++tick)
+            ASSERT_TRUE(tickAndWait());
+        for (int tick = 0; tick < 3; ++tick)
+            ASSERT_TRUE(tickAndWait());
+
+        const QList<QJsonObject> received = mServer->messages();
+        ASSERT_EQ(received.size(), kRows);
+        for (int i = 0; i < kRows; ++i) {
+            const qint64 id = first + i;
+            SCOPED_TRACE(id);
+            EXPECT_EQ(received[i].value("subject").toString(), emailCell(id, "subject").toString());
+            EXPECT_EQ(toStringList(received[i].value("rcpt_tos")),
+                      QStringList{"station@x.com"} + emailCell(id, "recipient").toString().split(','));
+            EXPECT_EQ(emailCell(id, "wassent").toInt(), 1);
+            EXPECT_EQ(emailCell(id, "count").toInt(), 1);
+        }
+        const QStringList log = logLines();
+        EXPECT_EQ(log.count(failure), std::max({c.deferGreetings, c.deferTransactions, c.deferData}))
+            << log.join("\n").toStdString();
+        EXPECT_EQ(log.count("SMTP (regular) Socket Mail Sent"), kRows);
+        engine.reset();
+    }
+}
+
+// Stopped (SIGSTOP), the server still takes connections but answers nothing; continued, it
+// gets every message that waited, once and in order.
+TEST_F(MailDeliveryTest, ServerStoppedAndContinuedGetsEveryMessageOnceAndInOrder) {
+    startServer();
+    ASSERT_TRUE(mServer->pause());
+    makeRealEngine(1500);
+    addRecipient("short@x.com", true);
+    addRecipient("plain@x.com");
+    addRecipient("html@x.com", false, true);
+    const QString timeout = "SMTP (regular) Socket Error: 28 Timeout was reached";
+
+    ASSERT_TRUE(runAndWait([this] { engine->AddMessage(clsMail::AlarmEnter, 1, 0, {}); }));
+    constexpr int kRows = 3;
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM t_email WHERE wassent = 0 AND count = 0").toInt(), kRows);
+    EXPECT_EQ(logLines(), QStringList{timeout});
+    // One more try while it is stopped.
+    for (int tick = 0; tick < 2; ++tick)
+        ASSERT_TRUE(tickAndWait());
+    EXPECT_EQ(logLines(), QStringList({timeout, timeout}));
+
+    ASSERT_TRUE(mServer->resume());
+    // From here no attempt is meant to time out, however loaded the machine.
+    SmtpSettings patient;
+    patient.caFile = sServerCert.certFile;
+    patient.connectTimeoutMs = 5000;
+    patient.transferTimeoutMs = 8000;
+    engine->setTransportDefaults(patient);
+    for (int tick = 0; tick < 60 && mServer->messages().size() < kRows; ++tick)
+        ASSERT_TRUE(tickAndWait());
+    for (int tick = 0; tick < 3; ++tick)
+        ASSERT_TRUE(tickAndWait());
+
+    const QList<QJsonObject> received = mServer->messages();
+    ASSERT_EQ(received.size(), kRows);
+    for (qint64 id = 1; id <= kRows; ++id) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(toStringList(received[id - 1].value("rcpt_tos")),
+                  QStringList{"station@x.com"} + emailCell(id, "recipient").toString().split(','));
+        EXPECT_EQ(emailCell(id, "wassent").toInt(), 1);
+        EXPECT_EQ(emailCell(id, "count").toInt(), 1);
+    }
+    EXPECT_EQ(logLines().count(timeout), 2);
+    EXPECT_EQ(logLines().count("SMTP (regular) Socket Mail Sent"), kRows);
 }
 
 } // namespace

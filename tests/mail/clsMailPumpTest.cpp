@@ -240,6 +240,85 @@ TEST_F(MailPumpTest, RowHeldBackByAnUnreachableServerIsGivenUpOnceOld) {
     EXPECT_EQ(emailCell(fresh, "count").toInt(), 1);
 }
 
+TEST_F(MailPumpTest, TryLaterReplyKeepsTheRowQueuedWithTheWaitsAndTimeLimitOfAnUnreachableServer) {
+    const qint64 first = queueRow("a@x.com", "b", now());
+    const qint64 second = queueRow("c@x.com", "b", now().addSecs(1));
+    const QString text = "4.7.1 Greylisted, try again later";
+    const QString logLine = "SMTP Server Error:451 Message: " + text;
+    QStringList errors;
+    QObject::connect(engine.get(), &clsMail::MailError, [&errors](const QString& e) { errors.append(e); });
+    engine->SendNextMessage();
+    ASSERT_NE(busyClient(), nullptr);
+    busyClient()->reportTemporaryServerError(451, text);
+
+    EXPECT_FALSE(engine->isMessageInFlight());
+    EXPECT_EQ(emailCell(first, "count").toInt(), 0);
+    EXPECT_EQ(emailCell(first, "wassent").toInt(), 0);
+    EXPECT_EQ(emailCell(first, "servercode").toInt(), 451);
+    EXPECT_EQ(emailCell(first, "servermessage").toString(), text);
+    EXPECT_EQ(logLines(), QStringList{logLine});
+    EXPECT_EQ(errors, QStringList{logLine});
+
+    std::vector<int> attempts;
+    for (int tick = 1; tick <= 20; ++tick) {
+        engine->SendNextMessage();
+        ASSERT_EQ(busyClient(), nullptr) << "tick " << tick;
+        clock.advance(clsMail::kTimerPeriodMs / 1000.0);
+        engine->TimerEvent();
+        if (ScriptedClient* client = busyClient()) {
+            attempts.push_back(tick);
+            EXPECT_EQ(client->messages.last().bcc(), QStringList{"a@x.com"}) << "the oldest row goes first";
+            client->reportTemporaryServerError(451, text);
+        }
+    }
+    EXPECT_EQ(attempts, (std::vector<int>{1, 3, 7, 15}));
+    EXPECT_EQ(logLines(), QStringList(5, logLine));
+    EXPECT_EQ(emailCell(second, "count").toInt(), 0);
+
+    // Past the mode-change time the held rows are given up, as those of an unreachable server.
+    clock.advance(31 * 60);
+    for (int tick = 0; tick <= clsMail::kRetryTickLimit && emailCell(first, "count").toInt() != 5; ++tick) {
+        clock.advance(clsMail::kTimerPeriodMs / 1000.0);
+        engine->TimerEvent();
+    }
+    EXPECT_EQ(emailCell(first, "count").toInt(), 5);
+    EXPECT_EQ(emailCell(second, "count").toInt(), 5);
+    EXPECT_EQ(busyClient(), nullptr);
+}
+
+TEST_F(MailPumpTest, RefusedRecipientsAreLoggedAndNotedOnTheSentRow) {
+    const qint64 id = queueRow("a@x.com, b@y.com, c@z.com", "b", now());
+    engine->SendNextMessage();
+    ScriptedClient* client = busyClient();
+    ASSERT_NE(client, nullptr);
+    client->reportRecipientRefused("a@x.com", 550, "5.1.1 No such user");
+    client->reportRecipientRefused("c@z.com", 452, "4.2.2 Mailbox full");
+    client->reportSent();
+
+    EXPECT_EQ(emailCell(id, "wassent").toInt(), 1);
+    EXPECT_EQ(emailCell(id, "count").toInt(), 1);
+    EXPECT_EQ(emailCell(id, "servercode").toInt(), 550);
+    EXPECT_EQ(emailCell(id, "servermessage").toString(),
+              "Refused by the server: a@x.com (550 5.1.1 No such user), c@z.com (452 4.2.2 Mailbox full)");
+    EXPECT_EQ(
+        logLines(),
+        QStringList({QString("EMail recipient refused by the server: \"a@x.com\" Code: 550 Message: 5.1.1 "
+                             "No such user Record ID: %1")
+                         .arg(id),
+                     QString("EMail recipient refused by the server: \"c@z.com\" Code: 452 Message: 4.2.2 "
+                             "Mailbox full Record ID: %1")
+                         .arg(id),
+                     "SMTP (regular) Socket Mail Sent"}));
+
+    // The next message starts with no refusals of its own.
+    const qint64 next = queueRow("d@x.com", "b", now());
+    engine->SendNextMessage();
+    ASSERT_NE(busyClient(), nullptr);
+    busyClient()->reportSent();
+    EXPECT_EQ(emailCell(next, "servercode").toInt(), 0);
+    EXPECT_EQ(emailCell(next, "servermessage").toString(), "");
+}
+
 TEST_F(MailPumpTest, DeliveredMessageWhoseRowCannotBeWrittenIsNeverRecordedAsFailed) {
     QStringList handled;
     UnhandledExceptions::setHandler([&handled](const std::exception* error) {

@@ -3,7 +3,7 @@
 Listens on 127.0.0.1 on a free port, prints "READY <port>" once it accepts connections, and
 appends one JSON line per event to the record file: each message received (envelope, headers,
 decoded bodies, whether TLS was on, who logged in), each message refused, each AUTH command
-(whether TLS was on), and the moment a stalled exchange begins.
+(whether TLS was on), each "try again later" answer, and the moment a stalled exchange begins.
 Ends on SIGTERM, or by itself after --lifetime seconds so that no test can leave it behind.
 """
 
@@ -27,9 +27,17 @@ def parse_arguments():
     parser.add_argument("--key")
     parser.add_argument("--login", help="USER:PASSWORD the server accepts; enables AUTH")
     parser.add_argument("--refuse-rcpt", action="append", default=[])
+    parser.add_argument("--defer-rcpt", action="append", default=[],
+                        help="answer RCPT of this address with 451, every time")
     parser.add_argument("--refuse-data", action="store_true")
     parser.add_argument("--stall-data", action="store_true")
     parser.add_argument("--drop-data", action="store_true", help="hang up instead of answering DATA")
+    parser.add_argument("--defer-greetings", type=int, default=0,
+                        help="greet this many connections with 421 and hang up")
+    parser.add_argument("--defer-transactions", type=int, default=0,
+                        help="answer every RCPT of this many transactions with 451")
+    parser.add_argument("--defer-data", type=int, default=0,
+                        help="answer this many messages with 451 once they have been sent")
     parser.add_argument("--lifetime", type=float, default=120.0)
     return parser.parse_args()
 
@@ -65,9 +73,36 @@ class Handler:
     def __init__(self, options, recorder):
         self.options = options
         self.recorder = recorder
+        # Counted down, not timed: a test waits for the answers it asked for, never for a while.
+        self.greetings_to_defer = options.defer_greetings
+        self.transactions_to_defer = options.defer_transactions
+        self.messages_to_defer = options.defer_data
+
+    def defer_greeting(self):
+        if self.greetings_to_defer <= 0:
+            return False
+        self.greetings_to_defer -= 1
+        self.recorder.write({"event": "deferred", "step": "greeting"})
+        return True
+
+    async def handle_MAIL(self, server, session, envelope, address, mail_options):
+        envelope.mail_from = address
+        envelope.mail_options.extend(mail_options)
+        # The whole transaction is greylisted, as such servers do, or none of it.
+        envelope.deferred = self.transactions_to_defer > 0
+        if envelope.deferred:
+            self.transactions_to_defer -= 1
+        return "250 OK"
 
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if getattr(envelope, "deferred", False):
+            self.recorder.write({"event": "deferred", "step": "rcpt", "address": address})
+            return "451 4.7.1 <%s>: Greylisted, try again later" % address
+        if address in self.options.defer_rcpt:
+            self.recorder.write({"event": "deferred", "step": "rcpt", "address": address})
+            return "451 4.2.1 <%s>: Mailbox busy, try again later" % address
         if address in self.options.refuse_rcpt:
+            self.recorder.write({"event": "rcpt refused", "address": address})
             return "550 5.1.1 <%s>: Recipient address rejected" % address
         envelope.rcpt_tos.append(address)
         return "250 OK"
@@ -83,6 +118,10 @@ class Handler:
         if self.options.refuse_data:
             self.recorder.write({"event": "refused", "rcpt_tos": envelope.rcpt_tos})
             return "550 5.7.1 Message content rejected by policy"
+        if self.messages_to_defer > 0:
+            self.messages_to_defer -= 1
+            self.recorder.write({"event": "deferred", "step": "data", "rcpt_tos": envelope.rcpt_tos})
+            return "452 4.3.1 Insufficient system storage, try again later"
         raw = envelope.original_content or envelope.content
         entry = {
             "event": "message",
@@ -104,6 +143,13 @@ class RecordingSMTP(SMTP):
     def __init__(self, handler, recorder, **settings):
         self.recorder = recorder
         super().__init__(handler, **settings)
+
+    async def _handle_client(self):
+        if self.event_handler.defer_greeting():
+            await self.push("421 4.3.2 fixture.test Service busy, try again later")
+            self.transport.close()
+            return
+        await super()._handle_client()
 
     @syntax("AUTH <mechanism>")
     async def smtp_AUTH(self, arg):
