@@ -16,8 +16,8 @@ namespace gDataFile {
 //   sent       wassent 1, count 1   `sent` holds the time
 //   failed     wassent 0, count 1   servercode and servermessage say why
 //   given up   wassent 0, count 5   timed out in flight, or expired
-// A taken row whose server could not be reached goes back to waiting: the server never had
-// it. Only waiting rows are ever handed out, so no message goes out twice. Rows are never
+// A taken row whose server could not be reached, or answered "try again later" (4xx) before
+// taking the message, goes back to waiting: the server never had it. Only waiting rows are ever handed out, so no message goes out twice. Rows are never
 // deleted.
 class clsT_EMail : public clsActiveRecord {
     PXR_ACTIVE_RECORD(clsT_EMail, "gDataFile.clsT_EMail", clsActiveRecord)
