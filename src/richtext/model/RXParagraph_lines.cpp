@@ -151,7 +151,9 @@ void RXParagraph::composeLines() {
     if (characterInsertionPoint != -1) {
         qint64 lineIndex = 0;
         qint64 offsetInLine = 0;
-        findLine(0, characterInsertionPoint, true, lineIndex, offsetInLine);
+        // An edit at a line's start counts as on the line before: the line above that one
+        // may have ended where it did for the character the edit now follows.
+        findLine(0, characterInsertionPoint, false, lineIndex, offsetInLine);
         restart = std::max<qint64>(lineIndex - 1, 0);
         // A line's break looks ahead as far as its width reaches, and a line that holds only
         // blanks (right alignment puts those before a word too long for a line on a line of

@@ -340,13 +340,13 @@ TEST_F(RXParagraphCompositionTest, AnEditChangesTheBreakTwoLinesAboveItWhenRight
     paragraph->setAlignment(3);
     paragraph->composeLines();
     // The blank before a word longer than the line is a line of its own.
-    ASSERT_EQ(texts(*paragraph), QStringList({QStringLiteral("ab"), QStringLiteral(" "), QStringLiteral("cdefg"),
-                                              QStringLiteral("hijkl")}));
+    ASSERT_EQ(texts(*paragraph), QStringList({QStringLiteral("ab"), QStringLiteral(" "),
+                                              QStringLiteral("cdefg"), QStringLiteral("hijkl")}));
     paragraph->insertString(5, QStringLiteral(" "));
     paragraph->setComposeLinesHint(5);
     paragraph->composeLines();
-    EXPECT_EQ(texts(*paragraph), QStringList({QStringLiteral("ab cd"), QStringLiteral(" "), QStringLiteral("efghi"),
-                                              QStringLiteral("jkl")}));
+    EXPECT_EQ(texts(*paragraph), QStringList({QStringLiteral("ab cd"), QStringLiteral(" "),
+                                              QStringLiteral("efghi"), QStringLiteral("jkl")}));
     const auto incremental = shape(*paragraph);
     expectCovered(*paragraph);
     EXPECT_EQ(incremental, fullShape(*paragraph));
@@ -384,17 +384,21 @@ TEST_F(RXParagraphCompositionTest, RandomEditsComposeToTheLinesOfAFullCompositio
     std::vector<Run> runs;
     for (const unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u})
         runs.push_back({seed, 1 + qint64(seed % 3), 0.0});
-    // Lines narrower than the long word: right-aligned, the blanks before it make a line of
-    // their own. The seeds found edits two lines below a break that changed it. Justified
-    // text (4) reads as left-aligned.
+    // Lines narrower than the long word. Right-aligned, the blanks before it make a line of
+    // their own, and a line ends a word early when the line's width runs out at that word's
+    // end: these seeds found edits two lines below a break, or at the start of the line
+    // below, that changed it. Justified text (4) reads as left-aligned.
+    const std::pair<unsigned, double> narrow[] = {
+        {1u, 100.0}, {11u, 100.0}, {12u, 100.0}, {25u, 100.0}, {103u, 70.0},
+    };
     for (const qint64 alignment : {1, 2, 3, 4}) {
-        for (const unsigned seed : {1u, 11u, 12u, 25u})
-            runs.push_back({seed, alignment, 100.0});
+        for (const auto& [seed, wrap] : narrow)
+            runs.push_back({seed, alignment, wrap});
     }
     for (const Run& run : runs) {
         const unsigned seed = run.seed;
-        SCOPED_TRACE("seed " + std::to_string(seed) + ", alignment " + std::to_string(run.alignment) + ", wrap " +
-                     std::to_string(run.wrap));
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", alignment " + std::to_string(run.alignment) +
+                     ", wrap " + std::to_string(run.wrap));
         // The later seeds over the page's width measure with the real fonts.
         const bool realFonts = run.wrap == 0.0 && seed > 4;
         TextMeasurer::install(realFonts ? nullptr : &measurer);
