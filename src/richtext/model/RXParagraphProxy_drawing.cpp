@@ -66,7 +66,8 @@ qint64 RXParagraphProxy::drawLines(QPainter* g, double y, bool printing, double 
             if (!line)
                 break;
             // A left-aligned line adds its first indent itself.
-            const double lineX = alignment == kDrawAlignLeft ? x0 : x0 + paragraph.getLineTextStart(i, effective);
+            const double lineX =
+                alignment == kDrawAlignLeft ? x0 : x0 + paragraph.getLineTextStart(i, effective);
             const qint64 h = line->draw(this, g, drawBeforeSpace, qint64(firstIndent), page, lineX, y, qint64(x0),
                                         qint64(right), alignment, printing, scale, lastParagraph,
                                         paragraph.selectPilcrow);

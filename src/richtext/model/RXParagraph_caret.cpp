@@ -98,10 +98,10 @@ double RXParagraph::getLineTextStart(qint64 lineIndex, double scale) {
         // The line draws its first indent in whole pixels.
         return firstLine ? double(qint64(getFirstIndentWidth(scale))) : 0.0;
     case kCaretAlignCentre: {
-        const double start =
-            firstLine ? getFirstIndentWidth(scale) +
-                            double(RXUtilities::roundToNearest((getFirstLineWidth(scale) - line->getWidth(scale)) / 2.0))
-                      : double(RXUtilities::roundToNearest((getWrapWidth() * scale - line->getWidth(scale)) / 2.0));
+        const double width = line->getWidth(scale);
+        const double start = firstLine ? getFirstIndentWidth(scale) +
+                                             double(RXUtilities::roundToNearest((getFirstLineWidth(scale) - width) / 2.0))
+                                       : double(RXUtilities::roundToNearest((getWrapWidth() * scale - width) / 2.0));
         // A line that carries blanks past the wrap width starts at the left text edge.
         return std::max(start, 0.0);
     }

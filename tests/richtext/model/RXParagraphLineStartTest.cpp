@@ -27,7 +27,8 @@ protected:
     }
 
     // One 10-point run per character, every other one bold so that tidying keeps them apart.
-    std::shared_ptr<RXParagraph> paragraphOf(const QString& text, qint64 alignment, double wrap, double indent) {
+    std::shared_ptr<RXParagraph> paragraphOf(const QString& text, qint64 alignment, double wrap,
+                                             double indent) {
         std::vector<std::shared_ptr<RXObject>> runs;
         for (qsizetype i = 0; i < text.size(); ++i) {
             auto run = std::make_shared<RXStyleRun>(&control, text.mid(i, 1), true, -1);
@@ -48,7 +49,8 @@ protected:
         document->compose();
         picture.fill(Qt::white);
         QPainter painter(&picture);
-        document->getPage(0)->drawNormalViewMode(&painter, document.get(), 0, 0, &document->getInsertionPoint());
+        document->getPage(0)->drawNormalViewMode(&painter, document.get(), 0, 0,
+                                                 &document->getInsertionPoint());
     }
 
     // The columns the caret's colour covers.
