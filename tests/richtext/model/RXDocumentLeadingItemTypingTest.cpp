@@ -46,12 +46,18 @@ protected:
 TEST_F(RXDocumentLeadingItemTypingTest, TextAtTheStartGoesInFrontOfALeadingItem) {
     using Make = std::function<std::shared_ptr<RXObject>(IRichTextControl*)>;
     const std::pair<const char*, Make> kinds[] = {
-        {"tab", [](IRichTextControl* c) { return std::make_shared<RXTab>(c, true); }},
+        {"tab",
+         [](IRichTextControl* c) {
+             return std::make_shared<RXTab>(c, true);
+         }},
         {"picture",
          [](IRichTextControl* c) {
              return std::make_shared<RXPicture>(c, RXPicture::createNewPicture(4, 4), true, false);
          }},
-        {"custom object", [](IRichTextControl* c) { return std::make_shared<RXCustom>(c, 5, 5, true); }},
+        {"custom object",
+         [](IRichTextControl* c) {
+             return std::make_shared<RXCustom>(c, 5, 5, true);
+         }},
     };
     struct Way {
         const char* name;
@@ -71,8 +77,20 @@ TEST_F(RXDocumentLeadingItemTypingTest, TextAtTheStartGoesInFrontOfALeadingItem)
              d.compose();
              d.insertString(QStringLiteral("X"), nullptr);
          }},
-        {"pasted", QStringLiteral("X#cd"), 1, [](RXDocument& d) { d.insertString(QStringLiteral("\rX"), nullptr); }},
-        {"pasted with a tab", QStringLiteral("X#Y#cd"), 3, [](RXDocument& d) { d.insertString(QStringLiteral("\rX\tY"), nullptr); }},
+        {"pasted", QStringLiteral("X#cd"), 1,
+         [](RXDocument& d) {
+             d.insertString(QStringLiteral("\rX"), nullptr);
+         }},
+        {"pasted with a tab", QStringLiteral("X#Y#cd"), 3,
+         [](RXDocument& d) {
+             d.insertString(QStringLiteral("\rX\tY"), nullptr);
+         }},
+        {"pasted with a tab after composing", QStringLiteral("X#Y#cd"), 3,
+         [](RXDocument& d) {
+             d.insertString(QStringLiteral("\r"), nullptr);
+             d.compose();
+             d.insertString(QStringLiteral("X\tY"), nullptr);
+         }},
     };
     for (const auto& [kind, make] : kinds) {
         for (const Way& way : ways) {
