@@ -1,5 +1,5 @@
-// A line end inside an RTF paragraph ("\line") keeps the words on either side apart: the
-// document reads it as the end of a paragraph, as it reads "\par".
+// A line end inside a paragraph keeps the words on either side apart: the document reads
+// an RTF "\line", and a LINE SEPARATOR in pasted text, as the end of a paragraph.
 #include "ModelFixture.h"
 
 #include "richtext/model/RXInsertionPoint.h"
@@ -11,13 +11,15 @@
 
 namespace {
 
-class RXDocumentRtfLineTest : public ModelFixture {
+class RXDocumentLineSeparatorTest : public ModelFixture {
 protected:
-    // Into an empty document.
-    void read(const QByteArray& rtf) {
+    void empty() {
         document->clearParagraphs();
         document->addNewParagraph();
         document->setInsertionPoint(0, 0, false);
+    }
+    void read(const QByteArray& rtf) {
+        empty();
         document->setRTF(rtf);
     }
 
@@ -32,7 +34,8 @@ protected:
         QImage picture(800, 400, QImage::Format_ARGB32_Premultiplied);
         picture.fill(Qt::white);
         QPainter painter(&picture);
-        document->getPage(0)->drawNormalViewMode(&painter, document.get(), 0, 0, &document->getInsertionPoint());
+        document->getPage(0)->drawNormalViewMode(&painter, document.get(), 0, 0,
+                                                 &document->getInsertionPoint());
         QStringList out;
         qint64 above = -1;
         for (qint64 i = 0; i < document->getParagraphCount(); ++i) {
@@ -49,7 +52,7 @@ protected:
     }
 };
 
-TEST_F(RXDocumentRtfLineTest, ALineEndStartsALineOfItsOwn) {
+TEST_F(RXDocumentLineSeparatorTest, ALineEndStartsALineOfItsOwn) {
     struct Case {
         const char* rtf;
         QStringList lines;
@@ -72,7 +75,7 @@ TEST_F(RXDocumentRtfLineTest, ALineEndStartsALineOfItsOwn) {
     }
 }
 
-TEST_F(RXDocumentRtfLineTest, BothHalvesKeepTheParagraphsLookAndAPasteSplitsAtTheCaret) {
+TEST_F(RXDocumentLineSeparatorTest, BothHalvesKeepTheParagraphsLookAndAPasteSplitsAtTheCaret) {
     read(QByteArrayLiteral(R"({\rtf1\pard\qr\li720 right\line aligned})"));
     ASSERT_EQ(paragraphTexts(), QStringList({QStringLiteral("right"), QStringLiteral("aligned")}));
     for (qint64 i = 0; i < 2; ++i) {
@@ -86,6 +89,25 @@ TEST_F(RXDocumentRtfLineTest, BothHalvesKeepTheParagraphsLookAndAPasteSplitsAtTh
     EXPECT_EQ(paragraphTexts(), QStringList({QStringLiteral("xa"), QStringLiteral("by")}));
     EXPECT_EQ(document->getInsertionPoint().getCurrentParagraph(), document->getParagraph(1).get());
     EXPECT_EQ(document->getInsertionPoint().io.offset, 1);
+}
+
+TEST_F(RXDocumentLineSeparatorTest, PastedSeparatorsEndParagraphs) {
+    struct Case {
+        QString text;
+        QStringList paragraphs;
+    };
+    const Case cases[] = {
+        {QStringLiteral("one\u2028two"), {QStringLiteral("one"), QStringLiteral("two")}},
+        {QStringLiteral("one\u2029two\u2028"), {QStringLiteral("one"), QStringLiteral("two"), QString()}},
+        {QStringLiteral("\u2028\u2028"), {QString(), QString(), QString()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        empty();
+        document->insertString(c.text, nullptr);
+        EXPECT_EQ(paragraphTexts(), c.paragraphs);
+        EXPECT_EQ(drawnLines(), c.paragraphs);
+    }
 }
 
 } // namespace
