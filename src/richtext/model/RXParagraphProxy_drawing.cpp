@@ -19,7 +19,6 @@ namespace {
 constexpr quint32 kUnpaintedBackground = 0xFFFFFF;
 constexpr quint32 kAutoCompleteMarkColor = 0x666666;
 constexpr qint64 kDrawAlignLeft = 1;
-constexpr qint64 kDrawAlignCentre = 2;
 constexpr qint64 kDrawAlignRight = 3;
 
 } // namespace
@@ -47,7 +46,6 @@ qint64 RXParagraphProxy::drawLines(QPainter* g, double y, bool printing, double 
     if (owner.isNormalViewMode() || owner.isSingleViewMode())
         x0 += double(owner.getXDisplayPosition());
     const double right = (document.getPageWidthLength() - document.getRightMarginWidth()) * effective;
-    const double wrapWidth = paragraph.getWrapWidth() * effective;
     const double firstIndent = paragraph.getFirstIndentWidth(effective);
 
     setXPosition(x0);
@@ -67,14 +65,9 @@ qint64 RXParagraphProxy::drawLines(QPainter* g, double y, bool printing, double 
             const auto line = paragraph.getLine(i);
             if (!line)
                 break;
-            double lineX = x0;
-            if (alignment == kDrawAlignCentre) {
-                const double w = line->getWidth(effective);
-                lineX = i == 0 ? x0 + firstIndent + (wrapWidth - firstIndent - w) / 2.0 : x0 + (wrapWidth - w) / 2.0;
-                lineX = std::max(lineX, x0);
-            } else if (alignment == kDrawAlignRight) {
-                lineX = x0 + wrapWidth - line->getWidth(effective);
-            }
+            // A left-aligned line adds its first indent itself.
+            const double lineX =
+                alignment == kDrawAlignLeft ? x0 : x0 + paragraph.getLineTextStart(i, effective);
             const qint64 h = line->draw(this, g, drawBeforeSpace, qint64(firstIndent), page, lineX, y, qint64(x0),
                                         qint64(right), alignment, printing, scale, lastParagraph,
                                         paragraph.selectPilcrow);

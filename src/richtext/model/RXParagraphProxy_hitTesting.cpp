@@ -68,32 +68,15 @@ qint64 RXParagraphProxy::findOffset(qint64 x, qint64 y, qint64 firstLine, qint64
     }
     if (lastLine == -1)
         lastLine = paragraph.getLineCount() - 1;
-    const double wrap = paragraph.getWrapWidth();
-    const double firstIndent = paragraph.getFirstIndentWidth(s);
     qint64 lx = 0;
     qint64 result = 0;
     for (qint64 i = firstLine; i <= lastLine; ++i) {
         const auto line = paragraph.getLine(i);
         if (!line)
             break;
-        switch (paragraph.getAlignment()) {
-        case 1:
-            lx = qint64(i == 0 ? double(lx0) - firstIndent : double(lx0));
-            break;
-        case 2:
-            if (i == 0)
-                lx = qint64(double(lx0) -
-                            double(RXUtilities::roundToNearest((paragraph.getFirstLineWidth(s) - line->getWidth(s)) / 2.0)) -
-                            firstIndent);
-            else
-                lx = qint64(double(lx0) - double(RXUtilities::roundToNearest((wrap - line->getWidth(1.0)) / 2.0)) * s);
-            break;
-        case 3:
-            lx = qint64(double(lx0) - (wrap - line->getWidth(1.0)) * s);
-            break;
-        default:
-            break;
-        }
+        // Lines of an alignment that draws none keep the x of the line before.
+        if (paragraph.getAlignment() >= 1 && paragraph.getAlignment() <= 3)
+            lx = qint64(double(lx0) - paragraph.getLineTextStart(i, s));
         if (!line->isPointInLine(lx0, qint64(double(ly) + yPos), true))
             continue;
         if (lx < 0) {

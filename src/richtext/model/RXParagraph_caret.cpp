@@ -90,15 +90,21 @@ double RXParagraph::getLineTextStart(qint64 lineIndex, double scale) {
     const auto line = getLine(lineIndex);
     if (!line)
         return 0.0;
+    // The lines are drawn, the caret placed and clicks mapped from this one start, so that
+    // a caret stands where its character boundary is drawn.
     const bool firstLine = lineIndex == 0;
     switch (getAlignment()) {
     case kCaretAlignLeft:
-        return firstLine ? getFirstIndentWidth(scale) : 0.0;
-    case kCaretAlignCentre:
-        if (firstLine)
-            return getFirstIndentWidth(scale) +
-                   double(RXUtilities::roundToNearest((getFirstLineWidth(scale) - line->getWidth(scale)) / 2.0));
-        return double(RXUtilities::roundToNearest((getWrapWidth() * scale - line->getWidth(scale)) / 2.0));
+        // The line draws its first indent in whole pixels.
+        return firstLine ? double(qint64(getFirstIndentWidth(scale))) : 0.0;
+    case kCaretAlignCentre: {
+        const double width = line->getWidth(scale);
+        const double start = firstLine ? getFirstIndentWidth(scale) +
+                                             double(RXUtilities::roundToNearest((getFirstLineWidth(scale) - width) / 2.0))
+                                       : double(RXUtilities::roundToNearest((getWrapWidth() * scale - width) / 2.0));
+        // A line that carries blanks past the wrap width starts at the left text edge.
+        return std::max(start, 0.0);
+    }
     case kCaretAlignRight:
         return double(RXUtilities::roundToNearest(getWrapWidth() * scale)) - line->getWidth(scale);
     default:

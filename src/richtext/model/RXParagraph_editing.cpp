@@ -34,7 +34,24 @@ void RXParagraph::insertString(qint64 offset, const QString& text) {
     if (i > getItemCount() - 1) {
         target = items.back();
     } else {
-        if (items[size_t(i)]->isMonolithic()) {
+        const auto& found = items[size_t(i)];
+        if (found->isMonolithic() && found->getLength() > 0 && offset < found->getStartPosition()) {
+            // The caret stands before a leading tab, picture or object (a split can leave one
+            // first with no run in front): the text goes there, where the caret is drawn.
+            // It looks like the text that follows, as it did when it went in after the item.
+            std::shared_ptr<RXStyleRun> typed;
+            for (qint64 k = i + 1; k < getItemCount() && !typed; ++k) {
+                if (auto* pattern = dynamic_cast<RXStyleRun*>(items[size_t(k)].get())) {
+                    typed = std::static_pointer_cast<RXStyleRun>(pattern->clone());
+                    typed->HyperLink.clear();
+                    typed->setText(text, -1);
+                }
+            }
+            placeItem(i, typed ? typed : std::make_shared<RXStyleRun>(parentControl, text, true, -1));
+            makeDirty();
+            return;
+        }
+        if (found->isMonolithic()) {
             ++i;
             if (i > getItemCount() - 1) {
                 placeItem(i, std::make_shared<RXStyleRun>(parentControl, QString(), true, -1));

@@ -24,6 +24,17 @@ double breakingWidth(double width) {
     return width > 0.0 ? width : kLeastBreakingWidth;
 }
 
+// Blanks, tabs and objects only: nothing that a line's end is moved back to.
+bool holdsOnlyBreaks(const QString& text, const RXLine& line) {
+    const qint64 from = std::max<qint64>(line.getParagraphOffset() - 1, 0);
+    const qint64 to = std::min<qint64>(from + line.getLength(), text.size());
+    for (qint64 i = from; i < to; ++i) {
+        if (text[i].unicode() > 32)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::shared_ptr<RXLine> RXParagraph::getLine(qint64 index) const {
@@ -140,8 +151,21 @@ void RXParagraph::composeLines() {
     if (characterInsertionPoint != -1) {
         qint64 lineIndex = 0;
         qint64 offsetInLine = 0;
-        findLine(0, characterInsertionPoint, true, lineIndex, offsetInLine);
+        // An edit at a line's start counts as on the line before: the line above that one
+        // may have ended where it did for the character the edit now follows.
+        findLine(0, characterInsertionPoint, false, lineIndex, offsetInLine);
         restart = std::max<qint64>(lineIndex - 1, 0);
+        // A line's break looks ahead as far as its width reaches, and a line that holds only
+        // blanks (right alignment puts those before a word too long for a line on a line of
+        // their own) leaves the line before it looking past it, at the edit.
+        if (restart > 0) {
+            const QString text = getText(true);
+            while (restart > 0 && holdsOnlyBreaks(text, *lines[size_t(restart)]))
+                --restart;
+        }
+        // A first line wider than the others looks further ahead than the line after it.
+        if (restart == 1 && getFirstLineWidth(1.0) > getWrapWidth())
+            restart = 0;
         position = getLineLength(0, restart - 1) + 1;
     }
     clearLines(restart - 1);

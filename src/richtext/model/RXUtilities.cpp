@@ -137,6 +137,9 @@ QString prepareText(const QString& text) {
     QString result = text;
     result.replace(QLatin1String("\r\n"), QLatin1String("\r"));
     result.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+    // The layout breaks lines only between paragraphs: these would join the words around them.
+    result.replace(QChar(QChar::LineSeparator), QLatin1Char('\r'));
+    result.replace(QChar(QChar::ParagraphSeparator), QLatin1Char('\r'));
     // Every run goes, not only the first: a pasted text must not keep control characters
     // that the document cannot show.
     result.remove(controlCharacters());

@@ -44,7 +44,7 @@ RxcRtfReader::RxcRtfReader(RXDocument* document, bool useDocumentAttributes, boo
         currentParagraph = doc->getParagraph(caretParagraph->getAbsoluteIndex());
     TextSegment = [this](const QByteArray& text) {
         if (!getPictureFlag())
-            addString(text);
+            addLines(text);
     };
     EscapedCharacter = [this](const QByteArray& character) { addString(character); };
     NonbreakingHyphen = [this] { addString(QByteArrayLiteral("-")); };
@@ -80,6 +80,19 @@ void RxcRtfReader::addString(const QByteArray& utf8) {
             continue;
         items.push_back(std::move(part));
     }
+}
+
+void RxcRtfReader::addLines(const QByteArray& utf8) {
+    // The layout breaks lines only between paragraphs: a line end within one ("\line")
+    // ends the paragraph, or the words on either side would run together.
+    const QByteArrayView separator(kLineSeparatorCharacter);
+    qsizetype from = 0;
+    for (qsizetype at = utf8.indexOf(separator); at >= 0; at = utf8.indexOf(separator, from)) {
+        addString(utf8.mid(from, at - from));
+        createNewParagraph(false);
+        from = at + separator.size();
+    }
+    addString(from == 0 ? utf8 : utf8.mid(from));
 }
 
 void RxcRtfReader::addPicture(const QImage& picture) {

@@ -25,6 +25,8 @@ public:
 
 private:
     void addString(const QByteArray& utf8);
+    // addString, with a paragraph end for each line separator.
+    void addLines(const QByteArray& utf8);
     void addPicture(const QImage& picture);
     // Puts the collected items in at the caret and, unless this is the last flush, splits
     // the paragraph behind them.

@@ -334,6 +334,24 @@ TEST_F(RXParagraphCompositionTest, EveryChangeBeforeOneCompositionIsSeen) {
     }
 }
 
+TEST_F(RXParagraphCompositionTest, AnEditChangesTheBreakTwoLinesAboveItWhenRightAligned) {
+    auto paragraph = paragraphWith(0, {run10(QStringLiteral("ab cdefghijkl"))});
+    setWrapWidth(*paragraph, 50);
+    paragraph->setAlignment(3);
+    paragraph->composeLines();
+    // The blank before a word longer than the line is a line of its own.
+    ASSERT_EQ(texts(*paragraph), QStringList({QStringLiteral("ab"), QStringLiteral(" "),
+                                              QStringLiteral("cdefg"), QStringLiteral("hijkl")}));
+    paragraph->insertString(5, QStringLiteral(" "));
+    paragraph->setComposeLinesHint(5);
+    paragraph->composeLines();
+    EXPECT_EQ(texts(*paragraph), QStringList({QStringLiteral("ab cd"), QStringLiteral(" "),
+                                              QStringLiteral("efghi"), QStringLiteral("jkl")}));
+    const auto incremental = shape(*paragraph);
+    expectCovered(*paragraph);
+    EXPECT_EQ(incremental, fullShape(*paragraph));
+}
+
 TEST_F(RXParagraphCompositionTest, SpellingMarksFoundWhileComposingShowInTheLines) {
     control.spellCheckWhileTyping = true;
     int checks = 0;
@@ -357,14 +375,38 @@ TEST_F(RXParagraphCompositionTest, SpellingMarksFoundWhileComposingShowInTheLine
 }
 
 TEST_F(RXParagraphCompositionTest, RandomEditsComposeToTheLinesOfAFullComposition) {
-    for (const unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
-        SCOPED_TRACE(seed);
-        // The later seeds measure with the real fonts.
-        const bool realFonts = seed > 4;
+    struct Run {
+        unsigned seed;
+        qint64 alignment;
+        // 0 for the page's width.
+        double wrap;
+    };
+    std::vector<Run> runs;
+    for (const unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u})
+        runs.push_back({seed, 1 + qint64(seed % 3), 0.0});
+    // Lines narrower than the long word. Right-aligned, the blanks before it make a line of
+    // their own, and a line ends a word early when the line's width runs out at that word's
+    // end: these seeds found edits two lines below a break, or at the start of the line
+    // below, that changed it. Justified text (4) reads as left-aligned.
+    const std::pair<unsigned, double> narrow[] = {
+        {1u, 100.0}, {11u, 100.0}, {12u, 100.0}, {25u, 100.0}, {103u, 70.0},
+    };
+    for (const qint64 alignment : {1, 2, 3, 4}) {
+        for (const auto& [seed, wrap] : narrow)
+            runs.push_back({seed, alignment, wrap});
+    }
+    for (const Run& run : runs) {
+        const unsigned seed = run.seed;
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", alignment " + std::to_string(run.alignment) +
+                     ", wrap " + std::to_string(run.wrap));
+        // The later seeds over the page's width measure with the real fonts.
+        const bool realFonts = run.wrap == 0.0 && seed > 4;
         TextMeasurer::install(realFonts ? nullptr : &measurer);
         std::mt19937 random(seed);
         auto paragraph = paragraphWith(0, {run10(words(50, int(seed)))});
-        paragraph->setAlignment(1 + qint64(seed % 3));
+        paragraph->setAlignment(run.alignment);
+        if (run.wrap > 0.0)
+            setWrapWidth(*paragraph, run.wrap);
         paragraph->composeLines();
         const QStringList pieces = {QStringLiteral("a"), QStringLiteral(" "), QStringLiteral("  "),
                                     QStringLiteral("word "), QStringLiteral("longerwordwithoutbreaks"),

@@ -333,8 +333,9 @@ TEST_F(RXParagraphEditingTest, AParagraphOfOnlyAPictureATabOrAMarkerTakesEveryEd
         const Edit& apply;
         const char* after;
     } cases[] = {
-        {"[PIC]", "type", type, "[PIC][X]"},
-        {"[TAB]", "type", type, "[TAB][X]"},
+        // Typed where the caret at offset 0 is drawn: before the item.
+        {"[PIC]", "type", type, "[X][PIC]"},
+        {"[TAB]", "type", type, "[X][TAB]"},
         {"[MARK]", "type", type, "[MARK][X]"},
         {"[PIC]", "tab", tab, "[PIC][TAB][]"},
         {"[TAB]", "tab", tab, "[TAB][TAB][]"},
