@@ -335,8 +335,10 @@ TEST_F(RichTextDragAndDrop, DroppedDataOverTheFileLimitIsRefused) {
         QByteArray data;
     } drops[] = {
         {"RTF", QStringLiteral("text/rtf"), padded("{\\rtf1 X", "Y}", limit + 1, '\n')},
-        {"RTF by its other name", QStringLiteral("application/rtf"), padded("{\\rtf1 X", "Y}", limit + 1, '\n')},
-        {"the control's XML", QStringLiteral("application/x-rxcx"), padded("<RXC>", "</RXC>", limit + 1, ' ')},
+        {"RTF by its other name", QStringLiteral("application/rtf"),
+         padded("{\\rtf1 X", "Y}", limit + 1, '\n')},
+        {"the control's XML", QStringLiteral("application/x-rxcx"),
+         padded("<RXC>", "</RXC>", limit + 1, ' ')},
         {"text", QStringLiteral("text/plain"), padded("X", "Y", limit + 1, ' ')},
     };
     for (const auto& drop : drops) {

@@ -35,7 +35,8 @@ QString boldText(RXDocument& document) {
     for (qint64 p = 0; p < document.getParagraphCount(); ++p) {
         const auto paragraph = document.getParagraph(p);
         for (qint64 i = 0; i < paragraph->getItemCount(); ++i)
-            if (const auto run = std::dynamic_pointer_cast<RXStyleRun>(paragraph->getItem(i)); run && run->bold)
+            if (const auto run = std::dynamic_pointer_cast<RXStyleRun>(paragraph->getItem(i));
+                run && run->bold)
                 bold += run->getText(false);
     }
     return bold;
@@ -48,7 +49,8 @@ struct BindingCase {
     QString typed;
 };
 
-class ForwardedTypingInTheBinding : public ForwardedControl, public ::testing::WithParamInterface<BindingCase> {};
+class ForwardedTypingInTheBinding : public ForwardedControl,
+                                    public ::testing::WithParamInterface<BindingCase> {};
 
 TEST_P(ForwardedTypingInTheBinding, BoldChosenWithNothingSelectedIsWhatIsTypedNext) {
     const BindingCase& c = GetParam();
@@ -68,11 +70,11 @@ TEST_P(ForwardedTypingInTheBinding, BoldChosenWithNothingSelectedIsWhatIsTypedNe
 
 INSTANTIATE_TEST_SUITE_P(
     Places, ForwardedTypingInTheBinding,
-    ::testing::Values(BindingCase{"EmptyDocument", {}, 0, QStringLiteral("bold")},
-                      BindingCase{"AtTheEnd", {QStringLiteral("plain ")}, 6, QStringLiteral("plain bold")},
-                      BindingCase{"AtTheStart", {QStringLiteral(" plain")}, 0, QStringLiteral("bold plain")},
-                      BindingCase{"BetweenWords", {QStringLiteral("plain  text")}, 6,
-                                  QStringLiteral("plain bold text")}),
+    ::testing::Values(
+        BindingCase{"EmptyDocument", {}, 0, QStringLiteral("bold")},
+        BindingCase{"AtTheEnd", {QStringLiteral("plain ")}, 6, QStringLiteral("plain bold")},
+        BindingCase{"AtTheStart", {QStringLiteral(" plain")}, 0, QStringLiteral("bold plain")},
+        BindingCase{"BetweenWords", {QStringLiteral("plain  text")}, 6, QStringLiteral("plain bold text")}),
     [](const ::testing::TestParamInfo<BindingCase>& given) { return std::string(given.param.name); });
 
 TEST_F(ForwardedControl, TypingOverASelectionKeepsTheLookItReplaces) {
@@ -95,7 +97,9 @@ TEST_F(ForwardedControl, TypingAndDeletingBringTheCaretIntoView) {
     const struct {
         Qt::Key key;
         const char* name;
-    } keys[] = {{Qt::Key_X, "a letter"}, {Qt::Key_Return, "Return"}, {Qt::Key_Backspace, "Backspace"},
+    } keys[] = {{Qt::Key_X, "a letter"},
+                {Qt::Key_Return, "Return"},
+                {Qt::Key_Backspace, "Backspace"},
                 {Qt::Key_Delete, "Delete"}};
     for (const auto& k : keys) {
         putCaret(doc().getParagraphCount() - 1, 3);

@@ -131,8 +131,9 @@ TEST_F(RichTextLifecycle, CloseHandlerThatThrowsReachesTheUnhandledExceptionsOnl
 class RichTextClosingFocused : public EditingFixture {
 protected:
     void SetUp() override {
-        UnhandledExceptions::setHandler(
-            [this](const std::exception* error) { handled << QString::fromUtf8(error ? error->what() : "?"); });
+        UnhandledExceptions::setHandler([this](const std::exception* error) {
+            handled << QString::fromUtf8(error ? error->what() : "?");
+        });
         openWith({QStringLiteral("typed")});
         ASSERT_NO_FATAL_FAILURE(showFocused());
         log.clear();

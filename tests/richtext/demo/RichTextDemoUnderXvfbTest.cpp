@@ -358,7 +358,8 @@ TEST_F(RichTextDemoUnderXvfb, BoldChosenWithNothingSelectedIsWhatIsTypedNext) {
     EXPECT_FALSE(
         saidAfter([&] { press(QStringLiteral("ctrl+b")); }, QStringLiteral("shortcut bold")).isEmpty())
         << output();
-    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("bold")});
+    xdotool(
+        {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("bold")});
     ASSERT_EQ(askUntil(QStringLiteral("text"), QStringLiteral("plain bold")).toStdString(), "plain bold");
     EXPECT_EQ(boldNow().toStdString(), "bold") << output();
 
@@ -366,7 +367,8 @@ TEST_F(RichTextDemoUnderXvfb, BoldChosenWithNothingSelectedIsWhatIsTypedNext) {
     const QPoint pastTheEnd = where(0, 10).screen + QPoint(60, 0);
     EXPECT_EQ(openMenuAt(pastTheEnd).items.toStdString(), "~Cut,~Copy,Paste,,Bold");
     chooseInMenu(2);
-    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral(" again")});
+    xdotool(
+        {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral(" again")});
     ASSERT_EQ(askUntil(QStringLiteral("text"), QStringLiteral("plain bold again")).toStdString(),
               "plain bold again");
     EXPECT_EQ(boldNow().toStdString(), "bold") << output();

@@ -13,9 +13,9 @@
 #include "reports/engine/render/RecordingDynaPDF.h"
 #include "reports/engine/text/TextLineLayout.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QBuffer>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -317,38 +317,39 @@ TEST_P(PdfRichTextPictureTest, NeverBecomesText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sources, PdfRichTextPictureTest,
-    ::testing::Values(
-        PictureSource{"HexPicture",
-                      [](const QByteArray& png) {
-                          // Wrapped as writers wrap it, with a property group inside.
-                          QString hex = QString::fromLatin1(png.toHex());
-                          for (qsizetype at = 64; at < hex.size(); at += 65)
-                              hex.insert(at, u'\n');
-                          return QStringLiteral("{\\pict{\\*\\blipuid 0123456789abcdef0123456789abcdef}"
-                                                "\\picw24\\pich16\\pngblip\n") +
-                                 hex + u'}';
-                      }},
-        PictureSource{"BinaryPicture",
-                      [](const QByteArray& png) {
-                          return QStringLiteral("{\\pict\\pngblip\\bin%1 ").arg(png.size()) +
-                                 QString::fromLatin1(png) + u'}';
-                      }},
-        PictureSource{"PictureWithAFallback",
-                      [](const QByteArray& png) {
-                          const QString hex = QString::fromLatin1(png.toHex());
-                          return QStringLiteral("{\\*\\shppict{\\pict\\pngblip ") + hex +
-                                 QStringLiteral("}}{\\nonshppict{\\pict\\wmetafile8 ") + hex +
-                                 QStringLiteral("}}");
-                      }},
-        PictureSource{"UnknownPictureKind",
-                      [](const QByteArray& png) {
-                          return QStringLiteral("{\\pict\\emfblip ") + QString::fromLatin1(png.toHex()) +
-                                 u'}';
-                      }},
-        PictureSource{"IgnorableDestination",
-                      [](const QByteArray& png) {
-                          return QStringLiteral("{\\*\\datastore ") + QString::fromLatin1(png.toHex()) + u'}';
-                      }}),
+    ::testing::Values(PictureSource{"HexPicture",
+                                    [](const QByteArray& png) {
+                                        // Wrapped as writers wrap it, with a property group inside.
+                                        QString hex = QString::fromLatin1(png.toHex());
+                                        for (qsizetype at = 64; at < hex.size(); at += 65)
+                                            hex.insert(at, u'\n');
+                                        return QStringLiteral(
+                                                   "{\\pict{\\*\\blipuid 0123456789abcdef0123456789abcdef}"
+                                                   "\\picw24\\pich16\\pngblip\n") +
+                                               hex + u'}';
+                                    }},
+                      PictureSource{"BinaryPicture",
+                                    [](const QByteArray& png) {
+                                        return QStringLiteral("{\\pict\\pngblip\\bin%1 ").arg(png.size()) +
+                                               QString::fromLatin1(png) + u'}';
+                                    }},
+                      PictureSource{"PictureWithAFallback",
+                                    [](const QByteArray& png) {
+                                        const QString hex = QString::fromLatin1(png.toHex());
+                                        return QStringLiteral("{\\*\\shppict{\\pict\\pngblip ") + hex +
+                                               QStringLiteral("}}{\\nonshppict{\\pict\\wmetafile8 ") + hex +
+                                               QStringLiteral("}}");
+                                    }},
+                      PictureSource{"UnknownPictureKind",
+                                    [](const QByteArray& png) {
+                                        return QStringLiteral("{\\pict\\emfblip ") +
+                                               QString::fromLatin1(png.toHex()) + u'}';
+                                    }},
+                      PictureSource{"IgnorableDestination",
+                                    [](const QByteArray& png) {
+                                        return QStringLiteral("{\\*\\datastore ") +
+                                               QString::fromLatin1(png.toHex()) + u'}';
+                                    }}),
     [](const ::testing::TestParamInfo<PictureSource>& given) { return std::string(given.param.name); });
 
 TEST_F(PdfFileTest, OddTextAndSizesStillMakeAWholeFile) {
