@@ -111,6 +111,14 @@ TEST_F(ForwardedControl, TypingAndDeletingBringTheCaretIntoView) {
         const RXInsertionOffset now = doc().getInsertionOffset();
         pointOf(now.paragraph, now.offset);
     }
+    // While the host holds the updates back nothing is laid out, and the view stays.
+    putCaret(doc().getParagraphCount() - 1, 3);
+    bar->setValue(0);
+    control->setInhibitUpdates(true);
+    click(Qt::Key_Return);
+    click(Qt::Key_X);
+    EXPECT_EQ(bar->value(), 0);
+    control->setInhibitUpdates(false);
     // Page Up moves the view and leaves the caret: the view stays where the key put it.
     putCaret(doc().getParagraphCount() - 1, 3);
     bar->setValue(bar->maximum());

@@ -142,11 +142,11 @@ void placeBindingAtCaret(RichText& control, RXDocument& document) {
     document.insertStyleAtInsertion(paragraph, offset, binding.get());
 }
 
-// A deletion leaves its layout to the control's next tick; the caret's line is known only
-// once it is laid out, and then comes into view as the caret keys bring it.
-void bringCaretIntoViewAfterDeleting(RichText& control) {
-    control.update(true, true);
-    control.scrollToCaret();
+// The caret's line is known only once the edit is laid out; while the host holds the
+// control's updates back it is not, and the caret stays where the view has it.
+void bringCaretIntoView(RichText& control, const RXDocument& document) {
+    if (!document.hasDirtyParagraphs())
+        control.scrollToCaret();
 }
 
 bool key(RichText& control, const QString& key) {
@@ -156,8 +156,11 @@ bool key(RichText& control, const QString& key) {
     if (control.handleEditingKeys(key)) {
         // Page Up and Down move the view away from the caret on purpose: only an edit
         // brings it back.
-        if (isDeletingKey(key) && !control.ReadOnly())
-            bringCaretIntoViewAfterDeleting(control);
+        if (isDeletingKey(key) && !control.ReadOnly()) {
+            // A deletion leaves its layout to the control's next tick.
+            control.update(true, true);
+            bringCaretIntoView(control, *document);
+        }
         return true;
     }
     // A Control chord is a shortcut of the host's, never text; a read-only control takes
@@ -165,9 +168,8 @@ bool key(RichText& control, const QString& key) {
     if (key.isEmpty() || control.filterKeys(key) || KeyboardState::instance().controlKey() || control.ReadOnly())
         return false;
     placeBindingAtCaret(control, *document);
-    // insertText has laid the text out already.
     control.insertText(key);
-    control.scrollToCaret();
+    bringCaretIntoView(control, *document);
     return true;
 }
 
