@@ -675,6 +675,7 @@ public:
     static constexpr qint64 kMaxDroppedFileBytes = 64LL * 1024 * 1024;
     // A drop at the target: a move only when this very control is Qt's source of the drag
     // and the data names it; anything else goes in as a copy. True when something changed.
+    // XML, RTF or text over kMaxDroppedFileBytes is refused as an oversized file is.
     bool handleDrop(const QMimeData& data, const QObject* source, const RXInsertionOffset& target);
     // Registers the drops the control takes, unless it is read-only or without drag and
     // drop; the control's open does it once.

@@ -128,10 +128,16 @@ void RichText::callLostFocus() {
 }
 
 void RichText::Event_GotFocus() {
+    // The platform moves the focus only after a window's close has run, and the close has
+    // let go of the timers and the document the focus handling works on.
+    if (closed)
+        return;
     callGotFocus();
 }
 
 void RichText::Event_LostFocus() {
+    if (closed)
+        return;
     // The completion list taking the focus is still typing into this control.
     if (mAutoComplete && m_bAutoCompleteVisible)
         return;

@@ -323,18 +323,33 @@ bool RichText::handleDrop(const QMimeData& data, const QObject* source, const RX
         }
         return true;
     };
-    if (data.hasFormat(DragItem::kXmlMime))
-        return insertAtTarget([&] { insertXML(QString::fromUtf8(data.data(DragItem::kXmlMime))); });
+    // Dropped data is held to the size of the largest file a drop takes: the readers build
+    // several times its size from it.
+    if (data.hasFormat(DragItem::kXmlMime)) {
+        const QByteArray xml = data.data(DragItem::kXmlMime);
+        if (xml.size() > kMaxDroppedFileBytes)
+            return false;
+        return insertAtTarget([&] { insertXML(QString::fromUtf8(xml)); });
+    }
     for (const QString& type : {DragItem::kRtfMime, DragItem::kRtfMimeAlias})
-        if (data.hasFormat(type))
-            return insertAtTarget([&] { insertRTF(data.data(type)); });
+        if (data.hasFormat(type)) {
+            const QByteArray rtf = data.data(type);
+            if (rtf.size() > kMaxDroppedFileBytes)
+                return false;
+            return insertAtTarget([&] { insertRTF(rtf); });
+        }
     if (data.hasImage()) {
         const QImage picture = qvariant_cast<QImage>(data.imageData());
         if (!picture.isNull())
             return insertAtTarget([&] { insertPicture(picture); });
     }
-    if (data.hasText())
-        return insertAtTarget([&] { insertText(data.text()); });
+    if (data.hasText()) {
+        const QString text = data.text();
+        // A character for each byte of a text file.
+        if (text.size() > kMaxDroppedFileBytes)
+            return false;
+        return insertAtTarget([&] { insertText(text); });
+    }
     return false;
 }
 

@@ -317,6 +317,40 @@ TEST_F(RichTextDragAndDrop, ForeignDataGoesInByItsRichestKind) {
     EXPECT_EQ(doc().getParagraph(0)->getLength(), 5);
 }
 
+// Data dropped as RTF, XML or text is held to the size of the largest file a drop takes:
+// one byte more is refused whole, before any reader sees it.
+TEST_F(RichTextDragAndDrop, DroppedDataOverTheFileLimitIsRefused) {
+    openWith({QStringLiteral("ab")});
+    const qsizetype limit = qsizetype(RichText::kMaxDroppedFileBytes);
+    // Line ends are no text in RTF: the padding adds nothing to the document.
+    const auto padded = [](const QByteArray& start, const QByteArray& end, qsizetype size, char pad) {
+        QByteArray bytes(size, pad);
+        bytes.replace(0, start.size(), start);
+        bytes.replace(size - end.size(), end.size(), end);
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        QString type;
+        QByteArray data;
+    } drops[] = {
+        {"RTF", QStringLiteral("text/rtf"), padded("{\\rtf1 X", "Y}", limit + 1, '\n')},
+        {"RTF by its other name", QStringLiteral("application/rtf"),
+         padded("{\\rtf1 X", "Y}", limit + 1, '\n')},
+        {"the control's XML", QStringLiteral("application/x-rxcx"),
+         padded("<RXC>", "</RXC>", limit + 1, ' ')},
+        {"text", QStringLiteral("text/plain"), padded("X", "Y", limit + 1, ' ')},
+    };
+    for (const auto& drop : drops) {
+        SCOPED_TRACE(drop.name);
+        control->setText(QStringLiteral("ab"));
+        QMimeData data;
+        data.setData(drop.type, drop.data);
+        EXPECT_FALSE(control->handleDrop(data, nullptr, at(0, 1)));
+        EXPECT_EQ(texts(), QStringList{QStringLiteral("ab")});
+    }
+}
+
 // Files dropped on the control: what each inserts, and its answer.
 TEST_F(RichTextDragAndDrop, DroppedFilesGoInByTheirContentThenTheirSuffix) {
     control->setAllowPictures(true);

@@ -1,6 +1,7 @@
 #include "ForwardedControlFixture.h"
 
 #include "richtext/control/RXCScrollbar.h"
+#include "richtext/model/RXStyleRun.h"
 
 #include <QApplication>
 #include <QTest>
@@ -26,6 +27,103 @@ TEST_F(ForwardedControl, TypedKeysEditTheDocument) {
     click(Qt::Key_B, Qt::ControlModifier);
     EXPECT_EQ(texts(), (QStringList{QStringLiteral("hello world"), QStringLiteral("ab\t")}));
     EXPECT_EQ(caret().toStdString(), "(1, 3)");
+}
+
+// The characters of the document's bold runs, in order.
+QString boldText(RXDocument& document) {
+    QString bold;
+    for (qint64 p = 0; p < document.getParagraphCount(); ++p) {
+        const auto paragraph = document.getParagraph(p);
+        for (qint64 i = 0; i < paragraph->getItemCount(); ++i)
+            if (const auto run = std::dynamic_pointer_cast<RXStyleRun>(paragraph->getItem(i));
+                run && run->bold)
+                bold += run->getText(false);
+    }
+    return bold;
+}
+
+struct BindingCase {
+    const char* name;
+    QStringList paragraphs;
+    qint64 offset;
+    QString typed;
+};
+
+class ForwardedTypingInTheBinding : public ForwardedControl,
+                                    public ::testing::WithParamInterface<BindingCase> {};
+
+TEST_P(ForwardedTypingInTheBinding, BoldChosenWithNothingSelectedIsWhatIsTypedNext) {
+    const BindingCase& c = GetParam();
+    openForwarded(c.paragraphs);
+    putCaret(0, c.offset);
+    control->changeBoldStyle();
+    ASSERT_TRUE(control->selectionBold(false));
+    QTest::keyClicks(control, QStringLiteral("bold"));
+    EXPECT_EQ(texts(), QStringList{c.typed});
+    EXPECT_EQ(boldText(doc()).toStdString(), "bold");
+    EXPECT_TRUE(control->selectionBold(false));
+    // Chosen again it is undone for what follows.
+    control->changeBoldStyle();
+    QTest::keyClicks(control, QStringLiteral("X"));
+    EXPECT_EQ(boldText(doc()).toStdString(), "bold");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, ForwardedTypingInTheBinding,
+    ::testing::Values(
+        BindingCase{"EmptyDocument", {}, 0, QStringLiteral("bold")},
+        BindingCase{"AtTheEnd", {QStringLiteral("plain ")}, 6, QStringLiteral("plain bold")},
+        BindingCase{"AtTheStart", {QStringLiteral(" plain")}, 0, QStringLiteral("bold plain")},
+        BindingCase{"BetweenWords", {QStringLiteral("plain  text")}, 6, QStringLiteral("plain bold text")}),
+    [](const ::testing::TestParamInfo<BindingCase>& given) { return std::string(given.param.name); });
+
+TEST_F(ForwardedControl, TypingOverASelectionKeepsTheLookItReplaces) {
+    openForwarded({QStringLiteral("plain text")});
+    control->selectSegment(0, 0, 0, 5);
+    QTest::keyClicks(control, QStringLiteral("new"));
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("new text")});
+    EXPECT_EQ(boldText(doc()).toStdString(), "");
+}
+
+TEST_F(ForwardedControl, TypingAndDeletingBringTheCaretIntoView) {
+    giveScrollbars();
+    QStringList many;
+    for (int i = 0; i < 200; ++i)
+        many << QStringLiteral("line %1").arg(i);
+    openForwarded(many);
+    RXCScrollbar* bar = control->getVScrollbar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_GT(bar->maximum(), 200);
+    const struct {
+        Qt::Key key;
+        const char* name;
+    } keys[] = {{Qt::Key_X, "a letter"},
+                {Qt::Key_Return, "Return"},
+                {Qt::Key_Backspace, "Backspace"},
+                {Qt::Key_Delete, "Delete"}};
+    for (const auto& k : keys) {
+        putCaret(doc().getParagraphCount() - 1, 3);
+        bar->setValue(0);
+        click(k.key);
+        SCOPED_TRACE(k.name);
+        EXPECT_GT(bar->value(), 0);
+        // Some point of the control shows the caret's position.
+        const RXInsertionOffset now = doc().getInsertionOffset();
+        pointOf(now.paragraph, now.offset);
+    }
+    // While the host holds the updates back nothing is laid out, and the view stays.
+    putCaret(doc().getParagraphCount() - 1, 3);
+    bar->setValue(0);
+    control->setInhibitUpdates(true);
+    click(Qt::Key_Return);
+    click(Qt::Key_X);
+    EXPECT_EQ(bar->value(), 0);
+    control->setInhibitUpdates(false);
+    // Page Up moves the view and leaves the caret: the view stays where the key put it.
+    putCaret(doc().getParagraphCount() - 1, 3);
+    bar->setValue(bar->maximum());
+    click(Qt::Key_PageUp);
+    EXPECT_LT(bar->value(), bar->maximum());
 }
 
 TEST_F(ForwardedControl, KeysOnAReadOnlyControlChangeNothing) {

@@ -1,8 +1,9 @@
-#include "ControlFixture.h"
+#include "EditingFixture.h"
 
 #include "app/core/UnhandledExceptions.h"
 
 #include <QCoreApplication>
+#include <QFocusEvent>
 
 #include <stdexcept>
 
@@ -123,6 +124,48 @@ TEST_F(RichTextLifecycle, CloseHandlerThatThrowsReachesTheUnhandledExceptionsOnl
     EXPECT_NO_THROW(window.reset());
     UnhandledExceptions::setHandler({});
     EXPECT_EQ(handled, QStringList{QStringLiteral("host failed")});
+}
+
+// A control that has the keyboard as its window closes: the platform takes the focus away
+// after the close has let go of the timers and the document.
+class RichTextClosingFocused : public EditingFixture {
+protected:
+    void SetUp() override {
+        UnhandledExceptions::setHandler([this](const std::exception* error) {
+            handled << QString::fromUtf8(error ? error->what() : "?");
+        });
+        openWith({QStringLiteral("typed")});
+        ASSERT_NO_FATAL_FAILURE(showFocused());
+        log.clear();
+    }
+    void TearDown() override { UnhandledExceptions::setHandler({}); }
+
+    // The focus-out that follows the close, whether or not the platform sent one itself.
+    void loseFocusAfterClose() {
+        QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        QCoreApplication::sendEvent(control, &out);
+        QFocusEvent in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+        QCoreApplication::sendEvent(control, &in);
+    }
+
+    QStringList handled;
+};
+
+TEST_F(RichTextClosingFocused, ItsWindowClosingReportsNoException) {
+    window->close();
+    loseFocusAfterClose();
+    EXPECT_EQ(handled.join(u'|').toStdString(), "");
+    EXPECT_EQ(log.count(QStringLiteral("Close")), 1);
+    // The host heard of the close, not of a focus change after it.
+    EXPECT_EQ(log.count(QStringLiteral("LostFocus")), 0);
+    EXPECT_EQ(log.count(QStringLiteral("GotFocus")), 0);
+}
+
+TEST_F(RichTextClosingFocused, BeingDestroyedReportsNoException) {
+    delete control;
+    control = nullptr;
+    EXPECT_EQ(handled.join(u'|').toStdString(), "");
+    EXPECT_EQ(log.count(QStringLiteral("Close")), 1);
 }
 
 struct FontCase {

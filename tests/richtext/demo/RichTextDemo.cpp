@@ -14,13 +14,18 @@
 //   text                the paragraph texts, joined by the two characters \n
 //   runs                one "run <p> <offset> bold|plain <text>" line a style run, then
 //                       "runs <count>"
+//   clipboard <n>       puts n paragraphs "Pasted <i>" on the clipboard as RTF, under its
+//                       other name application/rtf only, as some programs offer it
 //   quit                closes the window, as the end of standard input does
 // Unasked lines: "ready" once the control is open and shown, "shortcut bold" after Ctrl+B,
 // "drag entered" each time a drag enters the control, "menu <x> <y> <width> <height>
 // <items>" when the contextual menu shows (its place on the screen; the items' texts joined
 // by commas, a disabled one after a ~) and "menu closed" when it goes. When the window
 // closes (by quit or otherwise), before the control lets go of its document, the text and
-// runs are written as for "text" and "runs", then "closed".
+// runs are written as for "text" and "runs", then "closed". An exception that reaches the
+// event loop's boundary is written to standard error and makes the exit status 1.
+#include "app/core/UnhandledExceptions.h"
+#include "app/core/modGlobals_text.h"
 #include "richtext/control/DragItem.h"
 #include "richtext/control/RXCScrollbar.h"
 #include "richtext/control/RichText.h"
@@ -42,6 +47,7 @@
 #include <QShortcut>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWindow>
 
 #include <cstdio>
@@ -106,17 +112,41 @@ std::optional<QPoint> pointOf(RichText& control, qint64 paragraph, qint64 offset
     return std::nullopt;
 }
 
-// Paste from the application clipboard, richest form first.
+// Paste from the application clipboard, richest form first. What is larger than the
+// largest file a drop takes is refused as a drop refuses it: nothing goes in.
 void paste(RichText& control) {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (!data)
         return;
-    if (data->hasFormat(DragItem::kXmlMime))
-        control.insertXML(QString::fromUtf8(data->data(DragItem::kXmlMime)));
-    else if (data->hasFormat(DragItem::kRtfMime))
-        control.insertRTF(data->data(DragItem::kRtfMime));
-    else if (data->hasText())
-        control.insertText(data->text());
+    if (data->hasFormat(DragItem::kXmlMime)) {
+        const QByteArray xml = data->data(DragItem::kXmlMime);
+        if (xml.size() <= RichText::kMaxDroppedFileBytes)
+            control.insertXML(QString::fromUtf8(xml));
+        return;
+    }
+    for (const QString& type : {DragItem::kRtfMime, DragItem::kRtfMimeAlias})
+        if (data->hasFormat(type)) {
+            const QByteArray rtf = data->data(type);
+            if (rtf.size() <= RichText::kMaxDroppedFileBytes)
+                control.insertRTF(rtf);
+            return;
+        }
+    if (data->hasText()) {
+        const QString text = data->text();
+        if (text.size() <= RichText::kMaxDroppedFileBytes)
+            control.insertText(text);
+    }
+}
+
+// Paragraphs as another program puts them on the clipboard.
+void offerParagraphs(int count) {
+    QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs28 ";
+    for (int i = 1; i <= count; ++i)
+        rtf += "Pasted " + QByteArray::number(i) + "\\par ";
+    rtf += '}';
+    auto* data = new QMimeData;
+    data->setData(DragItem::kRtfMimeAlias, rtf);
+    QGuiApplication::clipboard()->setMimeData(data);
 }
 
 // Reports the contextual menu once it is really on the screen, and when it goes.
@@ -151,12 +181,22 @@ protected:
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    int unhandled = 0;
+    UnhandledExceptions::setHandler([&unhandled](const std::exception* error) {
+        ++unhandled;
+        std::fprintf(stderr, "Unhandled exception: %s %s\n",
+                     error ? modGlobals::TypeOfException(error).toUtf8().constData() : "unknown",
+                     error ? error->what() : "");
+    });
     QWidget window;
     window.setWindowTitle(QStringLiteral("Rich-text demo"));
     window.resize(kWindowWidth, kWindowHeight);
 
+    // The control fills the window, whatever size a person gives it: its bars stay on it.
     auto* control = new RichText(&window);
-    control->setGeometry(0, 0, kWindowWidth, kWindowHeight);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(control);
     control->setMode(RichText::EditView);
     control->setDefaultFont(QStringLiteral("Arial"));
     control->setDefaultFontSize(14);
@@ -199,7 +239,8 @@ int main(int argc, char** argv) {
         menu->addAction(copy)->setEnabled(selected);
         menu->addAction(pasteItem);
         menu->addSeparator();
-        menu->addAction(bold)->setEnabled(selected);
+        // With nothing selected, bold is for what is typed next.
+        menu->addAction(bold)->setEnabled(!control->ReadOnly());
         menu->installEventFilter(&menuWatcher);
         return true;
     };
@@ -277,6 +318,9 @@ int main(int argc, char** argv) {
             say(QStringLiteral("text ") + documentText(document));
         } else if (name == QStringLiteral("runs")) {
             sayRuns(document);
+        } else if (name == QStringLiteral("clipboard")) {
+            offerParagraphs(rest.toInt());
+            say(QStringLiteral("clipboard ") + rest);
         } else {
             say(QStringLiteral("unknown ") + command);
         }
@@ -315,5 +359,6 @@ int main(int argc, char** argv) {
         say(QStringLiteral("ready"));
     });
     readiness.start();
-    return app.exec();
+    const int status = app.exec();
+    return unhandled > 0 ? 1 : status;
 }

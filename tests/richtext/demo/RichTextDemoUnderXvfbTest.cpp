@@ -50,19 +50,29 @@ protected:
         mDemo.setProcessEnvironment(e2e::displayEnvironment(mDisplay.name(), mRun.path()));
         mDemo.start(QStringLiteral(FULGARA_RICHTEXT_DEMO), {});
         ASSERT_TRUE(mDemo.waitForStarted(e2e::kWaitMs));
+        mStarted = true;
         QDir().mkpath(QStringLiteral(FULGARA_SCREENSHOT_DIR));
         ASSERT_FALSE(awaitLine(0, [](const QString& line) { return line == QStringLiteral("ready"); }).isNull())
             << output();
     }
 
+    // The demo ends as the end of its input closes its window, and ends well: an exception
+    // at the event loop's boundary or a sanitizer's report makes its exit status fail.
     void TearDown() override {
-        if (mDemo.state() == QProcess::NotRunning)
+        if (!mStarted)
             return;
-        mDemo.closeWriteChannel();
-        if (!mDemo.waitForFinished(e2e::kWaitMs)) {
-            mDemo.kill();
-            mDemo.waitForFinished(e2e::kWaitMs);
+        if (mDemo.state() != QProcess::NotRunning) {
+            mDemo.closeWriteChannel();
+            if (!mDemo.waitForFinished(e2e::kWaitMs)) {
+                mDemo.kill();
+                mDemo.waitForFinished(e2e::kWaitMs);
+                ADD_FAILURE() << "the demo did not end with its input";
+                return;
+            }
         }
+        const std::string errors = QString::fromUtf8(mDemo.readAllStandardError()).toStdString();
+        EXPECT_EQ(mDemo.exitStatus(), QProcess::NormalExit) << errors;
+        EXPECT_EQ(mDemo.exitCode(), 0) << errors;
     }
 
     std::string output() const { return mLines.join(u'\n').toStdString(); }
@@ -228,6 +238,7 @@ protected:
     e2e::VirtualDisplay mDisplay;
     QTemporaryDir mRun;
     QProcess mDemo;
+    bool mStarted = false;
     QString mXdotool;
     QStringList mLines;
     QString mPartial;
@@ -336,10 +347,73 @@ TEST_F(RichTextDemoUnderXvfb, TheMenuMakesBoldCutsAndPastesTheSelection) {
 
     // Past the end of the text nothing is selected: Paste is the first item to choose.
     const QPoint pastTheEnd = where(0, 6).screen + QPoint(60, 0);
-    EXPECT_EQ(openMenuAt(pastTheEnd).items.toStdString(), "~Cut,~Copy,Paste,,~Bold");
+    EXPECT_EQ(openMenuAt(pastTheEnd).items.toStdString(), "~Cut,~Copy,Paste,,Bold");
     chooseInMenu(1);
     EXPECT_EQ(askUntil(QStringLiteral("text"), QStringLiteral("Hello world")).toStdString(), "Hello world");
     EXPECT_EQ(boldNow().toStdString(), "world");
+}
+
+TEST_F(RichTextDemoUnderXvfb, BoldChosenWithNothingSelectedIsWhatIsTypedNext) {
+    ASSERT_NO_FATAL_FAILURE(clickAndType(where(0, 0).screen, QStringLiteral("plain ")));
+    EXPECT_FALSE(
+        saidAfter([&] { press(QStringLiteral("ctrl+b")); }, QStringLiteral("shortcut bold")).isEmpty())
+        << output();
+    xdotool(
+        {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("bold")});
+    ASSERT_EQ(askUntil(QStringLiteral("text"), QStringLiteral("plain bold")).toStdString(), "plain bold");
+    EXPECT_EQ(boldNow().toStdString(), "bold") << output();
+
+    // The menu's Bold, with nothing selected, ends it for what follows.
+    const QPoint pastTheEnd = where(0, 10).screen + QPoint(60, 0);
+    EXPECT_EQ(openMenuAt(pastTheEnd).items.toStdString(), "~Cut,~Copy,Paste,,Bold");
+    chooseInMenu(2);
+    xdotool(
+        {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral(" again")});
+    ASSERT_EQ(askUntil(QStringLiteral("text"), QStringLiteral("plain bold again")).toStdString(),
+              "plain bold again");
+    EXPECT_EQ(boldNow().toStdString(), "bold") << output();
+    shot(QStringLiteral("screenshot"), QStringLiteral("richtext-demo-7-typed-bold.png"));
+}
+
+TEST_F(RichTextDemoUnderXvfb, TextTypedAfterALongPasteIsOnTheScreen) {
+    ASSERT_NO_FATAL_FAILURE(clickAndType(where(0, 0).screen, QStringLiteral("Top")));
+    // Sixty paragraphs offered as application/rtf only, pasted through the menu.
+    ask(QStringLiteral("clipboard 60"));
+    EXPECT_EQ(openMenuAt(where(0, 3).screen + QPoint(60, 0)).items.toStdString(), "~Cut,~Copy,Paste,,Bold");
+    chooseInMenu(1);
+    QString pasted;
+    e2e::waitUntil([&] {
+        pasted = ask(QStringLiteral("text"));
+        return pasted.endsWith(QStringLiteral("Pasted 60\\n"));
+    });
+    ASSERT_TRUE(pasted.startsWith(QStringLiteral("TopPasted 1\\nPasted 2\\n"))) << pasted.toStdString();
+    ASSERT_TRUE(pasted.endsWith(QStringLiteral("Pasted 60\\n"))) << pasted.toStdString();
+
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("end")});
+    e2e::waitUntil([&] { return ask(QStringLiteral("text")).endsWith(QStringLiteral("Pasted 60\\nend")); });
+    // The typed word's place is on the screen: some point of the control shows it.
+    const QString shown = ask(QStringLiteral("where 60 2"));
+    EXPECT_NE(shown.toStdString(), "60 2 none") << output();
+    shot(QStringLiteral("screenshot"), QStringLiteral("richtext-demo-8-typed-after-paste.png"));
+}
+
+// The control fills the window at any size the window manager gives it, so its bars, which
+// sit on its edges, stay on the window's.
+TEST_F(RichTextDemoUnderXvfb, TheControlFollowsTheWindowsSize) {
+    const QStringList before = ask(QStringLiteral("geometry")).split(u' ');
+    ASSERT_EQ(before.size(), 4);
+    EXPECT_EQ(before[2].toInt(), 640);
+    EXPECT_EQ(before[3].toInt(), 400);
+    xdotool({QStringLiteral("getactivewindow"), QStringLiteral("windowsize"), QStringLiteral("--sync"),
+             QStringLiteral("800"), QStringLiteral("560")});
+    QStringList after;
+    e2e::waitUntil([&] {
+        after = ask(QStringLiteral("geometry")).split(u' ');
+        return after.size() == 4 && after[2].toInt() == 800 && after[3].toInt() == 560;
+    });
+    ASSERT_EQ(after.size(), 4);
+    EXPECT_EQ(after[2].toInt(), 800);
+    EXPECT_EQ(after[3].toInt(), 560);
 }
 
 TEST_F(RichTextDemoUnderXvfb, ClosingTheWindowWritesTheDocumentFirst) {

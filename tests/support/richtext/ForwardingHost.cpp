@@ -2,7 +2,9 @@
 
 #include "platform/gui/KeyboardState.h"
 #include "richtext/control/RichText.h"
+#include "richtext/model/RXCharacterStyle.h"
 #include "richtext/model/RXDocument.h"
+#include "richtext/model/RXInsertionPoint.h"
 #include "richtext/model/RXPage.h"
 #include "richtext/model/RXParagraph.h"
 #include "richtext/model/RXPicture.h"
@@ -10,6 +12,7 @@
 #include <QApplication>
 #include <QPoint>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -117,16 +120,56 @@ void release(RichText& control, Gesture& gesture, qint64 x, qint64 y) {
         control.handleSingleClick(x, y);
 }
 
+bool isDeletingKey(const QString& key) {
+    return key.size() == 1 && (key.front() == QChar(KeyboardState::kBackspaceChar) ||
+                               key.front() == QChar(KeyboardState::kDeleteChar));
+}
+
+// The control's insertText takes the style of the run the text lands in; the style the
+// control stands for at the caret (bold chosen with nothing selected, the look of a
+// character just deleted) is the host's to put there first, as an empty run of that style
+// at the caret, so that the typed text takes what the formatting queries already report.
+void placeBindingAtCaret(RichText& control, RXDocument& document) {
+    const std::shared_ptr<RXCharacterStyle> binding = control.getCurrentStyleBinding();
+    // Typing over a selection replaces it and keeps the look of what it replaces.
+    if (!binding || document.isSelected())
+        return;
+    RXParagraph* paragraph = document.getInsertionPoint().getCurrentParagraph();
+    // Without an item there is no run to take the style from: the text takes the default.
+    if (!paragraph || paragraph->getItemCount() == 0)
+        return;
+    const qint64 offset = std::min(document.getInsertionOffset().offset, paragraph->getLength());
+    document.insertStyleAtInsertion(paragraph, offset, binding.get());
+}
+
+// The caret's line is known only once the edit is laid out; while the host holds the
+// control's updates back it is not, and the caret stays where the view has it.
+void bringCaretIntoView(RichText& control, const RXDocument& document) {
+    if (!document.hasDirtyParagraphs())
+        control.scrollToCaret();
+}
+
 bool key(RichText& control, const QString& key) {
-    if (!control.getDoc())
+    RXDocument* document = control.getDoc();
+    if (!document)
         return false;
-    if (control.handleEditingKeys(key))
+    if (control.handleEditingKeys(key)) {
+        // Page Up and Down move the view away from the caret on purpose: only an edit
+        // brings it back.
+        if (isDeletingKey(key) && !control.ReadOnly()) {
+            // A deletion leaves its layout to the control's next tick.
+            control.update(true, true);
+            bringCaretIntoView(control, *document);
+        }
         return true;
+    }
     // A Control chord is a shortcut of the host's, never text; a read-only control takes
     // none (insertText itself does not look).
     if (key.isEmpty() || control.filterKeys(key) || KeyboardState::instance().controlKey() || control.ReadOnly())
         return false;
+    placeBindingAtCaret(control, *document);
     control.insertText(key);
+    bringCaretIntoView(control, *document);
     return true;
 }
 

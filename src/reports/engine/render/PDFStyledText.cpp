@@ -67,6 +67,11 @@ PDFStyledText PDFStyledText::fromRTF(const QString& rtf) {
     };
 
     reader.TextSegment = [&](const QByteArray& text) {
+        // A picture's data (hexadecimal, or binary data turned hexadecimal) reaches the text
+        // events too. The PDF's text commands cannot place a picture, so it is left out here,
+        // never written as text.
+        if (reader.getPictureFlag())
+            return;
         // A line end within the paragraph: the PDF's lines break at "\n", and the paragraph,
         // with its alignment, goes on.
         append(QString::fromUtf8(text).replace(QChar::LineSeparator, u'\n'));

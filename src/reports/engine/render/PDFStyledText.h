@@ -6,7 +6,8 @@
 
 // A rich text read from RTF into what the PDF output writes: style runs and paragraphs.
 // Runs are maximal: neighbouring characters of the same style share one. A paragraph's
-// text ends with a line feed, in the run of the characters before it.
+// text ends with a line feed, in the run of the characters before it. Pictures have no
+// place in the PDF's text and are left out.
 class PDFStyledText {
 public:
     // Paragraph alignments as the PDF output reads them.

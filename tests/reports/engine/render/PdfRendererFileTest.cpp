@@ -13,9 +13,11 @@
 #include "reports/engine/render/RecordingDynaPDF.h"
 #include "reports/engine/text/TextLineLayout.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
@@ -273,6 +275,82 @@ TEST_F(PdfFileTest, TextThatDoesNotFitIsCutAtItsBoxAndThePageEdge) {
     EXPECT_FALSE(all.contains(QStringLiteral("below")));
     EXPECT_EQ(PdfTools::pageSizes(file()).size(), 1);
 }
+
+// A small opaque PNG, as a picture pasted into a rich text carries it.
+QByteArray pngBytes() {
+    QImage picture(24, 16, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes;
+}
+
+struct PictureSource {
+    const char* name;
+    // The RTF between the two words, given the PNG's bytes.
+    QString (*between)(const QByteArray& png);
+};
+
+class PdfRichTextPictureTest : public PdfFileTest, public ::testing::WithParamInterface<PictureSource> {};
+
+// The PDF's text commands have no way to place a picture: a rich text's pictures, and
+// whatever the RTF hides from the reader, stay out of the PDF's text.
+TEST_P(PdfRichTextPictureTest, NeverBecomesText) {
+    const QString rtf = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 Before ") +
+                        GetParam().between(pngBytes()) + QStringLiteral(" After\\par}");
+    Document document;
+    auto page = std::make_shared<Page>(400, 300);
+    page->Append(std::make_shared<RTFTextItem>(rtf, 20, 20, 360, 200));
+    document.AppendPage(page);
+    Renderer::Save(document, file());
+
+    const QString all = PdfTools::text(file(), false);
+    EXPECT_TRUE(all.contains(QStringLiteral("Before"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("After"))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QRegularExpression(QStringLiteral("[0-9A-Fa-f]{8}")))) << all.toStdString();
+    // Only the two words and the blanks between them.
+    EXPECT_EQ(all.simplified().toStdString(), "Before After");
+    EXPECT_EQ(PdfTools::pictures(file()).size(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, PdfRichTextPictureTest,
+    ::testing::Values(PictureSource{"HexPicture",
+                                    [](const QByteArray& png) {
+                                        // Wrapped as writers wrap it, with a property group inside.
+                                        QString hex = QString::fromLatin1(png.toHex());
+                                        for (qsizetype at = 64; at < hex.size(); at += 65)
+                                            hex.insert(at, u'\n');
+                                        return QStringLiteral(
+                                                   "{\\pict{\\*\\blipuid 0123456789abcdef0123456789abcdef}"
+                                                   "\\picw24\\pich16\\pngblip\n") +
+                                               hex + u'}';
+                                    }},
+                      PictureSource{"BinaryPicture",
+                                    [](const QByteArray& png) {
+                                        return QStringLiteral("{\\pict\\pngblip\\bin%1 ").arg(png.size()) +
+                                               QString::fromLatin1(png) + u'}';
+                                    }},
+                      PictureSource{"PictureWithAFallback",
+                                    [](const QByteArray& png) {
+                                        const QString hex = QString::fromLatin1(png.toHex());
+                                        return QStringLiteral("{\\*\\shppict{\\pict\\pngblip ") + hex +
+                                               QStringLiteral("}}{\\nonshppict{\\pict\\wmetafile8 ") + hex +
+                                               QStringLiteral("}}");
+                                    }},
+                      PictureSource{"UnknownPictureKind",
+                                    [](const QByteArray& png) {
+                                        return QStringLiteral("{\\pict\\emfblip ") +
+                                               QString::fromLatin1(png.toHex()) + u'}';
+                                    }},
+                      PictureSource{"IgnorableDestination",
+                                    [](const QByteArray& png) {
+                                        return QStringLiteral("{\\*\\datastore ") +
+                                               QString::fromLatin1(png.toHex()) + u'}';
+                                    }}),
+    [](const ::testing::TestParamInfo<PictureSource>& given) { return std::string(given.param.name); });
 
 TEST_F(PdfFileTest, OddTextAndSizesStillMakeAWholeFile) {
     Document document;
