@@ -5,6 +5,8 @@
 
 #include <QSet>
 
+#include <optional>
+
 namespace {
 constexpr qint64 kLowestPort = 1;
 constexpr qint64 kHighestPort = 65535;
