@@ -43,7 +43,8 @@ const QString kNoLocation;
 // the self-closing notice, which leaves the keyboard with the main window: a modal box would
 // hold the sensor keys until someone came to answer it.
 void reportError(const QString& header, const QString& explanation) {
-    gDataFile::dbLog_Insert(explanation.isEmpty() ? header : header + QLatin1Char(' ') + explanation, kNoLocation);
+    gDataFile::dbLog_Insert(explanation.isEmpty() ? header : header + QLatin1Char(' ') + explanation,
+                            kNoLocation);
     modGlobals::MsgBoxWithTimout(header, explanation, MonitorConnections::kErrorNoticeSeconds);
 }
 
@@ -406,7 +407,7 @@ void MonitorConnections::tcpTunnel_Error(QAbstractSocket::SocketError error) {
         return;
     mTunnelShown.insert(code);
     modGlobals::MsgBoxWithTimout(QStringLiteral("A Serial Port TCP/IP Tunnel error occurred."),
-                                              QStringLiteral("Error Number: ") + number, kTunnelErrorSeconds);
+                                 QStringLiteral("Error Number: ") + number, kTunnelErrorSeconds);
 }
 
 // ---- Custom output ----

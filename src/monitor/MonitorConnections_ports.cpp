@@ -53,9 +53,10 @@ void logRefusalOnce(const QString& key, const QString& stored, quint16 fallback)
     loggedRefusals().insert(refusal);
     const QString instead = fallback == 0 ? QStringLiteral("no connection is made")
                                           : QStringLiteral("port %1 is used").arg(fallback);
-    const QString line = stored.isEmpty()
-                             ? QStringLiteral("No port is stored for %1; %2").arg(key, instead)
-                             : QStringLiteral("The port %1 stored for %2 is outside 1 to 65535; %3").arg(stored, key, instead);
+    const QString line =
+        stored.isEmpty()
+            ? QStringLiteral("No port is stored for %1; %2").arg(key, instead)
+            : QStringLiteral("The port %1 stored for %2 is outside 1 to 65535; %3").arg(stored, key, instead);
     gDataFile::dbLog_Insert(line, QString());
 }
 } // namespace

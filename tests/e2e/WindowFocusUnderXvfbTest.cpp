@@ -482,7 +482,8 @@ TEST_F(WindowFocusUnderXvfbTest, ARefusedCustomOutputLeavesTheKeyboardWithTheMai
             if (id != main)
                 notice = id;
         return !notice.isEmpty();
-    })) << "no word of the refused output: " << programOutput().toStdString();
+    })) << "no word of the refused output: "
+        << programOutput().toStdString();
     EXPECT_TRUE(waitUntil([&] {
         return column(QStringLiteral("t_log"), QStringLiteral("LogMessage"))
             .contains(QStringLiteral("Custom TCP Output.  Error:100"));

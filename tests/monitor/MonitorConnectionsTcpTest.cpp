@@ -431,16 +431,17 @@ TEST_P(StoredPortTest, OnlyAPortFromOneTo65535IsTakenAndARefusalIsLoggedOnce) {
     EXPECT_EQ(rowCount(QStringLiteral("t_log")) - logged, c.refused ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ports, StoredPortTest,
-    ::testing::Values(StoredPortCase{"zero_lets_the_system_choose", 0, 6784, true},
-                      StoredPortCase{"lowest", 1, 1, false},
-                      StoredPortCase{"highest", 65535, 65535, false},
-                      StoredPortCase{"one_above", 65536, 6784, true},
-                      StoredPortCase{"would_wrap_to_4464", 70000, 6784, true},
-                      StoredPortCase{"negative", -5, 6784, true},
-                      StoredPortCase{"beyond_32_bits", 99999999999LL, 6784, true}),
-    [](const ::testing::TestParamInfo<StoredPortCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ports, StoredPortTest,
+                         ::testing::Values(StoredPortCase{"zero_lets_the_system_choose", 0, 6784, true},
+                                           StoredPortCase{"lowest", 1, 1, false},
+                                           StoredPortCase{"highest", 65535, 65535, false},
+                                           StoredPortCase{"one_above", 65536, 6784, true},
+                                           StoredPortCase{"would_wrap_to_4464", 70000, 6784, true},
+                                           StoredPortCase{"negative", -5, 6784, true},
+                                           StoredPortCase{"beyond_32_bits", 99999999999LL, 6784, true}),
+                         [](const ::testing::TestParamInfo<StoredPortCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 // The same rule for the three ports, whatever the stored value's type: the simulator output
 // server falls back on its default port; the tunnel and the custom output, which have none,
@@ -471,27 +472,31 @@ TEST_P(StoredPortKindTest, ARefusedPortIsLoggedOnceAndNeverOpened) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, StoredPortKindTest,
     ::testing::Values(
-        StoredPortKindCase{"integer_zero_with_default", [](const QString& k) { Preferences::setIntegerValue(k, 0); },
-                           6784, 6784, "The port 0 stored for %1 is outside 1 to 65535; port 6784 is used"},
+        StoredPortKindCase{"integer_zero_with_default",
+                           [](const QString& k) { Preferences::setIntegerValue(k, 0); }, 6784, 6784,
+                           "The port 0 stored for %1 is outside 1 to 65535; port 6784 is used"},
         StoredPortKindCase{"integer_zero_without_default",
                            [](const QString& k) { Preferences::setIntegerValue(k, 0); }, 0, 0,
                            "The port 0 stored for %1 is outside 1 to 65535; no connection is made"},
-        StoredPortKindCase{"wide_without_default", [](const QString& k) { Preferences::setIntegerValue(k, 70000); },
-                           0, 0, "The port 70000 stored for %1 is outside 1 to 65535; no connection is made"},
+        StoredPortKindCase{"wide_without_default",
+                           [](const QString& k) { Preferences::setIntegerValue(k, 70000); }, 0, 0,
+                           "The port 70000 stored for %1 is outside 1 to 65535; no connection is made"},
         StoredPortKindCase{"text_with_default",
-                           [](const QString& k) { Preferences::setStringValue(k, QStringLiteral("abc")); }, 6784,
-                           6784, "The port \"abc\" stored for %1 is outside 1 to 65535; port 6784 is used"},
+                           [](const QString& k) { Preferences::setStringValue(k, QStringLiteral("abc")); },
+                           6784, 6784,
+                           "The port \"abc\" stored for %1 is outside 1 to 65535; port 6784 is used"},
         StoredPortKindCase{"text_without_default",
-                           [](const QString& k) { Preferences::setStringValue(k, QStringLiteral("abc")); }, 0, 0,
-                           "The port \"abc\" stored for %1 is outside 1 to 65535; no connection is made"},
+                           [](const QString& k) { Preferences::setStringValue(k, QStringLiteral("abc")); }, 0,
+                           0, "The port \"abc\" stored for %1 is outside 1 to 65535; no connection is made"},
         StoredPortKindCase{"text_with_a_line_break",
-                           [](const QString& k) { Preferences::setStringValue(k, QStringLiteral("70\n01")); }, 0,
-                           0, "The port \"70 01\" stored for %1 is outside 1 to 65535; no connection is made"},
+                           [](const QString& k) { Preferences::setStringValue(k, QStringLiteral("70\n01")); },
+                           0, 0,
+                           "The port \"70 01\" stored for %1 is outside 1 to 65535; no connection is made"},
         StoredPortKindCase{"missing_with_default", [](const QString&) {}, 6784, 6784, ""},
         StoredPortKindCase{"missing_without_default", [](const QString&) {}, 0, 0,
                            "No port is stored for %1; no connection is made"},
-        StoredPortKindCase{"good_without_default", [](const QString& k) { Preferences::setIntegerValue(k, 7001); },
-                           0, 7001, ""}),
+        StoredPortKindCase{"good_without_default",
+                           [](const QString& k) { Preferences::setIntegerValue(k, 7001); }, 0, 7001, ""}),
     [](const ::testing::TestParamInfo<StoredPortKindCase>& param) { return std::string(param.param.name); });
 
 } // namespace

@@ -198,10 +198,11 @@ TEST_F(BadInputTest, APortOfZeroOpensNoTunnelAndSendsNoCustomOutput) {
     EXPECT_EQ(container->GetSystemMode(), ccMainSerial::kWarning);
 
     const QStringList log = logMessages();
-    EXPECT_EQ(log.filter(QStringLiteral("The port 0 stored for TunnelPort is outside 1 to 65535; no connection "
-                                        "is made"))
-                  .size(),
-              1);
+    EXPECT_EQ(
+        log.filter(QStringLiteral("The port 0 stored for TunnelPort is outside 1 to 65535; no connection "
+                                  "is made"))
+            .size(),
+        1);
     EXPECT_EQ(log.filter(QStringLiteral("The port 0 stored for CustomTCPPort is outside 1 to 65535; no "
                                         "connection is made"))
                   .size(),
