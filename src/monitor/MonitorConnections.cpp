@@ -4,9 +4,9 @@
 
 #include "app/core/UnhandledExceptions.h"
 #include "app/core/modGlobals_checks.h"
+#include "app/core/modGlobals_dialogs.h"
 #include "datafile/gDataFile.h"
 #include "platform/Clock.h"
-#include "platform/DialogService.h"
 #include "prefs/PreferenceKeys.h"
 #include "prefs/Preferences.h"
 #include "strings/Localized.h"
@@ -38,6 +38,15 @@ void writeBounded(QIODevice& device, const QString& text) {
 }
 
 const QString kNoLocation;
+
+// What the station's own connection work has to report goes to the application log and to
+// the self-closing notice, which leaves the keyboard with the main window: a modal box would
+// hold the sensor keys until someone came to answer it.
+void reportError(const QString& header, const QString& explanation) {
+    gDataFile::dbLog_Insert(explanation.isEmpty() ? header : header + QLatin1Char(' ') + explanation,
+                            kNoLocation);
+    modGlobals::MsgBoxWithTimout(header, explanation, MonitorConnections::kErrorNoticeSeconds);
+}
 
 template <typename F> void guarded(F&& work) {
     try {
@@ -194,14 +203,8 @@ void MonitorConnections::SerialSetPort() {
     }
     // A port that did not open is never counted as open, whatever the data mode.
     gDataFile::dbLog_Insert(name + QStringLiteral(" could not be opened."), kNoLocation);
-    if (mHost.dataMode() == 0) {
-        DialogService::Message box;
-        box.icon = DialogService::Icon::Caution;
-        box.message = SerialError();
-        box.explanation = SerialErrorMsg();
-        box.actionCaption = mStrings::OK();
-        DialogService::instance().ask(box);
-    }
+    if (mHost.dataMode() == 0)
+        modGlobals::MsgBoxWithTimout(SerialError(), SerialErrorMsg(), kErrorNoticeSeconds);
 }
 
 void MonitorConnections::SerialWrite(const QString& text) {
@@ -280,7 +283,7 @@ void MonitorConnections::showSimulatorError(int code) {
     if (mSimulatorShown.contains(code))
         return;
     mSimulatorShown.insert(code);
-    DialogService::instance().showPlain(mStrings::Simulator_TCP_Output_Error() + QString::number(code));
+    reportError(mStrings::Simulator_TCP_Output_Error() + QString::number(code), QString());
 }
 
 void MonitorConnections::tcpSimulatorOutput_NewConnection() {
@@ -403,8 +406,8 @@ void MonitorConnections::tcpTunnel_Error(QAbstractSocket::SocketError error) {
     if (mTunnelShown.contains(code))
         return;
     mTunnelShown.insert(code);
-    DialogService::instance().showSelfClosing(QStringLiteral("A Serial Port TCP/IP Tunnel error occurred."),
-                                              QStringLiteral("Error Number: ") + number, kTunnelErrorSeconds);
+    modGlobals::MsgBoxWithTimout(QStringLiteral("A Serial Port TCP/IP Tunnel error occurred."),
+                                 QStringLiteral("Error Number: ") + number, kTunnelErrorSeconds);
 }
 
 // ---- Custom output ----
@@ -457,7 +460,7 @@ void MonitorConnections::tcpCustomOutputSocket_Error(QAbstractSocket::SocketErro
     const bool quiet = code == SocketErrorCode::kConnectionLost || code == SocketErrorCode::kSendCut;
     if (!quiet && !mCustomShown.contains(code)) {
         mCustomShown.insert(code);
-        DialogService::instance().showPlain(mStrings::Custom_TCP_Output_Erro() + QString::number(code));
+        reportError(mStrings::Custom_TCP_Output_Erro() + QString::number(code), QString());
     }
     if (!mCustomSending)
         return;

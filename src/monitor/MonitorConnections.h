@@ -61,10 +61,14 @@ public:
 
     static constexpr quint16 kDefaultSimulatorPort = 6784;
     static constexpr int kTunnelErrorSeconds = 60;
+    // How long the self-closing notice of a connection error stays up.
+    static constexpr int kErrorNoticeSeconds = 60;
 
-    // The port stored in the preferences under `key`. A stored value outside 1 to 65535
-    // (a hand-edited or damaged preferences file) is never cut down to 16 bits, which would
-    // open another port: it is logged once and `fallback` is used instead.
+    // The port stored in the preferences under `key`. A stored value outside 1 to 65535 or
+    // a text (a hand-edited or damaged preferences file) is never cut down to 16 bits or left
+    // to the system to choose: it is logged once and `fallback` is used instead. 0 means no
+    // usable port (no fallback given), and the caller makes no connection; that is logged
+    // once too, a missing key included.
     static quint16 PortFromPreferences(const QString& key, quint16 fallback);
 
     MonitorConnections(IConnectionsHost& host, Options options, QObject* parent = nullptr);

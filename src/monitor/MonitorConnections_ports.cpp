@@ -5,7 +5,10 @@
 
 #include <QSet>
 
+#include <optional>
+
 namespace {
+constexpr qint64 kLowestPort = 1;
 constexpr qint64 kHighestPort = 65535;
 
 // The refused values already logged, so that a value read at every mode change is logged
@@ -14,21 +17,67 @@ QSet<QString>& loggedRefusals() {
     static QSet<QString> refusals;
     return refusals;
 }
+
+// The typed getters answer the default for a key of another type: a key that gives the
+// same value under two different defaults holds a value of that type.
+std::optional<qint64> storedInteger(const QString& key) {
+    const qint64 one = Preferences::IntegerValue(key, 0);
+    if (one != Preferences::IntegerValue(key, 1))
+        return std::nullopt;
+    return one;
+}
+
+std::optional<QString> storedText(const QString& key) {
+    const QString one = Preferences::StringValue(key, QString());
+    if (one != Preferences::StringValue(key, QStringLiteral("-")))
+        return std::nullopt;
+    return one;
+}
+
+// A hand-written text may be long or hold line breaks; the log row stays one short line.
+QString shownText(const QString& text) {
+    constexpr qsizetype kLongest = 40;
+    QString shown = text.size() > kLongest ? text.left(kLongest) + QStringLiteral("...") : text;
+    for (QChar& c : shown) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            c = u' ';
+    }
+    return QLatin1Char('"') + shown + QLatin1Char('"');
+}
+
+// `stored` is empty when the key holds nothing.
+void logRefusalOnce(const QString& key, const QString& stored, quint16 fallback) {
+    const QString refusal = key + QLatin1Char('=') + stored;
+    if (loggedRefusals().contains(refusal))
+        return;
+    loggedRefusals().insert(refusal);
+    const QString instead = fallback == 0 ? QStringLiteral("no connection is made")
+                                          : QStringLiteral("port %1 is used").arg(fallback);
+    const QString line =
+        stored.isEmpty()
+            ? QStringLiteral("No port is stored for %1; %2").arg(key, instead)
+            : QStringLiteral("The port %1 stored for %2 is outside 1 to 65535; %3").arg(stored, key, instead);
+    gDataFile::dbLog_Insert(line, QString());
+}
 } // namespace
 
 quint16 MonitorConnections::PortFromPreferences(const QString& key, quint16 fallback) {
-    const qint64 stored = Preferences::IntegerValue(key, fallback);
-    // 0 is what an unset port reads as; only a value that names no port at all is refused.
-    if (stored >= 0 && stored <= kHighestPort)
-        return static_cast<quint16>(stored);
-    const QString refusal = key + QLatin1Char('=') + QString::number(stored);
-    if (!loggedRefusals().contains(refusal)) {
-        loggedRefusals().insert(refusal);
-        gDataFile::dbLog_Insert(QStringLiteral("The port %1 stored for %2 is outside 1 to 65535; port %3 is used")
-                                    .arg(stored)
-                                    .arg(key)
-                                    .arg(fallback),
-                                QString());
+    // 0 (also what a damaged integer such as "abc" reads as) would let the system pick a
+    // port, and a wider number cut down to 16 bits would open another one: only a real port
+    // is taken.
+    if (const std::optional<qint64> stored = storedInteger(key)) {
+        if (*stored >= kLowestPort && *stored <= kHighestPort)
+            return static_cast<quint16>(*stored);
+        logRefusalOnce(key, QString::number(*stored), fallback);
+        return fallback;
     }
+    // The station stores its ports as integers; text there was written by hand.
+    if (const std::optional<QString> text = storedText(key)) {
+        logRefusalOnce(key, shownText(*text), fallback);
+        return fallback;
+    }
+    // Missing: the caller's default, when it has one.
+    if (fallback == 0)
+        logRefusalOnce(key, QString(), fallback);
     return fallback;
 }

@@ -17,8 +17,10 @@
 #include "records/SQLiteDatabase.h"
 
 #include <QLoggingCategory>
+#include <QSet>
 
 #include <cmath>
+#include <exception>
 
 Q_LOGGING_CATEGORY(lcSettings, "fulgara.monitor.settings")
 
@@ -69,21 +71,33 @@ IntegerSetting SoundSetting(QLatin1String key) {
     return {key, kDefaultSoundChoice, 0, 2};
 }
 
-// One line however odd the stored text: cut short, its control characters blanked.
-void LogRefused(QLatin1String key, const QString& text, const QString& usedInstead) {
+// One line however odd the stored text: cut short, its control characters blanked. It goes
+// to the application log, where the Error Log report shows it, and once for each object: the
+// container loads its settings twice as it starts, and the second load must not repeat it.
+void LogRefused(QSet<QString>& logged, QLatin1String key, const QString& text, const QString& usedInstead) {
     QString shown =
         text.size() > kLoggedTextLength ? text.left(kLoggedTextLength) + QStringLiteral("...") : text;
     for (QChar& c : shown) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7f)
             c = u' ';
     }
-    const QString line = QStringLiteral("Stored setting %1 = \"%2\" is not valid; %3 is used instead.");
-    qCWarning(lcSettings).noquote() << line.arg(key, shown, usedInstead);
+    const QString line = QStringLiteral("Stored setting %1 = \"%2\" is not valid; %3 is used instead.")
+                             .arg(key, shown, usedInstead);
+    if (logged.contains(line))
+        return;
+    logged.insert(line);
+    qCWarning(lcSettings).noquote() << line;
+    // Loading goes on whatever becomes of the log row: the fallback is what matters.
+    try {
+        gDataFile::dbLog_Insert(line, QString());
+    } catch (const std::exception& error) {
+        qCWarning(lcSettings) << "The application log could not take the line:" << error.what();
+    }
 }
 
 // The stored whole number when it lies in the setting's range; otherwise its default. A
 // missing row is stored with the default, as every settings read does.
-qint64 ReadInteger(const IntegerSetting& setting, const QString& location) {
+qint64 ReadInteger(QSet<QString>& logged, const IntegerSetting& setting, const QString& location) {
     const QString text =
         clsT_Settings::StringValue(setting.key, location, clsT_Settings::IntegerText(setting.defaultValue));
     bool ok = false;
@@ -92,12 +106,12 @@ qint64 ReadInteger(const IntegerSetting& setting, const QString& location) {
     const qint64 value = text.trimmed().toLongLong(&ok, 10);
     if (ok && value >= setting.lowest && value <= setting.highest)
         return value;
-    LogRefused(setting.key, text, QString::number(setting.defaultValue));
+    LogRefused(logged, setting.key, text, QString::number(setting.defaultValue));
     return setting.defaultValue;
 }
 
 // The first load's moment, or now when the stored one is no moment of the years 1 to 9999.
-double ReadAppStart(const QString& location) {
+double ReadAppStart(QSet<QString>& logged, const QString& location) {
     const double now = modGlobals::Now();
     const QString nowText = clsT_Settings::DoubleText(now);
     const QString text = clsT_Settings::StringValue(Keys::appstart, location, nowText);
@@ -111,7 +125,7 @@ double ReadAppStart(const QString& location) {
         TotalSeconds::fromDateTime(QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59)));
     if (ok && std::isfinite(value) && value >= earliest && value <= latest)
         return value;
-    LogRefused(Keys::appstart, text, QStringLiteral("the present moment"));
+    LogRefused(logged, Keys::appstart, text, QStringLiteral("the present moment"));
     return now;
 }
 
@@ -165,7 +179,7 @@ void cSystemSettings::LoadPrefs() {
     const std::unique_ptr<PXR_ActiveRecord::TransactionGuard> defaults = FirstStartDefaults();
 
     // Read with "now" as default, so the very first load stores the moment it ran.
-    dtmAppStart = TotalSeconds::toDateTime(ReadAppStart(location));
+    dtmAppStart = TotalSeconds::toDateTime(ReadAppStart(mLoggedRefusals, location));
 
     iDataMode = 0;
     if (Preferences::BooleanValue(PreferenceKeys::FirstRun, PreferenceKeys::kDefaultFirstRun)) {
@@ -173,33 +187,33 @@ void cSystemSettings::LoadPrefs() {
         Preferences::setBooleanValue(PreferenceKeys::FirstRun, false);
         iDataMode = kDefaultDataMode;
     } else {
-        iDataMode = ReadInteger(kDataModeSetting, location);
+        iDataMode = ReadInteger(mLoggedRefusals, kDataModeSetting, location);
     }
 
     sLocationName =
         Preferences::StringValue(PreferenceKeys::DEMOlocation_name, DefaultLocationName(mAddressSource()));
-    iModeChangeTimer = ReadInteger(kModeChangeTimerSetting, location);
+    iModeChangeTimer = ReadInteger(mLoggedRefusals, kModeChangeTimerSetting, location);
     qCDebug(lcSettings).noquote() << QStringLiteral("SysSettings LOAD:  mode_change_timer=") +
                                          QString::number(iModeChangeTimer) + QStringLiteral(" Data Mode: ") +
                                          OwnersDataMode(oMain);
 
-    iAlarmModeThreshold = ReadInteger(kAlarmModeThresholdSetting, location);
-    iAlarmRangeSetting = ReadInteger(kRangeSetting, location);
-    iAutoSize = ReadInteger(kAutoSizeSetting, location);
-    iSystemFailureAlert = ReadInteger(kSystemFailureAlertSetting, location);
-    iAlarmModeActive = ReadInteger(SoundSetting(Keys::alarm_mode_active), location);
-    iAlarmModeCleared = ReadInteger(SoundSetting(Keys::alarm_mode_cleared), location);
-    iWarningModeActive = ReadInteger(SoundSetting(Keys::warning_mode_active), location);
-    iWarningModeCleared = ReadInteger(SoundSetting(Keys::warning_mode_cleared), location);
-    iCautionModeActive = ReadInteger(SoundSetting(Keys::caution_mode_active), location);
-    iCautionModeCleared = ReadInteger(SoundSetting(Keys::caution_mode_cleared), location);
+    iAlarmModeThreshold = ReadInteger(mLoggedRefusals, kAlarmModeThresholdSetting, location);
+    iAlarmRangeSetting = ReadInteger(mLoggedRefusals, kRangeSetting, location);
+    iAutoSize = ReadInteger(mLoggedRefusals, kAutoSizeSetting, location);
+    iSystemFailureAlert = ReadInteger(mLoggedRefusals, kSystemFailureAlertSetting, location);
+    iAlarmModeActive = ReadInteger(mLoggedRefusals, SoundSetting(Keys::alarm_mode_active), location);
+    iAlarmModeCleared = ReadInteger(mLoggedRefusals, SoundSetting(Keys::alarm_mode_cleared), location);
+    iWarningModeActive = ReadInteger(mLoggedRefusals, SoundSetting(Keys::warning_mode_active), location);
+    iWarningModeCleared = ReadInteger(mLoggedRefusals, SoundSetting(Keys::warning_mode_cleared), location);
+    iCautionModeActive = ReadInteger(mLoggedRefusals, SoundSetting(Keys::caution_mode_active), location);
+    iCautionModeCleared = ReadInteger(mLoggedRefusals, SoundSetting(Keys::caution_mode_cleared), location);
     bPlayLightningAlert =
         clsT_Settings::BooleanValue(Keys::lightning_alert, location, kDefaultLightningAlert);
     bKilometers = clsT_Settings::BooleanValue(Keys::kilometers, location, kDefaultKilometers);
 
     iDataAutoRepeat = Preferences::IntegerValue(PreferenceKeys::data_autoRepeat, kDefaultDataAutoRepeat);
     if (iDataAutoRepeat < kLowestDataAutoRepeat || iDataAutoRepeat > kHighestDataAutoRepeat) {
-        LogRefused(PreferenceKeys::data_autoRepeat, QString::number(iDataAutoRepeat),
+        LogRefused(mLoggedRefusals, PreferenceKeys::data_autoRepeat, QString::number(iDataAutoRepeat),
                    QString::number(kDefaultDataAutoRepeat));
         iDataAutoRepeat = kDefaultDataAutoRepeat;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -35,8 +36,8 @@ public:
     double GetModeChangeTimerSeconds() const;
 
     // A stored number outside what the settings dialogs can choose, or no whole number at
-    // all, gives the setting's default and a warning in the debug log; the stored text stays
-    // until the next save.
+    // all, gives the setting's default and a line in the application log (once for this
+    // object, however often it loads); the stored text stays until the next save.
     void LoadPrefs();
     // On a first start (a data file without any settings row yet) every setting and timer the
     // station reads stores its default as it reads it: the level returned holds them in one
@@ -83,4 +84,6 @@ public:
 private:
     itrMain& oMain;
     AddressSource mAddressSource;
+    // The fallbacks this object has logged already.
+    QSet<QString> mLoggedRefusals;
 };

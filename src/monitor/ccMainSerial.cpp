@@ -240,6 +240,9 @@ void ccMainSerial::OpenConnection() {
         break;
     case PreferenceKeys::kTCPTunnel: {
         const quint16 port = MonitorConnections::PortFromPreferences(PreferenceKeys::TunnelPort, 0);
+        // Without a usable port (logged by the read) there is nothing to connect to.
+        if (port == 0)
+            break;
         const QString address = Preferences::StringValue(PreferenceKeys::TunnelAddress, QString());
         mConnections->TunnelConnect(address, port);
         break;

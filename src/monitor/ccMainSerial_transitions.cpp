@@ -76,6 +76,8 @@ void ccMainSerial::Announce(int change) {
             return;
         const QString address = Preferences::StringValue(PK::CustomTCPAddress, QString());
         const quint16 port = MonitorConnections::PortFromPreferences(PK::CustomTCPPort, 0);
+        if (port == 0)
+            return;
         mConnections->CustomOutputSend(address, port, text);
     });
     Step([&] {

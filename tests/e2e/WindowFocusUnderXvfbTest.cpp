@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <ostream>
 #include <variant>
 
@@ -405,5 +406,95 @@ TEST_F(WindowFocusUnderXvfbTest, ChoosersOpenCentredOverTheirCallerWithTheKeyboa
     EXPECT_EQ(Preferences::IntegerValue(PreferenceKeys::TunnelPort, 0), 7001);
     EXPECT_EQ(Preferences::IntegerValue(PreferenceKeys::SIMPORT, 0), port);
     EXPECT_EQ(sensorMessages(), QStringList());
+}
+
+// ---- windows that the station's own work or a second window opens ----
+
+// Preferences stored before the program starts, on top of presetStationInDataMode's.
+void presetPreferences(const std::function<void()>& set) {
+    Preferences::Reset();
+    Preferences::Load();
+    set();
+    Preferences::Save();
+    ASSERT_EQ(Preferences::pLastError(), Preferences::kNoError);
+    Preferences::Reset();
+}
+
+// The serial custom-output editor opened by the gear button of System Settings (enabled by
+// "Mode Change") and closed with Escape: the keyboard goes back to System Settings, still
+// open in front, and the text typed next lands there rather than in the station.
+TEST_F(WindowFocusUnderXvfbTest, TheSerialOutputEditorGivesTheKeyboardBackToSystemSettings) {
+    ASSERT_NO_FATAL_FAILURE(
+        presetPreferences([] { Preferences::setIntegerValue(PreferenceKeys::data_autoRepeat, 2); }));
+    const QString main = startAndFindMain();
+    ASSERT_FALSE(main.isEmpty()) << programOutput().toStdString();
+    clickInMain(main, kSystemSettingsButton);
+    const QString settings = findWindow(QStringLiteral("System Settings$"));
+    ASSERT_FALSE(settings.isEmpty()) << programOutput().toStdString();
+    ASSERT_TRUE(becomesActive(settings));
+
+    // The gear button at 457,107 (25 x 22) of the dialog, which has no menu bar.
+    xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), settings, QString::number(457 + 25 / 2),
+         QString::number(107 + 22 / 2), QStringLiteral("click"), QStringLiteral("1")});
+    const QString kEditorTitle = QStringLiteral("^Custom Serial Mode Change Setup$");
+    const QString editor = findWindow(kEditorTitle);
+    ASSERT_FALSE(editor.isEmpty()) << programOutput().toStdString();
+    ASSERT_TRUE(becomesActive(editor)) << "the editor opened without the keyboard";
+
+    keys({QStringLiteral("Escape")});
+    ASSERT_TRUE(windowGone(kEditorTitle)) << programOutput().toStdString();
+    EXPECT_TRUE(becomesActive(settings)) << "System Settings did not get the keyboard back";
+    type(QStringLiteral("Cabin"));
+    EXPECT_EQ(sensorMessagesAfterAWhile(), QStringList())
+        << "typing meant for System Settings reached the station";
+    keys({QStringLiteral("Escape")});
+    EXPECT_TRUE(windowGone(QStringLiteral("System Settings$")));
+    ASSERT_NO_FATAL_FAILURE(quitProgram());
+    EXPECT_EQ(sensorMessages(), QStringList());
+}
+
+// A custom TCP output whose receiver refuses the connection: the station reports it in a
+// notice that leaves the keyboard with the main window, so the next sensor key is heard.
+TEST_F(WindowFocusUnderXvfbTest, ARefusedCustomOutputLeavesTheKeyboardWithTheMainWindow) {
+    const quint16 closedPort = e2e::freePort();
+    ASSERT_NE(closedPort, 0);
+    ASSERT_NO_FATAL_FAILURE(presetPreferences([closedPort] {
+        Preferences::setBooleanValue(PreferenceKeys::CustomTCPEnabled, true);
+        Preferences::setStringValue(PreferenceKeys::CustomTCPAddress, QStringLiteral("127.0.0.1"));
+        Preferences::setIntegerValue(PreferenceKeys::CustomTCPPort, closedPort);
+    }));
+    // The box as a person sees it, in a window of its own rather than only in the log.
+    QProcessEnvironment env = environment();
+    env.remove(QStringLiteral("FULGARA_DIALOGS"));
+    startProgram(env);
+    const QString main = findWindow(e2e::kMainTitle);
+    ASSERT_FALSE(main.isEmpty()) << programOutput().toStdString();
+    ASSERT_TRUE(becomesActive(main));
+
+    keysToMain(main, {QStringLiteral("c")});
+    QString notice;
+    ASSERT_TRUE(waitUntil([&] {
+        programOutput();
+        const QStringList own = xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                     QStringLiteral("--pid"), QString::number(program.processId())})
+                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString& id : own)
+            if (id != main)
+                notice = id;
+        return !notice.isEmpty();
+    })) << "no word of the refused output: "
+        << programOutput().toStdString();
+    EXPECT_TRUE(waitUntil([&] {
+        return column(QStringLiteral("t_log"), QStringLiteral("LogMessage"))
+            .contains(QStringLiteral("Custom TCP Output.  Error:100"));
+    })) << "the refusal is not in the application log";
+    pause(e2e::kBetweenKeysMs);
+    EXPECT_EQ(activeWindow(), main) << "the notice took the keyboard";
+
+    keys({QStringLiteral("w")});
+    EXPECT_TRUE(waitUntil([&] {
+        return sensorMessages() == QStringList{QStringLiteral("UC"), QStringLiteral("UW")};
+    })) << sensorMessages().join(QLatin1Char(',')).toStdString();
+    ASSERT_NO_FATAL_FAILURE(quitProgram());
 }
 } // namespace

@@ -135,17 +135,15 @@ TEST_P(MonitorConnectionsSerialOpenFailsTest, NeverCountsAsOpenAndAlertsOnlyInLi
 
     EXPECT_FALSE(host.open);
     EXPECT_EQ(logMessages(), QStringList{pair->endA() + QStringLiteral(" could not be opened.")});
+    // The port is opened as the station starts, unattended: no box waits for an answer.
+    EXPECT_TRUE(dialogs.asked.isEmpty());
     if (GetParam() == 0) {
-        ASSERT_EQ(dialogs.asked.size(), 1);
-        const DialogService::Message& box = dialogs.asked.front();
-        EXPECT_EQ(box.icon, DialogService::Icon::Caution);
-        EXPECT_EQ(box.message, QStringLiteral("A serial port error occurred."));
-        EXPECT_EQ(box.explanation, QStringLiteral("Unable to open serial port."));
-        EXPECT_EQ(box.actionCaption, QStringLiteral("OK"));
-        EXPECT_TRUE(box.cancelCaption.isEmpty());
-        EXPECT_TRUE(box.alternateCaption.isEmpty());
+        ASSERT_EQ(dialogs.selfClosing.size(), 1);
+        EXPECT_EQ(dialogs.selfClosing[0].header, QStringLiteral("A serial port error occurred."));
+        EXPECT_EQ(dialogs.selfClosing[0].message, QStringLiteral("Unable to open serial port."));
+        EXPECT_EQ(dialogs.selfClosing[0].seconds, MonitorConnections::kErrorNoticeSeconds);
     } else {
-        EXPECT_TRUE(dialogs.asked.isEmpty());
+        EXPECT_TRUE(dialogs.selfClosing.isEmpty());
     }
     // Writes are skipped without a word.
     links->SerialWrite(QStringLiteral("TA\r\n"));

@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -83,6 +84,7 @@ TEST_F(MonitorConnectionsTcpTest, SimulatorServerSendsLinesToItsClientAndServesT
     EXPECT_EQ(second.data, QByteArray("UA\r\n"));
 
     EXPECT_TRUE(dialogs.plain.isEmpty());
+    EXPECT_TRUE(dialogs.selfClosing.isEmpty());
     EXPECT_FALSE(links->simulatorRelistenTimer().isActive());
     EXPECT_EQ(logMessages().size(), 1);
 }
@@ -104,6 +106,7 @@ TEST_F(MonitorConnectionsTcpTest, SimulatorServerKeepsServingTheFirstClientWhenA
     EXPECT_EQ(first.data, QByteArray("UW\r\n"));
     EXPECT_TRUE(second.data.isEmpty());
     EXPECT_TRUE(dialogs.plain.isEmpty());
+    EXPECT_TRUE(dialogs.selfClosing.isEmpty());
 }
 
 TEST_F(MonitorConnectionsTcpTest, SimulatorServerDropsWhatItsClientSends) {
@@ -152,8 +155,13 @@ TEST_F(MonitorConnectionsTcpTest, SimulatorServerOnATakenPortShowsTheErrorOnceAn
     links->TCPSimulatorInit();
 
     EXPECT_FALSE(links->simulatorListening());
-    EXPECT_EQ(dialogs.plain, QStringList{QStringLiteral("Simulator TCP Output.  Error:105")});
-    EXPECT_TRUE(logMessages().isEmpty());
+    // Reported without a box that would hold the main window's keys.
+    EXPECT_TRUE(dialogs.plain.isEmpty());
+    EXPECT_TRUE(dialogs.asked.isEmpty());
+    ASSERT_EQ(dialogs.selfClosing.size(), 1);
+    EXPECT_EQ(dialogs.selfClosing[0].header, QStringLiteral("Simulator TCP Output.  Error:105"));
+    EXPECT_EQ(dialogs.selfClosing[0].seconds, MonitorConnections::kErrorNoticeSeconds);
+    EXPECT_EQ(logMessages(), QStringList{QStringLiteral("Simulator TCP Output.  Error:105")});
     const QTimer& retry = links->simulatorRelistenTimer();
     ASSERT_TRUE(retry.isActive());
 
@@ -163,15 +171,17 @@ TEST_F(MonitorConnectionsTcpTest, SimulatorServerOnATakenPortShowsTheErrorOnceAn
         links->simulatorRelistenTick();
         ASSERT_TRUE(retry.isActive());
     }
-    EXPECT_EQ(dialogs.plain.size(), 1) << "a given error shows once until the server recovers";
+    EXPECT_EQ(dialogs.selfClosing.size(), 1) << "a given error shows once until the server recovers";
+    EXPECT_EQ(logMessages().size(), 1) << "and is logged once";
 
     const quint16 port = squatter.serverPort();
     squatter.close();
     links->simulatorRelistenTick();
     EXPECT_TRUE(links->simulatorListening());
     EXPECT_FALSE(retry.isActive());
-    EXPECT_EQ(logMessages(), QStringList{QStringLiteral("TCP Tunnel Listening at Address 127.0.0.1 Port ") +
-                                         QString::number(port)});
+    EXPECT_EQ(logMessages(), (QStringList{QStringLiteral("Simulator TCP Output.  Error:105"),
+                                          QStringLiteral("TCP Tunnel Listening at Address 127.0.0.1 Port ") +
+                                              QString::number(port)}));
 
     // Once it has recovered, the next failure starts from a second again and shows again.
     links->CloseAll();
@@ -179,7 +189,8 @@ TEST_F(MonitorConnectionsTcpTest, SimulatorServerOnATakenPortShowsTheErrorOnceAn
     ASSERT_TRUE(again.listen(QHostAddress::LocalHost, port));
     links->TCPSimulatorInit();
     EXPECT_EQ(retry.interval(), 1000);
-    EXPECT_EQ(dialogs.plain.size(), 2);
+    EXPECT_EQ(dialogs.selfClosing.size(), 2);
+    EXPECT_TRUE(dialogs.plain.isEmpty());
 }
 
 // ---- Tunnel ----
@@ -316,6 +327,7 @@ TEST_F(MonitorConnectionsTcpTest, CustomOutputSendsEachTextAsOneLineOnAConnectio
         return true;
     }));
     EXPECT_TRUE(dialogs.plain.isEmpty());
+    EXPECT_TRUE(dialogs.selfClosing.isEmpty());
 }
 
 TEST_F(MonitorConnectionsTcpTest, CustomOutputToAPeerThatRefusesShowsTheErrorOnceAndGoesOn) {
@@ -323,14 +335,26 @@ TEST_F(MonitorConnectionsTcpTest, CustomOutputToAPeerThatRefusesShowsTheErrorOnc
     links->CustomOutputSend(QStringLiteral("127.0.0.1"), closedPort, QStringLiteral("TA"));
     links->CustomOutputSend(QStringLiteral("127.0.0.1"), closedPort, QStringLiteral("TAE"));
     ASSERT_TRUE(waitFor([&] { return links->customOutputPending() == 0; }));
-    settle(50);
-    EXPECT_EQ(dialogs.plain, QStringList{QStringLiteral("Custom TCP Output.  Error:100")});
+    // A modal box here would hold the main window's keys, and so the sensor messages, for as
+    // long as nobody answers it: the refusal goes to the log and to the self-closing notice.
+    EXPECT_TRUE(dialogs.plain.isEmpty());
+    EXPECT_TRUE(dialogs.asked.isEmpty());
+    ASSERT_EQ(dialogs.selfClosing.size(), 1);
+    EXPECT_EQ(dialogs.selfClosing[0].header, QStringLiteral("Custom TCP Output.  Error:100"));
+    EXPECT_EQ(dialogs.selfClosing[0].seconds, MonitorConnections::kErrorNoticeSeconds);
+    EXPECT_EQ(logMessages(), QStringList{QStringLiteral("Custom TCP Output.  Error:100")});
 
     LoopbackPeer peer;
     links->CustomOutputSend(QStringLiteral("127.0.0.1"), peer.port(), QStringLiteral("TC"));
     ASSERT_TRUE(waitFor([&] { return !peer.received.isEmpty() && peer.received[0].size() >= 4; }));
     EXPECT_EQ(peer.received[0], QByteArray("TC\r\n"));
-    EXPECT_EQ(dialogs.plain.size(), 1);
+    EXPECT_EQ(dialogs.selfClosing.size(), 1);
+    EXPECT_EQ(logMessages().size(), 1);
+
+    // Once a text has gone through, the next refusal is a new condition.
+    links->CustomOutputSend(QStringLiteral("127.0.0.1"), closedPort, QStringLiteral("TCE"));
+    ASSERT_TRUE(waitFor([&] { return dialogs.selfClosing.size() == 2; }));
+    EXPECT_EQ(logMessages().size(), 2);
 }
 
 TEST_F(MonitorConnectionsTcpTest, CustomOutputThatCannotConnectInTimeIsGivenUpQuietly) {
@@ -344,6 +368,7 @@ TEST_F(MonitorConnectionsTcpTest, CustomOutputThatCannotConnectInTimeIsGivenUpQu
     ASSERT_TRUE(waitFor([&] { return !peer.received.isEmpty() && peer.received[0].size() >= 5; }));
     EXPECT_EQ(peer.received[0], QByteArray("TFE\r\n"));
     EXPECT_TRUE(dialogs.plain.isEmpty());
+    EXPECT_TRUE(dialogs.selfClosing.isEmpty());
 }
 
 // ---- Closing and faults ----
@@ -406,14 +431,72 @@ TEST_P(StoredPortTest, OnlyAPortFromOneTo65535IsTakenAndARefusalIsLoggedOnce) {
     EXPECT_EQ(rowCount(QStringLiteral("t_log")) - logged, c.refused ? 1 : 0);
 }
 
+INSTANTIATE_TEST_SUITE_P(Ports, StoredPortTest,
+                         ::testing::Values(StoredPortCase{"zero_lets_the_system_choose", 0, 6784, true},
+                                           StoredPortCase{"lowest", 1, 1, false},
+                                           StoredPortCase{"highest", 65535, 65535, false},
+                                           StoredPortCase{"one_above", 65536, 6784, true},
+                                           StoredPortCase{"would_wrap_to_4464", 70000, 6784, true},
+                                           StoredPortCase{"negative", -5, 6784, true},
+                                           StoredPortCase{"beyond_32_bits", 99999999999LL, 6784, true}),
+                         [](const ::testing::TestParamInfo<StoredPortCase>& param) {
+                             return std::string(param.param.name);
+                         });
+
+// The same rule for the three ports, whatever the stored value's type: the simulator output
+// server falls back on its default port; the tunnel and the custom output, which have none,
+// get 0 and make no connection.
+struct StoredPortKindCase {
+    const char* name;
+    std::function<void(const QString& key)> store;
+    quint16 fallback;
+    quint16 expected;
+    const char* logged; // empty: nothing logged
+};
+
+class StoredPortKindTest : public MonitorConnectionsFixture,
+                           public ::testing::WithParamInterface<StoredPortKindCase> {};
+
+TEST_P(StoredPortKindTest, ARefusedPortIsLoggedOnceAndNeverOpened) {
+    const StoredPortKindCase& c = GetParam();
+    // Each case reads a key of its own: the refusals logged are remembered for the run.
+    const QString key = QStringLiteral("PortCase_") + QLatin1String(c.name);
+    c.store(key);
+
+    EXPECT_EQ(MonitorConnections::PortFromPreferences(key, c.fallback), c.expected);
+    EXPECT_EQ(MonitorConnections::PortFromPreferences(key, c.fallback), c.expected);
+    const QString logged = QString::fromUtf8(c.logged).arg(key);
+    EXPECT_EQ(logMessages(), logged.isEmpty() ? QStringList{} : QStringList{logged});
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    Ports, StoredPortTest,
-    ::testing::Values(StoredPortCase{"unset", 0, 0, false}, StoredPortCase{"lowest", 1, 1, false},
-                      StoredPortCase{"highest", 65535, 65535, false},
-                      StoredPortCase{"one_above", 65536, 6784, true},
-                      StoredPortCase{"would_wrap_to_4464", 70000, 6784, true},
-                      StoredPortCase{"negative", -5, 6784, true},
-                      StoredPortCase{"beyond_32_bits", 99999999999LL, 6784, true}),
-    [](const ::testing::TestParamInfo<StoredPortCase>& param) { return std::string(param.param.name); });
+    Kinds, StoredPortKindTest,
+    ::testing::Values(
+        StoredPortKindCase{"integer_zero_with_default",
+                           [](const QString& k) { Preferences::setIntegerValue(k, 0); }, 6784, 6784,
+                           "The port 0 stored for %1 is outside 1 to 65535; port 6784 is used"},
+        StoredPortKindCase{"integer_zero_without_default",
+                           [](const QString& k) { Preferences::setIntegerValue(k, 0); }, 0, 0,
+                           "The port 0 stored for %1 is outside 1 to 65535; no connection is made"},
+        StoredPortKindCase{"wide_without_default",
+                           [](const QString& k) { Preferences::setIntegerValue(k, 70000); }, 0, 0,
+                           "The port 70000 stored for %1 is outside 1 to 65535; no connection is made"},
+        StoredPortKindCase{"text_with_default",
+                           [](const QString& k) { Preferences::setStringValue(k, QStringLiteral("abc")); },
+                           6784, 6784,
+                           "The port \"abc\" stored for %1 is outside 1 to 65535; port 6784 is used"},
+        StoredPortKindCase{"text_without_default",
+                           [](const QString& k) { Preferences::setStringValue(k, QStringLiteral("abc")); }, 0,
+                           0, "The port \"abc\" stored for %1 is outside 1 to 65535; no connection is made"},
+        StoredPortKindCase{"text_with_a_line_break",
+                           [](const QString& k) { Preferences::setStringValue(k, QStringLiteral("70\n01")); },
+                           0, 0,
+                           "The port \"70 01\" stored for %1 is outside 1 to 65535; no connection is made"},
+        StoredPortKindCase{"missing_with_default", [](const QString&) {}, 6784, 6784, ""},
+        StoredPortKindCase{"missing_without_default", [](const QString&) {}, 0, 0,
+                           "No port is stored for %1; no connection is made"},
+        StoredPortKindCase{"good_without_default",
+                           [](const QString& k) { Preferences::setIntegerValue(k, 7001); }, 0, 7001, ""}),
+    [](const ::testing::TestParamInfo<StoredPortKindCase>& param) { return std::string(param.param.name); });
 
 } // namespace

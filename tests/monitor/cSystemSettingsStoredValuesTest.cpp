@@ -155,6 +155,39 @@ TEST_F(StoredSettingsTest, ADataRepeatOutsideItsChoicesGivesOff) {
     }
 }
 
+// The container loads its settings twice as it starts. The person who reads the Error Log
+// report learns of each fallback once per start, and so does stderr.
+TEST_F(StoredSettingsTest, AFallbackReachesTheApplicationLogOncePerStart) {
+    Store(SettingsKeys::mode_change_timer, QStringLiteral("abc"));
+    Preferences::setIntegerValue(PreferenceKeys::data_autoRepeat, 9);
+    const auto logRowsNaming = [this](const QString& key) {
+        return cell(QStringLiteral("SELECT COUNT(*) FROM t_log WHERE logmessage LIKE ?"),
+                    {QStringLiteral("%setting ") + key + QStringLiteral(" = %")})
+            .toLongLong();
+    };
+
+    CapturedMessages captured;
+    LoadSettings();
+    main.settings->LoadPrefs();
+
+    EXPECT_EQ(logRowsNaming(SettingsKeys::mode_change_timer), 1);
+    EXPECT_EQ(logRowsNaming(PreferenceKeys::data_autoRepeat), 1);
+    EXPECT_EQ(cell(QStringLiteral("SELECT logmessage FROM t_log WHERE logmessage LIKE ?"),
+                   {QStringLiteral("%mode_change_timer%")})
+                  .toString(),
+              QStringLiteral("Stored setting mode_change_timer = \"abc\" is not valid; 30 is used instead."));
+    const QStringList lines = captured.lines();
+    EXPECT_EQ(std::count_if(lines.cbegin(), lines.cend(),
+                            [](const QString& line) {
+                                return line.contains(QStringLiteral("Stored setting mode_change_timer "));
+                            }),
+              1);
+
+    // The next start says it again.
+    LoadSettings();
+    EXPECT_EQ(logRowsNaming(SettingsKeys::mode_change_timer), 2);
+}
+
 // What the station does with the timer it read: an alarm-range flash enters Alarm for the
 // timer's length, neither ending at once nor raising.
 TEST_F(StoredSettingsTest, AStoredModeChangeTimerGivesAnAlarmOfASaneLength) {

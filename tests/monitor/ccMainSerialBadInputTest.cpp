@@ -175,7 +175,42 @@ TEST_F(BadInputTest, CustomOutputPeerThatNeverReadsOrRefusesDoesNotHoldTheModes)
     waitFor([&] { return container->connections()->customOutputPending() == 0; }, 8000);
     EXPECT_EQ(transitions(),
               (QStringList{"Caution", "Warning", "Alarm", "No Lightning Detected", "Alarm Exit"}));
-    EXPECT_LE(dialogs.plain.size(), 1);
+    // Nothing waits for an answer while the modes go on.
+    EXPECT_TRUE(dialogs.plain.isEmpty());
+    EXPECT_TRUE(dialogs.asked.isEmpty());
+    expectStillRunning();
+}
+
+// A hand-edited preferences file with port 0 where the tunnel's or the custom output's port
+// belongs: nothing connects to port 0 and the refusal is logged once.
+TEST_F(BadInputTest, APortOfZeroOpensNoTunnelAndSendsNoCustomOutput) {
+    configure({});
+    Preferences::setIntegerValue(PreferenceKeys::ConnectionMethod, PreferenceKeys::kTCPTunnel);
+    Preferences::setStringValue(PreferenceKeys::TunnelAddress, QStringLiteral("127.0.0.1"));
+    Preferences::setIntegerValue(PreferenceKeys::TunnelPort, 0);
+    Preferences::setBooleanValue(PreferenceKeys::CustomTCPEnabled, true);
+    Preferences::setStringValue(PreferenceKeys::CustomTCPAddress, QStringLiteral("127.0.0.1"));
+    Preferences::setIntegerValue(PreferenceKeys::CustomTCPPort, 0);
+    start();
+    key(QStringLiteral("C"));
+    EXPECT_EQ(container->connections()->customOutputPending(), 0);
+    key(QStringLiteral("W"));
+    EXPECT_EQ(container->GetSystemMode(), ccMainSerial::kWarning);
+
+    const QStringList log = logMessages();
+    EXPECT_EQ(
+        log.filter(QStringLiteral("The port 0 stored for TunnelPort is outside 1 to 65535; no connection "
+                                  "is made"))
+            .size(),
+        1);
+    EXPECT_EQ(log.filter(QStringLiteral("The port 0 stored for CustomTCPPort is outside 1 to 65535; no "
+                                        "connection is made"))
+                  .size(),
+              1);
+    settle();
+    EXPECT_FALSE(container->connections()->tunnelConnected());
+    EXPECT_TRUE(logMessages().filter(QStringLiteral("Tunnel Error")).isEmpty());
+    EXPECT_TRUE(dialogs.selfClosing.isEmpty());
     expectStillRunning();
 }
 

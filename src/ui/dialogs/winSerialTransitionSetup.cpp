@@ -11,6 +11,7 @@
 #include "strings/mStrings.h"
 #include "ui/dialogs/MainWindowNeighbour.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -163,6 +164,8 @@ winSerialTransitionSetup* winSerialTransitionSetup::instance() {
     winSerialTransitionSetup* window = openInstance();
     if (!window) {
         window = new winSerialTransitionSetup;
+        // Taken before this window is shown, which makes it the active one.
+        window->mOpener = QApplication::activeWindow();
         window->PlaceOnMainWindowScreen();
     }
     // A minimized window comes back too.
@@ -180,6 +183,8 @@ void winSerialTransitionSetup::showEvent(QShowEvent* event) {
     if (!mLoaded) {
         mLoaded = true;
         EventGuard::run([this] { Load(); });
+        // Loading disabled the fields, which moved the focus on to the buttons.
+        txtAlarm->setFocus(Qt::ActiveWindowFocusReason);
     }
 }
 
@@ -256,8 +261,19 @@ void winSerialTransitionSetup::closeEvent(QCloseEvent* event) {
     }
     WindowMenuWindow::closeEvent(event);
     // After the window has gone from the screen, or the window system would hand the focus
-    // to whichever window it likes.
-    QTimer::singleShot(0, QCoreApplication::instance(), [] { EventGuard::run([] { Event_Close(); }); });
+    // to whichever window it likes. Another window of the program that opened this one (the
+    // system settings dialog) gets it back: given to the main window behind it, the keys
+    // typed next for that dialog would be taken as sensor messages.
+    QTimer::singleShot(0, QCoreApplication::instance(), [opener = mOpener] {
+        EventGuard::run([opener] {
+            const bool openerStands = opener && opener->isVisible() && !opener->isMinimized() &&
+                                      !dynamic_cast<IMainWindow*>(opener.data());
+            if (openerStands)
+                PlatformWindow::bringToFront(opener);
+            else
+                Event_Close();
+        });
+    });
 }
 
 void winSerialTransitionSetup::Event_Close() {

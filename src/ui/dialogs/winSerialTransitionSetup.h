@@ -2,6 +2,8 @@
 
 #include "app/shell/WindowMenuWindow.h"
 
+#include <QPointer>
+
 #include <array>
 
 class QCloseEvent;
@@ -82,6 +84,8 @@ private:
     void closeWithoutAsking();
 
     QWidget* mContent = nullptr;
+    // The window that was active when this one opened; it gets the keyboard back.
+    QPointer<QWidget> mOpener;
     bool mContentsChanged = false;
     bool mLoaded = false;
     bool mSkipQuestion = false;

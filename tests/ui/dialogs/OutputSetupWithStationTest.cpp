@@ -17,10 +17,13 @@
 #include "datafile/clsT_Settings.h"
 #include "monitor/SettingsKeys.h"
 #include "monitor/ccMainSerial.h"
+#include "platform/gui/PlatformWindow.h"
 #include "prefs/PreferenceKeys.h"
 #include "prefs/Preferences.h"
+#include "ui/dialogs/ProgramConnectionDialogs.h"
 #include "ui/dialogs/winCustomOuputSetup.h"
 #include "ui/dialogs/winSerialTransitionSetup.h"
+#include "ui/dialogs/winSystemSettings.h"
 #include "ui/main/MonitorWindows.h"
 #include "ui/main/winMain.h"
 
@@ -33,6 +36,7 @@
 #include <QPushButton>
 #include <QSerialPort>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 #include <functional>
@@ -199,4 +203,89 @@ INSTANTIATE_TEST_SUITE_P(
                                     w.windowHandle()->close();
                                 }}),
     [](const ::testing::TestParamInfo<ClosePath>& p) { return std::string(p.param.name); });
+
+// Opened by the gear button of System Settings, the editor hands the keyboard back to System
+// Settings however it closes: given to the main window behind it, the next text typed for
+// System Settings would be taken as sensor messages. It opens with its first field in focus.
+struct EditorClosePath {
+    const char* name;
+    std::function<void(winSerialTransitionSetup&)> close;
+};
+void PrintTo(const EditorClosePath& c, std::ostream* os) {
+    *os << c.name;
+}
+class EditorFromSystemSettingsTest : public OutputSetupWithStationTest,
+                                     public ::testing::WithParamInterface<EditorClosePath> {};
+
+TEST_P(EditorFromSystemSettingsTest, GivesTheKeyboardBackToSystemSettings) {
+    // As the program does: each window takes the keyboard, on its first control, as it opens.
+    PlatformWindow::activateWindowsAsTheyOpen();
+    ProgramConnectionDialogs connection;
+    ConnectionDialogs::install(&connection);
+    struct Uninstall {
+        ~Uninstall() { ConnectionDialogs::install(nullptr); }
+    } uninstall;
+    Preferences::setIntegerValue(PreferenceKeys::data_autoRepeat, 2);
+    openMain(1);
+    // As the gear button of the main window opens it: over the main window.
+    QPointer<winSystemSettings> settings = new winSystemSettings(*window->container(), window);
+    settings->activateWindow();
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == settings.data(); }));
+    ASSERT_TRUE(settings->pbSerialSetup->isEnabled());
+
+    QTest::mouseClick(settings->pbSerialSetup, Qt::LeftButton);
+    QPointer<winSerialTransitionSetup> editor = winSerialTransitionSetup::openInstance();
+    ASSERT_FALSE(editor.isNull());
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == editor.data(); }));
+    EXPECT_EQ(editor->focusWidget(), editor->txtAlarm);
+
+    GetParam().close(*editor);
+    ASSERT_TRUE(waitFor([&] { return editor.isNull(); }));
+    // The hand-back is queued as the editor closes; this marker runs after it.
+    bool handedBack = false;
+    QTimer::singleShot(0, [&] { handedBack = true; });
+    ASSERT_TRUE(waitFor([&] { return handedBack; }));
+    EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == settings.data(); }));
+    EXPECT_TRUE(dialogs.asked.isEmpty());
+    if (settings)
+        settings->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, EditorFromSystemSettingsTest,
+    ::testing::Values(EditorClosePath{"OK",
+                                      [](winSerialTransitionSetup& w) {
+                                          QTest::mouseClick(w.ccTakeTimes->pbLeft(), Qt::LeftButton);
+                                      }},
+                      EditorClosePath{"Cancel",
+                                      [](winSerialTransitionSetup& w) {
+                                          QTest::mouseClick(w.ccTakeTimes->pbRight(), Qt::LeftButton);
+                                      }},
+                      EditorClosePath{"Escape",
+                                      [](winSerialTransitionSetup& w) {
+                                          QTest::keyClick(w.focusWidget(), Qt::Key_Escape);
+                                      }},
+                      EditorClosePath{"CloseBox",
+                                      [](winSerialTransitionSetup& w) {
+                                          w.windowHandle()->close();
+                                      }}),
+    [](const ::testing::TestParamInfo<EditorClosePath>& p) { return std::string(p.param.name); });
+
+// Opened while the main window is active, it gives the keyboard back to the main window, and
+// so it does when the window that opened it has gone meanwhile.
+TEST_F(OutputSetupWithStationTest, TheEditorGivesTheKeyboardToTheMainWindowWhenItsOpenerIsGone) {
+    openMain(1);
+    QPointer<QWidget> other = new QWidget;
+    other->setAttribute(Qt::WA_DeleteOnClose);
+    other->show();
+    other->activateWindow();
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == other.data(); }));
+    QPointer<winSerialTransitionSetup> editor = winSerialTransitionSetup::instance();
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == editor.data(); }));
+    other->close();
+    ASSERT_TRUE(waitFor([&] { return other.isNull(); }));
+
+    QTest::keyClick(editor->focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(mainWindowHasTheFocus());
+}
 } // namespace

@@ -156,6 +156,8 @@ TEST_F(SaveTest, ValuesWithoutARow) {
     // Loading replaced the two out of range; a caller can still put them in the fields.
     host.settings->iSystemFailureAlert = 0;
     host.settings->iAlarmModeThreshold = 9;
+    // The loads above logged their fallbacks; what follows is what OK logs.
+    logRowsBefore = cell(QStringLiteral("SELECT MAX(log_id) FROM t_log")).toLongLong();
     PressOK(Open());
     EXPECT_EQ(NewLogRows(), (QStringList{kPrefix + QStringLiteral("Mode Change Timer:  30"),
                                          kPrefix + QStringLiteral("Alarm Count Threshold:  1")}));
