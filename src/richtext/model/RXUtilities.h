@@ -103,6 +103,16 @@ qint64 getStringAscent(const QString& fontName, double size, double scale);
 qint64 getStringHeight(const QString& fontName, double size, double scale);
 // The width of a plain text (neither bold nor italic) at size × scale pixels.
 double getStringWidth(const QString& fontName, double size, double scale, const QString& text);
+// What a line's end in a style run was found from: the last index whose width from the
+// line's start (at scale 1) is within the width, start - 1 when none is, and that width.
+struct RunFit {
+    qint64 last = -1;
+    double width = 0.0;
+    bool found = false;
+};
+// RXStyleRun::seekEndPosition, measuring only about as far as `width` reaches; `fit`, when
+// given, receives where the width ran out.
+qint64 seekRunEnd(RXStyleRun& run, qint64 start, qint64 width, RunFit* fit);
 
 // The text after the last "."; empty without one.
 QString getSuffix(const QString& name);

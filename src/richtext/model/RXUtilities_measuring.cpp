@@ -90,4 +90,142 @@ double getStringWidth(const QString& fontName, double size, double scale, const 
     return TextMeasurer::instance().width(*font, text);
 }
 
+namespace {
+
+// The width of the run's characters `start` to `last` at scale 1, as the run remembers it.
+double widthTo(RXStyleRun& run, qint64 start, qint64 last) {
+    return run.getWidth(start, last, 1.0, 0);
+}
+
+// Characters measured at first when the estimate below needs a stretch wider than the
+// line.
+constexpr qint64 kSeekStretch = 1024;
+
+// The line's end as it was always sought: an estimate from a stretch of up to 1,024
+// characters (more while that is no wider than the line), then a walk to where the width
+// is reached. Only a width that some character's end meets exactly makes the answer
+// depend on the estimate, so only then is this needed.
+qint64 estimatedRunEnd(RXStyleRun& run, qint64 start, qint64 width) {
+    const qint64 length = run.getLength();
+    const double w = static_cast<double>(width);
+    qint64 end = length;
+    double total = 0.0;
+    for (qint64 span = kSeekStretch;; span *= 2) {
+        end = length - start > span ? start + span : length;
+        total = widthTo(run, start, end);
+        if (end == length || total > w)
+            break;
+    }
+    // Text of no width fits whatever the width: the line takes the rest of the run.
+    if (total <= 0)
+        return std::max(length, start);
+    qint64 i = static_cast<qint64>(std::trunc(start + std::round(w / total * double(end - start))));
+    i = std::clamp<qint64>(i, start - 1, length + 1);
+    const double c = widthTo(run, start, i);
+    qint64 candidate = i;
+    if (w > c) {
+        candidate = length + 1;
+        for (++i; i <= length; ++i) {
+            if (widthTo(run, start, i) >= w) {
+                candidate = i - 1;
+                break;
+            }
+        }
+    } else if (w < c) {
+        candidate = start - 1;
+        for (--i; i >= start; --i) {
+            if (widthTo(run, start, i) <= w) {
+                candidate = i;
+                break;
+            }
+        }
+    }
+    return candidate;
+}
+
+// Probes placed by the average width of what was measured so far; past this many the
+// search halves its interval instead, so text of very uneven widths stays logarithmic.
+constexpr int kGuidedProbes = 8;
+
+// The last index from `start` whose width is within `w`. Every probe measures from the
+// line's start to about the line's end, so a line costs a few times its own characters
+// whatever the run's length. Widths grow with the characters: that is what a line's end
+// relies on anyway.
+RunFit fitRun(RXStyleRun& run, qint64 start, double w) {
+    const qint64 length = run.getLength();
+    qint64 lo = start - 1; // within the width (no characters: 0)
+    double loWidth = 0.0;
+    qint64 hi = length + 1; // known wider than the width when at most length
+    // A first guess from the font's size: characters are about half as wide as it is high.
+    double perCharacter = std::max(1.0, 0.5 * static_cast<double>(run.fontSize()));
+    qint64 probe = start - 1 + std::max<qint64>(1, static_cast<qint64>(w / perCharacter));
+    for (int probes = 0; lo + 1 < hi && lo < length; ++probes) {
+        if (probes >= kGuidedProbes)
+            probe = lo + (std::min(hi, length + 1) - lo) / 2;
+        probe = std::clamp<qint64>(probe, lo + 1, std::min(hi - 1, length));
+        const double f = widthTo(run, start, probe);
+        if (f <= w) {
+            lo = probe;
+            loWidth = f;
+        } else {
+            hi = probe;
+        }
+        if (f > 0)
+            perCharacter = f / static_cast<double>(probe - start + 1);
+        // The next probe is where the width should run out; right at the last fitting
+        // index it is the one after it, which settles the answer.
+        const qint64 expected = start - 1 + static_cast<qint64>(std::floor(w / perCharacter));
+        if (f <= 0)
+            probe = lo + 2 * (lo - start + 2);
+        else
+            probe = expected <= lo ? lo + 1 : expected;
+    }
+    RunFit fit;
+    fit.last = lo;
+    fit.width = loWidth;
+    fit.found = true;
+    return fit;
+}
+
+} // namespace
+
+qint64 seekRunEnd(RXStyleRun& run, qint64 start, qint64 width, RunFit* fitOut) {
+    if (width <= 0)
+        return start;
+    const qint64 length = run.getLength();
+    qint64 candidate = -1;
+    if (start < 1) {
+        // Widths from before the first character are measured from it: only the old
+        // estimate knows what to make of such a start.
+        candidate = estimatedRunEnd(run, start, width);
+    } else if (start > length) {
+        return start;
+    } else {
+        const double w = static_cast<double>(width);
+        const RunFit fit = fitRun(run, start, w);
+        if (fitOut)
+            *fitOut = fit;
+        if (fit.last == length && fit.width <= 0)
+            return std::max(length, start);
+        if (fit.last == length && fit.width < w)
+            return length + 1;
+        candidate = fit.last;
+        if (fit.width == w && fit.last >= start) {
+            // Characters that end exactly at the width: whether the line takes them
+            // depended on where the estimate landed. When they are all blanks the blanks
+            // after the end are taken anyway, and the answer is the same either way.
+            qint64 first = fit.last;
+            while (first >= start && widthTo(run, start, first) == w)
+                --first;
+            bool blanks = true;
+            for (qint64 i = first + 1; i <= fit.last && blanks; ++i)
+                blanks = run.getCharacter(i) == QLatin1String(" ");
+            candidate = blanks ? first : estimatedRunEnd(run, start, width);
+        }
+    }
+    while (run.getCharacter(candidate + 1) == QLatin1String(" "))
+        ++candidate;
+    return std::max(candidate, start);
+}
+
 } // namespace RXUtilities

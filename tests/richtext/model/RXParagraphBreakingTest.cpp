@@ -182,3 +182,57 @@ TEST_F(RXParagraphBreaking, ordinaryTextBreaksAsRecordedInTheMachinesFonts) {
 }
 
 } // namespace
+
+namespace {
+
+// Fixed metrics that count the characters measured.
+class CharacterCountingMeasurer final : public TextMeasurer {
+public:
+    double width(const QFont& font, const QString& text) const override {
+        characters += text.size();
+        return mInner.width(font, text);
+    }
+    double ascent(const QFont& font) const override { return mInner.ascent(font); }
+    double descent(const QFont& font) const override { return mInner.descent(font); }
+    double lineSpacing(const QFont& font) const override { return mInner.lineSpacing(font); }
+    mutable qint64 characters = 0;
+
+private:
+    FixedTextMeasurer mInner{{1.0, 0.8, 0.2, 1.0}};
+};
+
+// Composition measures each character a few times whatever the length of its run: as
+// many per character in a paragraph four times as long, and never a stretch far past the
+// line for each line.
+TEST_F(RXParagraphBreaking, compositionMeasuresEachCharacterAFewTimesWhateverTheRunsLength) {
+    const struct {
+        const char* name;
+        QString unit; // repeated to the paragraph's length, in one run
+    } cases[] = {
+        {"words", QStringLiteral("word ")},
+        {"ordinary text", QStringLiteral("The storm cell passed near the mill, and the alarm rang. ")},
+        {"one long word", QStringLiteral("w")},
+        {"blanks", QStringLiteral(" ")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qint64 perCharacter[2] = {};
+        const qint64 lengths[] = {20000, 80000};
+        for (int k = 0; k < 2; ++k) {
+            QString text = c.unit.repeated(qsizetype(lengths[k] / c.unit.size() + 1));
+            text.truncate(qsizetype(lengths[k]));
+            auto run = std::make_shared<RXStyleRun>(&control, text, true, -1);
+            run->setFontSize(10);
+            auto paragraph = paragraphWith(0, {run});
+            CharacterCountingMeasurer counting;
+            InstalledTextMeasurer using_(counting);
+            paragraph->composeLines();
+            ASSERT_GT(paragraph->getLineCount(), 0);
+            perCharacter[k] = counting.characters / lengths[k];
+        }
+        EXPECT_LE(perCharacter[0], 8);
+        EXPECT_LE(perCharacter[1], 8);
+    }
+}
+
+} // namespace
