@@ -143,6 +143,13 @@ qint64 estimatedRunEnd(RXStyleRun& run, qint64 start, qint64 width) {
     return candidate;
 }
 
+// The width per character of the last line found, for the next line of the same run. The
+// run is known by its address alone, never used: a stale hint costs a probe, nothing else.
+struct PaceHint {
+    quintptr run = 0;
+    double perCharacter = 0.0;
+};
+
 // Probes placed by the average width of what was measured so far; past this many the
 // search halves its interval instead, so text of very uneven widths stays logarithmic.
 constexpr int kGuidedProbes = 8;
@@ -156,8 +163,12 @@ RunFit fitRun(RXStyleRun& run, qint64 start, double w) {
     qint64 lo = start - 1; // within the width (no characters: 0)
     double loWidth = 0.0;
     qint64 hi = length + 1; // known wider than the width when at most length
-    // A first guess from the font's size: characters are about half as wide as it is high.
-    double perCharacter = std::max(1.0, 0.5 * static_cast<double>(run.fontSize()));
+    // A first guess from the run's line before, else from the font's size: characters are
+    // about half as wide as it is high. Only the number of probes depends on it.
+    thread_local PaceHint hint;
+    double perCharacter = hint.run == quintptr(&run) && hint.perCharacter > 0
+                              ? hint.perCharacter
+                              : std::max(1.0, 0.5 * static_cast<double>(run.fontSize()));
     qint64 probe = start - 1 + std::max<qint64>(1, static_cast<qint64>(w / perCharacter));
     for (int probes = 0; lo + 1 < hi && lo < length; ++probes) {
         if (probes >= kGuidedProbes)
@@ -180,6 +191,8 @@ RunFit fitRun(RXStyleRun& run, qint64 start, double w) {
         else
             probe = expected <= lo ? lo + 1 : expected;
     }
+    if (lo >= start && loWidth > 0)
+        hint = {quintptr(&run), loWidth / static_cast<double>(lo - start + 1)};
     RunFit fit;
     fit.last = lo;
     fit.width = loWidth;
@@ -189,7 +202,21 @@ RunFit fitRun(RXStyleRun& run, qint64 start, double w) {
 
 } // namespace
 
-qint64 seekRunEnd(RXStyleRun& run, qint64 start, qint64 width, RunFit* fitOut) {
+namespace {
+
+qint64 afterBlanks(RXStyleRun& run, qint64 candidate, qint64 start) {
+    while (run.getCharacter(candidate + 1) == QLatin1String(" "))
+        ++candidate;
+    return std::max(candidate, start);
+}
+
+} // namespace
+
+qint64 settleRunTie(const RunTie& tie) {
+    return afterBlanks(*tie.run, estimatedRunEnd(*tie.run, tie.start, tie.width), tie.start);
+}
+
+qint64 seekRunEnd(RXStyleRun& run, qint64 start, qint64 width, RunFit* fitOut, RunTie* tie) {
     if (width <= 0)
         return start;
     const qint64 length = run.getLength();
@@ -220,12 +247,19 @@ qint64 seekRunEnd(RXStyleRun& run, qint64 start, qint64 width, RunFit* fitOut) {
             bool blanks = true;
             for (qint64 i = first + 1; i <= fit.last && blanks; ++i)
                 blanks = run.getCharacter(i) == QLatin1String(" ");
-            candidate = blanks ? first : estimatedRunEnd(run, start, width);
+            if (blanks) {
+                candidate = first;
+            } else if (tie && first + 1 == fit.last) {
+                tie->otherEnd = afterBlanks(run, first, start);
+                tie->run = &run;
+                tie->start = start;
+                tie->width = width;
+            } else {
+                candidate = estimatedRunEnd(run, start, width);
+            }
         }
     }
-    while (run.getCharacter(candidate + 1) == QLatin1String(" "))
-        ++candidate;
-    return std::max(candidate, start);
+    return afterBlanks(run, candidate, start);
 }
 
 } // namespace RXUtilities
