@@ -61,7 +61,8 @@
 // Beside Qt: the same ordinary text (sentences of common words) composed by the model and
 // laid out by a QTextDocument with pages, in Arial 12 on 468-pixel lines (the model's page
 // view), real fonts. `ms` the model's full composition, `ms_qt` the QTextDocument's layout,
-// `vs_qt` the first over the second (each the best of three); `lines` and `lines_qt`.
+// `vs_qt` the first over the second (each the best of the iterations, which lay out both
+// in turn); `lines` and `lines_qt`.
 // BM_LayoutBesideQt: 1,000 paragraphs of 638 characters on average, `runs` 0 each
 // paragraph one style run, 1 a run of 3 to 12 words at a time, every other one bold.
 // BM_LayoutLongParagraphBesideQt: one paragraph of 1, 2 and 4 megabytes (of characters)
@@ -502,24 +503,21 @@ QtLayout qtLayout(const BesideQtText& text) {
     return {seconds, lines};
 }
 
-QtLayout bestQtLayout(const BesideQtText& text) {
-    QtLayout best = qtLayout(text);
-    for (int i = 0; i < 2; ++i)
-        best.seconds = std::min(best.seconds, qtLayout(text).seconds);
-    return best;
-}
-
 void BM_LayoutBesideQt(benchmark::State& state) {
     const BesideQtText text = besideQtParagraphs(kLayoutParagraphs, 638, state.range(0) != 0);
     LayoutModel model(false);
     fillBesideQt(model, text);
+    // Each iteration lays out both, one right after the other, so that a machine busy
+    // with other work weighs on both alike.
     double best = -1;
+    QtLayout qt{-1, 0};
     for (auto _ : state) {
         const double s = model.fullComposition();
+        const QtLayout q = qtLayout(text);
         best = best < 0 ? s : std::min(best, s);
+        qt = qt.seconds < 0 || q.seconds < qt.seconds ? q : qt;
         state.SetIterationTime(s);
     }
-    const QtLayout qt = bestQtLayout(text);
     state.counters["ms"] = best * 1000;
     state.counters["ms_qt"] = qt.seconds * 1000;
     state.counters["vs_qt"] = qt.seconds > 0 ? best / qt.seconds : 0;
@@ -586,5 +584,5 @@ BENCHMARK(BM_LayoutBesideQt)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(3);
+    ->Iterations(5);
 BENCHMARK(BM_LayoutLongParagraphBesideQt)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);

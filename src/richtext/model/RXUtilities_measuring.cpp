@@ -163,13 +163,21 @@ RunFit fitRun(RXStyleRun& run, qint64 start, double w) {
     qint64 lo = start - 1; // within the width (no characters: 0)
     double loWidth = 0.0;
     qint64 hi = length + 1; // known wider than the width when at most length
-    // A first guess from the run's line before, else from the font's size: characters are
-    // about half as wide as it is high. Only the number of probes depends on it.
+    // A first guess from the characters' own advances when the measurer has them, else
+    // from the run's line before, else from the font's size: characters are about half as
+    // wide as it is high. Only the number of probes depends on it.
     thread_local PaceHint hint;
     double perCharacter = hint.run == quintptr(&run) && hint.perCharacter > 0
                               ? hint.perCharacter
                               : std::max(1.0, 0.5 * static_cast<double>(run.fontSize()));
     qint64 probe = start - 1 + std::max<qint64>(1, static_cast<qint64>(w / perCharacter));
+    const auto font = runFont(&run, static_cast<double>(run.fontSize()));
+    if (font && start - 1 < run.text.size()) {
+        const qsizetype fitting =
+            TextMeasurer::instance().charactersWithin(*font, QStringView(run.text).mid(start - 1), w);
+        if (fitting >= 0)
+            probe = std::max<qint64>(start, start - 1 + fitting);
+    }
     for (int probes = 0; lo + 1 < hi && lo < length; ++probes) {
         if (probes >= kGuidedProbes)
             probe = lo + (std::min(hi, length + 1) - lo) / 2;
