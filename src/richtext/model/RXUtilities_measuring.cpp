@@ -4,7 +4,9 @@
 #include "platform/paint/TextMeasurer.h"
 #include "richtext/model/RXStyleRun.h"
 
+#include <QCoreApplication>
 #include <QFont>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -20,16 +22,51 @@ namespace {
 // must not be asked for it.
 constexpr double kMaxPixelSize = 100000.0;
 
+// The font last made on this thread: breaking a line measures the same run several times
+// over, and making a font costs about as much as measuring a line of fixed metrics.
+struct LastFont {
+    QString family;
+    int pixels = 0;
+    bool bold = false;
+    bool italic = false;
+    std::optional<QFont> font;
+};
+
+void forgetMainThreadFont();
+
+LastFont& lastFont() {
+    thread_local LastFont last;
+    thread_local bool registered = false;
+    if (!registered) {
+        registered = true;
+        // Fonts must go before the application object that owns their engines; a
+        // worker's goes when the worker ends.
+        const QCoreApplication* app = QCoreApplication::instance();
+        if (app && QThread::currentThread() == app->thread())
+            qAddPostRoutine(forgetMainThreadFont);
+    }
+    return last;
+}
+
+void forgetMainThreadFont() {
+    lastFont() = LastFont();
+}
+
 // The font a run or a plain text is set in at `pixelSize`; none below one pixel, which
 // measures 0.
 std::optional<QFont> fontFor(const QString& family, double pixelSize, bool bold, bool italic) {
     const double rounded = std::round(std::min(pixelSize, kMaxPixelSize));
     if (!(rounded >= 1.0))
         return std::nullopt;
+    const int pixels = static_cast<int>(rounded);
+    LastFont& last = lastFont();
+    if (last.font && last.pixels == pixels && last.bold == bold && last.italic == italic && last.family == family)
+        return last.font;
     QFont font(family);
-    font.setPixelSize(static_cast<int>(rounded));
+    font.setPixelSize(pixels);
     font.setBold(bold);
     font.setItalic(italic);
+    last = {family, pixels, bold, italic, font};
     return font;
 }
 
@@ -171,7 +208,14 @@ RunFit fitRun(RXStyleRun& run, qint64 start, double w) {
                               ? hint.perCharacter
                               : std::max(1.0, 0.5 * static_cast<double>(run.fontSize()));
     qint64 probe = start - 1 + std::max<qint64>(1, static_cast<qint64>(w / perCharacter));
-    const auto font = runFont(&run, static_cast<double>(run.fontSize()));
+    // A rest well within the width is measured whole at once, which settles it; the guess
+    // would cost more than it saves.
+    constexpr double kWellWithin = 1.25;
+    const auto font = double(length - start + 1) * perCharacter * kWellWithin < w
+                          ? std::nullopt
+                          : runFont(&run, static_cast<double>(run.fontSize()));
+    if (!font)
+        probe = std::max(probe, length);
     if (font && start - 1 < run.text.size()) {
         const qsizetype fitting =
             TextMeasurer::instance().charactersWithin(*font, QStringView(run.text).mid(start - 1), w);
@@ -208,10 +252,7 @@ RunFit fitRun(RXStyleRun& run, qint64 start, double w) {
     return fit;
 }
 
-} // namespace
-
-namespace {
-
+// The blanks after a line's end go with it.
 qint64 afterBlanks(RXStyleRun& run, qint64 candidate, qint64 start) {
     while (run.getCharacter(candidate + 1) == QLatin1String(" "))
         ++candidate;
@@ -249,7 +290,7 @@ qint64 seekRunEnd(RXStyleRun& run, qint64 start, qint64 width, RunFit* fitOut, R
             // Characters that end exactly at the width: whether the line takes them
             // depended on where the estimate landed. When they are all blanks the blanks
             // after the end are taken anyway, and the answer is the same either way.
-            qint64 first = fit.last;
+            qint64 first = fit.last - 1;
             while (first >= start && widthTo(run, start, first) == w)
                 --first;
             bool blanks = true;
