@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QString>
+#include <QStringView>
 
 // Fixed metrics, proportional to the font's size in points: every character (a surrogate
 // pair is one) advances `advance` × size, except combining marks, which take no room; the
@@ -33,6 +34,23 @@ public:
                 ++characters;
         }
         return characters * mMetrics.advance * size(font);
+    }
+    // Exactly the characters whose advances fit, as `width` adds them up.
+    qsizetype charactersWithin(const QFont& font, QStringView text, double width) const override {
+        double x = 0.0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            char32_t c = text[i].unicode();
+            const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+            if (pair)
+                c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            if (!QChar::isMark(c))
+                x += mMetrics.advance * size(font);
+            if (x > width)
+                return i;
+            if (pair)
+                ++i;
+        }
+        return text.size();
     }
     double ascent(const QFont& font) const override { return mMetrics.ascent * size(font); }
     double descent(const QFont& font) const override { return mMetrics.descent * size(font); }

@@ -8,7 +8,14 @@
 #include "support/FakeRichTextControl.h"
 #include "support/FixedTextMeasurer.h"
 
+#include <QFont>
 #include <QString>
+#include <QStringList>
+#include <QTextBlock>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <string>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -49,6 +57,17 @@
 // that paragraph's full composition.
 //
 // The typed text is a sentence with spaces, so the words stay of ordinary length.
+//
+// Beside Qt: the same ordinary text (sentences of common words) composed by the model and
+// laid out by a QTextDocument with pages, in Arial 12 on 468-pixel lines (the model's page
+// view), real fonts. `ms` the model's full composition, `ms_qt` the QTextDocument's layout,
+// `vs_qt` the first over the second (each the best of the iterations, which lay out both
+// in turn); `lines` and `lines_qt`.
+// BM_LayoutBesideQt: 1,000 paragraphs of 638 characters on average, `runs` 0 each
+// paragraph one style run, 1 a run of 3 to 12 words at a time, every other one bold.
+// BM_LayoutLongParagraphBesideQt: one paragraph of 1, 2 and 4 megabytes (of characters)
+// in one run: `ms_1mb`, `ms_2mb`, `ms_4mb`, `vs_qt_1mb` ... `vs_qt_4mb`, and `ratio_2mb`
+// and `ratio_4mb`, each size's time over the size before (near 2 for linear work).
 
 namespace {
 
@@ -356,6 +375,184 @@ void BM_LayoutGrowth(benchmark::State& state) {
     state.counters["ratio_4x"] = best4 / best1;
 }
 
+
+// Ordinary text for the side-by-side layouts: sentences of common words with commas and
+// full stops, from a fixed seed.
+const char* const kOrdinaryWords[] = {
+    "the",     "of",     "and",    "to",      "in",       "is",      "that",    "for",    "it",
+    "as",      "with",   "was",    "on",      "be",       "at",      "by",      "this",   "had",
+    "not",     "are",    "but",    "from",    "or",       "have",    "an",      "they",   "which",
+    "one",     "you",    "were",   "all",     "we",       "when",    "there",   "can",    "been",
+    "storm",   "station", "lightning", "distance", "warning", "operator", "minutes", "after",
+    "nearby",  "reading", "weather", "morning", "afternoon", "evening", "clouds",  "thunder",
+    "between", "through", "should",  "because", "measured", "reported", "kilometres", "sensor",
+};
+
+QString ordinaryText(LayoutRandom& random, qint64 characters) {
+    QString text;
+    text.reserve(qsizetype(characters + 16));
+    bool sentenceStart = true;
+    while (text.size() < characters) {
+        QString word = QLatin1String(kOrdinaryWords[random.below(std::size(kOrdinaryWords))]);
+        if (sentenceStart)
+            word[0] = word[0].toUpper();
+        text += word;
+        const qint64 mark = random.below(12);
+        sentenceStart = mark == 0;
+        if (mark == 0)
+            text += QLatin1Char('.');
+        else if (mark == 1)
+            text += QLatin1Char(',');
+        text += QLatin1Char(' ');
+    }
+    text.truncate(qsizetype(characters));
+    return text;
+}
+
+// Where the runs of a many-run paragraph start: every 3 to 12 words.
+std::vector<qsizetype> runStarts(LayoutRandom& random, const QString& text) {
+    std::vector<qsizetype> starts{0};
+    qint64 words = 3 + random.below(10);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != QLatin1Char(' ') || --words > 0)
+            continue;
+        if (i + 1 < text.size())
+            starts.push_back(i + 1);
+        words = 3 + random.below(10);
+    }
+    return starts;
+}
+
+constexpr double kBesideQtLineWidth = 468;
+constexpr double kBesideQtPageHeight = 648;
+
+// The same paragraphs in both layouts; `starts` empty for one run per paragraph.
+struct BesideQtText {
+    QStringList paragraphs;
+    std::vector<std::vector<qsizetype>> starts;
+};
+
+BesideQtText besideQtParagraphs(qint64 count, qint64 averageCharacters, bool manyRuns) {
+    LayoutRandom random(31337);
+    BesideQtText result;
+    for (qint64 i = 0; i < count; ++i) {
+        const qint64 characters = count == 1 ? averageCharacters : 1 + random.below(averageCharacters * 2);
+        result.paragraphs.append(ordinaryText(random, characters));
+        result.starts.push_back(manyRuns ? runStarts(random, result.paragraphs.back()) : std::vector<qsizetype>{0});
+    }
+    return result;
+}
+
+// The model's document of those paragraphs in Arial 12; every other run bold.
+void fillBesideQt(LayoutModel& model, const BesideQtText& text) {
+    for (qsizetype p = 0; p < text.paragraphs.size(); ++p) {
+        const QString& paragraphText = text.paragraphs[p];
+        const auto& starts = text.starts[size_t(p)];
+        const auto paragraph = model.document->addNewParagraph();
+        paragraph->clearItems(-1);
+        for (size_t r = 0; r < starts.size(); ++r) {
+            const qsizetype end = r + 1 < starts.size() ? starts[r + 1] : paragraphText.size();
+            auto run = std::make_shared<RXStyleRun>(&model.control, paragraphText.mid(starts[r], end - starts[r]),
+                                                    true, -1);
+            run->setFont(QStringLiteral("Arial"));
+            run->setFontSize(12);
+            run->bold = r % 2 == 1;
+            paragraph->addObjectFast(run);
+        }
+        paragraph->makeDirty();
+        paragraph->updatePositions(false);
+    }
+    model.document->compose();
+}
+
+// A QTextDocument of those paragraphs with pages of the model's line width, laid out from
+// scratch: a new document each time, its layout made by the first question put to it.
+struct QtLayout {
+    double seconds;
+    qint64 lines;
+};
+
+QtLayout qtLayout(const BesideQtText& text) {
+    QTextDocument document;
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(12);
+    document.setDefaultFont(font);
+    document.setDocumentMargin(0);
+    document.setPageSize(QSizeF(kBesideQtLineWidth, kBesideQtPageHeight));
+    document.setPlainText(text.paragraphs.join(QLatin1Char('\n')));
+    QTextCursor cursor(&document);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    qsizetype paragraphStart = 0;
+    for (qsizetype p = 0; p < text.paragraphs.size(); ++p) {
+        const auto& starts = text.starts[size_t(p)];
+        for (size_t r = 1; r < starts.size(); r += 2) {
+            const qsizetype end = r + 1 < starts.size() ? starts[r + 1] : text.paragraphs[p].size();
+            cursor.setPosition(int(paragraphStart + starts[r]));
+            cursor.setPosition(int(paragraphStart + end), QTextCursor::KeepAnchor);
+            cursor.mergeCharFormat(bold);
+        }
+        paragraphStart += text.paragraphs[p].size() + 1;
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    document.pageCount();
+    const double seconds = layoutSeconds(std::chrono::steady_clock::now() - t0);
+    qint64 lines = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        lines += block.layout()->lineCount();
+    return {seconds, lines};
+}
+
+void BM_LayoutBesideQt(benchmark::State& state) {
+    const BesideQtText text = besideQtParagraphs(kLayoutParagraphs, 638, state.range(0) != 0);
+    LayoutModel model(false);
+    fillBesideQt(model, text);
+    // Each iteration lays out both, one right after the other, so that a machine busy
+    // with other work weighs on both alike.
+    double best = -1;
+    QtLayout qt{-1, 0};
+    for (auto _ : state) {
+        const double s = model.fullComposition();
+        const QtLayout q = qtLayout(text);
+        best = best < 0 ? s : std::min(best, s);
+        qt = qt.seconds < 0 || q.seconds < qt.seconds ? q : qt;
+        state.SetIterationTime(s);
+    }
+    state.counters["ms"] = best * 1000;
+    state.counters["ms_qt"] = qt.seconds * 1000;
+    state.counters["vs_qt"] = qt.seconds > 0 ? best / qt.seconds : 0;
+    state.counters["lines"] = double(model.lineCount());
+    state.counters["lines_qt"] = double(qt.lines);
+}
+
+void BM_LayoutLongParagraphBesideQt(benchmark::State& state) {
+    constexpr qint64 kMegabyte = 1 << 20;
+    const qint64 sizes[] = {1, 2, 4};
+    double best[3] = {-1, -1, -1};
+    double qtBest[3] = {-1, -1, -1};
+    for (auto _ : state) {
+        double total = 0;
+        for (size_t k = 0; k < std::size(sizes); ++k) {
+            const BesideQtText text = besideQtParagraphs(1, sizes[k] * kMegabyte, false);
+            LayoutModel model(false);
+            fillBesideQt(model, text);
+            const double s = model.fullComposition();
+            const double qt = qtLayout(text).seconds;
+            best[k] = best[k] < 0 ? s : std::min(best[k], s);
+            qtBest[k] = qtBest[k] < 0 ? qt : std::min(qtBest[k], qt);
+            total += s;
+        }
+        state.SetIterationTime(total);
+    }
+    const char* const names[] = {"1mb", "2mb", "4mb"};
+    for (size_t k = 0; k < std::size(sizes); ++k) {
+        state.counters[std::string("ms_") + names[k]] = best[k] * 1000;
+        state.counters[std::string("vs_qt_") + names[k]] = qtBest[k] > 0 ? best[k] / qtBest[k] : 0;
+    }
+    state.counters["ratio_2mb"] = best[1] / best[0];
+    state.counters["ratio_4mb"] = best[2] / best[1];
+}
+
 } // namespace
 
 BENCHMARK(BM_LayoutFullComposition)
@@ -381,3 +578,11 @@ BENCHMARK(BM_LayoutGrowth)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(3);
+BENCHMARK(BM_LayoutBesideQt)
+    ->ArgName("runs")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+BENCHMARK(BM_LayoutLongParagraphBesideQt)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);

@@ -4,9 +4,12 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QPointF>
+#include <QRawFont>
 #include <QString>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -36,6 +39,7 @@ public:
             // A new generation may come with fonts added to the database; and a program
             // that sets ever new sizes must not grow the cache without end.
             mMetrics.clear();
+            mRaw.clear();
             mGeneration = now;
         }
         auto found = mMetrics.constFind(font);
@@ -44,11 +48,27 @@ public:
         return *found;
     }
 
-    void clear() { mMetrics.clear(); }
+    // The font's own glyphs and advances, for guesses that need no shaping.
+    const QRawFont& rawOf(const QFont& font) {
+        of(font);
+        auto found = mRaw.constFind(font);
+        if (found == mRaw.constEnd()) {
+            if (mRaw.size() >= kMaxFonts)
+                mRaw.clear();
+            found = mRaw.insert(font, QRawFont::fromFont(font));
+        }
+        return *found;
+    }
+
+    void clear() {
+        mMetrics.clear();
+        mRaw.clear();
+    }
 
 private:
     static constexpr qsizetype kMaxFonts = 256;
     QHash<QFont, QFontMetricsF> mMetrics;
+    QHash<QFont, QRawFont> mRaw;
     unsigned long long mGeneration = 0;
 };
 
@@ -70,12 +90,55 @@ public:
     double width(const QFont& font, const QString& text) const override {
         return metrics(font).horizontalAdvance(text);
     }
+
+    qsizetype charactersWithin(const QFont& font, QStringView text, double width) const override {
+        const QRawFont& raw = threadCache().rawOf(font);
+        if (!raw.isValid())
+            return -1;
+        // In slices, so that a long text is looked at only about as far as the width.
+        constexpr int kSlice = 64;
+        quint32 glyphs[kSlice];
+        QPointF advances[kSlice];
+        double x = 0.0;
+        qsizetype done = 0;
+        while (done < text.size()) {
+            int count = int(std::min<qsizetype>(kSlice, text.size() - done));
+            // A slice never ends between the halves of a pair, which make one glyph.
+            if (done + count < text.size() && text[done + count - 1].isHighSurrogate() && count > 1)
+                --count;
+            int glyphCount = kSlice;
+            if (!raw.glyphIndexesForChars(text.data() + done, count, glyphs, &glyphCount))
+                return -1;
+            if (!raw.advancesForGlyphIndexes(glyphs, advances, glyphCount))
+                return -1;
+            if (glyphCount != count) {
+                // Pairs in the slice: characters and glyphs no longer match one for one.
+                for (int g = 0; g < glyphCount; ++g)
+                    x += advances[g].x();
+                if (x > width)
+                    return done;
+                done += count;
+                continue;
+            }
+            for (int g = 0; g < glyphCount; ++g) {
+                x += advances[g].x();
+                if (x > width)
+                    return done + g;
+            }
+            done += count;
+        }
+        return done;
+    }
 };
 
 const FontMetricsMeasurer gPlatformMeasurer;
 std::atomic<const TextMeasurer*> gInstalled{nullptr};
 
 } // namespace
+
+qsizetype TextMeasurer::charactersWithin(const QFont&, QStringView, double) const {
+    return -1;
+}
 
 double TextMeasurer::ascent(const QFont& font) const {
     return metrics(font).ascent();

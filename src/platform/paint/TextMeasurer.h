@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QtGlobal>
+
 class QFont;
 class QString;
+class QStringView;
 
 // Text widths and line metrics go through the installed measurer, so that layout code can be
 // tested with fixed metrics instead of whatever fonts the machine has. Safe to use from any
@@ -16,6 +19,10 @@ public:
     virtual double ascent(const QFont& font) const;
     virtual double descent(const QFont& font) const;
     virtual double lineSpacing(const QFont& font) const;
+    // About how many characters from the start of `text` fit in `width`, from each one's
+    // own advance (no shaping, kerning or fallback fonts): a guess of where a line will
+    // end, cheaper than measuring, never a measure. -1 when the measurer makes no guess.
+    virtual qsizetype charactersWithin(const QFont& font, QStringView text, double width) const;
 
     // The installed measurer; the font metrics of the platform until another is installed.
     static const TextMeasurer& instance();

@@ -12,22 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
-
-// The width of an item from `offset` to its end, where only its comparison with `limit`
-// matters once it is wider: a long run is measured in a first stretch, and whole only
-// when that stretch is no wider than the limit. Measuring the rest of a long word in full
-// for every one of its lines would make it quadratic.
-double restWidthWithin(RXObject& item, qint64 offset, double limit) {
-    constexpr qint64 kStretch = 1024;
-    if (item.getLength() - offset > kStretch) {
-        const double stretch = item.getWidth(offset, offset + kStretch, 1.0, 0.0);
-        if (stretch > limit)
-            return stretch;
-    }
-    return item.getWidth(offset, item.getLength(), 1.0, 0.0);
-}
 
 constexpr double kBreakingPointsPerInch = 72.0;
 constexpr qint64 kBreakRight = 3;
@@ -48,6 +35,104 @@ bool skippedAtLineStart(QChar c) {
 
 qint64 truncBreak64(double value) {
     return static_cast<qint64>(std::trunc(value));
+}
+
+// The width of an item from `offset` to its end, where only its comparison with `limit`
+// matters once it is wider: a run is measured in stretches of about a line, doubled while
+// they are no wider than the limit, and whole only when every stretch fits. Measuring the
+// rest of a long run for every one of its lines would make it quadratic.
+double restWidthWithin(RXObject& item, qint64 offset, double limit) {
+    const auto* run = dynamic_cast<const RXStyleRun*>(&item);
+    const qint64 length = item.getLength();
+    if (!run || offset < 1 || !(limit < std::numeric_limits<double>::infinity()))
+        return item.getWidth(offset, length, 1.0, 0.0);
+    // Characters are about half as wide as the font is high; a quarter leaves room for
+    // narrow text and blanks, so one stretch usually settles it.
+    const double perCharacter = std::max(1.0, 0.25 * static_cast<double>(run->fontSize()));
+    qint64 span = std::max<qint64>(16, static_cast<qint64>(std::max(limit, 0.0) / perCharacter) + 1);
+    for (;; span *= 2) {
+        if (length - offset < span)
+            return item.getWidth(offset, length, 1.0, 0.0);
+        const double stretch = item.getWidth(offset, offset + span, 1.0, 0.0);
+        if (stretch > limit)
+            return stretch;
+    }
+}
+
+// Whether a tab after `startItem` can be reached before the items between reach `width`:
+// only such a tab needs the line's first item measured. The items' widths are each one's
+// whole width, which the items remember.
+bool tabWithin(const std::vector<std::shared_ptr<RXObject>>& items, qint64 startItem, double width) {
+    double x = 0.0;
+    for (size_t i = size_t(startItem) + 1; i < items.size(); ++i) {
+        if (dynamic_cast<RXTab*>(items[i].get()))
+            return true;
+        const double w = items[i]->getWidth(1.0, 0.0);
+        // A negative width could bring a tab back within the line: measure as always.
+        if (w < 0)
+            return true;
+        x += w;
+        if (x >= width)
+            return false;
+    }
+    return false;
+}
+
+// A copy of `item` holding only its characters from `first` (with `cutLeft`) up to `last`
+// (with `cutRight`), as deleteRight(last) and then deleteLeft(first) leave it. A run's
+// copy takes only those characters: cutting a copy of the whole run would copy everything
+// up to the line's end for every line of a long run.
+std::shared_ptr<RXObject> cutCopy(std::shared_ptr<RXObject> copy, bool cutLeft, qint64 first, bool cutRight,
+                                  qint64 last) {
+    auto* run = dynamic_cast<RXStyleRun*>(copy.get());
+    if (!run) {
+        if (cutRight)
+            copy->deleteRight(last);
+        if (cutLeft)
+            copy->deleteLeft(first);
+        return copy;
+    }
+    QStringView kept(run->text);
+    qint64 length = run->length;
+    const bool rightCut = cutRight && length > 0 && last >= 0 && last <= length;
+    if (rightCut) {
+        kept = kept.left(qsizetype(last));
+        length = last;
+    }
+    if (cutLeft && first > 0 && length > 0)
+        run->setText(first > kept.size() ? QString() : kept.mid(qsizetype(first - 1)).toString(), -1);
+    else if (rightCut)
+        run->setText(kept.toString(), last);
+    return copy;
+}
+
+// The line's end past its first item, which is `x` wide and narrower than `width`.
+void endPositionAfter(const std::vector<std::shared_ptr<RXObject>>& items, qint64 startItem, double x,
+                      qint64& endItem, qint64& endOffset, double width, RXUtilities::RunTie* tie) {
+    const auto getItemCount = [&items] { return qint64(items.size()); };
+    for (qint64 i = startItem + 1; i < getItemCount(); ++i) {
+        RXObject& item = *items[size_t(i)];
+        const double next = x + item.getWidth(1.0, x);
+        if (next < width) {
+            x = next;
+            continue;
+        }
+        endItem = i;
+        if (next == width) {
+            endOffset = item.getLength();
+            return;
+        }
+        auto* run = dynamic_cast<RXStyleRun*>(&item);
+        endOffset = run ? RXUtilities::seekRunEnd(*run, 1, truncBreak64(width - x), nullptr, tie)
+                        : item.seekEndPosition(1, truncBreak64(width - x));
+        if (endOffset <= 0) {
+            endItem = i - 1;
+            endOffset = items[size_t(i - 1)]->getLength();
+        }
+        return;
+    }
+    endItem = getItemCount() - 1;
+    endOffset = items.back()->getLength();
 }
 
 } // namespace
@@ -81,15 +166,30 @@ std::shared_ptr<RXLine> RXParagraph::parseLine(qint64& position, double width, b
     populateTabs(startItem, startOffset, width);
     qint64 endItem = startItem;
     qint64 endOffset = startOffset;
-    findEndPosition(startItem, startOffset, endItem, endOffset, width);
+    RXUtilities::RunTie tie;
+    findEndPosition(startItem, startOffset, endItem, endOffset, width, &tie);
     if (!firstLine) {
         trimStartPosition(startItem, startOffset);
         if (startItem < 0)
             return nullptr;
     }
-    trimEndPosition(startItem, startOffset, endItem, endOffset);
-    if (pa.alignment != kBreakRight)
-        takeFollowingBlanks(endItem, endOffset);
+    const auto settleEnd = [&](qint64& item, qint64& offset) {
+        trimEndPosition(startItem, startOffset, item, offset);
+        if (pa.alignment != kBreakRight)
+            takeFollowingBlanks(item, offset);
+    };
+    qint64 otherItem = endItem;
+    qint64 otherOffset = tie.otherEnd;
+    settleEnd(endItem, endOffset);
+    if (tie.otherEnd >= 0) {
+        // A character ending exactly at the width: usually the line goes back to the
+        // same blank either way, and only when it does not is the old estimate needed.
+        settleEnd(otherItem, otherOffset);
+        if ((otherItem != endItem || otherOffset != endOffset) && RXUtilities::settleRunTie(tie) == tie.otherEnd) {
+            endItem = otherItem;
+            endOffset = otherOffset;
+        }
+    }
     auto line = getSubRun(position, startItem, startOffset, endItem, endOffset);
     position += line->getLength();
     return line;
@@ -125,8 +225,10 @@ void RXParagraph::populateTabs(qint64 startItem, qint64 startOffset, double widt
         const double stop = findTabStop(0.0);
         tab->setTabPosition(stop);
         x = RXUtilities::getScaledLength(stop, 1.0, kBreakingPointsPerInch);
-    } else {
+    } else if (tabWithin(items, startItem, width)) {
         x = restWidthWithin(first, startOffset, width);
+    } else {
+        return;
     }
     // Tabs past the item that crosses the width lie on later lines, whose own breaking
     // places them again; going on to the paragraph's end would make a paragraph of many
@@ -144,8 +246,31 @@ void RXParagraph::populateTabs(qint64 startItem, qint64 startOffset, double widt
 }
 
 void RXParagraph::findEndPosition(qint64 startItem, qint64 startOffset, qint64& endItem, qint64& endOffset,
-                                  double width) {
+                                  double width, RXUtilities::RunTie* tie) {
     RXObject& start = *items[size_t(startItem)];
+    auto* run = dynamic_cast<RXStyleRun*>(&start);
+    if (run && startOffset >= 1 && truncBreak64(width) > 0) {
+        // One search both tells whether the rest of the run reaches the width and where
+        // the line ends in it. Widths are whole pixels: a width past trunc(width) is past
+        // the width itself.
+        RXUtilities::RunFit fit;
+        RXUtilities::RunTie runTie;
+        const qint64 end =
+            RXUtilities::seekRunEnd(*run, startOffset, truncBreak64(width), &fit, tie ? &runTie : nullptr);
+        if (fit.found) {
+            if (fit.last < start.getLength() || fit.width >= width) {
+                endItem = startItem;
+                endOffset = std::max(end, startOffset);
+                if (tie && runTie.otherEnd >= 0) {
+                    *tie = runTie;
+                    tie->otherEnd = std::max(runTie.otherEnd, startOffset);
+                }
+            } else {
+                endPositionAfter(items, startItem, fit.width, endItem, endOffset, width, tie);
+            }
+            return;
+        }
+    }
     const double w = restWidthWithin(start, startOffset, width);
     if (w >= width) {
         endItem = startItem;
@@ -155,28 +280,7 @@ void RXParagraph::findEndPosition(qint64 startItem, qint64 startOffset, qint64& 
             endOffset = std::max(start.seekEndPosition(startOffset, truncBreak64(width)), startOffset);
         return;
     }
-    double x = w;
-    for (qint64 i = startItem + 1; i < getItemCount(); ++i) {
-        RXObject& item = *items[size_t(i)];
-        const double next = x + item.getWidth(1.0, x);
-        if (next < width) {
-            x = next;
-            continue;
-        }
-        endItem = i;
-        if (next == width) {
-            endOffset = item.getLength();
-            return;
-        }
-        endOffset = item.seekEndPosition(1, truncBreak64(width - x));
-        if (endOffset <= 0) {
-            endItem = i - 1;
-            endOffset = items[size_t(i - 1)]->getLength();
-        }
-        return;
-    }
-    endItem = getItemCount() - 1;
-    endOffset = items.back()->getLength();
+    endPositionAfter(items, startItem, w, endItem, endOffset, width, tie);
 }
 
 void RXParagraph::trimEndPosition(qint64 startItem, qint64 startOffset, qint64& endItem, qint64& endOffset) {
@@ -256,27 +360,18 @@ std::shared_ptr<RXLine> RXParagraph::getSubRun(qint64 position, qint64 startItem
                                                qint64 endItem, qint64 endOffset) {
     auto line = std::make_shared<RXLine>(parentControl, this, position, getLineSpacing());
     if (startItem == endItem) {
-        auto copy = cloneItem(items[size_t(startItem)]);
-        copy->deleteRight(endOffset);
-        copy->deleteLeft(startOffset);
-        line->addObject(copy);
+        line->addObject(cutCopy(cloneItem(items[size_t(startItem)]), true, startOffset, true, endOffset));
         return line;
     }
     const auto& first = items[size_t(startItem)];
-    if (startOffset < 1) {
+    if (startOffset < 1)
         line->addObject(first->clone());
-    } else {
-        auto copy = cloneItem(first);
-        copy->deleteLeft(startOffset);
-        line->addObject(copy);
-    }
+    else
+        line->addObject(cutCopy(cloneItem(first), true, startOffset, false, 0));
     for (qint64 i = startItem + 1; i < endItem; ++i)
         line->addObject(cloneItem(items[size_t(i)]));
-    if (endOffset >= 1) {
-        auto copy = cloneItem(items[size_t(endItem)]);
-        copy->deleteRight(endOffset);
-        line->addObject(copy);
-    }
+    if (endOffset >= 1)
+        line->addObject(cutCopy(cloneItem(items[size_t(endItem)]), false, 0, true, endOffset));
     return line;
 }
 

@@ -228,51 +228,6 @@ std::vector<std::shared_ptr<RXObject>> RXStyleRun::splitOnTabs() {
     return result;
 }
 
-namespace {
-// Characters measured at first when a line's end is sought in a run.
-constexpr qint64 kSeekStretch = 1024;
-} // namespace
-
 qint64 RXStyleRun::seekEndPosition(qint64 start, qint64 width) {
-    if (width <= 0)
-        return start;
-    const double w = static_cast<double>(width);
-    // The estimate needs only a stretch wider than the line: measuring the whole rest of a
-    // long run for every line would make a long word quadratic. Runs shorter than the
-    // first stretch are measured whole, as they always were.
-    qint64 end = length;
-    double total = 0.0;
-    for (qint64 span = kSeekStretch;; span *= 2) {
-        end = length - start > span ? start + span : length;
-        total = getWidth(start, end, 1.0, 0);
-        if (end == length || total > w)
-            break;
-    }
-    // Text of no width fits whatever the width: the line takes the rest of the run.
-    if (total <= 0)
-        return std::max(length, start);
-    qint64 i = static_cast<qint64>(std::trunc(start + std::round(w / total * double(end - start))));
-    i = std::clamp<qint64>(i, start - 1, length + 1);
-    const double c = getWidth(start, i, 1.0, 0);
-    qint64 candidate = i;
-    if (w > c) {
-        candidate = length + 1;
-        for (++i; i <= length; ++i) {
-            if (getWidth(start, i, 1.0, 0) >= w) {
-                candidate = i - 1;
-                break;
-            }
-        }
-    } else if (w < c) {
-        candidate = start - 1;
-        for (--i; i >= start; --i) {
-            if (getWidth(start, i, 1.0, 0) <= w) {
-                candidate = i;
-                break;
-            }
-        }
-    }
-    while (getCharacter(candidate + 1) == QLatin1String(" "))
-        ++candidate;
-    return std::max(candidate, start);
+    return RXUtilities::seekRunEnd(*this, start, width, nullptr);
 }

@@ -103,6 +103,28 @@ qint64 getStringAscent(const QString& fontName, double size, double scale);
 qint64 getStringHeight(const QString& fontName, double size, double scale);
 // The width of a plain text (neither bold nor italic) at size × scale pixels.
 double getStringWidth(const QString& fontName, double size, double scale, const QString& text);
+// What a line's end in a style run was found from: the last index whose width from the
+// line's start (at scale 1) is within the width, start - 1 when none is, and that width.
+struct RunFit {
+    qint64 last = -1;
+    double width = 0.0;
+    bool found = false;
+};
+// A line's end that depended on where the old estimate landed: one character ends exactly
+// at the width. `otherEnd` (-1 when there is no such choice) is the end before that
+// character; the end returned with it is the one after.
+struct RunTie {
+    qint64 otherEnd = -1;
+    RXStyleRun* run = nullptr;
+    qint64 start = 0;
+    qint64 width = 0;
+};
+// RXStyleRun::seekEndPosition, measuring only about as far as `width` reaches; `fit`, when
+// given, receives where the width ran out. With `tie`, a choice that only the old
+// estimate settles is left to the caller, who may find that both ends break alike.
+qint64 seekRunEnd(RXStyleRun& run, qint64 start, qint64 width, RunFit* fit, RunTie* tie = nullptr);
+// The end the old estimate chose for a tie.
+qint64 settleRunTie(const RunTie& tie);
 
 // The text after the last "."; empty without one.
 QString getSuffix(const QString& name);

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -168,6 +170,41 @@ TEST(TextMeasurer, WorkerThreadsMeasureAsTheMainThreadDoes) {
         thread.join();
     for (int t = 0; t < kThreads; ++t)
         EXPECT_EQ(mismatches[size_t(t)], 0) << "thread " << t;
+}
+
+// The guess of how many characters fit lands next to what measuring finds, across the
+// slices it looks at, and says plainly when it has nothing to go on.
+TEST(TextMeasurer, CharactersWithinGuessesWhereMeasuringEnds) {
+    const QString ordinary =
+        QStringLiteral("The storm cell passed near the mill, and the alarm rang twice. ").repeated(4);
+    const QString pairs = QStringLiteral("Storm \U0001F600 near the mill \U0001F600 rang. ").repeated(6);
+    const QString fonts[] = {QStringLiteral("Arial"), QStringLiteral("Courier New"),
+                             QStringLiteral("Times New Roman")};
+    for (const QString& family : fonts) {
+        QFont font(family);
+        font.setPixelSize(12);
+        const QFontMetricsF metrics(font);
+        for (double width : {0.0, 5.0, 100.0, 468.0, 1000.0}) {
+            SCOPED_TRACE(family.toStdString() + " " + std::to_string(width));
+            qsizetype measuredCount = 0;
+            while (measuredCount < ordinary.size() &&
+                   metrics.horizontalAdvance(ordinary.left(measuredCount + 1)) <= width)
+                ++measuredCount;
+            const qsizetype guess = TextMeasurer::instance().charactersWithin(font, ordinary, width);
+            EXPECT_LE(std::abs(guess - measuredCount), 1) << "guessed " << guess << ", measured " << measuredCount;
+            // A pair is one glyph: the guess stays within a slice of what fits.
+            const qsizetype pairGuess = TextMeasurer::instance().charactersWithin(font, pairs, width);
+            EXPECT_GE(pairGuess, 0);
+            EXPECT_LE(pairGuess, pairs.size());
+        }
+        EXPECT_EQ(TextMeasurer::instance().charactersWithin(font, QString(), 100.0), 0);
+        EXPECT_EQ(TextMeasurer::instance().charactersWithin(font, ordinary, 1e9), ordinary.size());
+    }
+    class Plain final : public TextMeasurer {
+    public:
+        double width(const QFont&, const QString& text) const override { return double(text.size()); }
+    } plain;
+    EXPECT_EQ(plain.charactersWithin(base(), ordinary, 100.0), -1);
 }
 
 } // namespace
