@@ -13,11 +13,14 @@
 #include <QFile>
 #include <QImage>
 
+#include <QProcess>
+#include <QProcessEnvironment>
+
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -45,28 +48,33 @@ long statusKilobytes(const char* field) {
     return 0;
 }
 
-// Runs `work` in a child whose address space may grow by `megabytes` at most: true when
-// the work finished there and answered true.
-bool withinAddressSpace(long megabytes, const std::function<bool()>& work) {
-    const pid_t child = fork();
-    if (child < 0)
-        return false;
-    if (child == 0) {
-        const rlim_t limit = rlim_t(statusKilobytes("VmSize:") + megabytes * 1024) * 1024;
-        const rlimit limited{limit, limit};
-        if (setrlimit(RLIMIT_AS, &limited) != 0)
-            _exit(2);
-        bool answer = false;
-        try {
-            answer = work();
-        } catch (...) {
-            answer = false;
-        }
-        _exit(answer ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+// Loads under an address-space limit run in a process of their own, started afresh: a
+// forked copy of this program could inherit a lock that another thread held.
+constexpr char kCaseVariable[] = "FULGARA_PICTURE_LIMIT_CASE";
+constexpr char kLimitVariable[] = "FULGARA_PICTURE_LIMIT_MB";
+
+// Runs the named case of LimitedLoads in a new process of this program whose address space
+// may grow by `megabytes` at most: true when the load finished there and its checks held.
+bool withinAddressSpace(long megabytes, const QString& name) {
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kCaseVariable), name);
+    environment.insert(QString::fromLatin1(kLimitVariable), QString::number(megabytes));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QStringLiteral("/proc/self/exe"),
+                {QStringLiteral("--gtest_filter=RXPictureBudgetTest.DISABLED_LimitedLoad"),
+                 QStringLiteral("--gtest_also_run_disabled_tests")});
+    child.waitForFinished(-1);
+    return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+}
+
+// Sets this process's limit: its address space now plus what the variable allows.
+bool limitAddressSpace() {
+    const long megabytes = qEnvironmentVariable(kLimitVariable).toLong();
+    const rlim_t limit = rlim_t(statusKilobytes("VmSize:") + megabytes * 1024) * 1024;
+    const rlimit limited{limit, limit};
+    return megabytes > 0 && setrlimit(RLIMIT_AS, &limited) == 0;
 }
 
 QByteArray pngOf(const QImage& image) {
@@ -135,63 +143,91 @@ protected:
     }
 };
 
+// A load under an address-space limit: what it reads, whether the control takes pictures,
+// and what the document holds after it.
+struct LimitedLoad {
+    const char* name;
+    long megabytes;
+    bool picturesAllowed;
+    std::function<void(RXDocument&)> load;
+    qint64 mostPictures;
+    QString letters;
+    qsizetype reports;
+};
+
+QByteArray framedMetafiles(int count) {
+    const QByteArray smallPng = RTFUtilities::binaryToHex(pngOf(twoByOne()));
+    QByteArray rtf = "{\\rtf1 before";
+    for (int i = 0; i < count; ++i)
+        rtf += "{\\pict\\wmetafile8\\picw32767\\pich1024 " + smallPng + "}";
+    return rtf + " after\\par}";
+}
+
 // Inputs of a few bytes that once built hundreds of megabytes each: each now loads within a
 // small address space, keeps its text, and holds no more pictures than the budget allows.
+// A control that takes no pictures gets none decoded: their declared sizes cost nothing and
+// nothing is reported.
+const std::vector<LimitedLoad>& limitedLoads() {
+    static const QString withoutData =
+        documentXml(QStringLiteral("<RXStyleRun t=\"a\"/><RXPicture w=\"8192\" h=\"4096\"/>"), 4);
+    static const QString oneByte =
+        documentXml(QStringLiteral("<RXStyleRun t=\"a\"/><RXPicture w=\"32767\" h=\"1024\" d=\"AA==\" "
+                                   "sw=\"30000\" sh=\"1000\"/>"));
+    static const QString shownLarge = documentXml(
+        QStringLiteral("<RXStyleRun t=\"a\"/><RXPicture w=\"1\" h=\"1\" d=\"AAAA\" sw=\"8000\" sh=\"4000\"/>"), 4);
+    static const QByteArray framed = framedMetafiles(64);
+    static const std::vector<LimitedLoad> loads = {
+        {"four pictures of 8192 x 4096 without data", 1000, true, [](RXDocument& d) { d.setXML(withoutData); }, 0,
+         QStringLiteral("a|a|a|a|"), 1},
+        {"a picture of 32767 x 1024 with one byte of data", 1000, true, [](RXDocument& d) { d.setXML(oneByte); },
+         0, QStringLiteral("a|"), 1},
+        {"four single pixels shown at 8000 x 4000", 1000, true, [](RXDocument& d) { d.setXML(shownLarge); }, 2,
+         QStringLiteral("a|a|a|a|"), 1},
+        {"the same pasted", 1000, true, [](RXDocument& d) { d.insertXml(shownLarge, false, false); }, 2,
+         QStringLiteral("a|a|a|a|"), 1},
+        {"64 metafiles framed at 32767 x 1024", 1000, true, [](RXDocument& d) { d.setRTF(framed); }, 2,
+         QStringLiteral("beforeafter||"), 1},
+        {"the same pasted", 1000, true, [](RXDocument& d) { d.insertRtfString(framed); }, 2,
+         QStringLiteral("beforeafter||"), 1},
+        {"framed metafiles, no pictures allowed", 60, false, [](RXDocument& d) { d.setRTF(framed); }, 0,
+         QStringLiteral("beforeafter||"), 0},
+        {"the same pasted", 60, false, [](RXDocument& d) { d.insertRtfString(framed); }, 0,
+         QStringLiteral("beforeafter||"), 0},
+        {"one byte for 32767 x 1024, no pictures allowed", 60, false, [](RXDocument& d) { d.setXML(oneByte); }, 0,
+         QStringLiteral("a|"), 0},
+        {"the same pasted", 60, false, [](RXDocument& d) { d.insertXml(oneByte, false, false); }, 0,
+         QStringLiteral("a|"), 0},
+    };
+    return loads;
+}
+
 TEST_F(RXPictureBudgetTest, FewBytesNeverBuildHundredsOfMegabytes) {
     if (!kLimitsApply)
         GTEST_SKIP() << "address-space limits do not apply under the sanitizers";
-    const QByteArray smallPng = RTFUtilities::binaryToHex(pngOf(twoByOne()));
-    QByteArray framedMetafiles = "{\\rtf1 before";
-    for (int i = 0; i < 64; ++i)
-        framedMetafiles += "{\\pict\\wmetafile8\\picw32767\\pich1024 " + smallPng + "}";
-    framedMetafiles += " after\\par}";
-    struct Case {
-        const char* name;
-        std::function<void(RXDocument&)> load;
-        qint64 mostPictures;
-        QString text;
-    };
-    const Case cases[] = {
-        {"four pictures of 8192 x 4096 without data",
-         [](RXDocument& d) {
-             d.setXML(documentXml(QStringLiteral("<RXStyleRun t=\"a\"/><RXPicture w=\"8192\" h=\"4096\"/>"), 4));
-         },
-         0, QStringLiteral("a|a|a|a|")},
-        {"a picture of 32767 x 1024 with one byte of data",
-         [](RXDocument& d) {
-             d.setXML(documentXml(
-                 QStringLiteral("<RXStyleRun t=\"a\"/><RXPicture w=\"32767\" h=\"1024\" d=\"AA==\"/>")));
-         },
-         0, QStringLiteral("a|")},
-        {"four single pixels shown at 8000 x 4000",
-         [](RXDocument& d) {
-             d.setXML(documentXml(QStringLiteral("<RXStyleRun t=\"a\"/><RXPicture w=\"1\" h=\"1\" d=\"AAAA\" "
-                                                 "sw=\"8000\" sh=\"4000\"/>"),
-                                  4));
-         },
-         2, QStringLiteral("a|a|a|a|")},
-        {"the same pasted",
-         [](RXDocument& d) {
-             d.insertXml(documentXml(QStringLiteral("<RXStyleRun t=\"a\"/><RXPicture w=\"1\" h=\"1\" d=\"AAAA\" "
-                                                    "sw=\"8000\" sh=\"4000\"/>"),
-                                     4),
-                         false, false);
-         },
-         2, QStringLiteral("a|a|a|a|")},
-        {"64 metafiles framed at 32767 x 1024", [&](RXDocument& d) { d.setRTF(framedMetafiles); }, 2,
-         QStringLiteral("beforeafter||")},
-        {"the same pasted", [&](RXDocument& d) { d.insertRtfString(framedMetafiles); }, 2,
-         QStringLiteral("beforeafter||")},
-    };
-    for (const Case& c : cases) {
-        document->setXML(QString());
-        EXPECT_TRUE(withinAddressSpace(1000, [&] {
-            const ReportedErrors errors;
-            c.load(*document);
-            return pictureCount() <= c.mostPictures && letters() == c.text &&
-                   errors.messages.size() == 1;
-        })) << c.name;
+    for (size_t i = 0; i < limitedLoads().size(); ++i) {
+        const LimitedLoad& load = limitedLoads()[i];
+        EXPECT_TRUE(withinAddressSpace(load.megabytes, QString::number(i))) << load.name;
     }
+}
+
+// The child's side of the test above: one case, in a process of its own.
+TEST_F(RXPictureBudgetTest, DISABLED_LimitedLoad) {
+    const size_t index = qEnvironmentVariable(kCaseVariable).toULong();
+    if (index >= limitedLoads().size() || !limitAddressSpace())
+        _exit(2);
+    const LimitedLoad& load = limitedLoads()[index];
+    control.allowPictures = load.picturesAllowed;
+    document->setXML(QString());
+    bool held = false;
+    try {
+        const ReportedErrors errors;
+        load.load(*document);
+        held = pictureCount() <= load.mostPictures && letters() == load.letters &&
+               errors.messages.size() == load.reports;
+    } catch (...) {
+        held = false;
+    }
+    _exit(held ? 0 : 1);
 }
 
 TEST_F(RXPictureBudgetTest, RefusalsLeaveTheRestAndAreReportedOncePerLoad) {
@@ -247,32 +283,6 @@ TEST_F(RXPictureBudgetTest, AFailedLoadReportsItsOwnErrorOnly) {
         QStringLiteral("<root><Paragraphs><RXParagraph><RXPicture w=\"4\" h=\"4\"/></RXParagraph></Paragraphs><oops")));
     EXPECT_TRUE(errors.messages.isEmpty());
     EXPECT_EQ(document->getParagraphCount(), 1);
-}
-
-// A control that takes no pictures gets none decoded: the declared sizes cost nothing and
-// nothing is reported, the text still loads.
-TEST_F(RXPictureBudgetTest, AControlWithoutPicturesDecodesNone) {
-    if (!kLimitsApply)
-        GTEST_SKIP() << "address-space limits do not apply under the sanitizers";
-    control.allowPictures = false;
-    const QByteArray framed = "{\\rtf1 a{\\pict\\wmetafile8\\picw32767\\pich1024 " +
-                              RTFUtilities::binaryToHex(pngOf(twoByOne())) + "}b\\par}";
-    const QString claimed = documentXml(QStringLiteral("<RXStyleRun t=\"a\"/><RXPicture w=\"32767\" h=\"1024\" "
-                                                       "d=\"AA==\" sw=\"30000\" sh=\"1000\"/>"));
-    const std::function<void(RXDocument&)> loads[] = {
-        [&](RXDocument& d) { d.setRTF(framed); },
-        [&](RXDocument& d) { d.insertRtfString(framed); },
-        [&](RXDocument& d) { d.setXML(claimed); },
-        [&](RXDocument& d) { d.insertXml(claimed, false, false); },
-    };
-    for (const auto& load : loads) {
-        document->setXML(QString());
-        EXPECT_TRUE(withinAddressSpace(60, [&] {
-            const ReportedErrors errors;
-            load(*document);
-            return pictureCount() == 0 && !text().isEmpty() && errors.messages.isEmpty();
-        }));
-    }
 }
 
 // A picture read in keeps its pixels once: the source is the picture handed in, and a display
