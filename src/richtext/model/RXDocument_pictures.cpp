@@ -33,7 +33,8 @@ std::shared_ptr<RXPicture> pictureAtPosition(RXParagraph& paragraph, qint64 posi
 } // namespace
 
 void RXDocument::insertPicture(const QImage& picture) {
-    if (picture.isNull())
+    // The paragraph would refuse it: no copies of its pixels are made first.
+    if (picture.isNull() || !control().AllowPictures())
         return;
     insertPicture(std::make_shared<RXPicture>(parentControl, picture, true, false));
 }

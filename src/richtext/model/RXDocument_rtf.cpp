@@ -5,6 +5,7 @@
 #include "richtext/model/RXInsertionPoint.h"
 #include "richtext/model/RXParagraph.h"
 #include "richtext/model/RXParagraphStyle.h"
+#include "richtext/model/RXPicture.h"
 #include "richtext/model/RXSegment.h"
 #include "richtext/model/RxcRtfReader.h"
 #include "richtext/rtf/RTFWriter.h"
@@ -47,6 +48,7 @@ QByteArray RXDocument::getRTF(const RXInsertionOffset* start, const RXInsertionO
 
 void RXDocument::setRTF(const QByteArray& rtf) {
     try {
+        const RXPictureBudget pictures;
         RxcRtfReader reader(this, true, false);
         reader.parse(rtf);
         setInsertionPoint(0, 0, false);
@@ -66,6 +68,7 @@ bool RXDocument::insertRtfString(const QByteArray& rtf) {
     if (inParagraph) {
         if (isSelected())
             deleteSelected();
+        const RXPictureBudget pictures;
         RxcRtfReader reader(this, false, false);
         reader.parse(rtf);
     }

@@ -8,6 +8,7 @@
 #include "richtext/model/RXInsertionPoint.h"
 #include "richtext/model/RXParagraph.h"
 #include "richtext/model/RXParagraphStyle.h"
+#include "richtext/model/RXPicture.h"
 #include "richtext/model/RXUtilities.h"
 #include "richtext/model/XmlElement.h"
 #include "richtext/model/XmlElementTree.h"
@@ -33,6 +34,7 @@ void RXDocument::setXML(const QString& text) {
         return;
     }
     try {
+        const RXPictureBudget pictures;
         const XmlElement top = XmlElementTree::read(text);
         // The writer puts the document's own tag on the top element.
         control().callXmlDecodeTag(top.attribute(u"tg"), *this);
@@ -128,6 +130,7 @@ void RXDocument::insertXml(const QString& text, bool takeSingle, bool takeAlways
     if (insertionPoint->getCurrentParagraph()) {
         if (isSelected())
             deleteSelected();
+        const RXPictureBudget pictures;
         const XmlElement top = XmlElementTree::read(text);
         control().callXmlDecodeTag(top.attribute(u"tg"), *this);
         for (qsizetype i = 0; i < top.childCount(); ++i) {

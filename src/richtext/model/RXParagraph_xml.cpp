@@ -137,8 +137,16 @@ std::shared_ptr<RXObject> RXParagraph::createXmlItem(const XmlElement& child) {
         item = std::make_shared<RXStyleRun>(parent, child, true);
     else if (child.hasName(u"RXTab"))
         item = std::make_shared<RXTab>(parent, child, true);
-    else if (child.hasName(u"RXPicture"))
-        item = std::make_shared<RXPicture>(parent, child, true);
+    else if (child.hasName(u"RXPicture")) {
+        // Pictures are judged before their pixels exist: one the control takes none of is a
+        // stand-in that placing leaves out, one refused otherwise is left out here.
+        if (!parent->AllowPictures())
+            item = RXPicture::standIn(parent);
+        else if (!RXPicture::admitsXml(child))
+            return nullptr;
+        else
+            item = std::make_shared<RXPicture>(parent, child, true);
+    }
     else
         item = parent->callXmlObjectCreate(child);
     if (!item)

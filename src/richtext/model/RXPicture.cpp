@@ -1,6 +1,7 @@
 #include "richtext/model/RXPicture.h"
 
 #include "app/core/RuntimeException.h"
+#include "app/core/UnhandledExceptions.h"
 #include "platform/paint/SystemColors.h"
 #include "richtext/model/IRichTextControl.h"
 #include "richtext/model/RXDocument.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 namespace {
 
@@ -35,7 +37,74 @@ void drawStretched(const QImage& source, QImage& target) {
     g.drawImage(QRect(0, 0, target.width(), target.height()), source);
 }
 
+thread_local RXPictureBudget* openBudget = nullptr;
+
+void reportRefusals(qint64 count, const QString& first) {
+    QString message = first;
+    if (count > 1)
+        message += QStringLiteral(" (%1 pictures were refused)").arg(count);
+    try {
+        throw OutOfMemoryException(message);
+    } catch (...) {
+        UnhandledExceptions::handleCurrent();
+    }
+}
+
 } // namespace
+
+RXPictureBudget::RXPictureBudget(qint64 pixels)
+    : left(std::max<qint64>(pixels, 0)), outer(openBudget), exceptionsAtOpen(std::uncaught_exceptions()) {
+    openBudget = this;
+}
+
+RXPictureBudget::~RXPictureBudget() {
+    openBudget = outer;
+    // A load that fails reports its own error; the refusals would only hide it.
+    if (refused > 0 && std::uncaught_exceptions() == exceptionsAtOpen)
+        reportRefusals(refused, firstReason);
+}
+
+RXPictureBudget* RXPictureBudget::current() {
+    return openBudget;
+}
+
+bool RXPictureBudget::take(double width, double height, double shownWidth, double shownHeight) {
+    const auto area = [](double w, double h) { return std::max(w, 0.0) * std::max(h, 0.0); };
+    const double pixels = area(width, height) + area(shownWidth, shownHeight);
+    if (!(pixels > 0))
+        return pixels == 0;
+    QString picture = QStringLiteral("%1 × %2").arg(width, 0, 'f', 0).arg(height, 0, 'f', 0);
+    if (area(shownWidth, shownHeight) > 0)
+        picture += QStringLiteral(" shown at %1 × %2").arg(shownWidth, 0, 'f', 0).arg(shownHeight, 0, 'f', 0);
+    if (openBudget)
+        return openBudget->takePixels(pixels, picture);
+    RXPictureBudget alone;
+    return alone.takePixels(pixels, picture);
+}
+
+bool RXPictureBudget::takePixels(double pixels, const QString& picture) {
+    if (pixels <= double(left)) {
+        left -= qint64(pixels);
+        return true;
+    }
+    record(QStringLiteral("A picture of %1 pixels was refused: the pictures of one document or paste may hold %2 "
+                          "megapixels in all")
+               .arg(picture)
+               .arg(kPixels / (1024 * 1024)));
+    return false;
+}
+
+void RXPictureBudget::refuse(const QString& reason) {
+    if (openBudget)
+        openBudget->record(reason);
+    else
+        reportRefusals(1, reason);
+}
+
+void RXPictureBudget::record(const QString& reason) {
+    if (refused++ == 0)
+        firstReason = reason;
+}
 
 RXPicture::RXPicture(IRichTextControl* parent, const QImage& picture, bool newId, bool inhibit)
     : RXObject(parent, newId) {
@@ -72,29 +141,55 @@ void RXPicture::changeStyle(qint64 style) {
     }
 }
 
-QImage RXPicture::createNewPicture(qint64 width, qint64 height, int) {
+QSize RXPicture::newPictureSize(qint64 width, qint64 height) {
     qint64 w = std::clamp(width, kMinimumSide, kMaximumSide);
     qint64 h = std::clamp(height, kMinimumSide, kMaximumSide);
     if (w * h * 4 > kMaximumBytes) {
         w = kMinimumSide;
         h = kMinimumSide;
     }
-    QImage picture(int(w), int(h), QImage::Format_RGB32);
+    return QSize(int(w), int(h));
+}
+
+QImage RXPicture::createNewPicture(qint64 width, qint64 height, int) {
+    QImage picture(newPictureSize(width, height), QImage::Format_RGB32);
     picture.fill(Qt::white);
     return picture;
+}
+
+QImage RXPicture::opaqueSource(const QImage& picture) {
+    if (picture.format() == QImage::Format_RGB32)
+        return picture;
+    QImage source(picture.size(), QImage::Format_RGB32);
+    source.fill(Qt::white);
+    QPainter g(&source);
+    g.drawImage(0, 0, picture);
+    return source;
+}
+
+QImage RXPicture::shownFrom(const QImage& source, qint64 width, qint64 height) {
+    const QSize size = newPictureSize(width, height);
+    if (size == source.size() && source.format() == QImage::Format_RGB32)
+        return source;
+    QImage shown = createNewPicture(width, height);
+    drawStretched(source, shown);
+    return shown;
 }
 
 void RXPicture::setPicture(const QImage& picture) {
     if (picture.isNull())
         throw NilObjectException(QStringLiteral("Nil picture"));
-    originalPicture = QImage(picture.size(), QImage::Format_RGB32);
-    originalPicture.fill(Qt::white);
-    {
-        QPainter g(&originalPicture);
-        g.drawImage(0, 0, picture);
-    }
-    adjustDisplay(&picture);
-    drawStretched(originalPicture, display);
+    // The old pictures go before the new ones are made, so that both are never held together.
+    originalPicture = QImage();
+    originalPicture = opaqueSource(picture);
+    qint64 w = 0;
+    qint64 h = 0;
+    displaySizeFor(originalPicture, w, h);
+    const bool resized = display.isNull() || display.width() != w || display.height() != h;
+    display = QImage();
+    display = shownFrom(originalPicture, w, h);
+    if (resized)
+        resetScaled();
     markForUpdate();
     const double s = control().getDisplayScale();
     currentWidth = truncPicture64(display.width() / s);
@@ -135,18 +230,24 @@ void RXPicture::adjustDisplay(const QImage* picture) {
         slope = 1.0;
         return;
     }
-    const double s = control().getDisplayScale();
-    qint64 maxW = 0;
-    qint64 maxH = 0;
-    pageLimits(maxW, maxH);
-    qint64 w = truncPicture64(picture->width() * s);
-    qint64 h = truncPicture64(picture->height() * s);
-    slope = double(picture->height()) / double(picture->width());
-    checkDimensions(w, h, maxW, maxH, true);
+    qint64 w = 0;
+    qint64 h = 0;
+    displaySizeFor(*picture, w, h);
     if (display.isNull() || display.width() != w || display.height() != h) {
         display = createNewPicture(w, h);
         resetScaled();
     }
+}
+
+void RXPicture::displaySizeFor(const QImage& picture, qint64& width, qint64& height) {
+    const double s = control().getDisplayScale();
+    qint64 maxW = 0;
+    qint64 maxH = 0;
+    pageLimits(maxW, maxH);
+    width = truncPicture64(picture.width() * s);
+    height = truncPicture64(picture.height() * s);
+    slope = double(picture.height()) / double(picture.width());
+    checkDimensions(width, height, maxW, maxH, true);
 }
 
 void RXPicture::calculateScaleFactor() {
@@ -198,17 +299,25 @@ double RXPicture::PartialWidth(qint64, qint64, double scale, double) {
 }
 
 void RXPicture::ScaleChanged() {
+    rebuildShownPictures(!scaledPicture.isNull());
+}
+
+void RXPicture::rebuildShownPictures(bool scaled) {
     const double s = control().getDisplayScale();
-    display = createNewPicture(truncPicture64(double(currentWidth) * s), truncPicture64(double(currentHeight) * s));
-    drawStretched(originalPicture, display);
-    if (!scaledPicture.isNull()) {
-        scaledPicture = createNewPicture(truncPicture64(double(currentWidth) * scaledWidthFactor * s),
-                                         truncPicture64(double(currentHeight) * scaledHeightFactor * s));
-        drawStretched(originalPicture, scaledPicture);
+    // The old pictures go first, so that they and their successors are never held together.
+    display = QImage();
+    scaledPicture = QImage();
+    display = shownFrom(originalPicture, truncPicture64(double(currentWidth) * s),
+                        truncPicture64(double(currentHeight) * s));
+    if (scaled)
+        scaledPicture = shownFrom(originalPicture, truncPicture64(double(currentWidth) * scaledWidthFactor * s),
+                                  truncPicture64(double(currentHeight) * scaledHeightFactor * s));
+    // A painter would detach a picture shared with the source: only a picture that paints
+    // itself gets one.
+    if (printsItself()) {
+        QPainter g(&shownPicture());
+        ScaleChangedEvent(g);
     }
-    QImage& shown = scaledPicture.isNull() ? display : scaledPicture;
-    QPainter g(&shown);
-    ScaleChangedEvent(g);
 }
 
 QImage RXPicture::getHighlightPicture(qint64 width, qint64 height) const {
@@ -258,7 +367,7 @@ void RXPicture::PaintForeground(QPainter& g, qint64 x, qint64 y, qint64 left, qi
     if (!printing) {
         // The subclass paints the shown picture itself, before the highlight is laid over
         // a copy of it.
-        {
+        if (printsItself()) {
             QPainter own(&shownPicture());
             PaintForegroundEvent(own, x, y, left, right, beforeSpace, afterSpace, printing, scale);
         }

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+class RXPictureBudget;
+
 // A picture in a paragraph. The picture as inserted is kept untouched; from it the item
 // makes a display picture for the control's display scale (within the printable page)
 // and, once resized, a scaled picture at the chosen size. Pictures the item makes are
@@ -17,8 +19,16 @@ public:
     // not mark the saved forms stale.
     RXPicture(IRichTextControl* parent, const QImage& picture, bool newId, bool inhibit);
     // From its element in a paragraph's XML. A size outside 1 to 32767 a side or beyond
-    // 128 MB of pixels gives a blank 3 × 3 picture.
+    // 128 MB of pixels gives a blank 3 × 3 picture. Ask admitsXml first: this builds what
+    // the element claims.
     RXPicture(IRichTextControl* parent, const XmlElement& element, bool newId);
+    // Whether a picture may be built from `element`, decided before a pixel is allocated:
+    // the element must carry pixel data that covers its size, and its stored and shown
+    // sizes must fit the open picture budget. A refusal is recorded in the budget.
+    static bool admitsXml(const XmlElement& element);
+    // A picture of one pixel, for one read where the control takes no pictures: it counts
+    // as the character it stands for, and placing it in a paragraph leaves it out.
+    static std::shared_ptr<RXPicture> standIn(IRichTextControl* parent);
 
     void getXML(XmlElement& paragraphElement) override;
     void getRTF(RTFWriter& writer) override;
@@ -54,6 +64,8 @@ public:
     void getCurrentSize(qint64& width, qint64& height);
     // An opaque white picture of at least 3 × 3.
     static QImage createNewPicture(qint64 width, qint64 height, int depth = 32);
+    // The size createNewPicture gives for a requested size.
+    static QSize newPictureSize(qint64 width, qint64 height);
 
     void setDescent(double value) { descent = value; }
     void setDrawBorder(bool value) { drawBorder = value; }
@@ -139,7 +151,8 @@ protected:
         return false;
     }
     virtual bool ScaleChangedEvent(QPainter& g) { return false; }
-    // Custom objects print what they paint instead of the source picture.
+    // Custom objects print what they paint instead of the source picture. Only such a
+    // picture gets the paint and scale events, which paint into its shown picture.
     virtual bool printsItself() const { return false; }
     // Filled by the item's XML and RTF forms.
     virtual void computeSavedForms();
@@ -147,13 +160,64 @@ protected:
     // The picture shown, to draw into.
     QImage& shownPicture() { return scaledPicture.isNull() ? display : scaledPicture; }
     void adjustDisplay(const QImage* picture);
+    // The display size of a picture of `picture`'s size within the page; sets the slope.
+    void displaySizeFor(const QImage& picture, qint64& width, qint64& height);
+    // Builds the display picture and, with `scaled`, the scaled picture from the source at
+    // the current size and display scale, each drawn once.
+    void rebuildShownPictures(bool scaled);
     void calculateScaleFactor();
     QImage getHighlightPicture(qint64 width, qint64 height) const;
     void resetScaled();
     QImage selectImage(const QImage& picture, bool selected) const;
 
 private:
+    // The source as kept: an opaque 32-bit picture is shared, anything else is drawn once
+    // over white.
+    static QImage opaqueSource(const QImage& picture);
+    // A new picture of createNewPicture's size for width × height, drawn from `source`; the
+    // source itself when that is its size.
+    static QImage shownFrom(const QImage& source, qint64 width, qint64 height);
     void drawHandlesAndBorder(QPainter& g, qint64 x, qint64 top, qint64 y, qint64 w, qint64 h);
     void drawLines(QPainter& g, qint64 w, qint64 x, qint64 y, bool printing, double scale);
     void pageLimits(qint64& maxWidth, qint64& maxHeight) const;
+};
+
+// The pixels that one load or paste may give its pictures, stored and shown sizes together.
+// What outside input declares is checked here before any pixel is allocated, so that a few
+// bytes of XML or RTF never build hundreds of megabytes. While a budget is open on a
+// thread, every picture read from outside input on that thread draws from it (a paste
+// inside a load opens its own); a picture read with none open has a budget to itself.
+// Refused pictures are left out and the rest of the input loads; when the budget closes,
+// the refusals reach the application's error handling as one OutOfMemoryException.
+class RXPictureBudget {
+public:
+    static constexpr qint64 kPixels = 64LL * 1024 * 1024;
+
+    explicit RXPictureBudget(qint64 pixels = kPixels);
+    ~RXPictureBudget();
+    RXPictureBudget(const RXPictureBudget&) = delete;
+    RXPictureBudget& operator=(const RXPictureBudget&) = delete;
+
+    // The budget open on this thread; none outside a load or paste.
+    static RXPictureBudget* current();
+    // Takes the pixels of a picture of width × height, and those of a shown picture of
+    // another size when one is given, from the open budget, or checks them alone when none is
+    // open. False, with the refusal recorded, when they do not fit.
+    static bool take(double width, double height, double shownWidth = 0.0, double shownHeight = 0.0);
+    // Records a picture refused for `reason` in the open budget, or reports it at once.
+    static void refuse(const QString& reason);
+
+    qint64 remaining() const { return left; }
+    qint64 refusedCount() const { return refused; }
+    const QString& firstRefusal() const { return firstReason; }
+
+private:
+    bool takePixels(double pixels, const QString& picture);
+    void record(const QString& reason);
+
+    qint64 left = 0;
+    qint64 refused = 0;
+    QString firstReason;
+    RXPictureBudget* outer = nullptr;
+    int exceptionsAtOpen = 0;
 };

@@ -24,20 +24,95 @@ bool isAcceptableSize(double width, double height) {
     return width * height * 4 <= double(kXmlMaximumBytes);
 }
 
+// Stored pixels may fall short of the size (the reader fills the rest with black), but
+// only by this much: beyond it a few bytes would claim a picture of any size.
+constexpr qint64 kMissingPixelsAllowed = 64 * 64;
+
 QImage blankPicture(qint64 width, qint64 height) {
     QImage picture(int(width), int(height), QImage::Format_RGB32);
     picture.fill(Qt::white);
     return picture;
 }
 
+// The bytes that Base64 text of this length decodes to, at most.
+qint64 decodedLength(const QString& base64) {
+    return (qint64(base64.size()) + 3) / 4 * 3;
+}
+
+// The source picture of stored pixels: a blank 3 × 3 for a size no picture can have.
+QImage storedPicture(qint64 width, qint64 height, const QString& data) {
+    if (!isAcceptableSize(double(width), double(height)))
+        return blankPicture(kBlankSide, kBlankSide);
+    QImage picture = blankPicture(width, height);
+    const QByteArray bytes = QByteArray::fromBase64(data.toLatin1());
+    if (bytes.isEmpty())
+        return picture;
+    const bool writersLayout = qint64(bytes.size()) == width * height * 3;
+    // The older layout stored one more column and row; a text of any other length fills
+    // that buffer from its start, zeros after a short one, the rest of a long one unread.
+    const qint64 rows = writersLayout ? height : height + 1;
+    const auto* source = reinterpret_cast<const uchar*>(bytes.constData());
+    const qint64 available = bytes.size();
+    auto byteAt = [&](qint64 i) { return i < available ? int(source[i]) : 0; };
+    for (qint64 x = 0; x < width; ++x) {
+        qint64 at = x * rows * 3;
+        for (qint64 y = 0; y < height; ++y, at += 3) {
+            auto* line = reinterpret_cast<QRgb*>(picture.scanLine(int(y)));
+            line[x] = qRgb(byteAt(at), byteAt(at + 1), byteAt(at + 2));
+        }
+    }
+    return picture;
+}
+
 } // namespace
+
+bool RXPicture::admitsXml(const XmlElement& element) {
+    const QString data = element.attribute(u"d");
+    if (data.isEmpty()) {
+        RXPictureBudget::refuse(QStringLiteral("A picture without pixel data was refused"));
+        return false;
+    }
+    const qint64 width = XmlElementTree::toInteger(element.attribute(u"w"));
+    const qint64 height = XmlElementTree::toInteger(element.attribute(u"h"));
+    // Sizes no picture can have read as a blank 3 × 3, within any budget.
+    if (!isAcceptableSize(double(width), double(height)))
+        return true;
+    if (width * height - decodedLength(data) / 3 > kMissingPixelsAllowed) {
+        RXPictureBudget::refuse(QStringLiteral("A picture of %1 × %2 pixels was refused: its data holds fewer pixels")
+                                    .arg(width)
+                                    .arg(height));
+        return false;
+    }
+    const double shownWidth = XmlElementTree::toNumber(element.attribute(u"sw"));
+    const double shownHeight = XmlElementTree::toNumber(element.attribute(u"sh"));
+    const double sizeWidth = std::trunc(shownWidth > 0 ? shownWidth : double(width));
+    const double sizeHeight = std::trunc(shownHeight > 0 ? shownHeight : double(height));
+    // Only a shown size of its own makes a second picture.
+    const bool scaled = isAcceptableSize(sizeWidth, sizeHeight) &&
+                        (sizeWidth != double(width) || sizeHeight != double(height));
+    return RXPictureBudget::take(double(width), double(height), scaled ? sizeWidth : 0.0, scaled ? sizeHeight : 0.0);
+}
+
+std::shared_ptr<RXPicture> RXPicture::standIn(IRichTextControl* parent) {
+    return std::make_shared<RXPicture>(parent, blankPicture(1, 1), true, true);
+}
 
 RXPicture::RXPicture(IRichTextControl* parent, const XmlElement& element, bool newId)
     : RXObject(parent, newId) {
     readBaseXML(element);
     const qint64 width = XmlElementTree::toInteger(element.attribute(u"w"));
     const qint64 height = XmlElementTree::toInteger(element.attribute(u"h"));
-    setPictureHexData(width, height, element.attribute(u"d"));
+    originalPicture = storedPicture(width, height, element.attribute(u"d"));
+
+    // The sizes that showing the source and then its shown size give, worked out first so
+    // that each shown picture is made and drawn once.
+    const double s = control().getDisplayScale();
+    qint64 displayWidth = 0;
+    qint64 displayHeight = 0;
+    displaySizeFor(originalPicture, displayWidth, displayHeight);
+    const QSize displaySize = newPictureSize(displayWidth, displayHeight);
+    currentWidth = qint64(std::trunc(displaySize.width() / s));
+    currentHeight = qint64(std::trunc(displaySize.height() / s));
 
     const double shownWidth = XmlElementTree::toNumber(element.attribute(u"sw"));
     const double shownHeight = XmlElementTree::toNumber(element.attribute(u"sh"));
@@ -47,43 +122,25 @@ RXPicture::RXPicture(IRichTextControl* parent, const XmlElement& element, bool n
     double sizeHeight = std::trunc(double(originalPicture.height()) * scaledHeightFactor);
     if (!isAcceptableSize(sizeWidth, sizeHeight)) {
         // A shown size from outside never makes a picture the source could not be.
-        scaledWidthFactor = 1.0;
-        scaledHeightFactor = 1.0;
         sizeWidth = originalPicture.width();
         sizeHeight = originalPicture.height();
     }
-    setPictureSize(qint64(sizeWidth), qint64(sizeHeight));
-    callScaleChanged();
+    const bool scaled = !(sizeWidth * s == double(displaySize.width()) && sizeHeight * s == double(displaySize.height()));
+    scaledWidthFactor = 1.0;
+    scaledHeightFactor = 1.0;
+    if (scaled) {
+        const QSize scaledSize = newPictureSize(qint64(std::trunc(sizeWidth * s)), qint64(std::trunc(sizeHeight * s)));
+        scaledWidthFactor = double(scaledSize.width()) / double(displaySize.width());
+        scaledHeightFactor = double(scaledSize.height()) / double(displaySize.height());
+        if (sizeWidth > 0 && sizeHeight > 0)
+            slope = sizeHeight / sizeWidth;
+    }
+    markForUpdate();
+    rebuildShownPictures(scaled);
 }
 
 void RXPicture::setPictureHexData(qint64 width, qint64 height, const QString& data) {
-    if (!isAcceptableSize(double(width), double(height))) {
-        setPicture(blankPicture(kBlankSide, kBlankSide));
-        return;
-    }
-    QImage picture = blankPicture(width, height);
-    const QByteArray bytes = QByteArray::fromBase64(data.toLatin1());
-    if (!bytes.isEmpty()) {
-        const bool writersLayout = qint64(bytes.size()) == width * height * 3;
-        // The older layout stored one more column and row; a text of any other length fills
-        // that buffer from its start, zeros after a short one, the rest of a long one unread.
-        const qint64 columns = writersLayout ? width : width + 1;
-        const qint64 rows = writersLayout ? height : height + 1;
-        const auto* source = reinterpret_cast<const uchar*>(bytes.constData());
-        const qint64 available = bytes.size();
-        qint64 at = 0;
-        for (qint64 x = 0; x < columns; ++x) {
-            for (qint64 y = 0; y < rows; ++y, at += 3) {
-                if (x >= width || y >= height)
-                    continue;
-                auto byteAt = [&](qint64 i) {
-                    return i < available ? int(source[i]) : 0;
-                };
-                picture.setPixel(int(x), int(y), qRgb(byteAt(at), byteAt(at + 1), byteAt(at + 2)));
-            }
-        }
-    }
-    setPicture(picture);
+    setPicture(storedPicture(width, height, data));
 }
 
 QString RXPicture::getPictureHexData() {

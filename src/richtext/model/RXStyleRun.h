@@ -2,7 +2,6 @@
 
 #include "richtext/model/RXObject.h"
 
-#include <QHash>
 
 #include <memory>
 #include <vector>
@@ -120,7 +119,49 @@ public:
     qint64 textCacheOffset = -1;
     double textCacheScale = 0.0;
     double textHeight = -1.0;
-    QHash<quint64, double> widthCache;
+    // The widths the run measured, by range. It holds at most kWidthCacheLimit entries, so
+    // a flat list searched in order serves: a hash table took 768 bytes for its first entry,
+    // twice what an empty run holds besides.
+    class WidthCache {
+    public:
+        struct Entry {
+            quint64 key;
+            double width;
+        };
+        class const_iterator {
+        public:
+            explicit const_iterator(const Entry* entry) : mEntry(entry) {}
+            double value() const { return mEntry->width; }
+            bool operator==(const const_iterator&) const = default;
+
+        private:
+            const Entry* mEntry;
+        };
+        const_iterator constFind(quint64 key) const {
+            for (const Entry& entry : mEntries) {
+                if (entry.key == key)
+                    return const_iterator(&entry);
+            }
+            return constEnd();
+        }
+        const_iterator constEnd() const { return const_iterator(mEntries.data() + mEntries.size()); }
+        qsizetype size() const { return qsizetype(mEntries.size()); }
+        bool isEmpty() const { return mEntries.empty(); }
+        void insert(quint64 key, double width) {
+            for (Entry& entry : mEntries) {
+                if (entry.key == key) {
+                    entry.width = width;
+                    return;
+                }
+            }
+            mEntries.push_back({key, width});
+        }
+        void clear() { std::vector<Entry>().swap(mEntries); }
+
+    private:
+        std::vector<Entry> mEntries;
+    };
+    WidthCache widthCache;
 
     // The width cache takes no entries beyond this many.
     static constexpr qsizetype kWidthCacheLimit = 21;

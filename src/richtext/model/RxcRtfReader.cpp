@@ -51,7 +51,14 @@ RxcRtfReader::RxcRtfReader(RXDocument* document, bool useDocumentAttributes, boo
     NonbreakingSpace = [this] { addString(QByteArrayLiteral(" ")); };
     // A discretionary hyphen adds nothing; unhandled, the reader would hand on a soft hyphen.
     HyphenationPoint = [] {};
-    AddPicture = [this](const QImage& picture) { addPicture(picture); };
+    // A control that takes no pictures gets none decoded; the others draw each picture's
+    // pixels from the load's budget before they are allocated.
+    if (checked(doc->parentControl, "control")->AllowPictures()) {
+        AddPicture = [this](const QImage& picture) { addPicture(picture); };
+        AllowPictureSize = [](qint64 width, qint64 height) {
+            return RXPictureBudget::take(double(width), double(height));
+        };
+    }
     NewParagraph = [this] { createNewParagraph(false); };
     EndOfParsing = [this](const RTFDocumentAttributes& attributes) { finish(attributes); };
 }

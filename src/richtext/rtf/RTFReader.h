@@ -60,6 +60,10 @@ public:
     // The picture decoder for kinds other than PNG and JPEG; tests put a recording one here.
     // The reader does not own it; it must outlive the reader's parses.
     void setPictureReader(const PictureReader* reader);
+    // Asked before a picture of width × height pixels is allocated (the declared frame of a
+    // metafile or bitmap, the size a PNG or JPEG header gives, else the decoded size): false
+    // leaves the picture out. Unset, every size the decoders take is allowed.
+    std::function<bool(qint64 width, qint64 height)> AllowPictureSize;
 
     // Events, in the order of the reader's event table.
     std::function<void(const QImage& picture)> AddPicture;
@@ -233,6 +237,9 @@ protected:
 
     // pictures
     QImage openPicture(const QByteArray& data) const;
+    // A PNG or JPEG file's picture, within AllowPictureSize.
+    QImage decodeFile(const QByteArray& bytes) const;
+    bool pictureSizeAllowed(qint64 width, qint64 height) const;
     QImage openMacPicture(const QByteArray& data) const;
     QImage decodePicture();
 

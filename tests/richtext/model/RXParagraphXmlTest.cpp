@@ -261,6 +261,7 @@ TEST_F(RXParagraphXmlTest, ChildElementsBecomeItemsOrGoToTheHost) {
     XmlElement& picture = element.appendChild(QStringLiteral("RXPicture"));
     picture.setAttribute(QStringLiteral("w"), QStringLiteral("2"));
     picture.setAttribute(QStringLiteral("h"), QStringLiteral("2"));
+    picture.setAttribute(QStringLiteral("d"), QString::fromLatin1(QByteArray(12, '\x7F').toBase64()));
     element.appendChild(QStringLiteral("Made"));
     element.appendChild(QStringLiteral("Unknown")).appendChild(QStringLiteral("Inside"));
 

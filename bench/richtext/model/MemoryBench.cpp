@@ -1,0 +1,108 @@
+// Resident memory per empty paragraph and per style run: the peak a load raises the resident
+// memory by, composed and every page drawn, over the number of paragraphs or runs, each
+// measured in a child process of its own so that nothing run before counts.
+// BM_MemoryEmptyParagraphsRtf loads "\par" repeated, BM_MemoryEmptyParagraphsXml that many
+// empty paragraph elements, BM_MemoryAlternatingRuns one paragraph of that many runs that
+// alternate between bold and plain. `bytes_per_item` is the figure, `peak_MB` the whole
+// peak and `input_MB` the input's size.
+#include "richtext/model/RXDocument.h"
+#include "richtext/model/RXPage.h"
+#include "richtext/model/RXUtilities.h"
+#include "support/ChildProcess.h"
+#include "support/FakeRichTextControl.h"
+
+#include <QFile>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <functional>
+
+namespace {
+
+long statusKilobytes(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLong();
+    }
+    return 0;
+}
+
+// How far `work` raises the resident memory above what it starts with, in bytes.
+long peakAbove(const std::function<void()>& work) {
+    return inChildProcess(
+        [&] {
+            malloc_trim(0);
+            QFile clear(QStringLiteral("/proc/self/clear_refs"));
+            if (clear.open(QIODevice::WriteOnly))
+                clear.write("5");
+            clear.close();
+            const long before = statusKilobytes("VmRSS:");
+            work();
+            return (statusKilobytes("VmHWM:") - before) * 1024L;
+        },
+        -1L);
+}
+
+// Loads the input, composes the whole document and draws every page, as a control does.
+void loadComposeAndDraw(const std::function<void(RXDocument&)>& load) {
+    RXUtilities::initialize();
+    FakeRichTextControl control;
+    control.mode = 0;
+    control.displayWidth = 700;
+    control.displayHeight = 800;
+    RXDocument document(&control);
+    control.doc = &document;
+    document.deleteAll();
+    load(document);
+    document.markAllParagraphsDirty();
+    document.markAllPagesDirty();
+    document.compose();
+    QPainter g(control.getDisplay());
+    for (qint64 i = 0; i < document.getNumberOfPages(); ++i)
+        document.getPage(i)->drawPageViewMode(&g, &document, 0, 0, &document.getInsertionPoint(), false, 1.0);
+}
+
+void report(benchmark::State& state, qint64 items, qsizetype inputBytes, const std::function<void(RXDocument&)>& load) {
+    long peak = 0;
+    for (auto _ : state)
+        peak = peakAbove([&] { loadComposeAndDraw(load); });
+    state.counters["bytes_per_item"] = double(peak) / double(items);
+    state.counters["peak_MB"] = double(peak) / 1e6;
+    state.counters["input_MB"] = double(inputBytes) / 1e6;
+}
+
+void BM_MemoryEmptyParagraphsRtf(benchmark::State& state) {
+    const qint64 count = state.range(0);
+    QByteArray rtf = "{\\rtf1 ";
+    rtf += QByteArray("\\par ").repeated(count);
+    rtf += "}";
+    report(state, count, rtf.size(), [&](RXDocument& d) { d.setRTF(rtf); });
+}
+
+void BM_MemoryEmptyParagraphsXml(benchmark::State& state) {
+    const qint64 count = state.range(0);
+    const QString xml = QStringLiteral("<root><Paragraphs>") +
+                        QStringLiteral("<RXParagraph><RXStyleRun/></RXParagraph>").repeated(count) +
+                        QStringLiteral("</Paragraphs></root>");
+    report(state, count, xml.toUtf8().size(), [&](RXDocument& d) { d.setXML(xml); });
+}
+
+void BM_MemoryAlternatingRuns(benchmark::State& state) {
+    const qint64 count = state.range(0);
+    QByteArray rtf = "{\\rtf1 ";
+    rtf += QByteArray("{\\b a}{b}").repeated(count / 2);
+    rtf += "}";
+    report(state, count, rtf.size(), [&](RXDocument& d) { d.setRTF(rtf); });
+}
+
+} // namespace
+
+BENCHMARK(BM_MemoryEmptyParagraphsRtf)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_MemoryEmptyParagraphsXml)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_MemoryAlternatingRuns)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kSecond);

@@ -1,0 +1,308 @@
+// Pictures from outside input: what a few bytes declare is judged before any pixel exists,
+// against the control's choice and one budget per load or paste, and the rest still loads.
+#include "DocumentFixture.h"
+
+#include "app/core/RuntimeException.h"
+#include "app/core/UnhandledExceptions.h"
+#include "richtext/model/RXParagraph.h"
+#include "richtext/model/RXPicture.h"
+#include "richtext/rtf/RTFUtilities.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QFile>
+#include <QImage>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+// Address-space limits cannot hold a sanitizer's shadow memory.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kLimitsApply = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kLimitsApply = false;
+#else
+constexpr bool kLimitsApply = true;
+#endif
+#else
+constexpr bool kLimitsApply = true;
+#endif
+
+long statusKilobytes(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLong();
+    }
+    return 0;
+}
+
+// Loads under an address-space limit run in a process of their own, started afresh: a
+// forked copy of this program could inherit a lock that another thread held.
+constexpr char kCaseVariable[] = "FULGARA_PICTURE_LIMIT_CASE";
+constexpr char kLimitVariable[] = "FULGARA_PICTURE_LIMIT_MB";
+
+// Runs the named case of LimitedLoads in a new process of this program whose address space
+// may grow by `megabytes` at most: true when the load finished there and its checks held.
+bool withinAddressSpace(long megabytes, const QString& name) {
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kCaseVariable), name);
+    environment.insert(QString::fromLatin1(kLimitVariable), QString::number(megabytes));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QStringLiteral("/proc/self/exe"),
+                {QStringLiteral("--gtest_filter=RXPictureBudgetTest.DISABLED_LimitedLoad"),
+                 QStringLiteral("--gtest_also_run_disabled_tests")});
+    child.waitForFinished(-1);
+    return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+}
+
+// Sets this process's limit: its address space now plus what the variable allows.
+bool limitAddressSpace() {
+    const long megabytes = qEnvironmentVariable(kLimitVariable).toLong();
+    const rlim_t limit = rlim_t(statusKilobytes("VmSize:") + megabytes * 1024) * 1024;
+    const rlimit limited{limit, limit};
+    return megabytes > 0 && setrlimit(RLIMIT_AS, &limited) == 0;
+}
+
+QByteArray pngOf(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QImage twoByOne() {
+    QImage image(2, 1, QImage::Format_RGB32);
+    image.setPixel(0, 0, qRgb(255, 0, 0));
+    image.setPixel(1, 0, qRgb(0, 0, 255));
+    return image;
+}
+
+QString documentXml(const QString& items, int copies = 1) {
+    QString paragraphs;
+    for (int i = 0; i < copies; ++i)
+        paragraphs += QStringLiteral("<RXParagraph>") + items + QStringLiteral("</RXParagraph>");
+    return QStringLiteral("<root><Paragraphs>") + paragraphs + QStringLiteral("</Paragraphs></root>");
+}
+
+QString pixelData(qint64 width, qint64 height) {
+    return QString::fromLatin1(QByteArray(width * height * 3, '\x40').toBase64());
+}
+
+// The application's error handling, as the loads reach it.
+class ReportedErrors {
+public:
+    ReportedErrors() {
+        UnhandledExceptions::setHandler([this](const std::exception* error) {
+            const auto* runtime = dynamic_cast<const RuntimeException*>(error);
+            messages << (runtime ? runtime->className() + QLatin1Char(' ') + runtime->Message()
+                                 : QStringLiteral("?"));
+        });
+    }
+    ~ReportedErrors() { UnhandledExceptions::setHandler({}); }
+
+    QStringList messages;
+};
+
+class RXPictureBudgetTest : public DocumentFixture {
+protected:
+    RXPictureBudgetTest() { control.allowPictures = true; }
+
+    qint64 pictureCount() const {
+        qint64 count = 0;
+        for (qint64 i = 0; i < document->getParagraphCount(); ++i) {
+            RXParagraph* paragraph = document->getParagraph(i).get();
+            for (qint64 k = 0; k < paragraph->getItemCount(); ++k)
+                count += dynamic_cast<RXPicture*>(paragraph->getItem(k).get()) ? 1 : 0;
+        }
+        return count;
+    }
+
+    // The text without the pictures' characters.
+    QString letters() const { return text().remove(QLatin1Char(' ')); }
+
+    QString text() const {
+        QString all;
+        for (qint64 i = 0; i < document->getParagraphCount(); ++i)
+            all += document->getParagraph(i)->getText(false) + QLatin1Char('|');
+        return all;
+    }
+};
+
+// A load under an address-space limit: what it reads, whether the control takes pictures,
+// and what the document holds after it.
+struct LimitedLoad {
+    const char* name;
+    long megabytes;
+    bool picturesAllowed;
+    std::function<void(RXDocument&)> load;
+    qint64 mostPictures;
+    QString letters;
+    qsizetype reports;
+};
+
+QByteArray framedMetafiles(int count) {
+    const QByteArray smallPng = RTFUtilities::binaryToHex(pngOf(twoByOne()));
+    QByteArray rtf = "{\\rtf1 before";
+    for (int i = 0; i < count; ++i)
+        rtf += "{\\pict\\wmetafile8\\picw32767\\pich1024 " + smallPng + "}";
+    return rtf + " after\\par}";
+}
+
+// Inputs of a few bytes that once built hundreds of megabytes each: each now loads within a
+// small address space, keeps its text, and holds no more pictures than the budget allows.
+// A control that takes no pictures gets none decoded: their declared sizes cost nothing and
+// nothing is reported.
+const std::vector<LimitedLoad>& limitedLoads() {
+    static const QString withoutData =
+        documentXml(QStringLiteral("<RXStyleRun t=\"a\"/><RXPicture w=\"8192\" h=\"4096\"/>"), 4);
+    static const QString oneByte =
+        documentXml(QStringLiteral("<RXStyleRun t=\"a\"/><RXPicture w=\"32767\" h=\"1024\" d=\"AA==\" "
+                                   "sw=\"30000\" sh=\"1000\"/>"));
+    static const QString shownLarge = documentXml(
+        QStringLiteral("<RXStyleRun t=\"a\"/><RXPicture w=\"1\" h=\"1\" d=\"AAAA\" sw=\"8000\" sh=\"4000\"/>"), 4);
+    static const QByteArray framed = framedMetafiles(64);
+    static const std::vector<LimitedLoad> loads = {
+        {"four pictures of 8192 x 4096 without data", 1000, true, [](RXDocument& d) { d.setXML(withoutData); }, 0,
+         QStringLiteral("a|a|a|a|"), 1},
+        {"a picture of 32767 x 1024 with one byte of data", 1000, true, [](RXDocument& d) { d.setXML(oneByte); },
+         0, QStringLiteral("a|"), 1},
+        {"four single pixels shown at 8000 x 4000", 1000, true, [](RXDocument& d) { d.setXML(shownLarge); }, 2,
+         QStringLiteral("a|a|a|a|"), 1},
+        {"the same pasted", 1000, true, [](RXDocument& d) { d.insertXml(shownLarge, false, false); }, 2,
+         QStringLiteral("a|a|a|a|"), 1},
+        {"64 metafiles framed at 32767 x 1024", 1000, true, [](RXDocument& d) { d.setRTF(framed); }, 2,
+         QStringLiteral("beforeafter||"), 1},
+        {"the same pasted", 1000, true, [](RXDocument& d) { d.insertRtfString(framed); }, 2,
+         QStringLiteral("beforeafter||"), 1},
+        {"framed metafiles, no pictures allowed", 60, false, [](RXDocument& d) { d.setRTF(framed); }, 0,
+         QStringLiteral("beforeafter||"), 0},
+        {"the same pasted", 60, false, [](RXDocument& d) { d.insertRtfString(framed); }, 0,
+         QStringLiteral("beforeafter||"), 0},
+        {"one byte for 32767 x 1024, no pictures allowed", 60, false, [](RXDocument& d) { d.setXML(oneByte); }, 0,
+         QStringLiteral("a|"), 0},
+        {"the same pasted", 60, false, [](RXDocument& d) { d.insertXml(oneByte, false, false); }, 0,
+         QStringLiteral("a|"), 0},
+    };
+    return loads;
+}
+
+TEST_F(RXPictureBudgetTest, FewBytesNeverBuildHundredsOfMegabytes) {
+    if (!kLimitsApply)
+        GTEST_SKIP() << "address-space limits do not apply under the sanitizers";
+    for (size_t i = 0; i < limitedLoads().size(); ++i) {
+        const LimitedLoad& load = limitedLoads()[i];
+        EXPECT_TRUE(withinAddressSpace(load.megabytes, QString::number(i))) << load.name;
+    }
+}
+
+// The child's side of the test above: one case, in a process of its own.
+TEST_F(RXPictureBudgetTest, DISABLED_LimitedLoad) {
+    const size_t index = qEnvironmentVariable(kCaseVariable).toULong();
+    if (index >= limitedLoads().size() || !limitAddressSpace())
+        _exit(2);
+    const LimitedLoad& load = limitedLoads()[index];
+    control.allowPictures = load.picturesAllowed;
+    document->setXML(QString());
+    bool held = false;
+    try {
+        const ReportedErrors errors;
+        load.load(*document);
+        held = pictureCount() <= load.mostPictures && letters() == load.letters &&
+               errors.messages.size() == load.reports;
+    } catch (...) {
+        held = false;
+    }
+    _exit(held ? 0 : 1);
+}
+
+TEST_F(RXPictureBudgetTest, RefusalsLeaveTheRestAndAreReportedOncePerLoad) {
+    const ReportedErrors errors;
+    document->setXML(documentXml(QStringLiteral("<RXStyleRun t=\"a\"/><RXPicture w=\"4\" h=\"4\"/>"
+                                                "<RXStyleRun t=\"b\"/><RXPicture w=\"100\" h=\"100\" d=\"AAAA\"/>"
+                                                "<RXStyleRun t=\"c\"/>")));
+    EXPECT_EQ(text(), QStringLiteral("abc|"));
+    EXPECT_EQ(pictureCount(), 0);
+    ASSERT_EQ(errors.messages.size(), 1);
+    EXPECT_TRUE(errors.messages[0].startsWith(QStringLiteral("OutOfMemoryException A picture without pixel data")))
+        << errors.messages[0].toStdString();
+    EXPECT_TRUE(errors.messages[0].contains(QStringLiteral("2 pictures were refused")));
+
+    // A picture whose data covers it, or falls short by a little, still loads.
+    document->setXML(documentXml(QStringLiteral("<RXPicture w=\"3\" h=\"2\" d=\"") + pixelData(3, 2) +
+                                 QStringLiteral("\"/><RXPicture w=\"60\" h=\"60\" d=\"AAAA\"/>")));
+    EXPECT_EQ(pictureCount(), 2);
+    EXPECT_EQ(errors.messages.size(), 1);
+}
+
+TEST_F(RXPictureBudgetTest, TheBudgetIsSharedWithinALoadAndOpenedAgainForTheNext) {
+    const ReportedErrors errors;
+    {
+        RXPictureBudget budget(100);
+        EXPECT_EQ(RXPictureBudget::current(), &budget);
+        EXPECT_TRUE(RXPictureBudget::take(5, 10));
+        EXPECT_TRUE(RXPictureBudget::take(5, 5, 5, 5));
+        EXPECT_FALSE(RXPictureBudget::take(1, 1));
+        {
+            // A paste inside a load has its own.
+            RXPictureBudget inner(10);
+            EXPECT_TRUE(RXPictureBudget::take(2, 5));
+            EXPECT_FALSE(RXPictureBudget::take(1, 1));
+        }
+        EXPECT_EQ(RXPictureBudget::current(), &budget);
+        EXPECT_EQ(budget.remaining(), 0);
+        EXPECT_TRUE(RXPictureBudget::take(0, 7));
+        EXPECT_EQ(budget.refusedCount(), 1);
+        EXPECT_EQ(errors.messages.size(), 1); // the inner one's, at its close
+    }
+    EXPECT_EQ(RXPictureBudget::current(), nullptr);
+    EXPECT_EQ(errors.messages.size(), 2);
+    // Without a load each picture is judged alone.
+    EXPECT_TRUE(RXPictureBudget::take(8000, 8000));
+    EXPECT_FALSE(RXPictureBudget::take(9000, 8000));
+    EXPECT_EQ(errors.messages.size(), 3);
+}
+
+TEST_F(RXPictureBudgetTest, AFailedLoadReportsItsOwnErrorOnly) {
+    const ReportedErrors errors;
+    EXPECT_ANY_THROW(document->setXML(
+        QStringLiteral("<root><Paragraphs><RXParagraph><RXPicture w=\"4\" h=\"4\"/></RXParagraph></Paragraphs><oops")));
+    EXPECT_TRUE(errors.messages.isEmpty());
+    EXPECT_EQ(document->getParagraphCount(), 1);
+}
+
+// A picture read in keeps its pixels once: the source is the picture handed in, and a display
+// picture of the same size is the source itself until something paints into it.
+TEST_F(RXPictureBudgetTest, LoadedPixelsAreNeitherCopiedNorDrawnTwice) {
+    QImage source(40, 30, QImage::Format_RGB32);
+    source.fill(qRgb(1, 2, 3));
+    const RXPicture fromImage(&control, source, true, false);
+    EXPECT_EQ(fromImage.getOriginalPicture().constBits(), source.constBits());
+    EXPECT_EQ(fromImage.display.constBits(), source.constBits());
+
+    document->setXML(documentXml(QStringLiteral("<RXPicture w=\"40\" h=\"30\" d=\"") + pixelData(40, 30) +
+                                 QStringLiteral("\"/>")));
+    ASSERT_EQ(pictureCount(), 1);
+    const RXPicture* read = nullptr;
+    for (qint64 k = 0; k < document->getParagraph(0)->getItemCount() && !read; ++k)
+        read = dynamic_cast<RXPicture*>(document->getParagraph(0)->getItem(k).get());
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->display.constBits(), read->getOriginalPicture().constBits());
+    EXPECT_EQ(read->display.pixel(39, 29) & 0xFFFFFF, 0x404040u);
+}
+
+} // namespace
