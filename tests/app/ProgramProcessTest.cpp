@@ -1,3 +1,4 @@
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -11,7 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+
+#include <signal.h>
+#include <sys/types.h>
 
 namespace {
 const QString kOneInstance = QStringLiteral("You can only run one instance of Fulgara Simulator at a time");
@@ -81,8 +86,46 @@ protected:
         return done;
     }
 
-    // Every file and folder of the login's data home and runtime folder, with its size and
-    // time of last change.
+    // Stops the process and waits until the kernel shows every thread of it stopped: a thread
+    // inside a write or an fsync stops only when that call returns. From then on the process
+    // changes no file, and it still holds its lock as a live process.
+    static bool holdStill(QProcess& p) {
+        return ::kill(pid_t(p.processId()), SIGSTOP) == 0 && waitForThreads(p, true);
+    }
+    static bool letGo(QProcess& p) {
+        return ::kill(pid_t(p.processId()), SIGCONT) == 0 && waitForThreads(p, false);
+    }
+    static bool waitForThreads(const QProcess& p, bool stopped) {
+        const QString tasks = QStringLiteral("/proc/%1/task").arg(p.processId());
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < kWaitMs) {
+            const QStringList threads = QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+            if (threads.isEmpty())
+                return false; // the process is gone
+            const bool all = std::all_of(threads.cbegin(), threads.cend(), [&](const QString& thread) {
+                return isStopped(tasks + QLatin1Char('/') + thread + QStringLiteral("/stat")) == stopped;
+            });
+            if (all)
+                return true;
+            QThread::yieldCurrentThread();
+        }
+        return false;
+    }
+    // The state letter of a stat line follows the command name in parentheses; "T" is a
+    // stop by a signal. A thread that ended meanwhile counts as stopped.
+    static bool isStopped(const QString& statPath) {
+        QFile stat(statPath);
+        if (!stat.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray line = stat.readAll();
+        const qsizetype end = line.lastIndexOf(") ");
+        return end < 0 || end + 2 >= line.size() || line[end + 2] == 'T';
+    }
+
+    // Every file and folder of the login's data home and runtime folder, with its size, time
+    // of last change and contents: a file written again with other contents differs even
+    // within one tick of the file system's clock.
     QMap<QString, QString> snapshot() const {
         QMap<QString, QString> files;
         for (const QString& top : {dataHome(), runFolder()}) {
@@ -90,9 +133,13 @@ protected:
                             QDirIterator::Subdirectories);
             while (it.hasNext()) {
                 const QFileInfo info(it.next());
-                files.insert(
-                    info.filePath(),
-                    QStringLiteral("%1 %2").arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch()));
+                QByteArray digest;
+                if (QFile file(info.filePath()); info.isFile() && file.open(QIODevice::ReadOnly))
+                    digest = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex();
+                files.insert(info.filePath(), QStringLiteral("%1 %2 %3")
+                                                  .arg(info.size())
+                                                  .arg(info.lastModified().toMSecsSinceEpoch())
+                                                  .arg(QString::fromLatin1(digest)));
             }
         }
         return files;
@@ -136,18 +183,11 @@ TEST_F(ProgramProcessTest, SecondStartShowsOneInstanceMessageAndTouchesNoFile) {
     ASSERT_TRUE(prefs.open(QIODevice::WriteOnly));
     prefs.write("not a preferences file");
     prefs.close();
-    // The first instance's station is still starting (its first rows go to the data file);
-    // only what changes after it has settled can be the second start's doing.
-    auto before = snapshot();
-    for (int i = 0; i < 50; ++i) {
-        QThread::msleep(200);
-        const auto now = snapshot();
-        if (now == before)
-            break;
-        before = now;
-    }
-    // A time stamp written now would differ from one written a moment ago.
-    QThread::msleep(20);
+    // The first instance goes on writing to its data file (its start-up rows, the station's
+    // own) for as long as it likes; held still, it cannot, and every change from here on is
+    // the second start's doing.
+    ASSERT_TRUE(holdStill(first));
+    const auto before = snapshot();
 
     QProcess& second = start();
     QByteArray secondErr;
@@ -159,6 +199,7 @@ TEST_F(ProgramProcessTest, SecondStartShowsOneInstanceMessageAndTouchesNoFile) {
     EXPECT_FALSE(QString::fromUtf8(secondErr).contains(kStartedMarker));
     EXPECT_FALSE(QString::fromUtf8(secondErr).contains(kPrefsLoadError)) << secondErr.constData();
     EXPECT_EQ(snapshot(), before);
+    ASSERT_TRUE(letGo(first));
     EXPECT_EQ(first.state(), QProcess::Running);
 }
 

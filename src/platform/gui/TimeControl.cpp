@@ -65,12 +65,18 @@ QString TimeControl::formatWithoutSeconds(const QString& shortFormat) {
 void TimeControl::focusInEvent(QFocusEvent* event) {
     QTimeEdit::focusInEvent(event);
     mTypingStarts = true;
+    mTypingStartsAtFirstPart = true;
 }
 
 bool TimeControl::eventFilter(QObject* watched, QEvent* event) {
     if (watched == lineEdit() &&
-        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick))
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
+        // Where a click lands in a text this short is chance, not a choice of the part: a
+        // click right of the hours followed by "17:30" gave 0:17, and "8:00" typed after a
+        // click on "23:59" gave 23:08.
         mTypingStarts = true;
+        mTypingStartsAtFirstPart = true;
+    }
     return QTimeEdit::eventFilter(watched, event);
 }
 
@@ -79,10 +85,13 @@ void TimeControl::keyPressEvent(QKeyEvent* event) {
     if (typing && mTypingStarts)
         SelectPartToTypeInto();
     QTimeEdit::keyPressEvent(event);
-    if (typing)
+    if (typing) {
         mTypingStarts = false;
-    else if (movesBetweenParts(*event))
+    } else if (movesBetweenParts(*event)) {
+        // Moving with the keys is a choice of the part: typing goes into the one reached.
         mTypingStarts = true;
+        mTypingStartsAtFirstPart = false;
+    }
 }
 
 void TimeControl::SelectPartToTypeInto() {
@@ -90,7 +99,7 @@ void TimeControl::SelectPartToTypeInto() {
     // plain text: over a whole selection "17:30" becomes 0:30, at the start of "0:00" 10:30.
     const QLineEdit* edit = lineEdit();
     const bool wholeText = edit->hasSelectedText() && edit->selectedText() == edit->text();
-    const Section part = wholeText ? sectionAt(0) : currentSection();
+    const Section part = wholeText || mTypingStartsAtFirstPart ? sectionAt(0) : currentSection();
     if (part != NoSection)
         setSelectedSection(part);
     else if (sectionCount() > 0)

@@ -6,10 +6,10 @@
 // without seconds. The seconds set at creation are kept but never shown.
 //
 // Typing into a field of several parts goes into one part at a time. Each time the user
-// starts typing (after coming into the field, clicking into it, selecting all of it or
-// moving with the keys) the part under the cursor is selected first, or the first part when
-// the whole text is selected, so that "17:30" typed anywhere gives 17:30 rather than digits
-// wedged among the ones shown.
+// starts typing, a part is selected first: the first part after coming into the field,
+// clicking anywhere in it or selecting all of it, so that a whole time typed replaces the
+// time shown ("17:30" gives 17:30 rather than digits wedged among the ones shown); the part
+// under the cursor after moving with the keys, so that one part can still be typed over.
 class TimeControl : public QTimeEdit {
     Q_OBJECT
 public:
@@ -32,4 +32,5 @@ private:
     void SelectPartToTypeInto();
 
     bool mTypingStarts = true;
+    bool mTypingStartsAtFirstPart = true;
 };

@@ -4,6 +4,7 @@
 #include "app/core/RuntimeException.h"
 #include "platform/DesktopServices.h"
 #include "platform/DialogService.h"
+#include "platform/print/OutsideDataFolderPrintDialog.h"
 #include "platform/print/PrinterSetup.h"
 #include "reports/engine/model/Document.h"
 #include "reports/engine/model/Page.h"
@@ -17,7 +18,6 @@
 #include <QDir>
 #include <QPageLayout>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 
 #include <algorithm>
@@ -36,7 +36,7 @@ void capResolution(QPrinter& printer) {
 std::optional<winReport::PageRange> winReport::RunPrintDialog(QPrinter& printer, int pageCount) {
     if (const PrintDialog dialog = currentPrintDialog())
         return dialog(printer, this);
-    QPrintDialog dialog(&printer, this);
+    OutsideDataFolderPrintDialog dialog(&printer, this);
     dialog.setMinMax(1, pageCount);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     if (dialog.exec() != QDialog::Accepted)
@@ -66,6 +66,11 @@ void winReport::Handle_Print() {
     const std::optional<PageRange> chosen = RunPrintDialog(*printer, pageCount);
     if (!chosen)
         return;
+    // The job would write its file over the live data file or beside it.
+    if (OutsideDataFolderPrintDialog::writesIntoDataFolder(*printer)) {
+        OutsideDataFolderPrintDialog::showRefusal(this);
+        return;
+    }
 
     // "All pages" comes as 0 to 0.
     const PageRange range = chosen->first == 0 && chosen->last == 0 ? PageRange{1, pageCount} : *chosen;

@@ -2,12 +2,21 @@
 
 #include "platform/pdf/PdfTools.h"
 #include "reports/windows/tbReports.h"
+#include "support/FileLocks.h"
 
 #include <QAction>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 using namespace PreviewTest;
 
@@ -99,6 +108,17 @@ TEST_F(PreviewPrintTest, ARangePastTheLastPagePrintsNothing) {
     printAnswer = winReport::PageRange{3, 5};
     press(*window, "tbiPrintAll");
     EXPECT_EQ(printDialogs, 1);
+    EXPECT_FALSE(QFile::exists(printed));
+}
+
+// However the printer came to write into the data folder, its job never starts there.
+TEST_F(PreviewPrintTest, APrinterWritingIntoTheDataFolderStartsNoJob) {
+    printed = QDir(home.dataFolder()).filePath(QStringLiteral("report.pdf"));
+    winReport* window = ShownOverview();
+    press(*window, "tbiPrintAll");
+    EXPECT_EQ(printDialogs, 1);
+    ASSERT_EQ(dialogs.asked.size(), 1);
+    EXPECT_EQ(dialogs.asked[0].message, QStringLiteral("The data folder cannot be used here."));
     EXPECT_FALSE(QFile::exists(printed));
 }
 
@@ -253,6 +273,150 @@ TEST_F(PreviewPrintTest, APdfThatCannotBeWrittenSaysSoAndLeavesNoFile) {
         EXPECT_FALSE(QFileInfo::exists(target));
     }
     EXPECT_TRUE(opened.isEmpty());
+}
+
+// Qt's own print dialog, answered as it shows: the file typed into its "print to file" field,
+// then Print pressed. A dialog still open after that is cancelled, and every other box Qt
+// shows meanwhile (its question before writing over a file) is closed.
+class PrintToFileTest : public PreviewPrintTest, public QObject {
+protected:
+    void SetUp() override {
+        PreviewPrintTest::SetUp();
+        winReport::installPrintDialog({});
+        // Print to file chosen from the start, also where real printers are installed.
+        winReport::installPrinterHook([this](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(printed);
+        });
+        qApp->installEventFilter(this);
+    }
+    void TearDown() override {
+        qApp->removeEventFilter(this);
+        PreviewPrintTest::TearDown();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show)
+            return false;
+        if (auto* dialog = qobject_cast<QPrintDialog*>(watched)) {
+            QTimer::singleShot(0, dialog, [this, dialog] { answer(*dialog); });
+        } else if (auto* box = qobject_cast<QMessageBox*>(watched)) {
+            ++qtBoxes;
+            QTimer::singleShot(0, box, [box] { box->reject(); });
+        } else if (auto* other = qobject_cast<QDialog*>(watched)) {
+            ++qtDialogs;
+            QTimer::singleShot(0, other, [other] { other->reject(); });
+        }
+        return false;
+    }
+
+    void answer(QPrintDialog& dialog) {
+        ++printDialogs;
+        auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+        ASSERT_NE(field, nullptr);
+        if (browse) {
+            auto* button = dialog.findChild<QAbstractButton*>(QStringLiteral("fileBrowser"));
+            ASSERT_NE(button, nullptr);
+            dialogs.queueFileName(target);
+            button->click();
+        } else {
+            // Typed, as a user does: the field's completer lists the folder meanwhile.
+            field->clear();
+            QTest::keyClicks(field, target);
+        }
+        ASSERT_EQ(field->text().toStdString(), target.toStdString());
+        auto* buttons = dialog.findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        for (QAbstractButton* button : buttons->buttons()) {
+            if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                button->click();
+        }
+        if (dialog.isVisible()) {
+            ++stayedOpen;
+            dialog.reject();
+        }
+    }
+
+    QString dataFile() const {
+        return QDir(home.dataFolder()).filePath(QString::fromUtf8(gDataFile::kDataFileName));
+    }
+    std::vector<std::string> locks() const {
+        return FileLocks::held(QCoreApplication::applicationPid(), FileLocks::withCompanions(dataFile()));
+    }
+    // Read by another process: a descriptor of the data file opened and closed here would
+    // itself drop this process's locks.
+    QByteArray header() const {
+        QProcess head;
+        head.start(QStringLiteral("head"), {QStringLiteral("-c"), QStringLiteral("16"), dataFile()});
+        return head.waitForFinished() ? head.readAllStandardOutput() : QByteArray();
+    }
+
+    QString target;
+    bool browse = false; // the file chosen through the button beside the field
+    int qtBoxes = 0;
+    int qtDialogs = 0;
+    int stayedOpen = 0;
+};
+
+// A file in the data folder is refused before Qt tests it: the data file keeps its locks
+// (a descriptor opened and closed outside SQLite would drop them all) and its contents.
+TEST_F(PrintToFileTest, AFileInTheDataFolderIsRefusedBeforeQtOpensIt) {
+    ASSERT_TRUE(QFile::link(home.dataFolder(), folder.filePath(QStringLiteral("link"))));
+    const struct {
+        const char* name;
+        QString file;
+    } cases[] = {
+        {"the data file", dataFile()},
+        {"its log", dataFile() + QStringLiteral("-wal")},
+        {"a new file", QDir(home.dataFolder()).filePath(QStringLiteral("report.pdf"))},
+        {"the data file through a link",
+         folder.filePath(QStringLiteral("link/")) + QString::fromUtf8(gDataFile::kDataFileName)},
+    };
+    winReport* window = ShownOverview();
+    const std::vector<std::string> before = locks();
+    ASSERT_FALSE(before.empty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        target = c.file;
+        dialogs.asked.clear();
+        press(*window, "tbiPrintAll");
+        EXPECT_EQ(stayedOpen, printDialogs);
+        EXPECT_EQ(qtBoxes, 0) << "Qt asked whether to write over the file";
+        EXPECT_EQ(qtDialogs, 0);
+        EXPECT_EQ(locks(), before);
+        EXPECT_EQ(header(), QByteArray("SQLite format 3", 16));
+        ASSERT_EQ(dialogs.asked.size(), 1);
+        EXPECT_EQ(dialogs.asked[0].message, QStringLiteral("The data folder cannot be used here."));
+    }
+    EXPECT_FALSE(QFile::exists(QDir(home.dataFolder()).filePath(QStringLiteral("report.pdf"))));
+    EXPECT_FALSE(QFile::exists(printed));
+}
+
+// Where "print to file" is the only printer, as on a machine without a print system, a file
+// elsewhere still takes the print.
+TEST_F(PrintToFileTest, AFileElsewhereTakesEveryPage) {
+    target = folder.filePath(QStringLiteral("elsewhere.pdf"));
+    winReport* window = ShownOverview();
+    press(*window, "tbiPrintAll");
+    EXPECT_EQ(printDialogs, 1);
+    EXPECT_EQ(stayedOpen, 0);
+    EXPECT_EQ(PdfTools::pageSizes(target).size(), 2);
+    EXPECT_TRUE(dialogs.asked.isEmpty());
+}
+
+// The button beside the field opens the program's file dialog, which never lists the data
+// folder's files the way Qt's own does and refuses a file in it; Qt's opens nowhere.
+TEST_F(PrintToFileTest, TheBrowseButtonChoosesThroughTheProgramsFileDialog) {
+    browse = true;
+    target = folder.filePath(QStringLiteral("browsed.pdf"));
+    winReport* window = ShownOverview();
+    press(*window, "tbiPrintAll");
+    EXPECT_EQ(qtDialogs, 0);
+    ASSERT_EQ(dialogs.fileRequests.size(), 1);
+    EXPECT_EQ(dialogs.fileRequests[0].suggestedName, QStringLiteral("printed.pdf"));
+    EXPECT_EQ(dialogs.fileRequests[0].initialFolder, folder.path());
+    EXPECT_EQ(stayedOpen, 0);
+    EXPECT_EQ(PdfTools::pageSizes(target).size(), 2);
 }
 
 } // namespace
