@@ -18,8 +18,9 @@ class RXPicture;
 // the paragraph's margins, with their metrics and where the line was last drawn.
 //
 // Metrics take a scale and answer pixels at that scale (points at 1.0). The line's style
-// runs and markers are its own copies; its tabs and pictures are the paragraph's own
-// items, shared, so the line never changes them: the decorations trimming takes off such
+// runs and markers are its own copies, but for the empty run of an empty paragraph's one
+// line; its tabs and pictures are the paragraph's own items, shared, so the line never
+// changes them: the decorations trimming takes off such
 // an item are left out only when this line draws it.
 class RXLine : public RXBase {
 public:

@@ -144,28 +144,16 @@ public:
     // The highlight of an item selected as a whole.
     quint32 getObjectColor() const;
 
-    // Fields, with the values a new item has.
-    quint32 backgroundColor = 0xFFFFFF;
+    // Fields, with the values a new item has. Grouped by size, each group in alphabetical
+    // order: a paragraph holds one item per run, and padding between mixed sizes would
+    // add to every one of them.
     double colorOpacity = 0.0;
-    bool emptySelect = false;
     qint64 endPosition = 0;
-    bool hasShadow = false;
     QString HyperLink;
-    quint32 hyperLinkColor = 0x0000FF;
-    quint32 hyperLinkColorDisabled = 0xC0C0C0;
-    quint32 hyperLinkColorRollover = 0xFF0000;
-    quint32 hyperLinkColorVisited = 0x800080;
     qint64 id = 0;
-    bool inNewWindow = false;
     qint64 lastDrawnPage = 0;
     qint64 lastDrawnX = -11;
     qint64 lastDrawnY = 0;
-    quint32 markColor = 0x000000;
-    bool marked = false;
-    bool noHyperlinkUlDisabled = false;
-    bool noHyperlinkUlNormal = false;
-    bool noHyperlinkUlRollover = false;
-    bool noHyperlinkUlVisited = false;
     // The paragraph holding the item; a back reference.
     RXParagraph* paragraph = nullptr;
     qint64 selectHeight = 0;
@@ -174,13 +162,29 @@ public:
     qint64 selectY = 0;
     double shadowAngle = 0.0;
     double shadowBlur = 0.0;
-    quint32 shadowColor = 0x000000;
     double shadowOffset = 0.0;
     double shadowOpacity = 0.0;
     qint64 startPosition = 0;
-    bool strikeThrough = false;
-    quint32 textColor = 0x000000;
     qint64 trimSide = 0;
+
+    quint32 backgroundColor = 0xFFFFFF;
+    quint32 hyperLinkColor = 0x0000FF;
+    quint32 hyperLinkColorDisabled = 0xC0C0C0;
+    quint32 hyperLinkColorRollover = 0xFF0000;
+    quint32 hyperLinkColorVisited = 0x800080;
+    quint32 markColor = 0x000000;
+    quint32 shadowColor = 0x000000;
+    quint32 textColor = 0x000000;
+
+    bool emptySelect = false;
+    bool hasShadow = false;
+    bool inNewWindow = false;
+    bool marked = false;
+    bool noHyperlinkUlDisabled = false;
+    bool noHyperlinkUlNormal = false;
+    bool noHyperlinkUlRollover = false;
+    bool noHyperlinkUlVisited = false;
+    bool strikeThrough = false;
     bool underline = false;
     bool useBackgroundColorFlag = false;
     bool useCustomHyperLinkColor = false;

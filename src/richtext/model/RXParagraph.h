@@ -327,9 +327,8 @@ public:
     void checkPictureSizes();
     bool isOffsetPicture(qint64 offset) const;
 
-    // --- Fields ---
+    // --- Fields --- The flags come last, so that no padding sits between the wider ones.
     qint64 absoluteIndex = 0;
-    bool addDefaultTabStops = true;
     double afterParagraphSpaceCache = -1.0;
     double beforeParagraphSpaceCache = -1.0;
     // Where composition may restart; -1 for no hint.
@@ -337,22 +336,23 @@ public:
     // Text caches; empty means not computed.
     QString currentText;
     QString currentTextWithPictures;
-    bool dirty = false;
     double height = -1.0;
     qint64 id = 0;
     ItemList items;
     qint64 length = -1;
     std::vector<std::shared_ptr<RXLine>> lines;
     RXUtilities::ParagraphAttributes pa;
-    bool positionsChanged = false;
     std::vector<std::shared_ptr<RXParagraphProxy>> proxies;
-    bool selected = false;
-    bool selectPilcrow = false;
     double singleLineWidth = -1.0;
-    bool spellingDirty = false;
     TabStopList tabStops;
     qint64 wordCountCache = -1;
     double wrapWidthCache = -1.0;
+    bool addDefaultTabStops = true;
+    bool dirty = false;
+    bool positionsChanged = false;
+    bool selected = false;
+    bool selectPilcrow = false;
+    bool spellingDirty = false;
 
 protected:
     // The one way into `items`: points the item back at this paragraph and puts it at

@@ -127,8 +127,10 @@ std::shared_ptr<RXParagraphProxy> RXParagraph::getProxy(qint64 firstLine, qint64
 
 std::shared_ptr<RXLine> RXParagraph::placeholderLine() {
     auto line = std::make_shared<RXLine>(parentControl, this, 0, getLineSpacing());
+    // The paragraph holds nothing but empty runs, which no line trims or edits: sharing the
+    // first keeps a copy per empty paragraph out of memory.
     if (!items.empty())
-        line->addObject(items.front()->clone());
+        line->addObject(items.front());
     line->computeDecent();
     return line;
 }
@@ -201,6 +203,10 @@ void RXParagraph::composeLines() {
         lines.back()->setLineType(RXLine::kLastLine, 0.0, after);
     }
     trimLines();
+    // A placeholder line numbers the run it shares from its offset 0; the paragraph counts
+    // from 1.
+    if (lines.size() == 1 && lines.front()->getParagraphOffset() == 0 && lines.front()->getLength() == 0)
+        updatePositions(true);
     computeHeight();
     characterInsertionPoint = -1;
 

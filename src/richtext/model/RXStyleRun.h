@@ -103,22 +103,6 @@ public:
     double getOriginalDescent(double scale);
     void drawMispelledIndicator(QPainter& g, qint64 x, qint64 y, bool printing, double scale);
 
-    // The fields the rest of the editor reads.
-    bool bold = false;
-    qint64 characterStyle = 0;
-    std::shared_ptr<RXCharacterStyle> defaultCharacterStyle;
-    bool italic = false;
-    qint64 length = 0;
-    bool misspelled = false;
-    double originalFontSize = 0.0;
-    bool saveRun = false;
-    qint64 scriptLevel = 0;
-    QString text;
-    double textAscent = -1.0;
-    QString textCache;
-    qint64 textCacheOffset = -1;
-    double textCacheScale = 0.0;
-    double textHeight = -1.0;
     // The widths the run measured, by range. It holds at most kWidthCacheLimit entries, so
     // a flat list searched in order serves: a hash table took 768 bytes for its first entry,
     // twice what an empty run holds besides.
@@ -162,6 +146,23 @@ public:
         std::vector<Entry> mEntries;
     };
     WidthCache widthCache;
+    // The fields the rest of the editor reads, grouped by size (each group in alphabetical
+    // order) so that no padding sits between them.
+    qint64 characterStyle = 0;
+    std::shared_ptr<RXCharacterStyle> defaultCharacterStyle;
+    qint64 length = 0;
+    double originalFontSize = 0.0;
+    qint64 scriptLevel = 0;
+    QString text;
+    double textAscent = -1.0;
+    QString textCache;
+    qint64 textCacheOffset = -1;
+    double textCacheScale = 0.0;
+    double textHeight = -1.0;
+    bool bold = false;
+    bool italic = false;
+    bool misspelled = false;
+    bool saveRun = false;
 
     // The width cache takes no entries beyond this many.
     static constexpr qsizetype kWidthCacheLimit = 21;

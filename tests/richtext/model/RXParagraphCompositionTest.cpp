@@ -202,7 +202,8 @@ TEST_F(RXParagraphCompositionTest, ATabPastTheLastOwnStopReachesTheContentWidth)
     EXPECT_FALSE(paragraphWith(1, {run10(QStringLiteral("a"))})->hasTabs());
 }
 
-TEST_F(RXParagraphCompositionTest, AnEmptyParagraphGetsOneLineHoldingACopyOfItsRun) {
+// A document of many empty paragraphs would otherwise hold a second run for each.
+TEST_F(RXParagraphCompositionTest, AnEmptyParagraphGetsOneLineSharingItsRun) {
     auto paragraph = paragraphWith(0, {run10(QString())});
     paragraph->setAfterSpace(0.5);
     paragraph->composeLines();
@@ -211,8 +212,18 @@ TEST_F(RXParagraphCompositionTest, AnEmptyParagraphGetsOneLineHoldingACopyOfItsR
     EXPECT_EQ(line->getParagraphOffset(), 0);
     EXPECT_EQ(line->getLineType(), RXLine::kOnlyLine);
     ASSERT_EQ(line->getItemCount(), 1);
-    EXPECT_NE(line->getItem(0), paragraph->items[0]);
+    EXPECT_EQ(line->getItem(0), paragraph->items[0]);
     EXPECT_DOUBLE_EQ(paragraph->getHeight(true), 10.0 + 36.0);
+    // The line counts from its offset 0; the run keeps the paragraph's numbering.
+    EXPECT_EQ(paragraph->items[0]->getStartPosition(), 1);
+    EXPECT_EQ(paragraph->items[0]->getEndPosition(), 0);
+
+    // Typing into it recomposes into a line of its own characters.
+    paragraph->insertString(0, QStringLiteral("ab"));
+    paragraph->setComposeLinesHint(0);
+    paragraph->composeLines();
+    EXPECT_EQ(texts(*paragraph), QStringList({QStringLiteral("ab")}));
+    EXPECT_EQ(paragraph->items[0]->getStartPosition(), 1);
 }
 
 TEST_F(RXParagraphCompositionTest, MarginsWiderThanThePageStillLeaveEveryCharacterOnALine) {
