@@ -160,6 +160,18 @@ protected:
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << programOutput().toStdString();
     }
 
+    // A shown window of the program other than the main window, or empty while there is none.
+    QString otherVisibleWindow(const QString& main) {
+        programOutput();
+        const QStringList own = xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                     QStringLiteral("--pid"), QString::number(program.processId())})
+                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString& id : own)
+            if (id != main)
+                return id;
+        return {};
+    }
+
     QString startAndFindMain() {
         startProgram(environment());
         return findWindow(e2e::kMainTitle);
@@ -294,13 +306,7 @@ TEST_F(WindowFocusUnderXvfbTest, ANoticeTheStationRaisesLeavesTheKeyboardWithThe
     keysToMain(main, {QStringLiteral("a")});
     QString notice;
     ASSERT_TRUE(waitUntil([&] {
-        programOutput();
-        const QStringList own = xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                     QStringLiteral("--pid"), QString::number(program.processId())})
-                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        for (const QString& id : own)
-            if (id != main)
-                notice = id;
+        notice = otherVisibleWindow(main);
         return !notice.isEmpty();
     })) << "no notice of the missing server: " << programOutput().toStdString();
     pause(e2e::kBetweenKeysMs);
@@ -474,13 +480,7 @@ TEST_F(WindowFocusUnderXvfbTest, ARefusedCustomOutputLeavesTheKeyboardWithTheMai
     keysToMain(main, {QStringLiteral("c")});
     QString notice;
     ASSERT_TRUE(waitUntil([&] {
-        programOutput();
-        const QStringList own = xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                     QStringLiteral("--pid"), QString::number(program.processId())})
-                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        for (const QString& id : own)
-            if (id != main)
-                notice = id;
+        notice = otherVisibleWindow(main);
         return !notice.isEmpty();
     })) << "no word of the refused output: "
         << programOutput().toStdString();

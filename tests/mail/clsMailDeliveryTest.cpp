@@ -103,6 +103,18 @@ protected:
         return runAndWait([this] { engine->TimerEvent(); });
     }
 
+    // Ticks until the server holds `count` messages, then a few more so that a message sent
+    // twice would show; false when a tick fails.
+    bool tickUntilReceived(qsizetype count) {
+        for (int tick = 0; tick < 60 && mServer->messages().size() < count; ++tick)
+            if (!tickAndWait())
+                return false;
+        for (int tick = 0; tick < 3; ++tick)
+            if (!tickAndWait())
+                return false;
+        return true;
+    }
+
     // A server that is down: nothing listens on its port until it is started there.
     int configureServerThatIsDown() {
         const int port = LoopbackSmtpServer::unusedPort();
@@ -301,10 +313,7 @@ TEST_F(MailDeliveryTest, MailQueuedWhileTheServerIsDownArrivesOnceAndInOrderWhen
     LoopbackSmtpServer::Options back;
     back.port = port;
     ASSERT_TRUE(mServer->start(back)) << mServer->error().toStdString();
-    for (int tick = 0; tick < 60 && mServer->messages().size() < kRows; ++tick)
-        ASSERT_TRUE(tickAndWait());
-    for (int tick = 0; tick < 3; ++tick)
-        ASSERT_TRUE(tickAndWait());
+    ASSERT_TRUE(tickUntilReceived(kRows));
 
     const QList<QJsonObject> received = mServer->messages();
     ASSERT_EQ(received.size(), kRows);
@@ -547,10 +556,7 @@ TEST_F(MailDeliveryTest, ServerAskingToTryLaterGetsEveryMessageOnceAndInOrder) {
         EXPECT_EQ(emailCell(first, "servermessage").toString(), c.text);
         ASSERT_TRUE(runAndWait([this] { engine->AddMessage(clsMail::AlarmExit, 0, 1, {}); }));
         constexpr int kRows = 6;
-        for (int tick = 0; tick < 60 && mServer->messages().size() < kRows; ++tick)
-            ASSERT_TRUE(tickAndWait());
-        for (int tick = 0; tick < 3; ++tick)
-            ASSERT_TRUE(tickAndWait());
+        ASSERT_TRUE(tickUntilReceived(kRows));
 
         const QList<QJsonObject> received = mServer->messages();
         ASSERT_EQ(received.size(), kRows);
@@ -598,10 +604,7 @@ TEST_F(MailDeliveryTest, ServerStoppedAndContinuedGetsEveryMessageOnceAndInOrder
     patient.connectTimeoutMs = 5000;
     patient.transferTimeoutMs = 8000;
     engine->setTransportDefaults(patient);
-    for (int tick = 0; tick < 60 && mServer->messages().size() < kRows; ++tick)
-        ASSERT_TRUE(tickAndWait());
-    for (int tick = 0; tick < 3; ++tick)
-        ASSERT_TRUE(tickAndWait());
+    ASSERT_TRUE(tickUntilReceived(kRows));
 
     const QList<QJsonObject> received = mServer->messages();
     ASSERT_EQ(received.size(), kRows);

@@ -8,46 +8,17 @@
 #include "richtext/model/RXDocument.h"
 #include "richtext/model/RXPage.h"
 #include "richtext/model/RXUtilities.h"
-#include "support/ChildProcess.h"
 #include "support/FakeRichTextControl.h"
+#include "support/PeakMemory.h"
 
 #include <QFile>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
 #include <functional>
 
 namespace {
-
-long statusKilobytes(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLong();
-    }
-    return 0;
-}
-
-// How far `work` raises the resident memory above what it starts with, in bytes.
-long peakAbove(const std::function<void()>& work) {
-    return inChildProcess(
-        [&] {
-            malloc_trim(0);
-            QFile clear(QStringLiteral("/proc/self/clear_refs"));
-            if (clear.open(QIODevice::WriteOnly))
-                clear.write("5");
-            clear.close();
-            const long before = statusKilobytes("VmRSS:");
-            work();
-            return (statusKilobytes("VmHWM:") - before) * 1024L;
-        },
-        -1L);
-}
 
 // Loads the input, composes the whole document and draws every page, as a control does.
 void loadComposeAndDraw(const std::function<void(RXDocument&)>& load) {

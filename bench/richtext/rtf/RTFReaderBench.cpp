@@ -1,5 +1,5 @@
 #include "richtext/rtf/RTFReader.h"
-#include "support/ChildProcess.h"
+#include "support/PeakMemory.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
-#include <malloc.h>
 #include <sys/resource.h>
 
 // Reading RTF. BM_ReadTenMegabytes reads a generated 10 MB text (fonts, sizes, bold, italic,
@@ -123,34 +122,6 @@ double secondsOf(const std::function<void()>& work) {
     const auto start = std::chrono::steady_clock::now();
     work();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-long statusKilobytes(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLong();
-    }
-    return 0;
-}
-
-// How far `work` raises the resident memory above what it starts with, in bytes: measured in
-// a child process with its high-water mark reset, so nothing run before counts.
-long peakAbove(const std::function<void()>& work) {
-    return inChildProcess(
-        [&] {
-            malloc_trim(0);
-            QFile clear(QStringLiteral("/proc/self/clear_refs"));
-            if (clear.open(QIODevice::WriteOnly))
-                clear.write("5");
-            clear.close();
-            const long before = statusKilobytes("VmRSS:");
-            work();
-            return (statusKilobytes("VmHWM:") - before) * 1024L;
-        },
-        -1L);
 }
 
 void BM_ReadTenMegabytes(benchmark::State& state) {

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "support/ChildProcess.h"
+
+#include <QByteArray>
+#include <QFile>
+
+#include <malloc.h>
+
+#include <functional>
+
+// A field of /proc/self/status in kilobytes ("VmRSS:", "VmHWM:"), 0 when it cannot be read.
+inline long statusKilobytes(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLong();
+    }
+    return 0;
+}
+
+// How far `work` raises the resident memory above what it starts with, in bytes: measured in
+// a child process with its high-water mark reset, so nothing run before counts.
+inline long peakAbove(const std::function<void()>& work) {
+    return inChildProcess(
+        [&] {
+            malloc_trim(0);
+            QFile clear(QStringLiteral("/proc/self/clear_refs"));
+            if (clear.open(QIODevice::WriteOnly))
+                clear.write("5");
+            clear.close();
+            const long before = statusKilobytes("VmRSS:");
+            work();
+            return (statusKilobytes("VmHWM:") - before) * 1024L;
+        },
+        -1L);
+}
