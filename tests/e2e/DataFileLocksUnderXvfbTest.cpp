@@ -25,7 +25,6 @@
 
 namespace {
 using e2e::kWaitMs;
-using e2e::pause;
 using e2e::waitUntil;
 using e2e::WindowPlace;
 
@@ -133,7 +132,8 @@ TEST_F(DataFileLocksUnderXvfbTest, RowsCommittedAfterSystemSettingsOKSurviveAnOu
     click(main, e2e::kDesignHeight, kSummaryEditX, kSummaryEditY - e2e::kContainerAboveContent);
     const WindowPlace settings = findWindow(kSystemSettingsTitle);
     ASSERT_FALSE(settings.id.isEmpty()) << programOutput().toStdString();
-    pause(500);
+    // Shown is not yet taking keys: the Return must reach its OK, not the main window.
+    ASSERT_TRUE(becomesActive(settings.id)) << "System Settings opened without the keyboard";
     pressKey(settings, QStringLiteral("Return"));
     ASSERT_TRUE(windowGone(kSystemSettingsTitle)) << programOutput().toStdString();
     ASSERT_TRUE(waitUntil([&] { return startupRows() == startups + 1; })) << programOutput().toStdString();

@@ -102,6 +102,31 @@ protected:
     }
     QString xdo(const QStringList& arguments) { return run(xdotool, arguments); }
 
+    // The window the window manager gave the keyboard; empty when none has it.
+    QString activeWindow() { return xdo({QStringLiteral("getactivewindow")}); }
+    bool becomesActive(const QString& window) {
+        return waitUntil([&] { return activeWindow() == window; });
+    }
+    // Every window of the program that is shown, popups included (they carry its process id
+    // too, though no window manager frames them).
+    QStringList shownWindows() {
+        programOutput();
+        return xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                    QString::number(program.processId())})
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    // A window of the program shown that is none of `known`; empty when none came in time.
+    QString newShownWindow(const QStringList& known) {
+        QString found;
+        waitUntil([&] {
+            for (const QString& id : shownWindows())
+                if (!known.contains(id))
+                    found = id;
+            return !found.isEmpty() || program.state() == QProcess::NotRunning;
+        });
+        return found;
+    }
+
     QString programOutput() {
         output += program.readAll();
         return QString::fromUtf8(output);

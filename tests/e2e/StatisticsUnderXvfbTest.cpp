@@ -192,14 +192,20 @@ TEST_F(StatisticsUnderXvfbTest, FlashesCountedUnitChangedAndHistoryReset) {
     const WindowPlace dialog = findWindow(kSettingsTitle);
     ASSERT_FALSE(dialog.id.isEmpty()) << programOutput().toStdString();
     ASSERT_GE(dialog.height, kDialogHeight);
+    ASSERT_TRUE(becomesActive(dialog.id)) << "the dialog opened without the keyboard";
     EXPECT_TRUE(screenshot(QStringLiteral("3-settings-dialog")));
+    const QStringList beforePopup = shownWindows();
     click(dialog, kDialogHeight, kDistanceX, kDistanceY);
-    pause(500);
+    // Down and Return pick a row only once the popup's rows are open; before, they would go
+    // to the dialog, whose Return is OK.
+    const QString popup = newShownWindow(beforePopup);
+    ASSERT_FALSE(popup.isEmpty()) << "the distance popup did not open: " << programOutput().toStdString();
     xdo({QStringLiteral("key"), QStringLiteral("Down")});
     xdo({QStringLiteral("key"), QStringLiteral("Return")});
-    pause(500);
+    ASSERT_TRUE(waitUntil([&] { return !shownWindows().contains(popup); }))
+        << "the distance popup stayed open";
     EXPECT_TRUE(screenshot(QStringLiteral("4-kilometers-chosen")));
-    xdo({QStringLiteral("key"), QStringLiteral("Return")});
+    pressKey(dialog, QStringLiteral("Return"));
     const QString unitRow = QStringLiteral("System Settings Demo: Unit of Distance:  Kilometers");
     ASSERT_TRUE(waitUntil([&] { return logRows().contains(unitRow); }))
         << logRows().join(", ").toStdString() << programOutput().toStdString();
