@@ -78,23 +78,15 @@ protected:
     bool windowGone(const QString& title) {
         return waitUntil([&] { return visibleWindow(title).isEmpty(); });
     }
-    QString activeWindow() { return xdo({QStringLiteral("getactivewindow")}); }
-    bool becomesActive(const QString& window) {
-        return waitUntil([&] { return activeWindow() == window; });
-    }
     // A window other than the `known` ones that the program opened and the window manager
     // made active; empty when none became active.
     QString activeNewWindow(const QStringList& known) {
         QString id;
         const bool found = waitUntil([&] {
-            programOutput();
             id = activeWindow();
             if (id.isEmpty() || known.contains(id))
                 return false;
-            const QStringList own = xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                         QStringLiteral("--pid"), QString::number(program.processId())})
-                                        .split(QLatin1Char('\n'));
-            return own.contains(id);
+            return shownWindows().contains(id);
         });
         return found ? id : QString();
     }
@@ -162,11 +154,7 @@ protected:
 
     // A shown window of the program other than the main window, or empty while there is none.
     QString otherVisibleWindow(const QString& main) {
-        programOutput();
-        const QStringList own = xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                     QStringLiteral("--pid"), QString::number(program.processId())})
-                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        for (const QString& id : own)
+        for (const QString& id : shownWindows())
             if (id != main)
                 return id;
         return {};
