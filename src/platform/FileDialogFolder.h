@@ -21,4 +21,12 @@ void remember(const QString& chosenFile);
 // Whether the path is the data folder or lies inside it, links followed.
 bool inDataFolder(const QString& path);
 
+// What a dialog says when the user chose a file in the data folder.
+inline QString dataFolderRefusal() {
+    return QStringLiteral("The data folder cannot be used here.");
+}
+inline QString dataFolderRefusalExplanation() {
+    return QStringLiteral("It holds the station's live data file. Choose a file in another folder.");
+}
+
 } // namespace FileDialogFolder

@@ -178,8 +178,7 @@ public:
         }
         QPointer<QMessageBox> box = newBox(this);
         box->setIcon(QMessageBox::Warning);
-        setTexts(*box, QStringLiteral("The data folder cannot be used here."),
-                 QStringLiteral("It holds the station's live data file. Choose a file in another folder."));
+        setTexts(*box, FileDialogFolder::dataFolderRefusal(), FileDialogFolder::dataFolderRefusalExplanation());
         box->setDefaultButton(box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole));
         box->exec();
         delete box.data();

@@ -108,9 +108,8 @@ bool OutsideDataFolderPrintDialog::writesIntoDataFolder(const QPrinter& printer)
 void OutsideDataFolderPrintDialog::showRefusal(QWidget* parent) {
     DialogService::Message box;
     box.icon = DialogService::Icon::Caution;
-    box.message = QStringLiteral("The data folder cannot be used here.");
-    box.explanation =
-        QStringLiteral("It holds the station's live data file. Choose a file in another folder.");
+    box.message = FileDialogFolder::dataFolderRefusal();
+    box.explanation = FileDialogFolder::dataFolderRefusalExplanation();
     box.parent = parent;
     DialogService::instance().ask(box);
 }
