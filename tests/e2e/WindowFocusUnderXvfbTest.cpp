@@ -164,6 +164,14 @@ protected:
         startProgram(environment());
         return findWindow(e2e::kMainTitle);
     }
+    // The program with its boxes shown as a person sees them, in windows of their own rather
+    // than only in the log; the main window's id, empty when it never showed.
+    QString startWithShownBoxesAndFindMain() {
+        QProcessEnvironment env = environment();
+        env.remove(QStringLiteral("FULGARA_DIALOGS"));
+        startProgram(env);
+        return findWindow(e2e::kMainTitle);
+    }
 };
 
 // ---- each window that the main window opens ----
@@ -284,11 +292,7 @@ TEST_F(WindowFocusUnderXvfbTest, ANoticeTheStationRaisesLeavesTheKeyboardWithThe
     recipient.Save();
     gDataFile::ResetForTesting();
 
-    // The notice as a person sees it, in a window of its own rather than only in the log.
-    QProcessEnvironment env = environment();
-    env.remove(QStringLiteral("FULGARA_DIALOGS"));
-    startProgram(env);
-    const QString main = findWindow(e2e::kMainTitle);
+    const QString main = startWithShownBoxesAndFindMain();
     ASSERT_FALSE(main.isEmpty()) << programOutput().toStdString();
     ASSERT_TRUE(becomesActive(main));
     keysToMain(main, {QStringLiteral("a")});
@@ -457,11 +461,7 @@ TEST_F(WindowFocusUnderXvfbTest, ARefusedCustomOutputLeavesTheKeyboardWithTheMai
         Preferences::setStringValue(PreferenceKeys::CustomTCPAddress, QStringLiteral("127.0.0.1"));
         Preferences::setIntegerValue(PreferenceKeys::CustomTCPPort, closedPort);
     }));
-    // The box as a person sees it, in a window of its own rather than only in the log.
-    QProcessEnvironment env = environment();
-    env.remove(QStringLiteral("FULGARA_DIALOGS"));
-    startProgram(env);
-    const QString main = findWindow(e2e::kMainTitle);
+    const QString main = startWithShownBoxesAndFindMain();
     ASSERT_FALSE(main.isEmpty()) << programOutput().toStdString();
     ASSERT_TRUE(becomesActive(main));
 
