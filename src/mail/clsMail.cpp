@@ -398,16 +398,21 @@ void clsMail::onConnectionFailed(Channel channel, int code) {
     holdForRetry(socketErrorText(channel, code));
 }
 
-void clsMail::onTemporaryServerError(Channel channel, int code, const QString& message) {
+QString clsMail::serverErrorText(Channel channel, int code, const QString& message) {
     qCDebug(lcMailEngine) << (channel == Channel::Secure ? "clsMail.SecureServerError Code:"
                                                          : "clsMail.ServerError Code:")
                           << code << message;
-    // Kept on the row while it waits, so that the e-mail log tells why it has not gone yet.
     if (mCurrentMail) {
         mCurrentMail->iServerCode = code;
         mCurrentMail->sServermessage = message;
     }
-    holdForRetry(kServerError + QString::number(code) + QStringLiteral(" Message: ") + message);
+    return kServerError + QString::number(code) + QStringLiteral(" Message: ") + message;
+}
+
+void clsMail::onTemporaryServerError(Channel channel, int code, const QString& message) {
+    // The reply stays on the row while it waits, so that the e-mail log tells why it has not
+    // gone yet.
+    holdForRetry(serverErrorText(channel, code, message));
 }
 
 void clsMail::holdForRetry(const QString& logText) {
@@ -437,17 +442,11 @@ void clsMail::onRecipientRefused(const QString& address, int code, const QString
 }
 
 void clsMail::onServerError(Channel channel, int code, const QString& message) {
-    qCDebug(lcMailEngine) << (channel == Channel::Secure ? "clsMail.SecureServerError Code:"
-                                                         : "clsMail.ServerError Code:")
-                          << code << message;
+    const QString text = serverErrorText(channel, code, message);
     serverReached();
-    if (mCurrentMail) {
-        mCurrentMail->iServerCode = code;
-        mCurrentMail->sServermessage = message;
+    if (mCurrentMail)
         mCurrentMail->Save();
-    }
     forgetMessageInFlight();
-    const QString text = kServerError + QString::number(code) + QStringLiteral(" Message: ") + message;
     log(text);
     emit MailError(text);
     Initialize();

@@ -134,6 +134,8 @@ private:
     void onConnectionFailed(Channel channel, int code);
     void onServerError(Channel channel, int code, const QString& message);
     void onTemporaryServerError(Channel channel, int code, const QString& message);
+    // The log's line for a server's refusal, final or for now; the row keeps the reply.
+    QString serverErrorText(Channel channel, int code, const QString& message);
     void onRecipientRefused(const QString& address, int code, const QString& message);
     // Puts the message in flight back in the queue and waits before the next try.
     void holdForRetry(const QString& logText);
