@@ -20,10 +20,23 @@
 
 namespace {
 
+// The test double keeps a log of every call the document makes on its control; the
+// program's control keeps none, so the figures leave that log out.
+class QuietControl final : public FakeRichTextControl {
+public:
+    void callDrawLine(RXParagraphProxy*, RXLine&, QPainter&, bool, qint64, qint64, double, double, qint64, qint64,
+                      qint64, bool, double) override {}
+    void callInsertionPointChangedEvent(const RXInsertionOffset&, RXInsertionOffset&) override {}
+    void update(bool, bool) override {}
+    std::shared_ptr<RXPage> callNewPage() override { return nullptr; }
+    void callPrePageDraw(QPainter&, RXPage&, bool, double) override {}
+    void callPostPageDraw(QPainter&, RXPage&, bool, double) override {}
+};
+
 // Loads the input, composes the whole document and draws every page, as a control does.
 void loadComposeAndDraw(const std::function<void(RXDocument&)>& load) {
     RXUtilities::initialize();
-    FakeRichTextControl control;
+    QuietControl control;
     control.mode = 0;
     control.displayWidth = 700;
     control.displayHeight = 800;

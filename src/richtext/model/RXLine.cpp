@@ -46,7 +46,7 @@ void RXLine::addObject(const std::shared_ptr<RXObject>& item) {
 }
 
 void RXLine::setLineType(qint64 type, double before, double after) {
-    lineType = type;
+    lineType = qint8(type);
     beforeSpace = before;
     afterSpace = after;
 }
@@ -181,12 +181,15 @@ void RXLine::undecorate(const std::shared_ptr<RXObject>& item) {
         item->clearLines();
         return;
     }
-    if (!isUndecorated(item.get()))
-        mUndecorated.push_back(item.get());
+    if (isUndecorated(item.get()))
+        return;
+    if (!mUndecorated)
+        mUndecorated = std::make_unique<std::vector<const RXObject*>>();
+    mUndecorated->push_back(item.get());
 }
 
 bool RXLine::isUndecorated(const RXObject* item) const {
-    return std::find(mUndecorated.cbegin(), mUndecorated.cend(), item) != mUndecorated.cend();
+    return mUndecorated && std::find(mUndecorated->cbegin(), mUndecorated->cend(), item) != mUndecorated->cend();
 }
 
 bool RXLine::handleLeadingSpaces(qint64 index) {
@@ -276,13 +279,12 @@ std::shared_ptr<RXObject> RXLine::getItemFromOffset(qint64 position) const {
 }
 
 QString RXLine::getText() {
-    if (gotText)
-        return text;
+    // Built at each call: lines are rebuilt by every composition, and a copy of the text
+    // kept in each would cost more than the rare call.
     QString result;
     for (const auto& item : items)
         result += item->getText(false);
-    text = result;
-    return text;
+    return result;
 }
 
 bool RXLine::isEmpty(bool strict) const {

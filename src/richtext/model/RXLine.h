@@ -134,21 +134,15 @@ public:
     double ascentScale = 0.0;
     double beforeSpace = 0.0;
     qint64 bottom = 0;
-    bool drawBeforeSpace = false;
-    bool endOfDoc = false;
-    bool gotText = false;
     double height = -1.0;
     double heightScale = 0.0;
     qint64 id = 0;
     std::vector<std::shared_ptr<RXObject>> items;
     qint64 length = 0;
     double lineSpacing = 1.0;
-    qint64 lineType = 0;
     // The paragraph holding the line; a back reference.
     RXParagraph* paragraph = nullptr;
     qint64 paragraphOffset = 0;
-    bool selectPilcrow = false;
-    QString text;
     qint64 top = 0;
     double width = -1.0;
     qint64 xPos = 0;
@@ -156,6 +150,11 @@ public:
     // The width at the scale of the last drawing, which horizontal hit tests compare
     // with; below 0 before the first drawing.
     double drawnWidth = -1.0;
+    bool drawBeforeSpace = false;
+    bool endOfDoc = false;
+    bool selectPilcrow = false;
+    // One of the line types above; narrow, so that it shares the flags' room.
+    qint8 lineType = 0;
 
 private:
     // A run keeps the widths of one scale at a time: each width request first moves the
@@ -172,6 +171,7 @@ private:
     // markers lose them, a shared item is only noted.
     void undecorate(const std::shared_ptr<RXObject>& item);
 
-    // Shared items this line draws without decorations; they stay alive in `items`.
-    std::vector<const RXObject*> mUndecorated;
+    // Shared items this line draws without decorations; they stay alive in `items`. Null
+    // while there are none, as on most lines.
+    std::unique_ptr<std::vector<const RXObject*>> mUndecorated;
 };

@@ -179,16 +179,16 @@ void RXParagraph::addObject(const std::shared_ptr<RXObject>& item) {
 }
 
 void RXParagraph::markAppended(RXObject* added, qint64 grown) {
-    const size_t expectedCount = mAppending.itemCount + (added ? 1 : 0);
-    if (!mAppending.active || !mAppending.primed || items.size() != expectedCount) {
+    const size_t expectedCount = mAppending ? mAppending->itemCount + (added ? 1 : 0) : 0;
+    if (!mAppending || !mAppending->primed || items.size() != expectedCount) {
         makeDirty();
         makeSpellingDirty();
-        if (mAppending.active) {
-            mAppending.primed = true;
-            mAppending.itemCount = items.size();
-            mAppending.length = 0;
+        if (mAppending) {
+            mAppending->primed = true;
+            mAppending->itemCount = items.size();
+            mAppending->length = 0;
             for (const auto& item : items)
-                mAppending.length += item->getLength();
+                mAppending->length += item->getLength();
         }
         return;
     }
@@ -203,21 +203,20 @@ void RXParagraph::markAppended(RXObject* added, qint64 grown) {
     resetCaches();
     dirty = true;
     positionsChanged = true;
-    mAppending.itemCount = items.size();
-    mAppending.length += grown;
+    mAppending->itemCount = items.size();
+    mAppending->length += grown;
     if (control().SpellCheckWhileTyping()) {
-        length = mAppending.length;
+        length = mAppending->length;
         spellingDirty = length > 0;
     }
 }
 
 RXParagraph::AppendingItems::AppendingItems(RXParagraph& paragraph) : mParagraph(paragraph) {
-    mParagraph.mAppending = AppendState();
-    mParagraph.mAppending.active = true;
+    mParagraph.mAppending = &mState;
 }
 
 RXParagraph::AppendingItems::~AppendingItems() {
-    mParagraph.mAppending = AppendState();
+    mParagraph.mAppending = nullptr;
 }
 
 void RXParagraph::addObjects(const ItemList& list) {

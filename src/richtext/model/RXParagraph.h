@@ -1,6 +1,7 @@
 #pragma once
 
 #include "richtext/model/RXBase.h"
+#include "richtext/model/RXLazyVector.h"
 #include "richtext/model/RXUtilities.h"
 
 #include <QString>
@@ -39,7 +40,8 @@ class XmlElement;
 class RXParagraph : public RXBase {
 public:
     using ItemList = std::vector<std::shared_ptr<RXObject>>;
-    using TabStopList = std::vector<std::shared_ptr<RXTabStop>>;
+    // Most paragraphs keep no tab stops of their own.
+    using TabStopList = RXLazyVector<std::shared_ptr<RXTabStop>>;
 
     // A paragraph in the given paragraph style, holding one empty run; dirty. The style is
     // the document's, found through the control: a missing control or document throws
@@ -334,8 +336,8 @@ public:
     // Where composition may restart; -1 for no hint.
     qint64 characterInsertionPoint = 0;
     // Text caches; empty means not computed.
-    QString currentText;
-    QString currentTextWithPictures;
+    RXTextCache currentText;
+    RXTextCache currentTextWithPictures;
     double height = -1.0;
     qint64 id = 0;
     ItemList items;
@@ -353,6 +355,12 @@ public:
     bool selected = false;
     bool selectPilcrow = false;
     bool spellingDirty = false;
+
+private:
+    // While above 0 an insertion is running: marking the paragraph dirty then is not a
+    // change at its start, since the inserting caller names its offset as the hint. Narrow,
+    // it fits beside the flags and costs no room of its own.
+    qint16 mInsertionDepth = 0;
 
 protected:
     // The one way into `items`: points the item back at this paragraph and puts it at
@@ -380,13 +388,14 @@ private:
     // While an AppendingItems lives, addObject marks the paragraph as before but in time
     // that does not grow with the items already there (markAppended).
     struct AppendState {
-        bool active = false;
         // The paragraph was marked in full once since the appending started.
         bool primed = false;
         // The items and their length after the last marking.
         size_t itemCount = 0;
         qint64 length = 0;
     };
+    // The state lives in the AppendingItems, so that a paragraph that is not being
+    // appended to holds only the pointer to it.
     class AppendingItems {
     public:
         explicit AppendingItems(RXParagraph& paragraph);
@@ -396,6 +405,7 @@ private:
 
     private:
         RXParagraph& mParagraph;
+        AppendState mState;
     };
 
     // addObject's marking after it appended `added` (null: text joined the last run) and
@@ -405,7 +415,8 @@ private:
     void markAppended(RXObject* added, qint64 grown);
     // The paragraph's own caches, the part of reset() beside the items'.
     void resetCaches();
-    AppendState mAppending;
+    // Null while no AppendingItems lives.
+    AppendState* mAppending = nullptr;
 
     void construct(IRichTextControl* parent, qint64 index);
 
@@ -428,9 +439,6 @@ private:
     // Puts the paragraph's runs at scale 1, where line breaking measures them.
     void measureItemsForBreaking();
 
-    // While above 0 an insertion is running: marking the paragraph dirty then is not a
-    // change at its start, since the inserting caller names its offset as the hint.
-    int mInsertionDepth = 0;
     class InsertionScope {
     public:
         explicit InsertionScope(RXParagraph& paragraph) : mParagraph(paragraph) { ++paragraph.mInsertionDepth; }

@@ -15,16 +15,16 @@
 #include <algorithm>
 
 QString RXParagraph::getText(bool withPictures) {
-    QString& cache = withPictures ? currentTextWithPictures : currentText;
+    RXTextCache& cache = withPictures ? currentTextWithPictures : currentText;
     // The empty text also stands for "not yet built"; an empty paragraph simply builds it
     // again, which costs nothing.
     if (!cache.isEmpty())
-        return cache;
+        return cache.value();
     QString text;
     for (const auto& item : items)
         text += item->getText(withPictures);
     cache = text;
-    return cache;
+    return text;
 }
 
 QString RXParagraph::getText(qint64 first, qint64 last) {

@@ -34,9 +34,62 @@ std::shared_ptr<RXObject> RXStyleRun::clone() {
     run->textCacheScale = textCacheScale;
     run->textHeight = textHeight;
     run->textAscent = textAscent;
-    if (defaultCharacterStyle)
-        run->defaultCharacterStyle = defaultCharacterStyle->clone();
+    if (const auto& saved = defaultCharacterStyle())
+        run->setDefaultCharacterStyle(saved->clone());
     return run;
+}
+
+void RXStyleRun::WidthCache::insert(quint64 key, double width) {
+    for (quint8 i = 0; i < mSize; ++i) {
+        Entry& entry = i == 0 ? mFirst : mRest[i - 1];
+        if (entry.key == key) {
+            entry.width = width;
+            return;
+        }
+    }
+    if (mSize == 0) {
+        mFirst = {key, width};
+        mSize = 1;
+        return;
+    }
+    if (mSize - 1 == mRestCapacity) {
+        const quint8 capacity = quint8(std::min<qsizetype>(kWidthCacheLimit - 1, std::max(1, 2 * mRestCapacity)));
+        if (capacity == mRestCapacity)
+            return;
+        auto grown = std::make_unique<Entry[]>(capacity);
+        std::copy_n(mRest.get(), mRestCapacity, grown.get());
+        mRest = std::move(grown);
+        mRestCapacity = capacity;
+    }
+    mRest[mSize - 1] = {key, width};
+    ++mSize;
+}
+
+RXStyleRun::Rare& RXStyleRun::rare() {
+    if (!mRare)
+        mRare = std::make_unique<Rare>();
+    return *mRare;
+}
+
+const std::shared_ptr<RXCharacterStyle>& RXStyleRun::defaultCharacterStyle() const {
+    static const std::shared_ptr<RXCharacterStyle> kNone;
+    return mRare ? mRare->defaultCharacterStyle : kNone;
+}
+
+void RXStyleRun::setDefaultCharacterStyle(std::shared_ptr<RXCharacterStyle> style) {
+    if (style || mRare)
+        rare().defaultCharacterStyle = std::move(style);
+    if (mRare && !mRare->defaultCharacterStyle && mRare->textCacheOffset < 0)
+        mRare.reset();
+}
+
+void RXStyleRun::forgetInsertions() {
+    if (!mRare)
+        return;
+    mRare->textCache.clear();
+    mRare->textCacheOffset = -1;
+    if (!mRare->defaultCharacterStyle)
+        mRare.reset();
 }
 
 void RXStyleRun::reset() {
@@ -92,8 +145,7 @@ void RXStyleRun::setText(const QString& newText, qint64 count) {
     text = newText;
     length = count >= 0 ? count : newText.size();
     reset();
-    textCache.clear();
-    textCacheOffset = -1;
+    forgetInsertions();
     setSaveState(false);
 }
 
@@ -105,8 +157,7 @@ void RXStyleRun::appendText(const QString& more) {
     text.append(more);
     length = count >= 0 ? count : text.size();
     reset();
-    textCache.clear();
-    textCacheOffset = -1;
+    forgetInsertions();
     setSaveState(false);
 }
 
@@ -117,9 +168,10 @@ void RXStyleRun::insertText(qint64 offset, const QString& inserted) {
     // While the insertions follow one another the tail behind them is the text the cache
     // holds; the string is then grown in place, so typing does not copy the run at every
     // keystroke.
-    if (k != textCacheOffset)
-        textCache = text.mid(k);
-    textCacheOffset = k + n;
+    Rare& tail = rare();
+    if (k != tail.textCacheOffset)
+        tail.textCache = text.mid(k);
+    tail.textCacheOffset = k + n;
     text.insert(k, inserted);
     length += n;
 }

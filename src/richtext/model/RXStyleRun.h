@@ -3,6 +3,7 @@
 #include "richtext/model/RXObject.h"
 
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -104,8 +105,9 @@ public:
     void drawMispelledIndicator(QPainter& g, qint64 x, qint64 y, bool printing, double scale);
 
     // The widths the run measured, by range. It holds at most kWidthCacheLimit entries, so
-    // a flat list searched in order serves: a hash table took 768 bytes for its first entry,
-    // twice what an empty run holds besides.
+    // a list searched in order serves; the first entry sits in the run itself, since most
+    // runs are measured over one range only and a block of their own would cost them more
+    // than the entry.
     class WidthCache {
     public:
         struct Entry {
@@ -122,47 +124,56 @@ public:
             const Entry* mEntry;
         };
         const_iterator constFind(quint64 key) const {
-            for (const Entry& entry : mEntries) {
+            for (quint8 i = 0; i < mSize; ++i) {
+                const Entry& entry = at(i);
                 if (entry.key == key)
                     return const_iterator(&entry);
             }
             return constEnd();
         }
-        const_iterator constEnd() const { return const_iterator(mEntries.data() + mEntries.size()); }
-        qsizetype size() const { return qsizetype(mEntries.size()); }
-        bool isEmpty() const { return mEntries.empty(); }
-        void insert(quint64 key, double width) {
-            for (Entry& entry : mEntries) {
-                if (entry.key == key) {
-                    entry.width = width;
-                    return;
-                }
-            }
-            mEntries.push_back({key, width});
+        const_iterator constEnd() const { return const_iterator(nullptr); }
+        qsizetype size() const { return mSize; }
+        bool isEmpty() const { return mSize == 0; }
+        void insert(quint64 key, double width);
+        void clear() {
+            mRest.reset();
+            mRestCapacity = 0;
+            mSize = 0;
         }
-        void clear() { std::vector<Entry>().swap(mEntries); }
 
     private:
-        std::vector<Entry> mEntries;
+        const Entry& at(quint8 i) const { return i == 0 ? mFirst : mRest[i - 1]; }
+        Entry mFirst{0, 0.0};
+        // The entries after the first, grown by doubling up to the limit.
+        std::unique_ptr<Entry[]> mRest;
+        quint8 mSize = 0;
+        quint8 mRestCapacity = 0;
     };
     WidthCache widthCache;
     // The fields the rest of the editor reads, grouped by size (each group in alphabetical
     // order) so that no padding sits between them.
     qint64 characterStyle = 0;
-    std::shared_ptr<RXCharacterStyle> defaultCharacterStyle;
     qint64 length = 0;
     double originalFontSize = 0.0;
-    qint64 scriptLevel = 0;
     QString text;
     double textAscent = -1.0;
-    QString textCache;
-    qint64 textCacheOffset = -1;
     double textCacheScale = 0.0;
     double textHeight = -1.0;
     bool bold = false;
     bool italic = false;
     bool misspelled = false;
     bool saveRun = false;
+    // Above 0 superscript, below 0 subscript; narrow, so that it shares the flags' room.
+    qint8 scriptLevel = 0;
+    // A level from a style or the RTF reader, held within the narrow range with its sign.
+    static qint8 narrowScriptLevel(qint64 level) { return qint8(std::clamp<qint64>(level, -127, 127)); }
+
+    // The run's own attributes, saved while a character style is applied; null otherwise.
+    const std::shared_ptr<RXCharacterStyle>& defaultCharacterStyle() const;
+    void setDefaultCharacterStyle(std::shared_ptr<RXCharacterStyle> style);
+    // Where the text after the last insertion starts (from 0), -1 when insertions have not
+    // followed one another since the text was last set.
+    qint64 textCacheOffset() const { return mRare ? mRare->textCacheOffset : -1; }
 
     // The width cache takes no entries beyond this many.
     static constexpr qsizetype kWidthCacheLimit = 21;
@@ -179,6 +190,17 @@ protected:
                          double afterSpace, bool printing, double scale) override;
 
 private:
+    // What few runs need, allocated on first use: the text behind the insertions while
+    // they follow one another (typing grows the string in place instead of copying the
+    // run at every keystroke), and the saved attributes.
+    struct Rare {
+        QString textCache;
+        qint64 textCacheOffset = -1;
+        std::shared_ptr<RXCharacterStyle> defaultCharacterStyle;
+    };
+    Rare& rare();
+    void forgetInsertions();
+    std::unique_ptr<Rare> mRare;
     mutable QString mfont;
     mutable qint64 mfontSize = 0;
 

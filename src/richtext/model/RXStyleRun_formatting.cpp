@@ -85,8 +85,9 @@ void RXStyleRun::makeFontSmaller() {
 }
 
 void RXStyleRun::saveDefaultCharacterStyle() {
-    defaultCharacterStyle = std::make_shared<RXCharacterStyle>(parentControl, QString());
-    copyStyleData(defaultCharacterStyle.get());
+    auto saved = std::make_shared<RXCharacterStyle>(parentControl, QString());
+    copyStyleData(saved.get());
+    setDefaultCharacterStyle(std::move(saved));
 }
 
 void RXStyleRun::changeCharacterStyle(qint64 styleId) {
@@ -97,8 +98,8 @@ void RXStyleRun::changeCharacterStyle(qint64 styleId) {
         updateWithStyle(style.get());
         return;
     }
-    const std::shared_ptr<RXCharacterStyle> saved = std::move(defaultCharacterStyle);
-    defaultCharacterStyle.reset();
+    const std::shared_ptr<RXCharacterStyle> saved = defaultCharacterStyle();
+    setDefaultCharacterStyle(nullptr);
     characterStyle = 0;
     updateWithStyle(saved.get());
 }
@@ -156,7 +157,7 @@ void RXStyleRun::copyStyleData(const RTFStyleAttributes* attributes) {
     const qint64 size = std::min(attributes->fontSize, kMaxFontSize);
     setFontSize(size);
     originalFontSize = double(size);
-    scriptLevel = attributes->scriptLevel;
+    scriptLevel = narrowScriptLevel(attributes->scriptLevel);
     HyperLink = QString::fromUtf8(attributes->hyperlink);
     if (scriptLevel != 0)
         setFontSize(scriptSize(originalFontSize));
@@ -176,7 +177,7 @@ void RXStyleRun::updateWithStyle(const RXCharacterStyle* style) {
     if (style->isStrikeThroughDefined())
         strikeThrough = style->getStrikeThrough();
     if (style->isScriptLevelDefined())
-        scriptLevel = style->getScriptLevel();
+        scriptLevel = narrowScriptLevel(style->getScriptLevel());
     if (style->isFontNameDefined())
         setFont(style->getFontName());
     if (style->isFontSizeDefined())

@@ -96,7 +96,7 @@ protected:
                      .arg(paragraph.afterParagraphSpaceCache)
                      .arg(paragraph.singleLineWidth)
                      .arg(paragraph.wordCountCache)
-                     .arg(paragraph.currentText, paragraph.currentTextWithPictures);
+                     .arg(paragraph.currentText.value(), paragraph.currentTextWithPictures.value());
         for (const auto& item : paragraph.items) {
             if (const auto* run = dynamic_cast<const RXStyleRun*>(item.get()))
                 lines << QStringLiteral("run %1 %2 %3 %4 %5 %6")

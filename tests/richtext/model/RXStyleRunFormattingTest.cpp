@@ -129,7 +129,7 @@ TEST_F(RXStyleRunFormatting, removingACharacterStyleRestoresWhatTheLastOneFound)
     EXPECT_EQ(r->fontSize(), 30);
     r->changeCharacterStyle(0);
     EXPECT_EQ(r->getCharacterStyle(), 0);
-    EXPECT_FALSE(r->defaultCharacterStyle);
+    EXPECT_FALSE(r->defaultCharacterStyle());
     EXPECT_TRUE(r->bold) << "A's attributes stay";
     EXPECT_FALSE(r->italic);
     EXPECT_EQ(r->fontSize(), 12);

@@ -280,7 +280,7 @@ TEST_F(RXStyleRunText, cloneCopiesFormatTextAndCachedMetricsButNotTheTypingState
     r->textCacheScale = 2;
     r->setSaveState(true);
     r->insertText(2, QStringLiteral("x"));
-    r->defaultCharacterStyle = std::make_shared<RXCharacterStyle>(&control, QStringLiteral("saved"));
+    r->setDefaultCharacterStyle(std::make_shared<RXCharacterStyle>(&control, QStringLiteral("saved")));
     const auto copy = std::static_pointer_cast<RXStyleRun>(r->clone());
     EXPECT_NE(copy.get(), r.get());
     EXPECT_EQ(copy->getId(), r->getId());
@@ -296,9 +296,9 @@ TEST_F(RXStyleRunText, cloneCopiesFormatTextAndCachedMetricsButNotTheTypingState
     EXPECT_EQ(copy->textHeight, 9);
     EXPECT_EQ(copy->textCacheScale, 2);
     EXPECT_FALSE(copy->isSaved());
-    EXPECT_EQ(copy->textCacheOffset, -1);
-    ASSERT_TRUE(copy->defaultCharacterStyle);
-    EXPECT_NE(copy->defaultCharacterStyle.get(), r->defaultCharacterStyle.get());
+    EXPECT_EQ(copy->textCacheOffset(), -1);
+    ASSERT_TRUE(copy->defaultCharacterStyle());
+    EXPECT_NE(copy->defaultCharacterStyle().get(), r->defaultCharacterStyle().get());
 }
 
 TEST_F(RXStyleRunText, resetClearsTheSpellingMarkOfAnEmptyRunOnly) {
