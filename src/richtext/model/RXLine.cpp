@@ -101,7 +101,7 @@ double RXLine::getWidth(double scale) {
 double RXLine::getOffsetWidth(qint64 offset, double scale) {
     if (offset < 1)
         return 0.0;
-    offset = std::min(offset, length);
+    offset = std::min<qint64>(offset, length);
     measureRunsAt(scale);
     double sum = 0.0;
     qint64 before = 0;
@@ -163,7 +163,7 @@ void RXLine::computeDecent() {
 }
 
 void RXLine::trim(qint64 alignmentCode) {
-    alignment = alignmentCode;
+    alignment = qint8(std::clamp<qint64>(alignmentCode, -128, 127));
     const qint64 lastAtStart = qint64(items.size()) - 1;
     for (qint64 index = 0; index <= lastAtStart && index < qint64(items.size()); ++index) {
         if (handleLeadingSpaces(index))

@@ -129,7 +129,6 @@ public:
 
     // --- Fields, with a new line's values ---
     double afterSpace = 0.0;
-    qint64 alignment = 0;
     double ascent = -1.0;
     double ascentScale = 0.0;
     double beforeSpace = 0.0;
@@ -138,11 +137,9 @@ public:
     double heightScale = 0.0;
     qint64 id = 0;
     std::vector<std::shared_ptr<RXObject>> items;
-    qint64 length = 0;
     double lineSpacing = 1.0;
     // The paragraph holding the line; a back reference.
     RXParagraph* paragraph = nullptr;
-    qint64 paragraphOffset = 0;
     qint64 top = 0;
     double width = -1.0;
     qint64 xPos = 0;
@@ -150,6 +147,12 @@ public:
     // The width at the scale of the last drawing, which horizontal hit tests compare
     // with; below 0 before the first drawing.
     double drawnWidth = -1.0;
+    // Characters, and where they start in the paragraph: narrow, as a document holds a
+    // line for every paragraph and a paragraph's text never nears 2^31 characters.
+    qint32 length = 0;
+    qint32 paragraphOffset = 0;
+    // The alignment code of the last trim.
+    qint8 alignment = 0;
     bool drawBeforeSpace = false;
     bool endOfDoc = false;
     bool selectPilcrow = false;

@@ -15,8 +15,8 @@ RXParagraphProxy::RXParagraphProxy(IRichTextControl* control, RXParagraph* parag
     : RXBase(control), parent(paragraph) {
     if (page >= 0)
         this->page = page;
-    this->lineStart = lineStart;
-    this->lineEnd = lineEnd;
+    this->lineStart = qint32(lineStart);
+    this->lineEnd = qint32(lineEnd);
     this->composePosition = composePosition;
     id = RXUtilities::getNewID();
 }
@@ -54,11 +54,9 @@ double RXParagraphProxy::getHeight(bool includeBeforeSpace, double scale) {
     RXParagraph& paragraph = *checked(parent, "paragraph");
     if (scale != 1.0)
         return std::floor(paragraph.getHeight(includeBeforeSpace, lineStart, lineEnd, scale));
-    if (heightCache.scale == 0.0f) {
-        heightCache.scale = 1.0f;
-        heightCache.value = paragraph.getHeight(includeBeforeSpace, lineStart, lineEnd, 1.0);
-    }
-    return std::floor(heightCache.value);
+    if (heightCache < 0.0)
+        heightCache = paragraph.getHeight(includeBeforeSpace, lineStart, lineEnd, 1.0);
+    return std::floor(heightCache);
 }
 
 qint64 RXParagraphProxy::getParentId() const {

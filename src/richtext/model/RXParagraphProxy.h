@@ -96,23 +96,25 @@ public:
     void setXPosition(double x) { xPos = x; }
     void setYPosition(double y) { yPos = y; }
 
-    // Set by every draw: the paragraph's space before is drawn above this proxy.
-    bool drawBeforeSpace = false;
-
 private:
     qint64 drawLines(QPainter* g, double y, bool printing, double scale, const RXInsertionPoint* caret);
     void drawBackground(QPainter* g, qint64 x, qint64 y, bool printing, double scale);
     void drawInsertionPoint(QPainter* g, double x, double y, double right, const RXInsertionPoint* caret);
 
     double composePosition = 0;
-    // The height at scale 1.0, computed once; an empty key means not yet.
-    RXUtilities::DoubleCache heightCache;
+    // The height at scale 1.0, computed once; below 0 means not yet.
+    double heightCache = -1.0;
     qint64 id = 0;
-    qint64 lineEnd = 0;
-    qint64 lineStart = 0;
     qint64 page = 0;
     // A back reference: the paragraph owns its proxies.
     RXParagraph* parent = nullptr;
     double xPos = 0;
     double yPos = 0;
+    // Line indexes, narrow: a document holds a proxy for every paragraph on every page.
+    qint32 lineEnd = 0;
+    qint32 lineStart = 0;
+
+public:
+    // Set by every draw: the paragraph's space before is drawn above this proxy.
+    bool drawBeforeSpace = false;
 };

@@ -46,12 +46,6 @@ struct PrintMarginOffset {
     double bottom = 0.0;
 };
 
-// One cached number; a scale of 0 means empty.
-struct DoubleCache {
-    float scale = 0.0f;
-    double value = 0.0;
-};
-
 // The Edit menu's auto-enable states saved while the control has the focus.
 struct AutoEnableData {
     bool EditUndo = false;
