@@ -65,31 +65,31 @@ void RXStyleRun::WidthCache::insert(quint64 key, double width) {
     ++mSize;
 }
 
-RXStyleRun::Rare& RXStyleRun::rare() {
-    if (!mRare)
-        mRare = std::make_unique<Rare>();
-    return *mRare;
+RXStyleRun::RunExtras& RXStyleRun::runExtras() {
+    if (!mExtras)
+        mExtras = std::make_unique<RunExtras>();
+    return *mExtras;
 }
 
 const std::shared_ptr<RXCharacterStyle>& RXStyleRun::defaultCharacterStyle() const {
     static const std::shared_ptr<RXCharacterStyle> kNone;
-    return mRare ? mRare->defaultCharacterStyle : kNone;
+    return mExtras ? mExtras->defaultCharacterStyle : kNone;
 }
 
 void RXStyleRun::setDefaultCharacterStyle(std::shared_ptr<RXCharacterStyle> style) {
-    if (style || mRare)
-        rare().defaultCharacterStyle = std::move(style);
-    if (mRare && !mRare->defaultCharacterStyle && mRare->textCacheOffset < 0)
-        mRare.reset();
+    if (style || mExtras)
+        runExtras().defaultCharacterStyle = std::move(style);
+    if (mExtras && !mExtras->defaultCharacterStyle && mExtras->textCacheOffset < 0)
+        mExtras.reset();
 }
 
 void RXStyleRun::forgetInsertions() {
-    if (!mRare)
+    if (!mExtras)
         return;
-    mRare->textCache.clear();
-    mRare->textCacheOffset = -1;
-    if (!mRare->defaultCharacterStyle)
-        mRare.reset();
+    mExtras->textCache.clear();
+    mExtras->textCacheOffset = -1;
+    if (!mExtras->defaultCharacterStyle)
+        mExtras.reset();
 }
 
 void RXStyleRun::reset() {
@@ -168,7 +168,7 @@ void RXStyleRun::insertText(qint64 offset, const QString& inserted) {
     // While the insertions follow one another the tail behind them is the text the cache
     // holds; the string is then grown in place, so typing does not copy the run at every
     // keystroke.
-    Rare& tail = rare();
+    RunExtras& tail = runExtras();
     if (k != tail.textCacheOffset)
         tail.textCache = text.mid(k);
     tail.textCacheOffset = k + n;

@@ -173,7 +173,7 @@ public:
     void setDefaultCharacterStyle(std::shared_ptr<RXCharacterStyle> style);
     // Where the text after the last insertion starts (from 0), -1 when insertions have not
     // followed one another since the text was last set.
-    qint64 textCacheOffset() const { return mRare ? mRare->textCacheOffset : -1; }
+    qint64 textCacheOffset() const { return mExtras ? mExtras->textCacheOffset : -1; }
 
     // The width cache takes no entries beyond this many.
     static constexpr qsizetype kWidthCacheLimit = 21;
@@ -193,14 +193,14 @@ private:
     // What few runs need, allocated on first use: the text behind the insertions while
     // they follow one another (typing grows the string in place instead of copying the
     // run at every keystroke), and the saved attributes.
-    struct Rare {
+    struct RunExtras {
         QString textCache;
         qint64 textCacheOffset = -1;
         std::shared_ptr<RXCharacterStyle> defaultCharacterStyle;
     };
-    Rare& rare();
+    RunExtras& runExtras();
     void forgetInsertions();
-    std::unique_ptr<Rare> mRare;
+    std::unique_ptr<RunExtras> mExtras;
     mutable QString mfont;
     mutable qint64 mfontSize = 0;
 
