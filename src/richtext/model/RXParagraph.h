@@ -330,25 +330,27 @@ public:
     bool isOffsetPicture(qint64 offset) const;
 
     // --- Fields --- The flags come last, so that no padding sits between the wider ones.
-    qint64 absoluteIndex = 0;
     double afterParagraphSpaceCache = -1.0;
     double beforeParagraphSpaceCache = -1.0;
-    // Where composition may restart; -1 for no hint.
-    qint64 characterInsertionPoint = 0;
     // Text caches; empty means not computed.
     RXTextCache currentText;
     RXTextCache currentTextWithPictures;
     double height = -1.0;
     qint64 id = 0;
     ItemList items;
-    qint64 length = -1;
     std::vector<std::shared_ptr<RXLine>> lines;
     RXUtilities::ParagraphAttributes pa;
     std::vector<std::shared_ptr<RXParagraphProxy>> proxies;
     double singleLineWidth = -1.0;
     TabStopList tabStops;
-    qint64 wordCountCache = -1;
     double wrapWidthCache = -1.0;
+    // Counts and indexes held narrow, as a document holds one paragraph for every line
+    // break: no paragraph nears 2^31 characters, nor a document 2^31 paragraphs.
+    qint32 absoluteIndex = 0;
+    // Where composition may restart; -1 for no hint.
+    qint32 characterInsertionPoint = 0;
+    qint32 length = -1;
+    qint32 wordCountCache = -1;
     bool addDefaultTabStops = true;
     bool dirty = false;
     bool positionsChanged = false;

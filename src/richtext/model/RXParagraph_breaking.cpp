@@ -383,7 +383,8 @@ void RXParagraph::trimLines() {
 void RXParagraph::setComposeLinesHint(qint64 offset) {
     // Several insertions before one composition: lines above the first of them may
     // already hold old text.
-    characterInsertionPoint = characterInsertionPoint < 0 ? offset : std::min(characterInsertionPoint, offset);
+    characterInsertionPoint =
+        qint32(characterInsertionPoint < 0 ? offset : std::min<qint64>(characterInsertionPoint, offset));
 }
 
 bool RXParagraph::hasTabs() const {
