@@ -47,8 +47,8 @@ void RichText::handleMouseDown(qint64 x, qint64 y) {
     }
     if (const std::optional<RXInsertionOffset> under = document->findXYOffset(x, y)) {
         const auto run = std::dynamic_pointer_cast<RXStyleRun>(document->getObjectAtOffset(*under));
-        if (run && !run->HyperLink.isEmpty() && events.HyperlinkClick)
-            events.HyperlinkClick(run->HyperLink);
+        if (run && !run->rare().HyperLink.isEmpty() && events.HyperlinkClick)
+            events.HyperlinkClick(run->rare().HyperLink);
     }
     blinkCaret(true);
 }

@@ -40,7 +40,7 @@ void RichText::setMousePointer(qint64 x, qint64 y) {
     }
     if (const std::optional<RXInsertionOffset> under = document->findXYOffset(x, y)) {
         const auto run = std::dynamic_pointer_cast<RXStyleRun>(document->getObjectAtOffset(*under));
-        if (run && !run->HyperLink.isEmpty()) {
+        if (run && !run->rare().HyperLink.isEmpty()) {
             setMouseCursor(Qt::PointingHandCursor);
             return;
         }

@@ -220,22 +220,22 @@ bool RXDocument::selectionMarked(bool stop) const {
 bool RXDocument::selectionShadow(quint32& color, double& blur, double& offset, double& angle, double& opacity,
                                  bool stop) const {
     const auto copyShadow = [&](const RXObject& item) {
-        color = item.shadowColor;
-        blur = item.shadowBlur;
-        offset = item.shadowOffset;
-        angle = item.shadowAngle;
-        opacity = item.shadowOpacity;
+        color = item.rare().shadowColor;
+        blur = item.rare().shadowBlur;
+        offset = item.rare().shadowOffset;
+        angle = item.rare().shadowAngle;
+        opacity = item.rare().shadowOpacity;
     };
     if (!isSelected()) {
         const auto run = getCurrentStyleRun();
         if (!run)
             return false;
         copyShadow(*run);
-        return run->hasShadow;
+        return run->rare().hasShadow;
     }
     return stopValue(getSelectedSegment(), CountedItems::EveryItem, stop, [&](const RXObject& item) {
         copyShadow(item);
-        return item.hasShadow;
+        return item.rare().hasShadow;
     });
 }
 
@@ -318,10 +318,11 @@ qint64 RXDocument::selectionFontSize(qint64 stop) const {
 qint64 RXDocument::selectionOpacity(qint64 stop) const {
     if (!isSelected()) {
         const auto run = getCurrentStyleRun();
-        return run ? truncatedOpacity(run->colorOpacity) : 0;
+        return run ? truncatedOpacity(run->rare().colorOpacity) : 0;
     }
     SharedValue<double> shared(double(stop), 0.0, sameValue<double>);
-    visitCountedRuns(getSelectedSegment(), [&shared](RXStyleRun& run) { return shared.take(run.colorOpacity); });
+    visitCountedRuns(getSelectedSegment(),
+                     [&shared](RXStyleRun& run) { return shared.take(run.rare().colorOpacity); });
     return truncatedOpacity(shared.answer());
 }
 
@@ -340,8 +341,8 @@ QString RXDocument::selectionHyperLink(bool& inNewWindow) const {
     }
     if (!first)
         return QString();
-    inNewWindow = first->inNewWindow;
-    return first->HyperLink;
+    inNewWindow = first->rare().inNewWindow;
+    return first->rare().HyperLink;
 }
 
 bool RXDocument::selectionHyperLinkColor(quint32& normal, quint32& rollover, quint32& visited, quint32& disabled,
@@ -351,14 +352,14 @@ bool RXDocument::selectionHyperLinkColor(quint32& normal, quint32& rollover, qui
     const RXSegment segment = isSelected() ? getSelectedSegment() : RXSegment();
     if (isSelected()) {
         visitCountedRuns(segment, [&linked](RXStyleRun& run) {
-            if (run.HyperLink.isEmpty())
+            if (run.rare().HyperLink.isEmpty())
                 return false;
             linked = &run;
             return true;
         });
     } else {
         caretRun = getCurrentStyleRun();
-        if (caretRun && !caretRun->HyperLink.isEmpty())
+        if (caretRun && !caretRun->rare().HyperLink.isEmpty())
             linked = caretRun.get();
     }
     if (!linked)

@@ -143,7 +143,7 @@ bool RXDocument::findHyperLinkBoundaryAtOffset(const RXInsertionOffset& position
     RXStyleRun* run = found ? linkRun(found) : nullptr;
     if (!run)
         return false;
-    const QString link = run->HyperLink;
+    const QString link = run->rare().HyperLink;
     start = position.clone();
     end = position.clone();
     start.offset = run->getStartPosition() - 1;
@@ -155,7 +155,7 @@ bool RXDocument::findHyperLinkBoundaryAtOffset(const RXInsertionOffset& position
     home->updatePositions(false);
     const qint64 homeItem = std::max<qint64>(home->findItem(run->getStartPosition(), false), 0);
     auto sameLink = [&link](const RXStyleRun& candidate) {
-        return candidate.HyperLink.compare(link, Qt::CaseInsensitive) == 0;
+        return candidate.rare().HyperLink.compare(link, Qt::CaseInsensitive) == 0;
     };
     bool going = true;
     for (qint64 j = a; going && j < getParagraphCount(); ++j) {

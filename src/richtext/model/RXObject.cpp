@@ -13,6 +13,25 @@ RXObject::RXObject(IRichTextControl* parent, bool newId) : RXBase(nullptr, nullp
     RXBase::setParent(parent);
 }
 
+const RXObject::Rare RXObject::kRareDefaults;
+
+RXObject::~RXObject() = default;
+
+RXObject::Rare& RXObject::rareForWrite() {
+    if (!mRare)
+        mRare = std::make_unique<Rare>();
+    return *mRare;
+}
+
+void RXObject::assignRare(const Rare& values) {
+    if (values == kRareDefaults)
+        mRare.reset();
+    else if (mRare)
+        *mRare = values;
+    else
+        mRare = std::make_unique<Rare>(values);
+}
+
 std::shared_ptr<RXObject> RXObject::clone() {
     return shared_from_this();
 }
@@ -31,28 +50,11 @@ void RXObject::copy(RXObject* target) const {
     target->strikeThrough = strikeThrough;
     target->textColor = textColor;
     target->underline = underline;
-    target->selectX = selectX;
-    target->selectY = selectY;
-    target->selectWidth = selectWidth;
-    target->selectHeight = selectHeight;
-    target->HyperLink = HyperLink;
-    target->hyperLinkColor = hyperLinkColor;
-    target->hyperLinkColorDisabled = hyperLinkColorDisabled;
-    target->hyperLinkColorRollover = hyperLinkColorRollover;
-    target->hyperLinkColorVisited = hyperLinkColorVisited;
-    target->inNewWindow = inNewWindow;
-    target->useCustomHyperLinkColor = useCustomHyperLinkColor;
-    target->noHyperlinkUlNormal = noHyperlinkUlNormal;
-    target->noHyperlinkUlRollover = noHyperlinkUlRollover;
-    target->noHyperlinkUlVisited = noHyperlinkUlVisited;
-    target->noHyperlinkUlDisabled = noHyperlinkUlDisabled;
-    target->colorOpacity = colorOpacity;
-    target->hasShadow = hasShadow;
-    target->shadowColor = shadowColor;
-    target->shadowBlur = shadowBlur;
-    target->shadowOffset = shadowOffset;
-    target->shadowAngle = shadowAngle;
-    target->shadowOpacity = shadowOpacity;
+    // A copy of the block, so the copy's link or shadow changes apart from this item's; the
+    // target keeps whether its own selection was empty.
+    Rare r = rare();
+    r.emptySelect = target->rare().emptySelect;
+    target->assignRare(r);
 }
 
 bool RXObject::callConstructContextualMenu(QMenu* base, qint64 x, qint64 y) {
@@ -81,26 +83,28 @@ void RXObject::changeColor(quint32 color) {
 }
 
 void RXObject::ChangeHyperLink(const QString& target, bool newWindow) {
-    HyperLink = target;
-    inNewWindow = newWindow;
+    setRare(&Rare::HyperLink, target);
+    setRare(&Rare::inNewWindow, newWindow);
 }
 
 void RXObject::ChangeHyperLinkColor(quint32 normal, quint32 rollover, quint32 visited, quint32 disabled,
                                     bool ulNormal, bool ulRollover, bool ulVisited, bool ulDisabled) {
-    if (normal != hyperLinkColor || rollover != hyperLinkColorRollover || visited != hyperLinkColorVisited ||
-        disabled != hyperLinkColorDisabled) {
-        useCustomHyperLinkColor = true;
-        hyperLinkColor = normal;
-        hyperLinkColorRollover = rollover;
-        hyperLinkColorVisited = visited;
-        hyperLinkColorDisabled = disabled;
+    Rare r = rare();
+    if (normal != r.hyperLinkColor || rollover != r.hyperLinkColorRollover ||
+        visited != r.hyperLinkColorVisited || disabled != r.hyperLinkColorDisabled) {
+        r.useCustomHyperLinkColor = true;
+        r.hyperLinkColor = normal;
+        r.hyperLinkColorRollover = rollover;
+        r.hyperLinkColorVisited = visited;
+        r.hyperLinkColorDisabled = disabled;
     } else {
-        useCustomHyperLinkColor = false;
+        r.useCustomHyperLinkColor = false;
     }
-    noHyperlinkUlNormal = !ulNormal;
-    noHyperlinkUlRollover = !ulRollover;
-    noHyperlinkUlVisited = !ulVisited;
-    noHyperlinkUlDisabled = !ulDisabled;
+    r.noHyperlinkUlNormal = !ulNormal;
+    r.noHyperlinkUlRollover = !ulRollover;
+    r.noHyperlinkUlVisited = !ulVisited;
+    r.noHyperlinkUlDisabled = !ulDisabled;
+    assignRare(r);
 }
 
 void RXObject::changeMark() {
@@ -113,17 +117,19 @@ void RXObject::changeMark(quint32 color) {
 }
 
 void RXObject::ChangeOpacity(double value) {
-    colorOpacity = value;
+    setRare(&Rare::colorOpacity, value);
 }
 
 void RXObject::ChangeShadow(bool on, quint32 color, double offset, double blur, double opacity,
                             double angle) {
-    hasShadow = on;
-    shadowColor = color;
-    shadowOffset = offset;
-    shadowBlur = blur;
-    shadowOpacity = opacity;
-    shadowAngle = angle;
+    Rare r = rare();
+    r.hasShadow = on;
+    r.shadowColor = color;
+    r.shadowOffset = offset;
+    r.shadowBlur = blur;
+    r.shadowOpacity = opacity;
+    r.shadowAngle = angle;
+    assignRare(r);
 }
 
 void RXObject::changeStyle(qint64 code, bool value) {
@@ -213,16 +219,17 @@ QString RXObject::getCharacter(qint64) const {
 }
 
 quint32 RXObject::getHyperLinkColor(qint64 state) const {
-    if (useCustomHyperLinkColor) {
+    const Rare& r = rare();
+    if (r.useCustomHyperLinkColor) {
         switch (state) {
         case 0:
-            return hyperLinkColor;
+            return r.hyperLinkColor;
         case 1:
-            return hyperLinkColorRollover;
+            return r.hyperLinkColorRollover;
         case 2:
-            return hyperLinkColorVisited;
+            return r.hyperLinkColorVisited;
         case 3:
-            return hyperLinkColorDisabled;
+            return r.hyperLinkColorDisabled;
         default:
             return 0x000000;
         }
@@ -245,14 +252,15 @@ quint32 RXObject::getHyperLinkColor(qint64 state) const {
 void RXObject::getHyperLinkColorAndUnderline(quint32& normal, quint32& rollover, quint32& visited,
                                              quint32& disabled, bool& ulNormal, bool& ulRollover,
                                              bool& ulVisited, bool& ulDisabled) const {
-    normal = hyperLinkColor;
-    rollover = hyperLinkColorRollover;
-    visited = hyperLinkColorVisited;
-    disabled = hyperLinkColorDisabled;
-    ulNormal = !noHyperlinkUlNormal;
-    ulRollover = !noHyperlinkUlRollover;
-    ulVisited = !noHyperlinkUlVisited;
-    ulDisabled = !noHyperlinkUlDisabled;
+    const Rare& r = rare();
+    normal = r.hyperLinkColor;
+    rollover = r.hyperLinkColorRollover;
+    visited = r.hyperLinkColorVisited;
+    disabled = r.hyperLinkColorDisabled;
+    ulNormal = !r.noHyperlinkUlNormal;
+    ulRollover = !r.noHyperlinkUlRollover;
+    ulVisited = !r.noHyperlinkUlVisited;
+    ulDisabled = !r.noHyperlinkUlDisabled;
 }
 
 void RXObject::getLastDrawnCoordinates(qint64& page, qint64& x, qint64& y) const {
@@ -270,17 +278,20 @@ QString RXObject::getText(qint64, qint64) const {
 }
 
 void RXObject::removeHyperlinks() {
-    HyperLink.clear();
+    // The link goes even when there is no control to give the colours.
+    setRare(&Rare::HyperLink, QString());
     const IRichTextControl& c = control();
-    hyperLinkColor = c.defaultHyperLinkColor();
-    hyperLinkColorDisabled = c.defaultHyperLinkColorDisabled();
-    hyperLinkColorRollover = c.defaultHyperLinkColorRollover();
-    hyperLinkColorVisited = c.defaultHyperLinkColorVisited();
-    useCustomHyperLinkColor = false;
-    noHyperlinkUlNormal = false;
-    noHyperlinkUlRollover = false;
-    noHyperlinkUlVisited = false;
-    noHyperlinkUlDisabled = false;
+    Rare r = rare();
+    r.hyperLinkColor = c.defaultHyperLinkColor();
+    r.hyperLinkColorDisabled = c.defaultHyperLinkColorDisabled();
+    r.hyperLinkColorRollover = c.defaultHyperLinkColorRollover();
+    r.hyperLinkColorVisited = c.defaultHyperLinkColorVisited();
+    r.useCustomHyperLinkColor = false;
+    r.noHyperlinkUlNormal = false;
+    r.noHyperlinkUlRollover = false;
+    r.noHyperlinkUlVisited = false;
+    r.noHyperlinkUlDisabled = false;
+    assignRare(r);
 }
 
 void RXObject::setPosition(qint64 position) {
@@ -289,6 +300,6 @@ void RXObject::setPosition(qint64 position) {
 }
 
 void RXObject::setTrimSide(qint64 code) {
-    trimSide = code;
+    trimSide = static_cast<qint8>(code);
     reset();
 }

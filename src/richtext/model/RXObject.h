@@ -30,6 +30,7 @@ public:
     // With `newId`, the item takes a fresh id (before the control is asked for its
     // document, so a missing control raises NilObjectException after the id was drawn).
     RXObject(IRichTextControl* parent, bool newId);
+    ~RXObject() override;
 
     // The same item for the base and tabs; a new one for the kinds that hold content.
     virtual std::shared_ptr<RXObject> clone();
@@ -144,50 +145,45 @@ public:
     // The highlight of an item selected as a whole.
     quint32 getObjectColor() const;
 
+protected:
+    struct Rare;
+
+public:
+    // The attributes few items use (link, shadow, opacity, the saved selection rectangle)
+    // live in one block, allocated on the first write that changes one of them. Without it
+    // the item reads the values a new item has, from one block all such items share, so
+    // reading never allocates. A reference from rare() lasts only until the next change.
+    const Rare& rare() const;
+    Rare& rareForWrite();
+
     // Fields, with the values a new item has. Grouped by size, each group in alphabetical
-    // order: a paragraph holds one item per run, and padding between mixed sizes would
-    // add to every one of them.
-    double colorOpacity = 0.0;
+    // order: a paragraph holds one item per run, and every line holds its own copy of a
+    // shared one, so padding between mixed sizes would add to every one of them.
     qint64 endPosition = 0;
-    QString HyperLink;
     qint64 id = 0;
     qint64 lastDrawnPage = 0;
     qint64 lastDrawnX = -11;
     qint64 lastDrawnY = 0;
     // The paragraph holding the item; a back reference.
     RXParagraph* paragraph = nullptr;
-    qint64 selectHeight = 0;
-    qint64 selectWidth = 0;
-    qint64 selectX = 0;
-    qint64 selectY = 0;
-    double shadowAngle = 0.0;
-    double shadowBlur = 0.0;
-    double shadowOffset = 0.0;
-    double shadowOpacity = 0.0;
     qint64 startPosition = 0;
-    qint64 trimSide = 0;
 
+private:
+    // Among the fields of its size, so the small ones below pack with the private flag at
+    // the end without a gap.
+    std::unique_ptr<Rare> mRare;
+
+public:
     quint32 backgroundColor = 0xFFFFFF;
-    quint32 hyperLinkColor = 0x0000FF;
-    quint32 hyperLinkColorDisabled = 0xC0C0C0;
-    quint32 hyperLinkColorRollover = 0xFF0000;
-    quint32 hyperLinkColorVisited = 0x800080;
     quint32 markColor = 0x000000;
-    quint32 shadowColor = 0x000000;
     quint32 textColor = 0x000000;
 
-    bool emptySelect = false;
-    bool hasShadow = false;
-    bool inNewWindow = false;
     bool marked = false;
-    bool noHyperlinkUlDisabled = false;
-    bool noHyperlinkUlNormal = false;
-    bool noHyperlinkUlRollover = false;
-    bool noHyperlinkUlVisited = false;
     bool strikeThrough = false;
+    // A code 0..3.
+    qint8 trimSide = 0;
     bool underline = false;
     bool useBackgroundColorFlag = false;
-    bool useCustomHyperLinkColor = false;
 
 protected:
     // Reading an item's element: the shared attributes (the host gets the tag), and the
@@ -210,12 +206,60 @@ protected:
     virtual void ScaleChanged() {}
     virtual double Width(double scale, double x) { return 0.0; }
 
+    // Writes one attribute of the block, allocating it only when the value changes.
+    template <typename T> void setRare(T Rare::*field, const T& value);
+    // Replaces the whole block; values equal to a new item's leave none.
+    void assignRare(const Rare& values);
+
 private:
     struct SelectionRange;
     SelectionRange selectionRange() const;
+
+    static const Rare kRareDefaults;
     // Set while drawForeground paints without decorations.
     bool mDecorationsLeftOut = false;
     quint32 highlightColor() const;
     void drawDecorationLine(QPainter& g, qint64 x, qint64 y, qint64 width, qint64 penHeight,
                             const QColor& color);
 };
+
+struct RXObject::Rare {
+    // Grouped by size like the item's own fields.
+    double colorOpacity = 0.0;
+    QString HyperLink;
+    qint64 selectHeight = 0;
+    qint64 selectWidth = 0;
+    qint64 selectX = 0;
+    qint64 selectY = 0;
+    double shadowAngle = 0.0;
+    double shadowBlur = 0.0;
+    double shadowOffset = 0.0;
+    double shadowOpacity = 0.0;
+
+    quint32 hyperLinkColor = 0x0000FF;
+    quint32 hyperLinkColorDisabled = 0xC0C0C0;
+    quint32 hyperLinkColorRollover = 0xFF0000;
+    quint32 hyperLinkColorVisited = 0x800080;
+    quint32 shadowColor = 0x000000;
+
+    bool emptySelect = false;
+    bool hasShadow = false;
+    bool inNewWindow = false;
+    bool noHyperlinkUlDisabled = false;
+    bool noHyperlinkUlNormal = false;
+    bool noHyperlinkUlRollover = false;
+    bool noHyperlinkUlVisited = false;
+    bool useCustomHyperLinkColor = false;
+
+    bool operator==(const Rare&) const = default;
+};
+
+inline const RXObject::Rare& RXObject::rare() const {
+    return mRare ? *mRare : kRareDefaults;
+}
+
+template <typename T> void RXObject::setRare(T Rare::*field, const T& value) {
+    if (rare().*field == value)
+        return;
+    rareForWrite().*field = value;
+}

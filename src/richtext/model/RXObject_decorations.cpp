@@ -48,17 +48,19 @@ double RXObject::getObjectScale(bool printing, double scale) const {
 }
 
 void RXObject::saveSelectDimensions(qint64 x, qint64 y, qint64 width, qint64 height) {
-    selectX = x;
-    selectY = y;
-    selectWidth = width;
-    selectHeight = height;
+    Rare& r = rareForWrite();
+    r.selectX = x;
+    r.selectY = y;
+    r.selectWidth = width;
+    r.selectHeight = height;
 }
 
 void RXObject::getSelectionDimensions(qint64& x, qint64& y, qint64& width, qint64& height) const {
-    x = selectX;
-    y = selectY;
-    width = selectWidth;
-    height = selectHeight;
+    const Rare& r = rare();
+    x = r.selectX;
+    y = r.selectY;
+    width = r.selectWidth;
+    height = r.selectHeight;
 }
 
 void RXObject::drawObjectBackground(QPainter* g, qint64 x, qint64 right, double top, double height,
@@ -87,7 +89,7 @@ void RXObject::drawSelectedBackground(QPainter* g, qint64 x, qint64 right, doubl
     const double ds = control().getDisplayScale();
     const qint64 xs = trunc64(x + getWidth(1, first - 1, ds, 0));
     qint64 w = 5;
-    if (!emptySelect) {
+    if (!rare().emptySelect) {
         w = (first == 1 && last == getLength()) ? trunc64(getWidth(ds, 0))
                                                 : trunc64(getWidth(first, last, ds, 0));
         w += 1;
@@ -97,7 +99,8 @@ void RXObject::drawSelectedBackground(QPainter* g, qint64 x, qint64 right, doubl
     const QColor color = SystemColors::fromSystemValue(highlightColor());
     g->setPen(color);
     saveSelectDimensions(xs, trunc64(top), w, trunc64(height));
-    g->fillRect(QRectF(selectX, selectY, selectWidth, selectHeight), color);
+    const Rare& r = rare();
+    g->fillRect(QRectF(r.selectX, r.selectY, r.selectWidth, r.selectHeight), color);
 }
 
 void RXObject::drawDecorationLine(QPainter& g, qint64 x, qint64 y, qint64 width, qint64 penHeight,
@@ -138,11 +141,12 @@ void RXObject::drawMark(QPainter* g, qint64 width, qint64 x, qint64 y, bool prin
 
 void RXObject::drawHyperLink(QPainter* g, qint64 width, qint64 x, qint64 y, bool printing, double scale) {
     checked(g, "graphics");
-    if (getLength() == 0 || HyperLink.isEmpty() || noHyperlinkUlNormal || width < 1)
+    const Rare& r = rare();
+    if (getLength() == 0 || r.HyperLink.isEmpty() || r.noHyperlinkUlNormal || width < 1)
         return;
     quint32 color = getHyperLinkColor(0) & 0xFFFFFF;
-    if (colorOpacity > 0) {
-        const quint32 alpha = quint32(std::clamp<qint64>(trunc64(colorOpacity / 100 * 255), 0, 255));
+    if (r.colorOpacity > 0) {
+        const quint32 alpha = quint32(std::clamp<qint64>(trunc64(r.colorOpacity / 100 * 255), 0, 255));
         color |= alpha << 24;
     }
     const qint64 pen = printing ? trunc64(0.75 * scale) : 1;

@@ -59,8 +59,8 @@ void RXStyleRun::getRTF(RTFWriter& writer) {
         writer.setSuperscript(qint64(originalFontSize));
     else if (scriptLevel < 0)
         writer.setSubscript(qint64(originalFontSize));
-    if (!HyperLink.isEmpty())
-        writer.setHyperLink(HyperLink);
+    if (const QString& link = rare().HyperLink; !link.isEmpty())
+        writer.setHyperLink(link);
     writeCommonRTF(writer);
     writer.setText(text);
     writer.endGroup();

@@ -57,14 +57,14 @@ bool RXObject::isSelected() {
 void RXObject::getSelection(qint64& first, qint64& last) {
     first = -1;
     last = -1;
-    emptySelect = false;
+    setRare(&Rare::emptySelect, false);
     const SelectionRange r = selectionRange();
     RXParagraph* own = checked(paragraph, "paragraph");
     const qint64 p = own->getAbsoluteIndex();
     if (p < r.startParagraph || p > r.endParagraph)
         return;
     if (own->getLength() == 0) {
-        emptySelect = true;
+        setRare(&Rare::emptySelect, true);
         return;
     }
     if (r.startParagraph < p && p < r.endParagraph) {

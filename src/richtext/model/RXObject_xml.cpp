@@ -37,28 +37,29 @@ void RXObject::getBaseXML(XmlElement& element) {
         element.setAttribute(QStringLiteral("tc"), colorToString(textColor));
     if (underline)
         element.setAttribute(QStringLiteral("u"), booleanToString(true));
-    if (!HyperLink.isEmpty()) {
-        element.setAttribute(QStringLiteral("cushl"), HyperLink);
-        element.setAttribute(QStringLiteral("cushlc"), colorToString(hyperLinkColor));
-        element.setAttribute(QStringLiteral("cushlcr"), colorToString(hyperLinkColorRollover));
-        element.setAttribute(QStringLiteral("cushlcv"), colorToString(hyperLinkColorVisited));
-        element.setAttribute(QStringLiteral("cushlcd"), colorToString(hyperLinkColorDisabled));
+    const Rare& r = rare();
+    if (!r.HyperLink.isEmpty()) {
+        element.setAttribute(QStringLiteral("cushl"), r.HyperLink);
+        element.setAttribute(QStringLiteral("cushlc"), colorToString(r.hyperLinkColor));
+        element.setAttribute(QStringLiteral("cushlcr"), colorToString(r.hyperLinkColorRollover));
+        element.setAttribute(QStringLiteral("cushlcv"), colorToString(r.hyperLinkColorVisited));
+        element.setAttribute(QStringLiteral("cushlcd"), colorToString(r.hyperLinkColorDisabled));
         // Without it a link's own colours were read back as unused: saving, copying or an
         // undo snapshot gave the link the control's colours.
-        element.setAttribute(QStringLiteral("cushlucc"), booleanToString(useCustomHyperLinkColor));
-        element.setAttribute(QStringLiteral("cushuln"), booleanToString(noHyperlinkUlNormal));
-        element.setAttribute(QStringLiteral("cushulr"), booleanToString(noHyperlinkUlRollover));
-        element.setAttribute(QStringLiteral("cushulv"), booleanToString(noHyperlinkUlVisited));
-        element.setAttribute(QStringLiteral("cushuld"), booleanToString(noHyperlinkUlDisabled));
+        element.setAttribute(QStringLiteral("cushlucc"), booleanToString(r.useCustomHyperLinkColor));
+        element.setAttribute(QStringLiteral("cushuln"), booleanToString(r.noHyperlinkUlNormal));
+        element.setAttribute(QStringLiteral("cushulr"), booleanToString(r.noHyperlinkUlRollover));
+        element.setAttribute(QStringLiteral("cushulv"), booleanToString(r.noHyperlinkUlVisited));
+        element.setAttribute(QStringLiteral("cushuld"), booleanToString(r.noHyperlinkUlDisabled));
     }
-    element.setAttribute(QStringLiteral("cuto"), XmlElementTree::fromNumber(colorOpacity));
-    if (hasShadow) {
+    element.setAttribute(QStringLiteral("cuto"), XmlElementTree::fromNumber(r.colorOpacity));
+    if (r.hasShadow) {
         element.setAttribute(QStringLiteral("cuhs"), booleanToString(true));
-        element.setAttribute(QStringLiteral("cusc"), colorToString(shadowColor));
-        element.setAttribute(QStringLiteral("cusb"), XmlElementTree::fromNumber(shadowBlur));
-        element.setAttribute(QStringLiteral("cuso"), XmlElementTree::fromNumber(shadowOffset));
-        element.setAttribute(QStringLiteral("cusop"), XmlElementTree::fromNumber(shadowOpacity));
-        element.setAttribute(QStringLiteral("cusa"), XmlElementTree::fromNumber(shadowAngle));
+        element.setAttribute(QStringLiteral("cusc"), colorToString(r.shadowColor));
+        element.setAttribute(QStringLiteral("cusb"), XmlElementTree::fromNumber(r.shadowBlur));
+        element.setAttribute(QStringLiteral("cuso"), XmlElementTree::fromNumber(r.shadowOffset));
+        element.setAttribute(QStringLiteral("cusop"), XmlElementTree::fromNumber(r.shadowOpacity));
+        element.setAttribute(QStringLiteral("cusa"), XmlElementTree::fromNumber(r.shadowAngle));
     }
     getXMLTagData(element);
 }
@@ -74,29 +75,33 @@ void RXObject::readBaseXML(const XmlElement& element) {
     // The host sees the item with these attributes in place, the link and shadow not yet.
     control().callXmlDecodeTag(element.attribute(u"tg"), *this);
     readHyperLinkXML(element, kWhite, kWhite, kWhite, kWhite);
-    hasShadow = stringToBoolean(element.attribute(u"cuhs"));
-    shadowColor = stringToColor(element.attribute(u"cusc"), kBlack);
-    shadowBlur = XmlElementTree::toNumber(element.attribute(u"cusb"));
-    shadowOffset = XmlElementTree::toNumber(element.attribute(u"cuso"));
-    shadowOpacity = XmlElementTree::toNumber(element.attribute(u"cusop"));
-    shadowAngle = XmlElementTree::toNumber(element.attribute(u"cusa"));
-    colorOpacity = XmlElementTree::toNumber(element.attribute(u"cuto"));
+    Rare r = rare();
+    r.hasShadow = stringToBoolean(element.attribute(u"cuhs"));
+    r.shadowColor = stringToColor(element.attribute(u"cusc"), kBlack);
+    r.shadowBlur = XmlElementTree::toNumber(element.attribute(u"cusb"));
+    r.shadowOffset = XmlElementTree::toNumber(element.attribute(u"cuso"));
+    r.shadowOpacity = XmlElementTree::toNumber(element.attribute(u"cusop"));
+    r.shadowAngle = XmlElementTree::toNumber(element.attribute(u"cusa"));
+    r.colorOpacity = XmlElementTree::toNumber(element.attribute(u"cuto"));
+    assignRare(r);
 }
 
 void RXObject::readHyperLinkXML(const XmlElement& element, quint32 normal, quint32 rollover, quint32 visited,
                                 quint32 disabled) {
-    HyperLink = element.attribute(u"cushl");
-    hyperLinkColor = stringToColor(element.attribute(u"cushlc"), normal);
-    hyperLinkColorRollover = stringToColor(element.attribute(u"cushlcr"), rollover);
-    hyperLinkColorVisited = stringToColor(element.attribute(u"cushlcv"), visited);
-    hyperLinkColorDisabled = stringToColor(element.attribute(u"cushlcd"), disabled);
+    Rare r = rare();
+    r.HyperLink = element.attribute(u"cushl");
+    r.hyperLinkColor = stringToColor(element.attribute(u"cushlc"), normal);
+    r.hyperLinkColorRollover = stringToColor(element.attribute(u"cushlcr"), rollover);
+    r.hyperLinkColorVisited = stringToColor(element.attribute(u"cushlcv"), visited);
+    r.hyperLinkColorDisabled = stringToColor(element.attribute(u"cushlcd"), disabled);
     // Every kind writes these; files without "cushlucc" read as before, with the control's
     // colours.
-    useCustomHyperLinkColor = stringToBoolean(element.attribute(u"cushlucc"));
-    noHyperlinkUlNormal = stringToBoolean(element.attribute(u"cushuln"));
-    noHyperlinkUlRollover = stringToBoolean(element.attribute(u"cushulr"));
-    noHyperlinkUlVisited = stringToBoolean(element.attribute(u"cushulv"));
-    noHyperlinkUlDisabled = stringToBoolean(element.attribute(u"cushuld"));
+    r.useCustomHyperLinkColor = stringToBoolean(element.attribute(u"cushlucc"));
+    r.noHyperlinkUlNormal = stringToBoolean(element.attribute(u"cushuln"));
+    r.noHyperlinkUlRollover = stringToBoolean(element.attribute(u"cushulr"));
+    r.noHyperlinkUlVisited = stringToBoolean(element.attribute(u"cushulv"));
+    r.noHyperlinkUlDisabled = stringToBoolean(element.attribute(u"cushuld"));
+    assignRare(r);
 }
 
 RXTab::RXTab(IRichTextControl* parent, const XmlElement& element, bool newId) : RXTab(parent, newId) {

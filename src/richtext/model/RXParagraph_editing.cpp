@@ -43,7 +43,7 @@ void RXParagraph::insertString(qint64 offset, const QString& text) {
             for (qint64 k = i + 1; k < getItemCount() && !typed; ++k) {
                 if (auto* pattern = dynamic_cast<RXStyleRun*>(items[size_t(k)].get())) {
                     typed = std::static_pointer_cast<RXStyleRun>(pattern->clone());
-                    typed->HyperLink.clear();
+                    typed->ChangeHyperLink(QString(), typed->rare().inNewWindow);
                     typed->setText(text, -1);
                 }
             }
@@ -76,7 +76,7 @@ void RXParagraph::insertString(qint64 offset, const QString& text) {
             std::shared_ptr<RXStyleRun> pattern = std::dynamic_pointer_cast<RXStyleRun>(next);
             if (!pattern) {
                 pattern = std::static_pointer_cast<RXStyleRun>(run->clone());
-                pattern->HyperLink.clear();
+                pattern->ChangeHyperLink(QString(), pattern->rare().inNewWindow);
             }
             if (!pattern->isHyperlink()) {
                 auto typed = std::static_pointer_cast<RXStyleRun>(pattern->clone());
@@ -91,7 +91,7 @@ void RXParagraph::insertString(qint64 offset, const QString& text) {
             // The caret stands right before the link: the text goes in front of it, looking
             // like the link but without it.
             auto typed = std::static_pointer_cast<RXStyleRun>(run->clone());
-            typed->HyperLink.clear();
+            typed->ChangeHyperLink(QString(), typed->rare().inNewWindow);
             typed->setText(text, -1);
             placeItem(i, typed);
         }
@@ -215,7 +215,7 @@ void RXParagraph::insertPieces(qint64 offset, const QStringList& pieces) {
                     pattern = std::dynamic_pointer_cast<RXStyleRun>(following);
                     if (!pattern) {
                         pattern = std::static_pointer_cast<RXStyleRun>(current->clone());
-                        pattern->HyperLink.clear();
+                        pattern->ChangeHyperLink(QString(), pattern->rare().inNewWindow);
                     }
                 }
                 if (pattern && !pattern->isHyperlink()) {

@@ -78,7 +78,7 @@ public:
     void makeFontBigger();
     void makeFontSmaller();
     qint64 getCharacterStyle() const { return characterStyle; }
-    bool isHyperlink() const { return !HyperLink.isEmpty(); }
+    bool isHyperlink() const { return !rare().HyperLink.isEmpty(); }
 
     // This run's format into a style or another run; the reader's attributes into this run.
     void copyStyleData(RXCharacterStyle* target);

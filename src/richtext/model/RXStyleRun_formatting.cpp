@@ -128,23 +128,17 @@ void RXStyleRun::copyStyleData(RXStyleRun* target) {
     target->strikeThrough = strikeThrough;
     target->scriptLevel = scriptLevel;
     target->misspelled = misspelled;
-    target->HyperLink = HyperLink;
-    target->hyperLinkColor = hyperLinkColor;
-    target->hyperLinkColorDisabled = hyperLinkColorDisabled;
-    target->hyperLinkColorRollover = hyperLinkColorRollover;
-    target->hyperLinkColorVisited = hyperLinkColorVisited;
-    target->useCustomHyperLinkColor = useCustomHyperLinkColor;
-    target->noHyperlinkUlNormal = noHyperlinkUlNormal;
-    target->noHyperlinkUlRollover = noHyperlinkUlRollover;
-    target->noHyperlinkUlVisited = noHyperlinkUlVisited;
-    target->noHyperlinkUlDisabled = noHyperlinkUlDisabled;
-    target->hasShadow = hasShadow;
-    target->shadowColor = shadowColor;
-    target->shadowBlur = shadowBlur;
-    target->shadowOffset = shadowOffset;
-    target->shadowOpacity = shadowOpacity;
-    target->shadowAngle = shadowAngle;
-    target->colorOpacity = colorOpacity;
+    // The link, shadow and opacity; the target keeps its window flag and where its own
+    // selection was drawn.
+    Rare r = rare();
+    const Rare& kept = target->rare();
+    r.inNewWindow = kept.inNewWindow;
+    r.selectX = kept.selectX;
+    r.selectY = kept.selectY;
+    r.selectWidth = kept.selectWidth;
+    r.selectHeight = kept.selectHeight;
+    r.emptySelect = kept.emptySelect;
+    target->assignRare(r);
     target->reset();
 }
 
@@ -158,7 +152,7 @@ void RXStyleRun::copyStyleData(const RTFStyleAttributes* attributes) {
     setFontSize(size);
     originalFontSize = double(size);
     scriptLevel = narrowScriptLevel(attributes->scriptLevel);
-    HyperLink = QString::fromUtf8(attributes->hyperlink);
+    setRare(&Rare::HyperLink, QString::fromUtf8(attributes->hyperlink));
     if (scriptLevel != 0)
         setFontSize(scriptSize(originalFontSize));
     RXObject::copyStyleData(attributes);
@@ -212,23 +206,26 @@ bool RXStyleRun::isSameStyle(RXStyleRun* other) {
         return false;
     // Runs that look different are never joined: a background, a link target or a link's
     // own colours given to part of a run must survive the paragraph's tidying.
-    if (useBackgroundColorFlag != other->useBackgroundColorFlag || HyperLink != other->HyperLink ||
-        inNewWindow != other->inNewWindow || useCustomHyperLinkColor != other->useCustomHyperLinkColor)
+    const Rare& mine = rare();
+    const Rare& theirs = other->rare();
+    if (useBackgroundColorFlag != other->useBackgroundColorFlag || mine.HyperLink != theirs.HyperLink ||
+        mine.inNewWindow != theirs.inNewWindow ||
+        mine.useCustomHyperLinkColor != theirs.useCustomHyperLinkColor)
         return false;
-    if (useCustomHyperLinkColor &&
-        (hyperLinkColor != other->hyperLinkColor || hyperLinkColorRollover != other->hyperLinkColorRollover ||
-         hyperLinkColorVisited != other->hyperLinkColorVisited ||
-         hyperLinkColorDisabled != other->hyperLinkColorDisabled))
+    if (mine.useCustomHyperLinkColor && (mine.hyperLinkColor != theirs.hyperLinkColor ||
+                                         mine.hyperLinkColorRollover != theirs.hyperLinkColorRollover ||
+                                         mine.hyperLinkColorVisited != theirs.hyperLinkColorVisited ||
+                                         mine.hyperLinkColorDisabled != theirs.hyperLinkColorDisabled))
         return false;
-    if (noHyperlinkUlNormal != other->noHyperlinkUlNormal ||
-        noHyperlinkUlRollover != other->noHyperlinkUlRollover ||
-        noHyperlinkUlVisited != other->noHyperlinkUlVisited ||
-        noHyperlinkUlDisabled != other->noHyperlinkUlDisabled)
+    if (mine.noHyperlinkUlNormal != theirs.noHyperlinkUlNormal ||
+        mine.noHyperlinkUlRollover != theirs.noHyperlinkUlRollover ||
+        mine.noHyperlinkUlVisited != theirs.noHyperlinkUlVisited ||
+        mine.noHyperlinkUlDisabled != theirs.noHyperlinkUlDisabled)
         return false;
-    return hasShadow == other->hasShadow && shadowBlur == other->shadowBlur &&
-           shadowColor == other->shadowColor && shadowOffset == other->shadowOffset &&
-           shadowOpacity == other->shadowOpacity && shadowAngle == other->shadowAngle &&
-           colorOpacity == other->colorOpacity;
+    return mine.hasShadow == theirs.hasShadow && mine.shadowBlur == theirs.shadowBlur &&
+           mine.shadowColor == theirs.shadowColor && mine.shadowOffset == theirs.shadowOffset &&
+           mine.shadowOpacity == theirs.shadowOpacity && mine.shadowAngle == theirs.shadowAngle &&
+           mine.colorOpacity == theirs.colorOpacity;
 }
 
 bool RXStyleRun::isSameCharacterStyle(const RXCharacterStyle* style) {
@@ -271,8 +268,8 @@ QString RXStyleRun::findDifference(RXStyleRun* other) {
         line("misspelled: ", yesNo(misspelled), yesNo(other->misspelled)),
         line("strikeThrough: ", yesNo(strikeThrough), yesNo(other->strikeThrough)),
         line("backgroundColor: ", colorText(getBackgroundColor()), colorText(other->getBackgroundColor())),
-        line("hyperlink: ", HyperLink, other->HyperLink),
-        line("hyperlinkcolor: ", colorText(hyperLinkColor), colorText(other->hyperLinkColor)),
+        line("hyperlink: ", rare().HyperLink, other->rare().HyperLink),
+        line("hyperlinkcolor: ", colorText(rare().hyperLinkColor), colorText(other->rare().hyperLinkColor)),
     };
     return lines.join(QLatin1Char('\n'));
 }

@@ -117,7 +117,8 @@ void RXStyleRun::PaintForeground(QPainter& g, qint64 x, qint64 y, qint64, qint64
     else if (scriptLevel < 0)
         b = truncPaint64(double(y) + getOriginalDescent(s) * kSubscriptShift);
 
-    const bool decorated = underline || marked || strikeThrough || !HyperLink.isEmpty() || hasShadow;
+    const Rare& r = rare();
+    const bool decorated = underline || marked || strikeThrough || !r.HyperLink.isEmpty() || r.hasShadow;
     const double w = decorated ? getWidth(s, 0) : 0.0;
     const qint64 wi = truncPaint64(w);
     drawMark(&g, wi, x, b, printing, s);
@@ -126,9 +127,9 @@ void RXStyleRun::PaintForeground(QPainter& g, qint64 x, qint64 y, qint64, qint64
     g.setRenderHint(QPainter::Antialiasing, true);
     g.setRenderHint(QPainter::TextAntialiasing, true);
     quint32 color = textColor;
-    if (colorOpacity > 0)
-        color = withOpacity(HyperLink.isEmpty() ? textColor : hyperLinkColor, colorOpacity);
-    else if (!HyperLink.isEmpty())
+    if (r.colorOpacity > 0)
+        color = withOpacity(r.HyperLink.isEmpty() ? textColor : r.hyperLinkColor, r.colorOpacity);
+    else if (!r.HyperLink.isEmpty())
         color = getHyperLinkColor(0);
     g.setPen(SystemColors::fromSystemValue(color));
 
@@ -140,12 +141,12 @@ void RXStyleRun::PaintForeground(QPainter& g, qint64 x, qint64 y, qint64, qint64
         f.setBold(bold);
         f.setItalic(italic);
         g.setFont(f);
-        if (hasShadow && w > 0) {
-            const double angle = 0.01745329252 * shadowAngle;
-            const double dx = std::cos(angle) * shadowOffset;
-            const double dy = std::sin(angle) * shadowOffset;
+        if (r.hasShadow && w > 0) {
+            const double angle = 0.01745329252 * r.shadowAngle;
+            const double dx = std::cos(angle) * r.shadowOffset;
+            const double dy = std::sin(angle) * r.shadowOffset;
             const auto shadow = GraphicsStuff::GetPictureShadow(
-                QImage(), shadowColor, shadowBlur, float((1 - colorOpacity / 100) * shadowOpacity));
+                QImage(), r.shadowColor, r.shadowBlur, float((1 - r.colorOpacity / 100) * r.shadowOpacity));
             if (shadow) {
                 const qreal ascent = g.fontMetrics().ascent();
                 g.drawImage(QPointF(truncPaint64(x + dx), truncPaint64(double(b) - ascent - dy)), *shadow);

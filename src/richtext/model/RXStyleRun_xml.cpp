@@ -28,13 +28,15 @@ RXStyleRun::RXStyleRun(IRichTextControl* parent, const XmlElement& element, bool
     const IRichTextControl& c = control();
     readHyperLinkXML(element, c.defaultHyperLinkColor(), c.defaultHyperLinkColorRollover(),
                      c.defaultHyperLinkColorVisited(), c.defaultHyperLinkColorDisabled());
-    colorOpacity = XmlElementTree::toNumber(element.attribute(u"cuto"));
-    hasShadow = stringToBoolean(element.attribute(u"cuhs"));
-    shadowBlur = XmlElementTree::toNumber(element.attribute(u"cusb"));
-    shadowOffset = XmlElementTree::toNumber(element.attribute(u"cuso"));
-    shadowOpacity = XmlElementTree::toNumber(element.attribute(u"cusop"));
-    shadowAngle = XmlElementTree::toNumber(element.attribute(u"cusa"));
-    shadowColor = stringToColor(element.attribute(u"cusc"), 0x000000);
+    Rare r = rare();
+    r.colorOpacity = XmlElementTree::toNumber(element.attribute(u"cuto"));
+    r.hasShadow = stringToBoolean(element.attribute(u"cuhs"));
+    r.shadowBlur = XmlElementTree::toNumber(element.attribute(u"cusb"));
+    r.shadowOffset = XmlElementTree::toNumber(element.attribute(u"cuso"));
+    r.shadowOpacity = XmlElementTree::toNumber(element.attribute(u"cusop"));
+    r.shadowAngle = XmlElementTree::toNumber(element.attribute(u"cusa"));
+    r.shadowColor = stringToColor(element.attribute(u"cusc"), 0x000000);
+    assignRare(r);
 
     if (stringToBoolean(element.attribute(u"sps")))
         scriptLevel = 1;

@@ -78,24 +78,24 @@ TEST_F(RXDocumentAttributeQueries, SharedValuesGiveZeroWhereTheySplit) {
     EXPECT_EQ(document->selectionFontSize(-1), 10);
 
     selectAllOf({"[x][y]"});
-    run(0, 1)->colorOpacity = 50;
+    run(0, 1)->rareForWrite().colorOpacity = 50;
     EXPECT_EQ(document->selectionOpacity(-1), 50);
-    run(0, 0)->colorOpacity = 50;
-    run(0, 1)->colorOpacity = 0;
+    run(0, 0)->rareForWrite().colorOpacity = 50;
+    run(0, 1)->rareForWrite().colorOpacity = 0;
     EXPECT_EQ(document->selectionOpacity(-1), 0);
     // Opacities as a file may give them are cut into the integers, never past them.
-    run(0, 0)->colorOpacity = 1e300;
-    run(0, 1)->colorOpacity = 1e300;
+    run(0, 0)->rareForWrite().colorOpacity = 1e300;
+    run(0, 1)->rareForWrite().colorOpacity = 1e300;
     EXPECT_EQ(document->selectionOpacity(-1), std::numeric_limits<qint64>::max());
-    run(0, 0)->colorOpacity = -1e300;
-    run(0, 1)->colorOpacity = -1e300;
+    run(0, 0)->rareForWrite().colorOpacity = -1e300;
+    run(0, 1)->rareForWrite().colorOpacity = -1e300;
     EXPECT_EQ(document->selectionOpacity(-1), std::numeric_limits<qint64>::min());
-    run(0, 0)->colorOpacity = 49.9;
-    run(0, 1)->colorOpacity = 49.9;
+    run(0, 0)->rareForWrite().colorOpacity = 49.9;
+    run(0, 1)->rareForWrite().colorOpacity = 49.9;
     EXPECT_EQ(document->selectionOpacity(-1), 49);
     document->setSelectionRange();
     putCaret(0, 1);
-    run(0, 0)->colorOpacity = 1e300;
+    run(0, 0)->rareForWrite().colorOpacity = 1e300;
     EXPECT_EQ(document->selectionOpacity(-1), std::numeric_limits<qint64>::max());
 
     selectAllOf({"[x][y]"});

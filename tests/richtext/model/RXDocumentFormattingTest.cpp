@@ -165,33 +165,41 @@ TEST_F(RXDocumentFormatting, EachOperationHandsItsValuesToEveryPiece) {
         {"smaller", [](auto& d, auto s, auto e) { d.makeFontSmaller(s, e); },
          [asRun](const RXObject& i) { return asRun(i) && asRun(i)->getFontSize() == 11; }, false},
         {"opacity", [](auto& d, auto s, auto e) { d.changeOpacity(40.0, s, e); },
-         [](const RXObject& i) { return i.colorOpacity == 40.0; }, true},
-        {"shadow",
-         [](auto& d, auto s, auto e) { d.ChangeShadow(true, kRed, 1.0, 2.0, 3.0, 4.0, s, e); },
+         [](const RXObject& i) { return i.rare().colorOpacity == 40.0; }, true},
+        {"shadow", [](auto& d, auto s, auto e) { d.ChangeShadow(true, kRed, 1.0, 2.0, 3.0, 4.0, s, e); },
          [](const RXObject& i) {
-             return i.hasShadow && i.shadowColor == kRed && i.shadowOffset == 1.0 && i.shadowBlur == 2.0 &&
-                    i.shadowOpacity == 3.0 && i.shadowAngle == 4.0;
+             return i.rare().hasShadow && i.rare().shadowColor == kRed && i.rare().shadowOffset == 1.0 &&
+                    i.rare().shadowBlur == 2.0 && i.rare().shadowOpacity == 3.0 &&
+                    i.rare().shadowAngle == 4.0;
          },
          true},
-        {"link", [](auto& d, auto s, auto e) { d.ChangeHyperLink(s, e, QStringLiteral("https://a.example"), true); },
-         [](const RXObject& i) { return i.HyperLink == QStringLiteral("https://a.example") && i.inNewWindow; },
+        {"link",
+         [](auto& d, auto s, auto e) { d.ChangeHyperLink(s, e, QStringLiteral("https://a.example"), true); },
+         [](const RXObject& i) {
+             return i.rare().HyperLink == QStringLiteral("https://a.example") && i.rare().inNewWindow;
+         },
          true},
         {"link colours",
          [](auto& d, auto s, auto e) {
              d.ChangeHyperLinkColor(s, e, 0x000001, 0x000002, 0x000003, 0x000004, true, false, true, false);
          },
          [](const RXObject& i) {
-             return i.useCustomHyperLinkColor && i.hyperLinkColor == 0x000001 && i.hyperLinkColorRollover == 2 &&
-                    i.hyperLinkColorVisited == 3 && i.hyperLinkColorDisabled == 4 && !i.noHyperlinkUlNormal &&
-                    i.noHyperlinkUlRollover && !i.noHyperlinkUlVisited && i.noHyperlinkUlDisabled;
+             return i.rare().useCustomHyperLinkColor && i.rare().hyperLinkColor == 0x000001 &&
+                    i.rare().hyperLinkColorRollover == 2 && i.rare().hyperLinkColorVisited == 3 &&
+                    i.rare().hyperLinkColorDisabled == 4 && !i.rare().noHyperlinkUlNormal &&
+                    i.rare().noHyperlinkUlRollover && !i.rare().noHyperlinkUlVisited &&
+                    i.rare().noHyperlinkUlDisabled;
          },
          true},
         {"upper case", [](auto& d, auto s, auto e) { d.changeToUpperCase(s, e); },
-         [asRun](const RXObject& i) { return asRun(i) && asRun(i)->text == asRun(i)->text.toUpper(); }, false},
+         [asRun](const RXObject& i) { return asRun(i) && asRun(i)->text == asRun(i)->text.toUpper(); },
+         false},
         {"strike-through", [](auto& d, auto s, auto e) { d.changeStrikeThrough(s, e, true); },
          [](const RXObject& i) { return i.strikeThrough; }, true},
         {"superscript", [](auto& d, auto s, auto e) { d.changeSuperscript(s, e, true); },
-         [asRun](const RXObject& i) { return asRun(i) && asRun(i)->scriptLevel == 1 && asRun(i)->getFontSize() == 7; },
+         [asRun](const RXObject& i) {
+             return asRun(i) && asRun(i)->scriptLevel == 1 && asRun(i)->getFontSize() == 7;
+         },
          false},
         {"subscript", [](auto& d, auto s, auto e) { d.changeSubscript(s, e, true); },
          [asRun](const RXObject& i) { return asRun(i) && asRun(i)->scriptLevel == -1; }, false},
@@ -241,7 +249,7 @@ TEST_F(RXDocumentFormatting, TheCharacterStyleAndTheLinkCanBeTakenOffAgain) {
     document->changeCharacterStyle(&start, &end, 0);
     document->removeHyperLink(&start, &end);
     EXPECT_EQ(printed(), "[abc] / [def]");
-    EXPECT_EQ(run(1, 0)->hyperLinkColor, control.hyperLinkColor);
+    EXPECT_EQ(run(1, 0)->rare().hyperLinkColor, control.hyperLinkColor);
 }
 
 TEST_F(RXDocumentFormatting, PlainIsTheSameWhateverTheValue) {

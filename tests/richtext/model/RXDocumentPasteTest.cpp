@@ -96,7 +96,7 @@ protected:
                                 .arg(run->textColor)
                                 .arg(run->misspelled)
                                 .arg(run->isSaved())
-                                .arg(run->HyperLink);
+                                .arg(run->rare().HyperLink);
                 out << line;
             }
         }

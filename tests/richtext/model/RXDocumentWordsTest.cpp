@@ -14,7 +14,7 @@ protected:
     RXInsertionOffset at(qint64 paragraph, qint64 offset) { return RXInsertionOffset(document.get(), paragraph, offset, false); }
     std::shared_ptr<RXStyleRun> linked(const QString& text, const QString& link, const QString& font) {
         auto run = std::make_shared<RXStyleRun>(&control, text, true, -1);
-        run->HyperLink = link;
+        run->rareForWrite().HyperLink = link;
         run->setFont(font);
         return run;
     }

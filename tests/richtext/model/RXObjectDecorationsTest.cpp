@@ -117,10 +117,10 @@ TEST_F(RXObjectDecorations, hyperlinkUnderlineInTheLinkColourWithItsOpacity) {
     none.fill(Qt::transparent);
     {
         QPainter g(&none);
-        item.noHyperlinkUlNormal = true;
+        item.rareForWrite().noHyperlinkUlNormal = true;
         item.drawHyperLink(&g, 20, 0, 10, false, 1.0);
-        item.noHyperlinkUlNormal = false;
-        item.HyperLink.clear();
+        item.rareForWrite().noHyperlinkUlNormal = false;
+        item.rareForWrite().HyperLink.clear();
         item.drawHyperLink(&g, 20, 0, 10, false, 1.0);
     }
     EXPECT_EQ(none.pixel(5, 11), 0u);

@@ -91,7 +91,7 @@ TEST_F(RXObjectSelection, anEmptyParagraphInTheSelectionIsHighlightedFiveWide) {
     item->setText(QString(), -1);
     EXPECT_TRUE(item->isSelected());
     EXPECT_EQ(selection(*item), Range(-1, -1));
-    EXPECT_TRUE(item->emptySelect);
+    EXPECT_TRUE(item->rare().emptySelect);
 
     QImage picture(40, 20, QImage::Format_RGB32);
     picture.fill(Qt::white);

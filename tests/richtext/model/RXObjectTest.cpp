@@ -8,7 +8,9 @@
 
 #include <QPainter>
 
+#include <functional>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -43,14 +45,93 @@ TEST_F(RXObjectTest, aNewItemHasItsDefaults) {
     EXPECT_NE(item.getId(), 0);
     EXPECT_EQ(item.backgroundColor, 0xFFFFFFu);
     EXPECT_FALSE(item.useBackgroundColor());
-    EXPECT_EQ(item.hyperLinkColor, 0x0000FFu);
-    EXPECT_EQ(item.hyperLinkColorRollover, 0xFF0000u);
-    EXPECT_EQ(item.hyperLinkColorVisited, 0x800080u);
-    EXPECT_EQ(item.hyperLinkColorDisabled, 0xC0C0C0u);
+    EXPECT_EQ(item.rare().hyperLinkColor, 0x0000FFu);
+    EXPECT_EQ(item.rare().hyperLinkColorRollover, 0xFF0000u);
+    EXPECT_EQ(item.rare().hyperLinkColorVisited, 0x800080u);
+    EXPECT_EQ(item.rare().hyperLinkColorDisabled, 0xC0C0C0u);
     EXPECT_EQ(item.lastDrawnX, -11);
     EXPECT_EQ(item.doc, document.get());
     EXPECT_EQ(item.parentControl, &control);
     EXPECT_EQ(RXObject(&control, false).getId(), 0);
+}
+
+// Every style run and every line's copy of one is an item: the attributes few items use
+// must not be paid for by the others.
+TEST_F(RXObjectTest, anItemStaysSmall) {
+    EXPECT_LE(sizeof(RXObject), 160u);
+}
+
+// An item without a link, shadow, opacity or saved selection answers the one shared block of
+// defaults, however often it is read or set back to them.
+TEST_F(RXObjectTest, readingAndDefaultValuesLeaveTheItemWithoutItsOwnBlock) {
+    const RXObject untouched(&control, true);
+    RXObject item(&control, true);
+    QImage picture(10, 10, QImage::Format_RGB32);
+    QPainter g(&picture);
+    item.drawForeground(&g, 0, 1, 2, 0, 100, 0, 0, false, 1.0);
+    item.drawHyperLink(&g, 5, 0, 5, false, 1.0);
+    quint32 colors[4];
+    bool underlines[4];
+    item.getHyperLinkColorAndUnderline(colors[0], colors[1], colors[2], colors[3], underlines[0],
+                                       underlines[1], underlines[2], underlines[3]);
+    qint64 x, y, w, h;
+    item.getSelectionDimensions(x, y, w, h);
+    item.ChangeHyperLink(QString(), false);
+    item.ChangeOpacity(0);
+    item.ChangeShadow(false, 0, 0, 0, 0, 0);
+    item.ChangeHyperLinkColor(0x0000FF, 0xFF0000, 0x800080, 0xC0C0C0, true, true, true, true);
+    EXPECT_EQ(&item.rare(), &untouched.rare());
+}
+
+TEST_F(RXObjectTest, theFirstChangeGivesTheItemItsOwnBlock) {
+    const RXObject untouched(&control, true);
+    struct Change {
+        const char* name;
+        std::function<void(RXObject&)> apply;
+    };
+    const std::vector<Change> changes = {
+        {"link", [](RXObject& o) { o.ChangeHyperLink(QStringLiteral("http://x/"), false); }},
+        {"new window", [](RXObject& o) { o.ChangeHyperLink(QString(), true); }},
+        {"link colours", [](RXObject& o) { o.ChangeHyperLinkColor(1, 2, 3, 4, true, true, true, true); }},
+        {"opacity", [](RXObject& o) { o.ChangeOpacity(30); }},
+        {"shadow", [](RXObject& o) { o.ChangeShadow(true, 0, 0, 0, 0, 0); }},
+        {"selection", [](RXObject& o) { o.saveSelectDimensions(1, 2, 3, 4); }}};
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        RXObject item(&control, true);
+        change.apply(item);
+        EXPECT_NE(&item.rare(), &untouched.rare());
+        EXPECT_FALSE(item.rare() == untouched.rare());
+    }
+}
+
+TEST_F(RXObjectTest, removingALinkWithTheItemsOwnDefaultsLetsTheBlockGo) {
+    control.hyperLinkColorDisabled = 0xC0C0C0;
+    const RXObject untouched(&control, true);
+    RXObject item(&control, true);
+    item.ChangeHyperLink(QStringLiteral("http://x/"), false);
+    item.ChangeHyperLinkColor(1, 2, 3, 4, false, false, false, false);
+    item.removeHyperlinks();
+    EXPECT_EQ(&item.rare(), &untouched.rare());
+}
+
+TEST_F(RXObjectTest, aCopyHasABlockOfItsOwnOrNone) {
+    const RXObject untouched(&control, true);
+    RXObject source(&control, true);
+    source.ChangeHyperLink(QStringLiteral("http://x/"), true);
+    source.ChangeShadow(true, 0x010203, 1, 2, 3, 4);
+    RXObject target(&control, true);
+    source.copy(&target);
+    source.ChangeHyperLink(QStringLiteral("http://y/"), false);
+    source.ChangeShadow(false, 0, 0, 0, 0, 0);
+    EXPECT_EQ(target.rare().HyperLink, QStringLiteral("http://x/"));
+    EXPECT_TRUE(target.rare().inNewWindow);
+    EXPECT_TRUE(target.rare().hasShadow);
+    EXPECT_EQ(target.rare().shadowColor, 0x010203u);
+
+    RXObject plain(&control, true);
+    plain.copy(&target);
+    EXPECT_EQ(&target.rare(), &untouched.rare());
 }
 
 TEST_F(RXObjectTest, aMissingControlRaisesAfterTheIdWasDrawn) {
@@ -79,19 +160,19 @@ TEST_F(RXObjectTest, hyperlinkColoursComeFromTheControlUntilTheItemHasItsOwn) {
     EXPECT_EQ(item.getHyperLinkColor(-1), 0x000000u);
 
     item.ChangeHyperLinkColor(0x112233, 0xFF0000, 0x800080, 0xC0C0C0, true, false, true, true);
-    EXPECT_TRUE(item.useCustomHyperLinkColor);
+    EXPECT_TRUE(item.rare().useCustomHyperLinkColor);
     EXPECT_EQ(item.getHyperLinkColor(0), 0x112233u);
     EXPECT_EQ(item.getHyperLinkColor(1), 0xFF0000u);
     EXPECT_EQ(item.getHyperLinkColor(4), 0x000000u);
-    EXPECT_FALSE(item.noHyperlinkUlNormal);
-    EXPECT_TRUE(item.noHyperlinkUlRollover);
+    EXPECT_FALSE(item.rare().noHyperlinkUlNormal);
+    EXPECT_TRUE(item.rare().noHyperlinkUlRollover);
 
     // The four colours it already holds: no longer custom, nothing changed but the flags.
     item.ChangeHyperLinkColor(0x112233, 0xFF0000, 0x800080, 0xC0C0C0, false, true, true, true);
-    EXPECT_FALSE(item.useCustomHyperLinkColor);
-    EXPECT_EQ(item.hyperLinkColor, 0x112233u);
-    EXPECT_TRUE(item.noHyperlinkUlNormal);
-    EXPECT_FALSE(item.noHyperlinkUlRollover);
+    EXPECT_FALSE(item.rare().useCustomHyperLinkColor);
+    EXPECT_EQ(item.rare().hyperLinkColor, 0x112233u);
+    EXPECT_TRUE(item.rare().noHyperlinkUlNormal);
+    EXPECT_FALSE(item.rare().noHyperlinkUlRollover);
 
     quint32 n, r, v, d;
     bool un, ur, uv, ud;
@@ -107,18 +188,18 @@ TEST_F(RXObjectTest, removeHyperlinksTakesTheControlsColoursAndKeepsTheWindowFla
     item.ChangeHyperLink(QStringLiteral("http://x/"), true);
     item.ChangeHyperLinkColor(1, 2, 3, 4, false, false, false, false);
     item.removeHyperlinks();
-    EXPECT_TRUE(item.HyperLink.isEmpty());
-    EXPECT_EQ(item.hyperLinkColorDisabled, 0xCCCCCCu);
-    EXPECT_EQ(item.hyperLinkColor, 0x0000FFu);
-    EXPECT_FALSE(item.useCustomHyperLinkColor);
-    EXPECT_FALSE(item.noHyperlinkUlNormal || item.noHyperlinkUlRollover || item.noHyperlinkUlVisited ||
-                 item.noHyperlinkUlDisabled);
-    EXPECT_TRUE(item.inNewWindow);
+    EXPECT_TRUE(item.rare().HyperLink.isEmpty());
+    EXPECT_EQ(item.rare().hyperLinkColorDisabled, 0xCCCCCCu);
+    EXPECT_EQ(item.rare().hyperLinkColor, 0x0000FFu);
+    EXPECT_FALSE(item.rare().useCustomHyperLinkColor);
+    EXPECT_FALSE(item.rare().noHyperlinkUlNormal || item.rare().noHyperlinkUlRollover ||
+                 item.rare().noHyperlinkUlVisited || item.rare().noHyperlinkUlDisabled);
+    EXPECT_TRUE(item.rare().inNewWindow);
 
     item.ChangeHyperLink(QStringLiteral("http://y/"), false);
     item.parentControl = nullptr;
     EXPECT_THROW(item.removeHyperlinks(), NilObjectException);
-    EXPECT_TRUE(item.HyperLink.isEmpty());
+    EXPECT_TRUE(item.rare().HyperLink.isEmpty());
     EXPECT_THROW(item.getHyperLinkColor(0), NilObjectException);
 }
 
@@ -169,7 +250,7 @@ TEST_F(RXObjectTest, copyCarriesAttributesIdAndSelectionButNotPlaceOrParagraph) 
     QImage picture(10, 10, QImage::Format_RGB32);
     QPainter g(&picture);
     source.drawForeground(&g, 3, 40, 50, 0, 100, 0, 0, false, 1.0);
-    source.emptySelect = true;
+    source.rareForWrite().emptySelect = true;
 
     RXObject target(&control, true);
     source.copy(&target);
@@ -177,13 +258,14 @@ TEST_F(RXObjectTest, copyCarriesAttributesIdAndSelectionButNotPlaceOrParagraph) 
     EXPECT_EQ(target.tag, QVariant(QStringLiteral("host")));
     EXPECT_EQ(target.getStartPosition(), 7);
     EXPECT_EQ(target.getEndPosition(), 7);
-    EXPECT_EQ(target.HyperLink, QStringLiteral("http://x/"));
-    EXPECT_TRUE(target.inNewWindow && target.useCustomHyperLinkColor && target.noHyperlinkUlNormal);
-    EXPECT_EQ(target.hyperLinkColorDisabled, 4u);
-    EXPECT_TRUE(target.hasShadow);
-    EXPECT_EQ(target.shadowColor, 0x010203u);
-    EXPECT_EQ(target.shadowAngle, 90);
-    EXPECT_EQ(target.colorOpacity, 30);
+    EXPECT_EQ(target.rare().HyperLink, QStringLiteral("http://x/"));
+    EXPECT_TRUE(target.rare().inNewWindow && target.rare().useCustomHyperLinkColor &&
+                target.rare().noHyperlinkUlNormal);
+    EXPECT_EQ(target.rare().hyperLinkColorDisabled, 4u);
+    EXPECT_TRUE(target.rare().hasShadow);
+    EXPECT_EQ(target.rare().shadowColor, 0x010203u);
+    EXPECT_EQ(target.rare().shadowAngle, 90);
+    EXPECT_EQ(target.rare().colorOpacity, 30);
     EXPECT_TRUE(target.useBackgroundColor());
     EXPECT_EQ(target.getTrimSide(), 2);
     qint64 x, y, w, h;
@@ -193,7 +275,7 @@ TEST_F(RXObjectTest, copyCarriesAttributesIdAndSelectionButNotPlaceOrParagraph) 
     target.getLastDrawnCoordinates(page, lx, ly);
     EXPECT_EQ(QList<qint64>({page, lx, ly}), QList<qint64>({0, -11, 0}));
     EXPECT_EQ(target.getParagraph(), nullptr);
-    EXPECT_FALSE(target.emptySelect);
+    EXPECT_FALSE(target.rare().emptySelect);
 
     EXPECT_THROW(source.copy(static_cast<RXObject*>(nullptr)), NilObjectException);
 }

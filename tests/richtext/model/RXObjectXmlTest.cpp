@@ -109,13 +109,13 @@ TEST_F(RXObjectXmlTest, AFormattedRunComesBackWithItsFormat) {
     EXPECT_EQ(back->markColor, 0x405060u);
     EXPECT_TRUE(back->strikeThrough);
     EXPECT_TRUE(back->underline);
-    EXPECT_EQ(back->colorOpacity, 37.25);
-    EXPECT_TRUE(back->hasShadow);
-    EXPECT_EQ(back->shadowColor, 0x708090u);
-    EXPECT_EQ(back->shadowOffset, 1.5);
-    EXPECT_EQ(back->shadowBlur, 2.25);
-    EXPECT_EQ(back->shadowOpacity, 0.75);
-    EXPECT_EQ(back->shadowAngle, 45.0);
+    EXPECT_EQ(back->rare().colorOpacity, 37.25);
+    EXPECT_TRUE(back->rare().hasShadow);
+    EXPECT_EQ(back->rare().shadowColor, 0x708090u);
+    EXPECT_EQ(back->rare().shadowOffset, 1.5);
+    EXPECT_EQ(back->rare().shadowBlur, 2.25);
+    EXPECT_EQ(back->rare().shadowOpacity, 0.75);
+    EXPECT_EQ(back->rare().shadowAngle, 45.0);
     // Items read from XML never keep an identity from the text.
     EXPECT_NE(back->getId(), run.getId());
 
@@ -127,46 +127,56 @@ TEST_F(RXObjectXmlTest, CustomLinkColoursAndUnderlineFlagsSurvive) {
     RXStyleRun run(&control, QStringLiteral("link"), true, -1);
     run.ChangeHyperLink(QStringLiteral("http://x/A"), false);
     run.ChangeHyperLinkColor(0x111111, 0x222222, 0x333333, 0x444444, false, true, false, true);
-    ASSERT_TRUE(run.useCustomHyperLinkColor);
+    ASSERT_TRUE(run.rare().useCustomHyperLinkColor);
 
     const auto back = runRoundTrip(run);
 
-    EXPECT_EQ(back->HyperLink, QStringLiteral("http://x/A"));
-    EXPECT_TRUE(back->useCustomHyperLinkColor);
+    EXPECT_EQ(back->rare().HyperLink, QStringLiteral("http://x/A"));
+    EXPECT_TRUE(back->rare().useCustomHyperLinkColor);
     EXPECT_EQ(back->getHyperLinkColor(0), 0x111111u);
-    EXPECT_EQ(back->hyperLinkColorRollover, 0x222222u);
-    EXPECT_EQ(back->hyperLinkColorVisited, 0x333333u);
-    EXPECT_EQ(back->hyperLinkColorDisabled, 0x444444u);
-    EXPECT_TRUE(back->noHyperlinkUlNormal);
-    EXPECT_FALSE(back->noHyperlinkUlRollover);
-    EXPECT_TRUE(back->noHyperlinkUlVisited);
-    EXPECT_FALSE(back->noHyperlinkUlDisabled);
+    EXPECT_EQ(back->rare().hyperLinkColorRollover, 0x222222u);
+    EXPECT_EQ(back->rare().hyperLinkColorVisited, 0x333333u);
+    EXPECT_EQ(back->rare().hyperLinkColorDisabled, 0x444444u);
+    EXPECT_TRUE(back->rare().noHyperlinkUlNormal);
+    EXPECT_FALSE(back->rare().noHyperlinkUlRollover);
+    EXPECT_TRUE(back->rare().noHyperlinkUlVisited);
+    EXPECT_FALSE(back->rare().noHyperlinkUlDisabled);
 
     // A tab keeps its underline flags too.
     RXTab tab(&control, true);
     tab.ChangeHyperLink(QStringLiteral("mailto:a@b"), false);
-    tab.ChangeHyperLinkColor(tab.hyperLinkColor, tab.hyperLinkColorRollover, tab.hyperLinkColorVisited,
-                             tab.hyperLinkColorDisabled, false, false, false, false);
+    tab.ChangeHyperLinkColor(tab.rare().hyperLinkColor, tab.rare().hyperLinkColorRollover,
+                             tab.rare().hyperLinkColorVisited, tab.rare().hyperLinkColorDisabled, false,
+                             false, false, false);
     const RXTab tabBack(&control, written(tab), true);
-    EXPECT_FALSE(tabBack.useCustomHyperLinkColor);
-    EXPECT_TRUE(tabBack.noHyperlinkUlNormal && tabBack.noHyperlinkUlRollover &&
-                tabBack.noHyperlinkUlVisited && tabBack.noHyperlinkUlDisabled);
+    EXPECT_FALSE(tabBack.rare().useCustomHyperLinkColor);
+    EXPECT_TRUE(tabBack.rare().noHyperlinkUlNormal && tabBack.rare().noHyperlinkUlRollover &&
+                tabBack.rare().noHyperlinkUlVisited && tabBack.rare().noHyperlinkUlDisabled);
+}
+
+// Reading a file of plain runs must not cost each run a block of link and shadow attributes.
+TEST_F(RXObjectXmlTest, APlainRunReadBackHasNoBlockOfItsOwn) {
+    control.hyperLinkColorDisabled = 0xC0C0C0;
+    const RXObject untouched(&control, true);
+    EXPECT_EQ(&runFrom(runElement({{"t", "SGk="}, {"te", "true"}}))->rare(), &untouched.rare());
+    const auto linked = runFrom(runElement({{"cushl", "http://x"}}));
+    EXPECT_EQ(linked->rare().HyperLink, QStringLiteral("http://x"));
 }
 
 TEST_F(RXObjectXmlTest, MissingLinkColoursAreTheControlsForRunsAndWhiteForOtherItems) {
     const auto run = runFrom(runElement({{"cushl", "http://x"}}));
-    EXPECT_EQ(run->hyperLinkColor, control.hyperLinkColor);
-    EXPECT_EQ(run->hyperLinkColorRollover, control.hyperLinkColorRollover);
-    EXPECT_EQ(run->hyperLinkColorVisited, control.hyperLinkColorVisited);
-    EXPECT_EQ(run->hyperLinkColorDisabled, control.hyperLinkColorDisabled);
-    EXPECT_FALSE(run->useCustomHyperLinkColor);
+    EXPECT_EQ(run->rare().hyperLinkColor, control.hyperLinkColor);
+    EXPECT_EQ(run->rare().hyperLinkColorRollover, control.hyperLinkColorRollover);
+    EXPECT_EQ(run->rare().hyperLinkColorVisited, control.hyperLinkColorVisited);
+    EXPECT_EQ(run->rare().hyperLinkColorDisabled, control.hyperLinkColorDisabled);
+    EXPECT_FALSE(run->rare().useCustomHyperLinkColor);
 
     XmlElement tabElement(QStringLiteral("RXTab"));
     tabElement.setAttribute(QStringLiteral("cushl"), QStringLiteral("http://x"));
     const RXTab tab(&control, tabElement, true);
-    EXPECT_EQ(tab.hyperLinkColor, 0xFFFFFFu);
-    EXPECT_EQ(tab.hyperLinkColorDisabled, 0xFFFFFFu);
-    EXPECT_EQ(tab.HyperLink, QStringLiteral("http://x"));
+    EXPECT_EQ(tab.rare().hyperLinkColor, 0xFFFFFFu);
+    EXPECT_EQ(tab.rare().hyperLinkColorDisabled, 0xFFFFFFu);
+    EXPECT_EQ(tab.rare().HyperLink, QStringLiteral("http://x"));
 }
 
 TEST_F(RXObjectXmlTest, RunAttributesFromOutsideReadAsTheRulesSay) {
@@ -212,8 +222,8 @@ TEST_F(RXObjectXmlTest, BadNumbersAndColoursGiveSafeValues) {
     EXPECT_EQ(run->textColor, 0xFF0000u);
     EXPECT_EQ(run->getBackgroundColor(), 0xFFFFFFu); // an empty first field takes the default
     EXPECT_EQ(run->markColor, 0xFFFFFFu);
-    EXPECT_EQ(run->colorOpacity, 0.0);
-    EXPECT_EQ(run->shadowBlur, std::numeric_limits<double>::max());
+    EXPECT_EQ(run->rare().colorOpacity, 0.0);
+    EXPECT_EQ(run->rare().shadowBlur, std::numeric_limits<double>::max());
     EXPECT_EQ(run->originalFontSize, 1000.0);
     EXPECT_EQ(run->characterStyle, -7);
 }

@@ -74,7 +74,7 @@ TEST_F(RXParagraphOptimizeTest, IdleEmptyRunsGoAndRunsOfOneStyleJoin) {
         {"[a][b]", [](auto& p) { runAt(p, 1).changeBackgroundColor(0xFFFFFF); }, "[a][b]"},
         {"[a|k][b|k]", [](auto& p) { runAt(p, 1).ChangeHyperLink(QStringLiteral("http://LINK/"), false); },
          "[a|k][b|k]"},
-        {"[a|k][b|k]", [](auto& p) { runAt(p, 1).inNewWindow = true; }, "[a|k][b|k]"},
+        {"[a|k][b|k]", [](auto& p) { runAt(p, 1).rareForWrite().inNewWindow = true; }, "[a|k][b|k]"},
         // Runs that differ only in the style they came from, or in the case of the font name, join.
         {"[a][b]", [](auto& p) { runAt(p, 1).characterStyle = 5; }, "[ab]"},
         {"[a][b]", [](auto& p) { runAt(p, 1).setFont(QStringLiteral("ARIAL")); }, "[ab]"},

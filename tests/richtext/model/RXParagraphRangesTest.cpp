@@ -233,7 +233,7 @@ std::vector<FormatCase> formatCases() {
          },
          {},
          [](RXObject& i) {
-             return i.HyperLink == QStringLiteral("http://x/") && i.inNewWindow;
+             return i.rare().HyperLink == QStringLiteral("http://x/") && i.rare().inNewWindow;
          }},
         {"HyperLinkColor",
          false,
@@ -243,8 +243,9 @@ std::vector<FormatCase> formatCases() {
          },
          {},
          [](RXObject& i) {
-             return i.useCustomHyperLinkColor && i.hyperLinkColor == 1 && i.hyperLinkColorDisabled == 4 &&
-                    !i.noHyperlinkUlNormal && i.noHyperlinkUlRollover;
+             return i.rare().useCustomHyperLinkColor && i.rare().hyperLinkColor == 1 &&
+                    i.rare().hyperLinkColorDisabled == 4 && !i.rare().noHyperlinkUlNormal &&
+                    i.rare().noHyperlinkUlRollover;
          }},
         {"MarkOn",
          false,
@@ -266,7 +267,7 @@ std::vector<FormatCase> formatCases() {
          [](RXParagraph& p, qint64 a, qint64 b) { p.ChangeOpacity(a, b, 40.0); },
          {},
          [](RXObject& i) {
-             return i.colorOpacity == 40.0;
+             return i.rare().colorOpacity == 40.0;
          }},
         {"Shadow",
          false,
@@ -276,8 +277,9 @@ std::vector<FormatCase> formatCases() {
          },
          {},
          [](RXObject& i) {
-             return i.hasShadow && i.shadowColor == 0x111111u && i.shadowOffset == 2.0 &&
-                    i.shadowBlur == 3.0 && i.shadowOpacity == 50.0 && i.shadowAngle == 45.0;
+             return i.rare().hasShadow && i.rare().shadowColor == 0x111111u && i.rare().shadowOffset == 2.0 &&
+                    i.rare().shadowBlur == 3.0 && i.rare().shadowOpacity == 50.0 &&
+                    i.rare().shadowAngle == 45.0;
          }},
         {"Size",
          true,
@@ -318,8 +320,9 @@ std::vector<FormatCase> formatCases() {
              i.ChangeHyperLinkColor(1, 2, 3, 4, false, false, false, false);
          },
          [](RXObject& i) {
-             return i.HyperLink.isEmpty() && !i.useCustomHyperLinkColor &&
-                    i.hyperLinkColorDisabled == 0xCCCCCCu && !i.noHyperlinkUlNormal && i.inNewWindow;
+             return i.rare().HyperLink.isEmpty() && !i.rare().useCustomHyperLinkColor &&
+                    i.rare().hyperLinkColorDisabled == 0xCCCCCCu && !i.rare().noHyperlinkUlNormal &&
+                    i.rare().inNewWindow;
          }},
         {"CharacterStyleAttributes",
          true,

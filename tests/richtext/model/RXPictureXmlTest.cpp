@@ -87,7 +87,7 @@ TEST_F(RXPictureXmlTest, APictureComesBackWithItsPixelsAndAttributes) {
     const RXPicture back(&control, written(picture), true);
     expectSamePixels(back.getOriginalPicture(), numbered(5, 4));
     EXPECT_TRUE(back.underline);
-    EXPECT_EQ(back.HyperLink, QStringLiteral("http://x/"));
+    EXPECT_EQ(back.rare().HyperLink, QStringLiteral("http://x/"));
     EXPECT_EQ(back.getLength(), 1);
 }
 

@@ -167,9 +167,10 @@ TEST_F(RXStyleRunFormatting, copiesIntoAStyleAnotherRunAndFromTheReader) {
     r->copyStyleData(other.get());
     EXPECT_EQ(other->text, QStringLiteral("other"));
     EXPECT_EQ(other->fontSize(), 14);
-    EXPECT_EQ(other->HyperLink, QStringLiteral("http://x/"));
-    EXPECT_TRUE(other->useCustomHyperLinkColor && other->noHyperlinkUlNormal && other->hasShadow);
-    EXPECT_FALSE(other->inNewWindow);
+    EXPECT_EQ(other->rare().HyperLink, QStringLiteral("http://x/"));
+    EXPECT_TRUE(other->rare().useCustomHyperLinkColor && other->rare().noHyperlinkUlNormal &&
+                other->rare().hasShadow);
+    EXPECT_FALSE(other->rare().inNewWindow);
     EXPECT_FALSE(other->useBackgroundColor());
     EXPECT_FALSE(other->marked);
 
@@ -189,7 +190,7 @@ TEST_F(RXStyleRunFormatting, copiesIntoAStyleAnotherRunAndFromTheReader) {
     EXPECT_EQ(fromRtf->originalFontSize, 12);
     EXPECT_EQ(fromRtf->font(), QStringLiteral("Times New Roman"));
     EXPECT_EQ(fromRtf->getCharacterStyle(), 3);
-    EXPECT_EQ(fromRtf->HyperLink, QStringLiteral("http://y/"));
+    EXPECT_EQ(fromRtf->rare().HyperLink, QStringLiteral("http://y/"));
     EXPECT_EQ(fromRtf->textColor, 0x0000FFu);
     attributes.scriptLevel = 0;
     attributes.fontSize = 1000000000000;
@@ -220,19 +221,20 @@ TEST_F(RXStyleRunFormatting, sameStyleIsWhatLooksAlike) {
         {"misspelled", [](RXStyleRun& r) { r.misspelled = true; }, false},
         {"background colour", [](RXStyleRun& r) { r.backgroundColor = 0x111111; }, false},
         {"background in use", [](RXStyleRun& r) { r.useBackgroundColorFlag = true; }, false},
-        {"link target case", [](RXStyleRun& r) { r.HyperLink = QStringLiteral("http://x/a"); }, false},
-        {"new window", [](RXStyleRun& r) { r.inNewWindow = true; }, false},
+        {"link target case", [](RXStyleRun& r) { r.rareForWrite().HyperLink = QStringLiteral("http://x/a"); },
+         false},
+        {"new window", [](RXStyleRun& r) { r.rareForWrite().inNewWindow = true; }, false},
         {"own link colours",
          [](RXStyleRun& r) { r.ChangeHyperLinkColor(9, 9, 9, 9, true, true, true, true); }, false},
-        {"link underline", [](RXStyleRun& r) { r.noHyperlinkUlVisited = true; }, false},
-        {"shadow", [](RXStyleRun& r) { r.shadowAngle = 1; }, false},
-        {"opacity", [](RXStyleRun& r) { r.colorOpacity = 10; }, false},
+        {"link underline", [](RXStyleRun& r) { r.rareForWrite().noHyperlinkUlVisited = true; }, false},
+        {"shadow", [](RXStyleRun& r) { r.rareForWrite().shadowAngle = 1; }, false},
+        {"opacity", [](RXStyleRun& r) { r.rareForWrite().colorOpacity = 10; }, false},
     };
     for (const auto& c : cases) {
         auto a = run(QStringLiteral("Word"));
-        a->HyperLink = QStringLiteral("http://x/A");
+        a->rareForWrite().HyperLink = QStringLiteral("http://x/A");
         auto b = run(QStringLiteral("wORD"));
-        b->HyperLink = QStringLiteral("http://x/A");
+        b->rareForWrite().HyperLink = QStringLiteral("http://x/A");
         c.change(*b);
         EXPECT_EQ(a->isSameStyle(b.get()), c.same) << c.what;
         EXPECT_EQ(a->isSame(b.get()), c.same) << c.what;
@@ -240,7 +242,7 @@ TEST_F(RXStyleRunFormatting, sameStyleIsWhatLooksAlike) {
     // Unused own link colours do not tell runs apart.
     auto a = run();
     auto b = run();
-    b->hyperLinkColorVisited = 0x010101;
+    b->rareForWrite().hyperLinkColorVisited = 0x010101;
     EXPECT_TRUE(a->isSameStyle(b.get()));
     auto tab = std::make_shared<RXTab>(&control, true);
     EXPECT_FALSE(a->isSame(tab.get()));
