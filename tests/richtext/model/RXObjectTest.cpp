@@ -58,7 +58,7 @@ TEST_F(RXObjectTest, aNewItemHasItsDefaults) {
 // Every style run and every line's copy of one is an item: the attributes few items use
 // must not be paid for by the others.
 TEST_F(RXObjectTest, anItemStaysSmall) {
-    EXPECT_LE(sizeof(RXObject), 160u);
+    EXPECT_LE(sizeof(RXObject), 136u);
 }
 
 // An item without a link, shadow, opacity or saved selection answers the one shared block of
