@@ -132,7 +132,6 @@ public:
     double ascent = -1.0;
     double ascentScale = 0.0;
     double beforeSpace = 0.0;
-    qint64 bottom = 0;
     double height = -1.0;
     double heightScale = 0.0;
     qint64 id = 0;
@@ -140,17 +139,19 @@ public:
     double lineSpacing = 1.0;
     // The paragraph holding the line; a back reference.
     RXParagraph* paragraph = nullptr;
-    qint64 top = 0;
     double width = -1.0;
-    qint64 xPos = 0;
-    qint64 yPos = 0;
     // The width at the scale of the last drawing, which horizontal hit tests compare
     // with; below 0 before the first drawing.
     double drawnWidth = -1.0;
-    // Characters, and where they start in the paragraph: narrow, as a document holds a
-    // line for every paragraph and a paragraph's text never nears 2^31 characters.
+    // Characters, and where they start in the paragraph, and where the line was last drawn
+    // (pixels): narrow, as a document holds a line for every paragraph, and neither a
+    // paragraph's text nor a drawing nears 2^31.
+    qint32 bottom = 0;
     qint32 length = 0;
     qint32 paragraphOffset = 0;
+    qint32 top = 0;
+    qint32 xPos = 0;
+    qint32 yPos = 0;
     // The alignment code of the last trim.
     qint8 alignment = 0;
     bool drawBeforeSpace = false;

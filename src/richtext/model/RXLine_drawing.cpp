@@ -58,14 +58,15 @@ qint64 RXLine::draw(RXParagraphProxy* proxy, QPainter* g, bool drawBeforeSpace, 
         baselineOffset += RXUtilities::getScaledLength(beforeSpace, s, kLinePointsPerInch);
     const qint64 drawnHeight = drawBackgrounds(g, x, y, left, right, drawBeforeSpace, useScale, scale);
     drawForegrounds(g, page, x, y + baselineOffset, left, right, useScale, scale);
-    xPos = truncLine64(x);
-    yPos = truncLine64(y + baselineOffset);
-    top = truncLine64(y);
+    xPos = RXUtilities::narrowed(truncLine64(x));
+    yPos = RXUtilities::narrowed(truncLine64(y + baselineOffset));
+    qint64 drawnTop = truncLine64(y);
     // The scrolling views keep top and bottom in document coordinates, so that they stay
     // valid while the view scrolls; xPos and yPos stay where the line was drawn.
     if (!control().isPageViewMode())
-        top = truncLine64(double(top) + double(std::llabs(control().getYDisplayPosition())));
-    bottom = top + drawnHeight;
+        drawnTop = truncLine64(double(drawnTop) + double(std::llabs(control().getYDisplayPosition())));
+    top = RXUtilities::narrowed(drawnTop);
+    bottom = RXUtilities::narrowed(drawnTop + drawnHeight);
     drawnWidth = getWidth(s);
     return drawnHeight;
 }

@@ -50,6 +50,10 @@ void RXObject::copy(RXObject* target) const {
     target->strikeThrough = strikeThrough;
     target->textColor = textColor;
     target->underline = underline;
+    target->hyperLinkColor = hyperLinkColor;
+    target->hyperLinkColorDisabled = hyperLinkColorDisabled;
+    target->hyperLinkColorRollover = hyperLinkColorRollover;
+    target->hyperLinkColorVisited = hyperLinkColorVisited;
     // A copy of the block, so the copy's link or shadow changes apart from this item's; the
     // target keeps whether its own selection was empty.
     Rare r = rare();
@@ -90,13 +94,13 @@ void RXObject::ChangeHyperLink(const QString& target, bool newWindow) {
 void RXObject::ChangeHyperLinkColor(quint32 normal, quint32 rollover, quint32 visited, quint32 disabled,
                                     bool ulNormal, bool ulRollover, bool ulVisited, bool ulDisabled) {
     Rare r = rare();
-    if (normal != r.hyperLinkColor || rollover != r.hyperLinkColorRollover ||
-        visited != r.hyperLinkColorVisited || disabled != r.hyperLinkColorDisabled) {
+    if (normal != hyperLinkColor || rollover != hyperLinkColorRollover || visited != hyperLinkColorVisited ||
+        disabled != hyperLinkColorDisabled) {
         r.useCustomHyperLinkColor = true;
-        r.hyperLinkColor = normal;
-        r.hyperLinkColorRollover = rollover;
-        r.hyperLinkColorVisited = visited;
-        r.hyperLinkColorDisabled = disabled;
+        hyperLinkColor = normal;
+        hyperLinkColorRollover = rollover;
+        hyperLinkColorVisited = visited;
+        hyperLinkColorDisabled = disabled;
     } else {
         r.useCustomHyperLinkColor = false;
     }
@@ -189,9 +193,9 @@ void RXObject::drawForeground(QPainter* g, qint64 page, qint64 x, qint64 y, qint
     } leaveOut{mDecorationsLeftOut};
     mDecorationsLeftOut = withoutDecorations;
     PaintForeground(painter, x, y, left, right, beforeSpace, afterSpace, printing, scale);
-    lastDrawnPage = page;
-    lastDrawnX = x;
-    lastDrawnY = y;
+    lastDrawnPage = RXUtilities::narrowed(page);
+    lastDrawnX = RXUtilities::narrowed(x);
+    lastDrawnY = RXUtilities::narrowed(y);
 }
 
 double RXObject::getAscent(double scale) {
@@ -223,13 +227,13 @@ quint32 RXObject::getHyperLinkColor(qint64 state) const {
     if (r.useCustomHyperLinkColor) {
         switch (state) {
         case 0:
-            return r.hyperLinkColor;
+            return hyperLinkColor;
         case 1:
-            return r.hyperLinkColorRollover;
+            return hyperLinkColorRollover;
         case 2:
-            return r.hyperLinkColorVisited;
+            return hyperLinkColorVisited;
         case 3:
-            return r.hyperLinkColorDisabled;
+            return hyperLinkColorDisabled;
         default:
             return 0x000000;
         }
@@ -253,10 +257,10 @@ void RXObject::getHyperLinkColorAndUnderline(quint32& normal, quint32& rollover,
                                              quint32& disabled, bool& ulNormal, bool& ulRollover,
                                              bool& ulVisited, bool& ulDisabled) const {
     const Rare& r = rare();
-    normal = r.hyperLinkColor;
-    rollover = r.hyperLinkColorRollover;
-    visited = r.hyperLinkColorVisited;
-    disabled = r.hyperLinkColorDisabled;
+    normal = hyperLinkColor;
+    rollover = hyperLinkColorRollover;
+    visited = hyperLinkColorVisited;
+    disabled = hyperLinkColorDisabled;
     ulNormal = !r.noHyperlinkUlNormal;
     ulRollover = !r.noHyperlinkUlRollover;
     ulVisited = !r.noHyperlinkUlVisited;
@@ -281,11 +285,11 @@ void RXObject::removeHyperlinks() {
     // The link goes even when there is no control to give the colours.
     setRare(&Rare::HyperLink, QString());
     const IRichTextControl& c = control();
+    hyperLinkColor = c.defaultHyperLinkColor();
+    hyperLinkColorDisabled = c.defaultHyperLinkColorDisabled();
+    hyperLinkColorRollover = c.defaultHyperLinkColorRollover();
+    hyperLinkColorVisited = c.defaultHyperLinkColorVisited();
     Rare r = rare();
-    r.hyperLinkColor = c.defaultHyperLinkColor();
-    r.hyperLinkColorDisabled = c.defaultHyperLinkColorDisabled();
-    r.hyperLinkColorRollover = c.defaultHyperLinkColorRollover();
-    r.hyperLinkColorVisited = c.defaultHyperLinkColorVisited();
     r.useCustomHyperLinkColor = false;
     r.noHyperlinkUlNormal = false;
     r.noHyperlinkUlRollover = false;

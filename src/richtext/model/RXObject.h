@@ -159,14 +159,9 @@ public:
     // Fields, with the values a new item has. Grouped by size, each group in alphabetical
     // order: a paragraph holds one item per run, and every line holds its own copy of a
     // shared one, so padding between mixed sizes would add to every one of them.
-    qint64 endPosition = 0;
     qint64 id = 0;
-    qint64 lastDrawnPage = 0;
-    qint64 lastDrawnX = -11;
-    qint64 lastDrawnY = 0;
     // The paragraph holding the item; a back reference.
     RXParagraph* paragraph = nullptr;
-    qint64 startPosition = 0;
 
 private:
     // Among the fields of its size, so the small ones below pack with the private flag at
@@ -174,7 +169,21 @@ private:
     std::unique_ptr<Rare> mRare;
 
 public:
+    // Positions in the paragraph and where the item was last drawn (page, pixels), narrow:
+    // a paragraph never nears 2^31 characters, nor a drawing 2^31 pixels or pages.
+    qint32 endPosition = 0;
+    qint32 lastDrawnPage = 0;
+    qint32 lastDrawnX = -11;
+    qint32 lastDrawnY = 0;
+    qint32 startPosition = 0;
+
     quint32 backgroundColor = 0xFFFFFF;
+    // The link colours stay with the item: items read from a file take the control's
+    // colours, which would otherwise give nearly every item a block of its own.
+    quint32 hyperLinkColor = 0x0000FF;
+    quint32 hyperLinkColorDisabled = 0xC0C0C0;
+    quint32 hyperLinkColorRollover = 0xFF0000;
+    quint32 hyperLinkColorVisited = 0x800080;
     quint32 markColor = 0x000000;
     quint32 textColor = 0x000000;
 
@@ -236,10 +245,6 @@ struct RXObject::Rare {
     double shadowOffset = 0.0;
     double shadowOpacity = 0.0;
 
-    quint32 hyperLinkColor = 0x0000FF;
-    quint32 hyperLinkColorDisabled = 0xC0C0C0;
-    quint32 hyperLinkColorRollover = 0xFF0000;
-    quint32 hyperLinkColorVisited = 0x800080;
     quint32 shadowColor = 0x000000;
 
     bool emptySelect = false;

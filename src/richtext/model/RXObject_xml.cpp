@@ -40,10 +40,10 @@ void RXObject::getBaseXML(XmlElement& element) {
     const Rare& r = rare();
     if (!r.HyperLink.isEmpty()) {
         element.setAttribute(QStringLiteral("cushl"), r.HyperLink);
-        element.setAttribute(QStringLiteral("cushlc"), colorToString(r.hyperLinkColor));
-        element.setAttribute(QStringLiteral("cushlcr"), colorToString(r.hyperLinkColorRollover));
-        element.setAttribute(QStringLiteral("cushlcv"), colorToString(r.hyperLinkColorVisited));
-        element.setAttribute(QStringLiteral("cushlcd"), colorToString(r.hyperLinkColorDisabled));
+        element.setAttribute(QStringLiteral("cushlc"), colorToString(hyperLinkColor));
+        element.setAttribute(QStringLiteral("cushlcr"), colorToString(hyperLinkColorRollover));
+        element.setAttribute(QStringLiteral("cushlcv"), colorToString(hyperLinkColorVisited));
+        element.setAttribute(QStringLiteral("cushlcd"), colorToString(hyperLinkColorDisabled));
         // Without it a link's own colours were read back as unused: saving, copying or an
         // undo snapshot gave the link the control's colours.
         element.setAttribute(QStringLiteral("cushlucc"), booleanToString(r.useCustomHyperLinkColor));
@@ -90,10 +90,10 @@ void RXObject::readHyperLinkXML(const XmlElement& element, quint32 normal, quint
                                 quint32 disabled) {
     Rare r = rare();
     r.HyperLink = element.attribute(u"cushl");
-    r.hyperLinkColor = stringToColor(element.attribute(u"cushlc"), normal);
-    r.hyperLinkColorRollover = stringToColor(element.attribute(u"cushlcr"), rollover);
-    r.hyperLinkColorVisited = stringToColor(element.attribute(u"cushlcv"), visited);
-    r.hyperLinkColorDisabled = stringToColor(element.attribute(u"cushlcd"), disabled);
+    hyperLinkColor = stringToColor(element.attribute(u"cushlc"), normal);
+    hyperLinkColorRollover = stringToColor(element.attribute(u"cushlcr"), rollover);
+    hyperLinkColorVisited = stringToColor(element.attribute(u"cushlcv"), visited);
+    hyperLinkColorDisabled = stringToColor(element.attribute(u"cushlcd"), disabled);
     // Every kind writes these; files without "cushlucc" read as before, with the control's
     // colours.
     r.useCustomHyperLinkColor = stringToBoolean(element.attribute(u"cushlucc"));

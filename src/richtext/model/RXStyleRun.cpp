@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 RXStyleRun::RXStyleRun(IRichTextControl* parent, bool newId) : RXObject(parent, newId) {
     reset();
@@ -117,7 +118,8 @@ qint64 RXStyleRun::fontSize() const {
 }
 
 void RXStyleRun::setFontSize(qint64 size) {
-    mfontSize = size > 0 ? size : control().DefaultFontSize();
+    mfontSize = size > 0 ? qint32(std::min<qint64>(size, std::numeric_limits<qint32>::max()))
+                         : control().DefaultFontSize();
     reset();
 }
 

@@ -149,22 +149,29 @@ public:
         quint8 mSize = 0;
         quint8 mRestCapacity = 0;
     };
-    WidthCache widthCache;
+    // The flags after it take the room its own fields leave at its end.
+    [[no_unique_address]] WidthCache widthCache;
     // The fields the rest of the editor reads, grouped by size (each group in alphabetical
     // order) so that no padding sits between them.
-    qint64 characterStyle = 0;
-    qint64 length = 0;
-    double originalFontSize = 0.0;
-    QString text;
-    double textAscent = -1.0;
-    double textCacheScale = 0.0;
-    double textHeight = -1.0;
     bool bold = false;
     bool italic = false;
     bool misspelled = false;
     bool saveRun = false;
     // Above 0 superscript, below 0 subscript; narrow, so that it shares the flags' room.
     qint8 scriptLevel = 0;
+    qint64 characterStyle = 0;
+    double originalFontSize = 0.0;
+    QString text;
+    double textAscent = -1.0;
+    double textCacheScale = 0.0;
+    double textHeight = -1.0;
+    // Characters (UTF-16 units); narrow, beside the font size: no run nears 2^31.
+    qint32 length = 0;
+
+private:
+    mutable qint32 mfontSize = 0;
+
+public:
     // A level from a style or the RTF reader, held within the narrow range with its sign.
     static qint8 narrowScriptLevel(qint64 level) { return qint8(std::clamp<qint64>(level, -127, 127)); }
 
@@ -200,9 +207,8 @@ private:
     };
     RunExtras& runExtras();
     void forgetInsertions();
-    std::unique_ptr<RunExtras> mExtras;
     mutable QString mfont;
-    mutable qint64 mfontSize = 0;
+    std::unique_ptr<RunExtras> mExtras;
 
     QString mapCase(const QString& source, char32_t (*map)(char32_t)) const;
     void setTextKeepingLength(const QString& converted);

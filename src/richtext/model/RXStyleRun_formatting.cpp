@@ -212,10 +212,10 @@ bool RXStyleRun::isSameStyle(RXStyleRun* other) {
         mine.inNewWindow != theirs.inNewWindow ||
         mine.useCustomHyperLinkColor != theirs.useCustomHyperLinkColor)
         return false;
-    if (mine.useCustomHyperLinkColor && (mine.hyperLinkColor != theirs.hyperLinkColor ||
-                                         mine.hyperLinkColorRollover != theirs.hyperLinkColorRollover ||
-                                         mine.hyperLinkColorVisited != theirs.hyperLinkColorVisited ||
-                                         mine.hyperLinkColorDisabled != theirs.hyperLinkColorDisabled))
+    if (mine.useCustomHyperLinkColor && (hyperLinkColor != other->hyperLinkColor ||
+                                         hyperLinkColorRollover != other->hyperLinkColorRollover ||
+                                         hyperLinkColorVisited != other->hyperLinkColorVisited ||
+                                         hyperLinkColorDisabled != other->hyperLinkColorDisabled))
         return false;
     if (mine.noHyperlinkUlNormal != theirs.noHyperlinkUlNormal ||
         mine.noHyperlinkUlRollover != theirs.noHyperlinkUlRollover ||
@@ -269,7 +269,7 @@ QString RXStyleRun::findDifference(RXStyleRun* other) {
         line("strikeThrough: ", yesNo(strikeThrough), yesNo(other->strikeThrough)),
         line("backgroundColor: ", colorText(getBackgroundColor()), colorText(other->getBackgroundColor())),
         line("hyperlink: ", rare().HyperLink, other->rare().HyperLink),
-        line("hyperlinkcolor: ", colorText(rare().hyperLinkColor), colorText(other->rare().hyperLinkColor)),
+        line("hyperlinkcolor: ", colorText(hyperLinkColor), colorText(other->hyperLinkColor)),
     };
     return lines.join(QLatin1Char('\n'));
 }

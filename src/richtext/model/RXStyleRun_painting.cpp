@@ -128,7 +128,7 @@ void RXStyleRun::PaintForeground(QPainter& g, qint64 x, qint64 y, qint64, qint64
     g.setRenderHint(QPainter::TextAntialiasing, true);
     quint32 color = textColor;
     if (r.colorOpacity > 0)
-        color = withOpacity(r.HyperLink.isEmpty() ? textColor : r.hyperLinkColor, r.colorOpacity);
+        color = withOpacity(r.HyperLink.isEmpty() ? textColor : hyperLinkColor, r.colorOpacity);
     else if (!r.HyperLink.isEmpty())
         color = getHyperLinkColor(0);
     g.setPen(SystemColors::fromSystemValue(color));

@@ -3,6 +3,9 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <algorithm>
+#include <limits>
+
 class RXStyleRun;
 
 // The editor's shared operations: the text forms of values in its XML, word boundaries,
@@ -140,5 +143,11 @@ qint64 ticks();
 void initialize();
 // Raises NilObjectException until initialize has run.
 void requireInitialized();
+
+// A pixel or page number kept in a narrow field, held at the field's limits: a drawing at
+// an absurd scale lands at the edge instead of wrapping round.
+inline qint32 narrowed(qint64 value) {
+    return qint32(std::clamp<qint64>(value, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
+}
 
 } // namespace RXUtilities

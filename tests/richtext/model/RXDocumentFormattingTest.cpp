@@ -184,9 +184,9 @@ TEST_F(RXDocumentFormatting, EachOperationHandsItsValuesToEveryPiece) {
              d.ChangeHyperLinkColor(s, e, 0x000001, 0x000002, 0x000003, 0x000004, true, false, true, false);
          },
          [](const RXObject& i) {
-             return i.rare().useCustomHyperLinkColor && i.rare().hyperLinkColor == 0x000001 &&
-                    i.rare().hyperLinkColorRollover == 2 && i.rare().hyperLinkColorVisited == 3 &&
-                    i.rare().hyperLinkColorDisabled == 4 && !i.rare().noHyperlinkUlNormal &&
+             return i.rare().useCustomHyperLinkColor && i.hyperLinkColor == 0x000001 &&
+                    i.hyperLinkColorRollover == 2 && i.hyperLinkColorVisited == 3 &&
+                    i.hyperLinkColorDisabled == 4 && !i.rare().noHyperlinkUlNormal &&
                     i.rare().noHyperlinkUlRollover && !i.rare().noHyperlinkUlVisited &&
                     i.rare().noHyperlinkUlDisabled;
          },
@@ -249,7 +249,7 @@ TEST_F(RXDocumentFormatting, TheCharacterStyleAndTheLinkCanBeTakenOffAgain) {
     document->changeCharacterStyle(&start, &end, 0);
     document->removeHyperLink(&start, &end);
     EXPECT_EQ(printed(), "[abc] / [def]");
-    EXPECT_EQ(run(1, 0)->rare().hyperLinkColor, control.hyperLinkColor);
+    EXPECT_EQ(run(1, 0)->hyperLinkColor, control.hyperLinkColor);
 }
 
 TEST_F(RXDocumentFormatting, PlainIsTheSameWhateverTheValue) {

@@ -45,10 +45,10 @@ TEST_F(RXObjectTest, aNewItemHasItsDefaults) {
     EXPECT_NE(item.getId(), 0);
     EXPECT_EQ(item.backgroundColor, 0xFFFFFFu);
     EXPECT_FALSE(item.useBackgroundColor());
-    EXPECT_EQ(item.rare().hyperLinkColor, 0x0000FFu);
-    EXPECT_EQ(item.rare().hyperLinkColorRollover, 0xFF0000u);
-    EXPECT_EQ(item.rare().hyperLinkColorVisited, 0x800080u);
-    EXPECT_EQ(item.rare().hyperLinkColorDisabled, 0xC0C0C0u);
+    EXPECT_EQ(item.hyperLinkColor, 0x0000FFu);
+    EXPECT_EQ(item.hyperLinkColorRollover, 0xFF0000u);
+    EXPECT_EQ(item.hyperLinkColorVisited, 0x800080u);
+    EXPECT_EQ(item.hyperLinkColorDisabled, 0xC0C0C0u);
     EXPECT_EQ(item.lastDrawnX, -11);
     EXPECT_EQ(item.doc, document.get());
     EXPECT_EQ(item.parentControl, &control);
@@ -58,7 +58,7 @@ TEST_F(RXObjectTest, aNewItemHasItsDefaults) {
 // Every style run and every line's copy of one is an item: the attributes few items use
 // must not be paid for by the others.
 TEST_F(RXObjectTest, anItemStaysSmall) {
-    EXPECT_LE(sizeof(RXObject), 136u);
+    EXPECT_LE(sizeof(RXObject), 128u);
 }
 
 // An item without a link, shadow, opacity or saved selection answers the one shared block of
@@ -170,7 +170,7 @@ TEST_F(RXObjectTest, hyperlinkColoursComeFromTheControlUntilTheItemHasItsOwn) {
     // The four colours it already holds: no longer custom, nothing changed but the flags.
     item.ChangeHyperLinkColor(0x112233, 0xFF0000, 0x800080, 0xC0C0C0, false, true, true, true);
     EXPECT_FALSE(item.rare().useCustomHyperLinkColor);
-    EXPECT_EQ(item.rare().hyperLinkColor, 0x112233u);
+    EXPECT_EQ(item.hyperLinkColor, 0x112233u);
     EXPECT_TRUE(item.rare().noHyperlinkUlNormal);
     EXPECT_FALSE(item.rare().noHyperlinkUlRollover);
 
@@ -189,8 +189,8 @@ TEST_F(RXObjectTest, removeHyperlinksTakesTheControlsColoursAndKeepsTheWindowFla
     item.ChangeHyperLinkColor(1, 2, 3, 4, false, false, false, false);
     item.removeHyperlinks();
     EXPECT_TRUE(item.rare().HyperLink.isEmpty());
-    EXPECT_EQ(item.rare().hyperLinkColorDisabled, 0xCCCCCCu);
-    EXPECT_EQ(item.rare().hyperLinkColor, 0x0000FFu);
+    EXPECT_EQ(item.hyperLinkColorDisabled, 0xCCCCCCu);
+    EXPECT_EQ(item.hyperLinkColor, 0x0000FFu);
     EXPECT_FALSE(item.rare().useCustomHyperLinkColor);
     EXPECT_FALSE(item.rare().noHyperlinkUlNormal || item.rare().noHyperlinkUlRollover ||
                  item.rare().noHyperlinkUlVisited || item.rare().noHyperlinkUlDisabled);
@@ -261,7 +261,7 @@ TEST_F(RXObjectTest, copyCarriesAttributesIdAndSelectionButNotPlaceOrParagraph) 
     EXPECT_EQ(target.rare().HyperLink, QStringLiteral("http://x/"));
     EXPECT_TRUE(target.rare().inNewWindow && target.rare().useCustomHyperLinkColor &&
                 target.rare().noHyperlinkUlNormal);
-    EXPECT_EQ(target.rare().hyperLinkColorDisabled, 4u);
+    EXPECT_EQ(target.hyperLinkColorDisabled, 4u);
     EXPECT_TRUE(target.rare().hasShadow);
     EXPECT_EQ(target.rare().shadowColor, 0x010203u);
     EXPECT_EQ(target.rare().shadowAngle, 90);

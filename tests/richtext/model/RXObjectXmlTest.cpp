@@ -134,9 +134,9 @@ TEST_F(RXObjectXmlTest, CustomLinkColoursAndUnderlineFlagsSurvive) {
     EXPECT_EQ(back->rare().HyperLink, QStringLiteral("http://x/A"));
     EXPECT_TRUE(back->rare().useCustomHyperLinkColor);
     EXPECT_EQ(back->getHyperLinkColor(0), 0x111111u);
-    EXPECT_EQ(back->rare().hyperLinkColorRollover, 0x222222u);
-    EXPECT_EQ(back->rare().hyperLinkColorVisited, 0x333333u);
-    EXPECT_EQ(back->rare().hyperLinkColorDisabled, 0x444444u);
+    EXPECT_EQ(back->hyperLinkColorRollover, 0x222222u);
+    EXPECT_EQ(back->hyperLinkColorVisited, 0x333333u);
+    EXPECT_EQ(back->hyperLinkColorDisabled, 0x444444u);
     EXPECT_TRUE(back->rare().noHyperlinkUlNormal);
     EXPECT_FALSE(back->rare().noHyperlinkUlRollover);
     EXPECT_TRUE(back->rare().noHyperlinkUlVisited);
@@ -145,8 +145,8 @@ TEST_F(RXObjectXmlTest, CustomLinkColoursAndUnderlineFlagsSurvive) {
     // A tab keeps its underline flags too.
     RXTab tab(&control, true);
     tab.ChangeHyperLink(QStringLiteral("mailto:a@b"), false);
-    tab.ChangeHyperLinkColor(tab.rare().hyperLinkColor, tab.rare().hyperLinkColorRollover,
-                             tab.rare().hyperLinkColorVisited, tab.rare().hyperLinkColorDisabled, false,
+    tab.ChangeHyperLinkColor(tab.hyperLinkColor, tab.hyperLinkColorRollover,
+                             tab.hyperLinkColorVisited, tab.hyperLinkColorDisabled, false,
                              false, false, false);
     const RXTab tabBack(&control, written(tab), true);
     EXPECT_FALSE(tabBack.rare().useCustomHyperLinkColor);
@@ -155,27 +155,32 @@ TEST_F(RXObjectXmlTest, CustomLinkColoursAndUnderlineFlagsSurvive) {
 }
 
 // Reading a file of plain runs must not cost each run a block of link and shadow attributes.
+// The link colours an element leaves out come from the control (white for tabs), which
+// differ from a new item's: they must not give every item read from a file a block.
 TEST_F(RXObjectXmlTest, APlainRunReadBackHasNoBlockOfItsOwn) {
-    control.hyperLinkColorDisabled = 0xC0C0C0;
+    control.hyperLinkColorDisabled = 0xCCCCCC;
     const RXObject untouched(&control, true);
     EXPECT_EQ(&runFrom(runElement({{"t", "SGk="}, {"te", "true"}}))->rare(), &untouched.rare());
+    const RXTab tab(&control, XmlElement(QStringLiteral("RXTab")), true);
+    EXPECT_EQ(&tab.rare(), &untouched.rare());
+    EXPECT_EQ(tab.hyperLinkColor, 0xFFFFFFu);
     const auto linked = runFrom(runElement({{"cushl", "http://x"}}));
     EXPECT_EQ(linked->rare().HyperLink, QStringLiteral("http://x"));
 }
 
 TEST_F(RXObjectXmlTest, MissingLinkColoursAreTheControlsForRunsAndWhiteForOtherItems) {
     const auto run = runFrom(runElement({{"cushl", "http://x"}}));
-    EXPECT_EQ(run->rare().hyperLinkColor, control.hyperLinkColor);
-    EXPECT_EQ(run->rare().hyperLinkColorRollover, control.hyperLinkColorRollover);
-    EXPECT_EQ(run->rare().hyperLinkColorVisited, control.hyperLinkColorVisited);
-    EXPECT_EQ(run->rare().hyperLinkColorDisabled, control.hyperLinkColorDisabled);
+    EXPECT_EQ(run->hyperLinkColor, control.hyperLinkColor);
+    EXPECT_EQ(run->hyperLinkColorRollover, control.hyperLinkColorRollover);
+    EXPECT_EQ(run->hyperLinkColorVisited, control.hyperLinkColorVisited);
+    EXPECT_EQ(run->hyperLinkColorDisabled, control.hyperLinkColorDisabled);
     EXPECT_FALSE(run->rare().useCustomHyperLinkColor);
 
     XmlElement tabElement(QStringLiteral("RXTab"));
     tabElement.setAttribute(QStringLiteral("cushl"), QStringLiteral("http://x"));
     const RXTab tab(&control, tabElement, true);
-    EXPECT_EQ(tab.rare().hyperLinkColor, 0xFFFFFFu);
-    EXPECT_EQ(tab.rare().hyperLinkColorDisabled, 0xFFFFFFu);
+    EXPECT_EQ(tab.hyperLinkColor, 0xFFFFFFu);
+    EXPECT_EQ(tab.hyperLinkColorDisabled, 0xFFFFFFu);
     EXPECT_EQ(tab.rare().HyperLink, QStringLiteral("http://x"));
 }
 

@@ -243,8 +243,8 @@ std::vector<FormatCase> formatCases() {
          },
          {},
          [](RXObject& i) {
-             return i.rare().useCustomHyperLinkColor && i.rare().hyperLinkColor == 1 &&
-                    i.rare().hyperLinkColorDisabled == 4 && !i.rare().noHyperlinkUlNormal &&
+             return i.rare().useCustomHyperLinkColor && i.hyperLinkColor == 1 &&
+                    i.hyperLinkColorDisabled == 4 && !i.rare().noHyperlinkUlNormal &&
                     i.rare().noHyperlinkUlRollover;
          }},
         {"MarkOn",
@@ -321,7 +321,7 @@ std::vector<FormatCase> formatCases() {
          },
          [](RXObject& i) {
              return i.rare().HyperLink.isEmpty() && !i.rare().useCustomHyperLinkColor &&
-                    i.rare().hyperLinkColorDisabled == 0xCCCCCCu && !i.rare().noHyperlinkUlNormal &&
+                    i.hyperLinkColorDisabled == 0xCCCCCCu && !i.rare().noHyperlinkUlNormal &&
                     i.rare().inNewWindow;
          }},
         {"CharacterStyleAttributes",

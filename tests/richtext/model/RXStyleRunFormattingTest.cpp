@@ -242,7 +242,7 @@ TEST_F(RXStyleRunFormatting, sameStyleIsWhatLooksAlike) {
     // Unused own link colours do not tell runs apart.
     auto a = run();
     auto b = run();
-    b->rareForWrite().hyperLinkColorVisited = 0x010101;
+    b->hyperLinkColorVisited = 0x010101;
     EXPECT_TRUE(a->isSameStyle(b.get()));
     auto tab = std::make_shared<RXTab>(&control, true);
     EXPECT_FALSE(a->isSame(tab.get()));

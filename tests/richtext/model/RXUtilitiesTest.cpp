@@ -46,6 +46,23 @@ TEST(RXUtilitiesConversions, colorTextDropsAlphaAndReadsBack) {
     }
 }
 
+// Drawn positions live in narrow fields; a drawing far out (an absurd scale) must land at
+// the edge, never wrap round to the other side of the page.
+TEST(RXUtilitiesConversions, narrowedHoldsValuesAtTheLimits) {
+    const struct {
+        qint64 value;
+        qint32 narrow;
+    } cases[] = {{0, 0},
+                 {-11, -11},
+                 {2147483647, 2147483647},
+                 {2147483648LL, 2147483647},
+                 {5000000000LL, 2147483647},
+                 {-2147483648LL, -2147483647 - 1},
+                 {-5000000000LL, -2147483647 - 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(RXUtilities::narrowed(c.value), c.narrow) << c.value;
+}
+
 TEST(RXUtilitiesWords, dividersAreAsciiPunctuationAndControlsExceptTheApostrophe) {
     for (const char16_t c : {u'-', u'_', u'@', u'~', u' ', u'.', u'\t', u'\0', u'[', u'{', char16_t(127)})
         EXPECT_TRUE(isWordDivider(QString(QChar(c)))) << int(c);
