@@ -1,6 +1,7 @@
 #pragma once
 
 #include "richtext/model/RXBase.h"
+#include "richtext/model/RXPointerList.h"
 #include "richtext/model/RXUtilities.h"
 
 #include <QString>
@@ -38,7 +39,7 @@ class XmlElement;
 // nothing alive.
 class RXParagraph : public RXBase {
 public:
-    using ItemList = std::vector<std::shared_ptr<RXObject>>;
+    using ItemList = RXPointerList<RXObject>;
     using TabStopList = std::vector<std::shared_ptr<RXTabStop>>;
 
     // A paragraph in the given paragraph style, holding one empty run; dirty. The style is
@@ -340,9 +341,9 @@ public:
     qint64 id = 0;
     ItemList items;
     qint64 length = -1;
-    std::vector<std::shared_ptr<RXLine>> lines;
+    RXPointerList<RXLine> lines;
     RXUtilities::ParagraphAttributes pa;
-    std::vector<std::shared_ptr<RXParagraphProxy>> proxies;
+    RXPointerList<RXParagraphProxy> proxies;
     double singleLineWidth = -1.0;
     TabStopList tabStops;
     qint64 wordCountCache = -1;

@@ -24,8 +24,7 @@
 //
 // `mData` points either at the inline slot or at the heap block; moving a list whose
 // element is inline therefore moves the element and points the new list at its own slot.
-template <typename T>
-class RXPointerList {
+template <typename T> class RXPointerList {
 public:
     using value_type = std::shared_ptr<T>;
     using size_type = std::size_t;
@@ -40,7 +39,9 @@ public:
     using const_reverse_iterator = std::reverse_iterator<const_iterator>;
 
     RXPointerList() noexcept : mData(inlineSlot()) {}
-    RXPointerList(std::initializer_list<value_type> list) : RXPointerList() { append(list.begin(), list.end()); }
+    RXPointerList(std::initializer_list<value_type> list) : RXPointerList() {
+        append(list.begin(), list.end());
+    }
     template <typename ForwardIt, typename = std::enable_if_t<!std::is_integral_v<ForwardIt>>>
     RXPointerList(ForwardIt first, ForwardIt last) : RXPointerList() {
         append(first, last);
@@ -127,8 +128,7 @@ public:
     void push_back(value_type&& value) { emplace_back(std::move(value)); }
     // The new element is made before the list grows, since `args` may refer to an element
     // that growing moves.
-    template <typename... Args>
-    reference emplace_back(Args&&... args) {
+    template <typename... Args> reference emplace_back(Args&&... args) {
         if (mSize < mCapacity) {
             ::new (static_cast<void*>(mData + mSize)) value_type(std::forward<Args>(args)...);
         } else {
@@ -142,9 +142,10 @@ public:
     void pop_back() noexcept { shrinkTo(size_type(mSize) - 1); }
 
     iterator insert(const_iterator position, const value_type& value) { return emplace(position, value); }
-    iterator insert(const_iterator position, value_type&& value) { return emplace(position, std::move(value)); }
-    template <typename... Args>
-    iterator emplace(const_iterator position, Args&&... args) {
+    iterator insert(const_iterator position, value_type&& value) {
+        return emplace(position, std::move(value));
+    }
+    template <typename... Args> iterator emplace(const_iterator position, Args&&... args) {
         const size_type index = size_type(position - begin());
         value_type made(std::forward<Args>(args)...);
         pointer slot = openGap(index, 1);
@@ -193,6 +194,13 @@ public:
 
     friend bool operator==(const RXPointerList& a, const RXPointerList& b) noexcept {
         return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+    // std::erase_if's counterpart, found by argument-dependent lookup.
+    template <typename Predicate> friend size_type erase_if(RXPointerList& list, Predicate predicate) {
+        const iterator kept = std::remove_if(list.begin(), list.end(), predicate);
+        const size_type removed = size_type(list.end() - kept);
+        list.erase(kept, list.end());
+        return removed;
     }
 
 private:
@@ -263,15 +271,11 @@ private:
         }
     }
 
-    template <typename ForwardIt>
-    void append(ForwardIt first, ForwardIt last) {
-        insert(end(), first, last);
-    }
+    template <typename ForwardIt> void append(ForwardIt first, ForwardIt last) { insert(end(), first, last); }
 
     // The copy is made in full before the old elements go, for the same reason as in the
     // move assignment.
-    template <typename ForwardIt>
-    void assignCopy(ForwardIt first, ForwardIt last) {
+    template <typename ForwardIt> void assignCopy(ForwardIt first, ForwardIt last) {
         *this = RXPointerList(first, last);
     }
 
@@ -285,8 +289,7 @@ private:
         return mData + index;
     }
 
-    template <typename ForwardIt>
-    void insertForward(size_type index, ForwardIt first, ForwardIt last) {
+    template <typename ForwardIt> void insertForward(size_type index, ForwardIt first, ForwardIt last) {
         const size_type count = size_type(std::distance(first, last));
         if (count == 0)
             return;

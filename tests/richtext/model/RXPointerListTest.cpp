@@ -53,7 +53,9 @@ public:
     TrackedVector ma;
     TrackedVector mb;
 
-    std::size_t below(std::size_t n) { return n == 0 ? 0 : std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); }
+    std::size_t below(std::size_t n) {
+        return n == 0 ? 0 : std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
+    }
     const TrackedPtr& pick() { return pool[below(pool.size())]; }
 
     // Fills a list and its model with `count` elements of the pool.
@@ -72,7 +74,8 @@ public:
         for (const TrackedPtr& element : pool) {
             if (!element)
                 continue;
-            const auto held = std::count(ma.begin(), ma.end(), element) + std::count(mb.begin(), mb.end(), element);
+            const auto held =
+                std::count(ma.begin(), ma.end(), element) + std::count(mb.begin(), mb.end(), element);
             EXPECT_EQ(element.use_count(), 1 + 2 * held) << step << ": element " << element->value;
         }
         EXPECT_EQ(Tracked::live, 6) << step;
@@ -100,8 +103,12 @@ public:
 
 // The second argument is the same list as the first, passed on so that the compiler sees
 // no self-assignment to warn about.
-void assignToItself(TrackedList& list, const TrackedList& same) { list = same; }
-void moveIntoItself(TrackedList& list, TrackedList& same) { list = std::move(same); }
+void assignToItself(TrackedList& list, const TrackedList& same) {
+    list = same;
+}
+void moveIntoItself(TrackedList& list, TrackedList& same) {
+    list = std::move(same);
+}
 
 struct ListOperation {
     const char* name;
@@ -194,6 +201,12 @@ const std::vector<ListOperation>& operations() {
              EXPECT_EQ(result, s.a.begin() + first);
              s.ma.erase(s.ma.begin() + first, s.ma.begin() + last);
          }},
+        {"erase_if",
+         [](ListsAndModels& s) {
+             const TrackedPtr& p = s.pick();
+             const auto removed = erase_if(s.a, [&p](const TrackedPtr& element) { return element == p; });
+             EXPECT_EQ(removed, std::erase(s.ma, p));
+         }},
         {"pop_back",
          [](ListsAndModels& s) {
              if (s.ma.empty())
@@ -229,8 +242,14 @@ const std::vector<ListOperation>& operations() {
              s.a = s.b;
              s.ma = s.mb;
          }},
-        {"copy-assign the list to itself", [](ListsAndModels& s) { assignToItself(s.a, s.a); }},
-        {"move-assign the list to itself", [](ListsAndModels& s) { moveIntoItself(s.a, s.a); }},
+        {"copy-assign the list to itself",
+         [](ListsAndModels& s) {
+             assignToItself(s.a, s.a);
+         }},
+        {"move-assign the list to itself",
+         [](ListsAndModels& s) {
+             moveIntoItself(s.a, s.a);
+         }},
         {"move-construct and move back",
          [](ListsAndModels& s) {
              TrackedList moved(std::move(s.a));
@@ -258,7 +277,10 @@ const std::vector<ListOperation>& operations() {
              swap(s.b, s.a);
              swap(s.mb, s.ma);
          }},
-        {"swap with itself", [](ListsAndModels& s) { s.a.swap(s.a); }},
+        {"swap with itself",
+         [](ListsAndModels& s) {
+             s.a.swap(s.a);
+         }},
         {"assign a braced list",
          [](ListsAndModels& s) {
              const TrackedPtr& p = s.pick();
@@ -300,7 +322,8 @@ TEST(RXPointerList, everyOperationFromEveryPairOfStatesMatchesAVector) {
     for (const ListOperation& operation : operations()) {
         for (const ListState& first : kStates) {
             for (const ListState& second : kStates) {
-                const std::string step = std::string(operation.name) + " on " + first.name + " beside " + second.name;
+                const std::string step =
+                    std::string(operation.name) + " on " + first.name + " beside " + second.name;
                 for (unsigned seed = 1; seed <= 3; ++seed) {
                     ListsAndModels s(seed);
                     prepare(s, s.a, s.ma, first);
@@ -324,7 +347,8 @@ TEST(RXPointerList, randomSequencesOfOperationsMatchAVector) {
             for (int step = 0; step < 400; ++step) {
                 const ListOperation& operation = table[s.below(table.size())];
                 operation.apply(s);
-                s.check("seed " + std::to_string(seed) + ", step " + std::to_string(step) + ": " + operation.name);
+                s.check("seed " + std::to_string(seed) + ", step " + std::to_string(step) + ": " +
+                        operation.name);
                 if (HasFailure())
                     return;
             }
