@@ -11,7 +11,6 @@
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 // An ordered list of shared pointers that keeps a single element in the object itself,
 // with the std::vector operations the model uses.
@@ -22,8 +21,9 @@
 // geometrically as a vector does. Elements stay contiguous, so iterators are plain
 // pointers, which an insertion or erasure invalidates as it would a vector's.
 //
-// `mData` points either at the inline slot or at the heap block; moving a list whose
-// element is inline therefore moves the element and points the new list at its own slot.
+// The inline element and the heap block's address share their place, and a capacity of one
+// tells which is there; moving a list whose element is inline therefore moves the element
+// itself.
 template <typename T> class RXPointerList {
 public:
     using value_type = std::shared_ptr<T>;
@@ -38,16 +38,13 @@ public:
     using reverse_iterator = std::reverse_iterator<iterator>;
     using const_reverse_iterator = std::reverse_iterator<const_iterator>;
 
-    RXPointerList() noexcept : mData(inlineSlot()) {}
+    RXPointerList() noexcept {}
     RXPointerList(std::initializer_list<value_type> list) : RXPointerList() {
         append(list.begin(), list.end());
     }
     template <typename ForwardIt, typename = std::enable_if_t<!std::is_integral_v<ForwardIt>>>
     RXPointerList(ForwardIt first, ForwardIt last) : RXPointerList() {
         append(first, last);
-    }
-    explicit RXPointerList(const std::vector<value_type>& list) : RXPointerList() {
-        append(list.begin(), list.end());
     }
     RXPointerList(const RXPointerList& other) : RXPointerList() { append(other.begin(), other.end()); }
     RXPointerList(RXPointerList&& other) noexcept : RXPointerList() { takeFrom(other); }
@@ -67,10 +64,6 @@ public:
         }
         return *this;
     }
-    RXPointerList& operator=(std::initializer_list<value_type> list) {
-        assignCopy(list.begin(), list.end());
-        return *this;
-    }
 
     // --- Size ---
     size_type size() const noexcept { return mSize; }
@@ -88,68 +81,54 @@ public:
             return;
         }
         reserve(grownCapacity(count));
-        std::uninitialized_value_construct(mData + mSize, mData + count);
+        std::uninitialized_value_construct(data() + mSize, data() + count);
         mSize = std::uint32_t(count);
     }
 
     // --- Elements ---
-    reference operator[](size_type index) noexcept { return mData[index]; }
-    const_reference operator[](size_type index) const noexcept { return mData[index]; }
-    reference at(size_type index) {
-        checkIndex(index);
-        return mData[index];
-    }
-    const_reference at(size_type index) const {
-        checkIndex(index);
-        return mData[index];
-    }
-    reference front() noexcept { return mData[0]; }
-    const_reference front() const noexcept { return mData[0]; }
-    reference back() noexcept { return mData[mSize - 1]; }
-    const_reference back() const noexcept { return mData[mSize - 1]; }
-    pointer data() noexcept { return mData; }
-    const_pointer data() const noexcept { return mData; }
+    reference operator[](size_type index) noexcept { return data()[index]; }
+    const_reference operator[](size_type index) const noexcept { return data()[index]; }
+    reference front() noexcept { return data()[0]; }
+    const_reference front() const noexcept { return data()[0]; }
+    reference back() noexcept { return data()[mSize - 1]; }
+    const_reference back() const noexcept { return data()[mSize - 1]; }
+    pointer data() noexcept { return onHeap() ? mPlace.block : &mPlace.single; }
+    const_pointer data() const noexcept { return onHeap() ? mPlace.block : &mPlace.single; }
 
-    iterator begin() noexcept { return mData; }
-    iterator end() noexcept { return mData + mSize; }
-    const_iterator begin() const noexcept { return mData; }
-    const_iterator end() const noexcept { return mData + mSize; }
-    const_iterator cbegin() const noexcept { return mData; }
-    const_iterator cend() const noexcept { return mData + mSize; }
+    iterator begin() noexcept { return data(); }
+    iterator end() noexcept { return data() + mSize; }
+    const_iterator begin() const noexcept { return data(); }
+    const_iterator end() const noexcept { return data() + mSize; }
+    const_iterator cbegin() const noexcept { return data(); }
+    const_iterator cend() const noexcept { return data() + mSize; }
     reverse_iterator rbegin() noexcept { return reverse_iterator(end()); }
     reverse_iterator rend() noexcept { return reverse_iterator(begin()); }
     const_reverse_iterator rbegin() const noexcept { return const_reverse_iterator(end()); }
     const_reverse_iterator rend() const noexcept { return const_reverse_iterator(begin()); }
-    const_reverse_iterator crbegin() const noexcept { return rbegin(); }
-    const_reverse_iterator crend() const noexcept { return rend(); }
 
     // --- Changes ---
-    void push_back(const value_type& value) { emplace_back(value); }
-    void push_back(value_type&& value) { emplace_back(std::move(value)); }
-    // The new element is made before the list grows, since `args` may refer to an element
-    // that growing moves.
-    template <typename... Args> reference emplace_back(Args&&... args) {
-        if (mSize < mCapacity) {
-            ::new (static_cast<void*>(mData + mSize)) value_type(std::forward<Args>(args)...);
-        } else {
-            value_type made(std::forward<Args>(args)...);
+    // The value is taken before the list grows, since it may be an element that growing
+    // moves.
+    void push_back(const value_type& value) { push_back(value_type(value)); }
+    void push_back(value_type&& value) {
+        if (mSize == mCapacity) {
+            value_type taken(std::move(value));
             reallocate(grownCapacity(size_type(mSize) + 1));
-            ::new (static_cast<void*>(mData + mSize)) value_type(std::move(made));
+            ::new (static_cast<void*>(data() + mSize)) value_type(std::move(taken));
+        } else {
+            ::new (static_cast<void*>(data() + mSize)) value_type(std::move(value));
         }
         ++mSize;
-        return back();
     }
-    void pop_back() noexcept { shrinkTo(size_type(mSize) - 1); }
 
-    iterator insert(const_iterator position, const value_type& value) { return emplace(position, value); }
-    iterator insert(const_iterator position, value_type&& value) {
-        return emplace(position, std::move(value));
+    iterator insert(const_iterator position, const value_type& value) {
+        return insert(position, value_type(value));
     }
-    template <typename... Args> iterator emplace(const_iterator position, Args&&... args) {
+    iterator insert(const_iterator position, value_type&& value) {
         const size_type index = size_type(position - begin());
-        value_type made(std::forward<Args>(args)...);
+        value_type taken(std::move(value));
         pointer slot = openGap(index, 1);
-        *slot = std::move(made);
+        *slot = std::move(taken);
         return slot;
     }
     template <typename ForwardIt, typename = std::enable_if_t<!std::is_integral_v<ForwardIt>>>
@@ -170,7 +149,7 @@ public:
         const size_type from = size_type(first - begin());
         const size_type to = size_type(last - begin());
         if (from != to) {
-            std::move(mData + to, end(), mData + from);
+            std::move(data() + to, end(), data() + from);
             shrinkTo(size_type(mSize) - (to - from));
         }
         return begin() + from;
@@ -181,7 +160,7 @@ public:
         if (this == &other)
             return;
         if (onHeap() && other.onHeap()) {
-            std::swap(mData, other.mData);
+            std::swap(mPlace.block, other.mPlace.block);
             std::swap(mSize, other.mSize);
             std::swap(mCapacity, other.mCapacity);
             return;
@@ -206,13 +185,8 @@ public:
 private:
     static constexpr std::uint32_t kInlineCapacity = 1;
 
-    pointer inlineSlot() noexcept { return reinterpret_cast<pointer>(mInline); }
+    pointer inlineSlot() noexcept { return &mPlace.single; }
     bool onHeap() const noexcept { return mCapacity > kInlineCapacity; }
-
-    void checkIndex(size_type index) const {
-        if (index >= mSize)
-            throw std::out_of_range("RXPointerList: index out of range");
-    }
 
     // Room for at least `needed` elements: double the capacity, or more when asked for more.
     size_type grownCapacity(size_type needed) const {
@@ -231,35 +205,33 @@ private:
         std::uninitialized_move(begin(), end(), block);
         std::destroy(begin(), end());
         freeHeap();
-        mData = block;
+        mPlace.block = block;
         mCapacity = std::uint32_t(count);
     }
 
     void freeHeap() noexcept {
         if (onHeap())
-            std::allocator<value_type>().deallocate(mData, mCapacity);
+            std::allocator<value_type>().deallocate(mPlace.block, mCapacity);
     }
 
     void shrinkTo(size_type count) noexcept {
         const size_type before = mSize;
         mSize = std::uint32_t(count);
-        std::destroy(mData + count, mData + before);
+        std::destroy(data() + count, data() + before);
     }
 
     void release() noexcept {
         shrinkTo(0);
         freeHeap();
-        mData = inlineSlot();
         mCapacity = kInlineCapacity;
     }
 
     // Takes `other`'s elements into this empty inline list and leaves `other` empty inline.
     void takeFrom(RXPointerList& other) noexcept {
         if (other.onHeap()) {
-            mData = other.mData;
+            mPlace.block = other.mPlace.block;
             mSize = other.mSize;
             mCapacity = other.mCapacity;
-            other.mData = other.inlineSlot();
             other.mSize = 0;
             other.mCapacity = kInlineCapacity;
             return;
@@ -283,10 +255,10 @@ private:
     pointer openGap(size_type index, size_type count) {
         const size_type needed = size_type(mSize) + count;
         reserve(grownCapacity(needed));
-        std::uninitialized_value_construct(end(), mData + needed);
-        std::move_backward(mData + index, end(), mData + needed);
+        std::uninitialized_value_construct(end(), data() + needed);
+        std::move_backward(data() + index, end(), data() + needed);
         mSize = std::uint32_t(needed);
-        return mData + index;
+        return data() + index;
     }
 
     template <typename ForwardIt> void insertForward(size_type index, ForwardIt first, ForwardIt last) {
@@ -308,17 +280,22 @@ private:
             std::allocator<value_type>().deallocate(block, capacity);
             throw;
         }
-        std::uninitialized_move(mData, mData + index, block);
-        std::uninitialized_move(mData + index, end(), block + index + count);
+        std::uninitialized_move(data(), data() + index, block);
+        std::uninitialized_move(data() + index, end(), block + index + count);
         std::destroy(begin(), end());
         freeHeap();
-        mData = block;
+        mPlace.block = block;
         mSize = std::uint32_t(needed);
         mCapacity = std::uint32_t(capacity);
     }
 
-    pointer mData;
+    // `single` lives only while the list holds one element inline; `block` only on the heap.
+    union Place {
+        Place() noexcept {}
+        ~Place() {}
+        value_type single;
+        pointer block;
+    } mPlace;
     std::uint32_t mSize = 0;
     std::uint32_t mCapacity = kInlineCapacity;
-    alignas(value_type) unsigned char mInline[sizeof(value_type)];
 };

@@ -6,7 +6,6 @@
 #include <functional>
 #include <memory>
 #include <random>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,7 +26,7 @@ using TrackedPtr = std::shared_ptr<Tracked>;
 using TrackedList = RXPointerList<Tracked>;
 using TrackedVector = std::vector<TrackedPtr>;
 
-static_assert(sizeof(TrackedList) <= 32);
+static_assert(sizeof(TrackedList) <= 24);
 
 bool storesInline(const TrackedList& list) {
     const auto* first = reinterpret_cast<const unsigned char*>(list.data());
@@ -131,12 +130,6 @@ const std::vector<ListOperation>& operations() {
              s.a.push_back(std::move(p));
              EXPECT_EQ(p, nullptr);
          }},
-        {"emplace_back",
-         [](ListsAndModels& s) {
-             const TrackedPtr& p = s.pick();
-             EXPECT_EQ(s.a.emplace_back(p), p);
-             s.ma.emplace_back(p);
-         }},
         {"push_back an element of the list itself",
          [](ListsAndModels& s) {
              if (s.ma.empty())
@@ -207,13 +200,6 @@ const std::vector<ListOperation>& operations() {
              const auto removed = erase_if(s.a, [&p](const TrackedPtr& element) { return element == p; });
              EXPECT_EQ(removed, std::erase(s.ma, p));
          }},
-        {"pop_back",
-         [](ListsAndModels& s) {
-             if (s.ma.empty())
-                 return;
-             s.a.pop_back();
-             s.ma.pop_back();
-         }},
         {"clear",
          [](ListsAndModels& s) {
              s.a.clear();
@@ -281,21 +267,22 @@ const std::vector<ListOperation>& operations() {
          [](ListsAndModels& s) {
              s.a.swap(s.a);
          }},
-        {"assign a braced list",
+        {"construct from a braced list",
          [](ListsAndModels& s) {
              const TrackedPtr& p = s.pick();
              const TrackedPtr& q = s.pick();
-             s.a = {p, q};
-             s.ma = {p, q};
+             ListsAndModels::checkList(TrackedList{p}, TrackedVector{p}, "one element");
+             ListsAndModels::checkList(TrackedList{p, q}, TrackedVector{p, q}, "two elements");
          }},
-        {"construct from a vector and from a range",
+        {"construct from ranges",
          [](ListsAndModels& s) {
-             const TrackedList fromVector(s.ma);
+             const TrackedList fromVector(s.ma.begin(), s.ma.end());
              ListsAndModels::checkList(fromVector, s.ma, "from a vector");
              const TrackedList fromRange(s.a.rbegin(), s.a.rend());
              const TrackedVector reversed(s.ma.rbegin(), s.ma.rend());
              ListsAndModels::checkList(fromRange, reversed, "from a reversed range");
              EXPECT_TRUE(TrackedList(s.a) == s.a);
+             EXPECT_EQ(fromRange == s.a, reversed == s.ma);
          }},
     };
     return table;
@@ -384,7 +371,7 @@ TEST(RXPointerList, aMovedInlineElementIsReachedThroughTheNewList) {
     assigned.push_back(std::make_shared<Tracked>(9));
     assigned = std::move(moved);
     EXPECT_TRUE(storesInline(assigned));
-    EXPECT_EQ(assigned.at(0)->value, 7);
+    EXPECT_EQ(assigned[0]->value, 7);
     EXPECT_EQ(Tracked::live, 1);
     assigned.clear();
     EXPECT_EQ(Tracked::live, 0);
@@ -414,15 +401,6 @@ TEST(RXPointerList, takesOverAListOwnedByItsOwnElement) {
         copied = copied[0]->children;
         EXPECT_EQ(copied.size(), grandchildren);
     }
-}
-
-TEST(RXPointerList, atRefusesAnIndexPastTheEnd) {
-    TrackedList list;
-    EXPECT_THROW(list.at(0), std::out_of_range);
-    list.push_back(std::make_shared<Tracked>(1));
-    EXPECT_NO_THROW(list.at(0));
-    EXPECT_THROW(std::as_const(list).at(1), std::out_of_range);
-    list.clear();
 }
 
 // A paragraph of a million runs: a constant number of reallocations per doubling keeps
