@@ -1,6 +1,7 @@
 #pragma once
 
 #include "richtext/model/RXBase.h"
+#include "richtext/model/RXPointerList.h"
 
 #include <QString>
 #include <QStringList>
@@ -135,7 +136,7 @@ public:
     double height = -1.0;
     double heightScale = 0.0;
     qint64 id = 0;
-    std::vector<std::shared_ptr<RXObject>> items;
+    RXPointerList<RXObject> items;
     double lineSpacing = 1.0;
     // The paragraph holding the line; a back reference.
     RXParagraph* paragraph = nullptr;

@@ -2,6 +2,7 @@
 
 #include "richtext/model/RXBase.h"
 #include "richtext/model/RXLazyVector.h"
+#include "richtext/model/RXPointerList.h"
 #include "richtext/model/RXUtilities.h"
 
 #include <QString>
@@ -39,7 +40,7 @@ class XmlElement;
 // nothing alive.
 class RXParagraph : public RXBase {
 public:
-    using ItemList = std::vector<std::shared_ptr<RXObject>>;
+    using ItemList = RXPointerList<RXObject>;
     // Most paragraphs keep no tab stops of their own.
     using TabStopList = RXLazyVector<std::shared_ptr<RXTabStop>>;
 
@@ -338,9 +339,9 @@ public:
     double height = -1.0;
     qint64 id = 0;
     ItemList items;
-    std::vector<std::shared_ptr<RXLine>> lines;
+    RXPointerList<RXLine> lines;
     RXUtilities::ParagraphAttributes pa;
-    std::vector<std::shared_ptr<RXParagraphProxy>> proxies;
+    RXPointerList<RXParagraphProxy> proxies;
     double singleLineWidth = -1.0;
     TabStopList tabStops;
     double wrapWidthCache = -1.0;

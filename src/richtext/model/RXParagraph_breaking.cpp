@@ -62,7 +62,7 @@ double restWidthWithin(RXObject& item, qint64 offset, double limit) {
 // Whether a tab after `startItem` can be reached before the items between reach `width`:
 // only such a tab needs the line's first item measured. The items' widths are each one's
 // whole width, which the items remember.
-bool tabWithin(const std::vector<std::shared_ptr<RXObject>>& items, qint64 startItem, double width) {
+bool tabWithin(const RXParagraph::ItemList& items, qint64 startItem, double width) {
     double x = 0.0;
     for (size_t i = size_t(startItem) + 1; i < items.size(); ++i) {
         if (dynamic_cast<RXTab*>(items[i].get()))
@@ -107,7 +107,7 @@ std::shared_ptr<RXObject> cutCopy(std::shared_ptr<RXObject> copy, bool cutLeft, 
 }
 
 // The line's end past its first item, which is `x` wide and narrower than `width`.
-void endPositionAfter(const std::vector<std::shared_ptr<RXObject>>& items, qint64 startItem, double x,
+void endPositionAfter(const RXParagraph::ItemList& items, qint64 startItem, double x,
                       qint64& endItem, qint64& endOffset, double width, RXUtilities::RunTie* tie) {
     const auto getItemCount = [&items] { return qint64(items.size()); };
     for (qint64 i = startItem + 1; i < getItemCount(); ++i) {

@@ -130,6 +130,6 @@ void RXParagraph::guardEnds(const std::shared_ptr<RXStyleRun>& keeper) {
 }
 
 void RXParagraph::removeEmptyStyleRuns() {
-    std::erase_if(items, isIdleEmptyRun);
+    erase_if(items, isIdleEmptyRun);
     optimizeParagraph();
 }

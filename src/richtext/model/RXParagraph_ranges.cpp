@@ -241,8 +241,7 @@ void RXParagraph::removeHyperlinks(qint64 first, qint64 last) {
 }
 
 void RXParagraph::removeMarkers() {
-    std::erase_if(items,
-                  [](const auto& item) { return dynamic_cast<const RXMarker*>(item.get()) != nullptr; });
+    erase_if(items, [](const auto& item) { return dynamic_cast<const RXMarker*>(item.get()) != nullptr; });
     optimizeParagraph();
 }
 

@@ -178,7 +178,7 @@ qint64 RXParagraph::insertXmlNode(const XmlElement& element, qint64 offset, bool
     // are to be taken too.
     if (applyAttributes)
         addXMLTabstops(element);
-    std::vector<std::shared_ptr<RXObject>> collected;
+    ItemList collected;
     qint64 inserted = 0;
     for (qsizetype i = 0; i < element.childCount(); ++i) {
         if (auto item = createXmlItem(*element.child(i))) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "richtext/model/RXPointerList.h"
 #include "richtext/rtf/RTFReader.h"
 
 #include <QString>
@@ -41,7 +42,7 @@ private:
 
     RXDocument* doc = nullptr;
     std::shared_ptr<RXParagraph> currentParagraph;
-    std::vector<std::shared_ptr<RXObject>> items;
+    RXPointerList<RXObject> items;
     bool firstParagraph = true;
     bool useDocumentAttributes = false;
 };

@@ -143,7 +143,7 @@ QString print(const std::vector<std::shared_ptr<RXObject>>& items) {
 }
 
 QString print(const RXParagraph& paragraph) {
-    return print(paragraph.items);
+    return print(std::vector<std::shared_ptr<RXObject>>(paragraph.items.begin(), paragraph.items.end()));
 }
 
 QString print(const RXDocument& document, bool withoutEmptyRuns) {

@@ -45,6 +45,39 @@ protected:
     }
 };
 
+// Whether the list's elements are kept in `owner` itself rather than in a block of their own.
+template <typename Owner, typename List>
+bool keptInside(const Owner& owner, const List& list) {
+    const auto* elements = reinterpret_cast<const char*>(list.data());
+    const auto* start = reinterpret_cast<const char*>(&owner);
+    return elements >= start && elements < start + sizeof(Owner);
+}
+
+// Most paragraphs of a long document are empty: the one item, line and page part of such a
+// paragraph and its line's one item take no heap block each.
+TEST_F(RXDocumentComposeTest, AnEmptyParagraphsListsTakeNoBlocksOfTheirOwn) {
+    for (const qint64 mode : {0, 1}) {
+        control.mode = mode;
+        document->deleteAll();
+        document->addNewParagraph();
+        document->markAllParagraphsDirty();
+        document->compose();
+        ASSERT_EQ(document->getParagraphCount(), 2);
+        for (qint64 i = 0; i < 2; ++i) {
+            const auto paragraph = document->getParagraph(i);
+            ASSERT_EQ(paragraph->getItemCount(), 1);
+            ASSERT_EQ(paragraph->getLineCount(), 1);
+            ASSERT_EQ(paragraph->getProxyItemCount(), 1);
+            EXPECT_TRUE(keptInside(*paragraph, paragraph->items)) << "mode " << mode;
+            EXPECT_TRUE(keptInside(*paragraph, paragraph->lines)) << "mode " << mode;
+            EXPECT_TRUE(keptInside(*paragraph, paragraph->proxies)) << "mode " << mode;
+            const RXLine& line = *paragraph->lines[0];
+            ASSERT_EQ(line.getItemCount(), 1);
+            EXPECT_TRUE(keptInside(line, line.items)) << "mode " << mode;
+        }
+    }
+}
+
 TEST_F(RXDocumentComposeTest, OutsidePageViewEveryParagraphIsWholeOnOnePage) {
     textAt(0, QStringLiteral("aaaa bbbb cccc"));
     textAt(1, QStringLiteral("dd"));

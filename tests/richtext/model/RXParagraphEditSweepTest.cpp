@@ -105,7 +105,8 @@ TEST_F(RXParagraphEditSweepTest, AnyPositionsAndTextsLeaveTheParagraphWhole) {
         [this](RXParagraph& p, Lcg& r) {
             const qint64 at = place(r, p.getLength());
             static const char* lists[] = {"[x|b]", "[TAB][y]", "[MARK]", "[PIC]", "", "[][]"};
-            p.insertObjects(at, ParagraphNotation::read(control, QString::fromUtf8(lists[r.between(0, 5)])));
+            const auto list = ParagraphNotation::read(control, QString::fromUtf8(lists[r.between(0, 5)]));
+            p.insertObjects(at, RXParagraph::ItemList(list.begin(), list.end()));
             return "insertObjects at " + std::to_string(at);
         },
         [](RXParagraph& p, Lcg& r) {

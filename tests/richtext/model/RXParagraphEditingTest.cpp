@@ -25,7 +25,8 @@ protected:
     }
 
     RXParagraph::ItemList read(const char* items) {
-        return ParagraphNotation::read(control, QString::fromUtf8(items));
+        const auto list = ParagraphNotation::read(control, QString::fromUtf8(items));
+        return RXParagraph::ItemList(list.begin(), list.end());
     }
 
     static std::string notation(const RXParagraph& paragraph) {

@@ -28,7 +28,8 @@ protected:
     }
 
     RXParagraph::ItemList read(const char* items) {
-        return ParagraphNotation::read(control, QString::fromUtf8(items));
+        const auto list = ParagraphNotation::read(control, QString::fromUtf8(items));
+        return RXParagraph::ItemList(list.begin(), list.end());
     }
 
     std::shared_ptr<RXStyleRun> run(const QString& text) {
