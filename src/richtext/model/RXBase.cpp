@@ -5,36 +5,6 @@
 #include "richtext/model/RXUtilities.h"
 #include "richtext/model/XmlElement.h"
 
-RXTag& RXTag::operator=(const QVariant& value) {
-    if (!value.isValid())
-        mValue.reset();
-    else if (mValue)
-        *mValue = value;
-    else
-        mValue = std::make_unique<QVariant>(value);
-    return *this;
-}
-
-const QVariant& RXTag::value() const {
-    static const QVariant kNone;
-    return mValue ? *mValue : kNone;
-}
-
-RXTextCache& RXTextCache::operator=(const QString& text) {
-    if (text.isEmpty())
-        mText.reset();
-    else if (mText)
-        *mText = text;
-    else
-        mText = std::make_unique<QString>(text);
-    return *this;
-}
-
-const QString& RXTextCache::value() const {
-    static const QString kEmpty;
-    return mText ? *mText : kEmpty;
-}
-
 RXBase::RXBase(IRichTextControl* parent) {
     RXBase::setParent(parent);
 }

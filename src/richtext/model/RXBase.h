@@ -9,43 +9,51 @@ class IRichTextControl;
 class RXDocument;
 class XmlElement;
 
-// The host's value on a model object. A paragraph holds several model objects and few
-// hosts tag any of them, so the value takes a pointer's room until one is set.
-class RXTag {
+// A value that takes a pointer's room until it is set: every model object has a host's
+// tag and paragraphs and lines have text caches, which few of them ever fill. Setting the
+// empty value (an invalid variant, an empty text) lets the room go again.
+template <typename T>
+class RXLazyValue {
 public:
-    RXTag() = default;
-    RXTag(const RXTag& other) { *this = other.value(); }
-    RXTag& operator=(const RXTag& other) { return *this = other.value(); }
-    // An invalid value leaves the tag empty, as an unset one is.
-    RXTag& operator=(const QVariant& value);
+    RXLazyValue() = default;
+    RXLazyValue(const RXLazyValue& other) { *this = other.value(); }
+    RXLazyValue& operator=(const RXLazyValue& other) { return *this = other.value(); }
+    RXLazyValue& operator=(const T& value) {
+        if (isUnset(value))
+            mValue.reset();
+        else if (mValue)
+            *mValue = value;
+        else
+            mValue = std::make_unique<T>(value);
+        return *this;
+    }
 
-    const QVariant& value() const;
-    operator const QVariant&() const { return value(); }
-    bool isValid() const { return mValue != nullptr; }
+    const T& value() const {
+        static const T kNone;
+        return mValue ? *mValue : kNone;
+    }
+    operator const T&() const { return value(); }
+    bool isEmpty() const { return mValue == nullptr; }
+    void clear() { mValue.reset(); }
+
+private:
+    static bool isUnset(const QVariant& value) { return !value.isValid(); }
+    static bool isUnset(const QString& text) { return text.isEmpty(); }
+
+    std::unique_ptr<T> mValue;
+};
+
+// The host's value on a model object.
+class RXTag : public RXLazyValue<QVariant> {
+public:
+    using RXLazyValue::operator=;
+    bool isValid() const { return !isEmpty(); }
     QString toString() const { return value().toString(); }
     friend bool operator==(const RXTag& a, const QVariant& b) { return a.value() == b; }
-
-private:
-    std::unique_ptr<QVariant> mValue;
 };
 
-// A text cache that takes a pointer's room while it is empty, as it stays in most
-// paragraphs and lines: empty also means not computed.
-class RXTextCache {
-public:
-    RXTextCache() = default;
-    RXTextCache(const RXTextCache& other) { *this = other.value(); }
-    RXTextCache& operator=(const RXTextCache& other) { return *this = other.value(); }
-    RXTextCache& operator=(const QString& text);
-
-    const QString& value() const;
-    operator const QString&() const { return value(); }
-    bool isEmpty() const { return mText == nullptr; }
-    void clear() { mText.reset(); }
-
-private:
-    std::unique_ptr<QString> mText;
-};
+// A text cache; empty also means not computed.
+using RXTextCache = RXLazyValue<QString>;
 
 // The common base of the editor's model and layout objects: the control that owns the
 // object, that control's document, and a tag for the host. Both references point back
