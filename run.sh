@@ -7,7 +7,7 @@ scripts/build.sh fulgara-simulator
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "There is no display to show the program's windows on (DISPLAY is not set)."
   echo "Start it under a virtual display instead:"
-  echo "  xvfb-run -a ./build/src/app/fulgara-simulator"
+  echo "  xvfb-run -a ./build/src/program/fulgara-simulator"
   exit 1
 fi
-exec ./build/src/app/fulgara-simulator "$@"
+exec ./build/src/program/fulgara-simulator "$@"

@@ -1,6 +1,6 @@
 #include "FuzzTargets.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "csv/CSVSyntax.h"
 #include "csv/sbCSVIn.h"
 #include "csv/sbCSVLine.h"

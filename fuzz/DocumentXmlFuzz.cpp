@@ -1,7 +1,7 @@
 #include "FuzzRichTextControl.h"
 #include "FuzzTargets.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "richtext/model/RXDocument.h"
 #include "richtext/model/RXInsertionPoint.h"
 #include "richtext/model/RXParagraph.h"

@@ -1,6 +1,6 @@
 #include "FuzzTargets.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "prefs/Preferences.h"
 #include "prefs/PrefsXmlReader.h"
 #include "prefs/TransportManager.h"

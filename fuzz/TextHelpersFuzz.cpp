@@ -1,9 +1,9 @@
 #include "FuzzTargets.h"
 
-#include "app/core/PXR_DateExtends.h"
-#include "app/core/modGlobals_checks.h"
-#include "app/core/modGlobals_text.h"
-#include "app/core/modGlobals_time.h"
+#include "core/PXR_DateExtends.h"
+#include "core/modGlobals_checks.h"
+#include "core/modGlobals_text.h"
+#include "core/modGlobals_time.h"
 #include "records/SqlDateText.h"
 #include "strings/mStrings.h"
 

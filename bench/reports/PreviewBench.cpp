@@ -5,7 +5,7 @@
 // timer) while a build runs, beside the same with no build; and the same latency while the
 // preview saves the log as PDF, from the press of Save As PDF until the desktop gets the file
 // (goal: saving_p99_gap_ms under 20).
-#include "app/core/PXR_Thread.h"
+#include "core/PXR_Thread.h"
 #include "datafile/gDataFile.h"
 #include "platform/DesktopServices.h"
 #include "platform/DialogService.h"

@@ -1,6 +1,6 @@
 #include "csv/CSVFileText.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "csv/CSVIOException.h"
 
 #include <QByteArrayView>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 
 // A file that cannot be opened, read or written. ErrorNumber() carries the system's error
 // code, so callers can tell a missing permission from a full disk.

@@ -1,6 +1,6 @@
 #include "csv/CSVRecordScanner.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "csv/CSVSyntax.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "csv/sbCSVIn.h"
 
-#include "app/core/LocalTime.h"
-#include "app/core/RuntimeException.h"
+#include "core/LocalTime.h"
+#include "core/RuntimeException.h"
 #include "csv/CSVFileText.h"
 #include "csv/CSVRecordScanner.h"
 #include "csv/CSVSyntax.h"

@@ -1,6 +1,6 @@
 #include "csv/sbCSVOut.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "csv/CSVIOException.h"
 #include "csv/CSVSyntax.h"
 #include "platform/DialogService.h"

@@ -1,6 +1,6 @@
 #include "csv/sbMassageText.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "csv/CSVFileText.h"
 #include "csv/CSVSyntax.h"
 

@@ -1,6 +1,6 @@
 #include "datafile/HistoryXml.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "datafile/clsT_Comm.h"
 #include "datafile/clsT_Comm_shared.h"
 #include "datafile/clsT_Log.h"

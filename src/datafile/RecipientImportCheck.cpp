@@ -1,6 +1,6 @@
 #include "datafile/RecipientImportCheck.h"
 
-#include "app/core/modGlobals_checks.h"
+#include "core/modGlobals_checks.h"
 #include "datafile/clsT_UserProfile_fields.h"
 
 namespace gDataFile::RecipientImportCheck {

@@ -1,6 +1,6 @@
 #include "datafile/SecretProtector.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "platform/DataPaths.h"
 #include "platform/FileDescriptor.h"
 

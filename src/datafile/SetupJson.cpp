@@ -1,8 +1,8 @@
 #include "datafile/SetupJson.h"
 
-#include "app/core/RuntimeException.h"
-#include "app/core/modGlobals_dialogs.h"
-#include "app/core/modGlobals_text.h"
+#include "core/RuntimeException.h"
+#include "core/modGlobals_dialogs.h"
+#include "core/modGlobals_text.h"
 #include "datafile/clsT_Setup.h"
 #include "platform/DataPaths.h"
 

@@ -1,6 +1,6 @@
 #include "datafile/clsT_Comm.h"
 
-#include "app/core/modGlobals_time.h"
+#include "core/modGlobals_time.h"
 #include "datafile/DataFileSchema.h"
 #include "datafile/clsT_Comm_shared.h"
 

@@ -1,6 +1,6 @@
 #include "datafile/clsT_Comm_shared.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "datafile/gDataFile.h"
 #include "records/PXR_Database.h"
 #include "records/SqlDateText.h"

@@ -1,6 +1,6 @@
 #include "datafile/clsT_Settings.h"
 
-#include "app/core/modGlobals_text.h"
+#include "core/modGlobals_text.h"
 #include "datafile/DataFileSchema.h"
 #include "datafile/gDataFile.h"
 #include "records/PXR_Database.h"

@@ -1,6 +1,6 @@
 #include "datafile/clsT_Setup.h"
 
-#include "app/core/PXR_Debug.h"
+#include "core/PXR_Debug.h"
 #include "datafile/DataFileSchema.h"
 #include "datafile/SecretProtector.h"
 #include "datafile/gDataFile.h"

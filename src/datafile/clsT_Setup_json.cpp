@@ -3,7 +3,7 @@
 #include "datafile/SetupJson.h"
 #include "datafile/clsT_Setup.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 
 #include <QJsonObject>
 #include <QJsonValue>

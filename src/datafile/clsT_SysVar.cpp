@@ -3,7 +3,7 @@
 #include "datafile/DataFileSchema.h"
 #include "datafile/gDataFile.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "records/PXR_Database.h"
 #include "records/SQLiteDatabase.h"
 

@@ -1,7 +1,7 @@
 #include "datafile/clsT_UserProfile.h"
 
-#include "app/core/RuntimeException.h"
-#include "app/core/modGlobals_checks.h"
+#include "core/RuntimeException.h"
+#include "core/modGlobals_checks.h"
 #include "datafile/DataFileSchema.h"
 #include "datafile/clsT_UserProfile_fields.h"
 #include "datafile/gDataFile.h"

@@ -1,7 +1,7 @@
 #include "datafile/clsT_UserProfile.h"
 
-#include "app/core/RuntimeException.h"
-#include "app/core/modGlobals_text.h"
+#include "core/RuntimeException.h"
+#include "core/modGlobals_text.h"
 #include "csv/sbCSVIn.h"
 #include "csv/sbCSVOut.h"
 #include "datafile/clsT_UserProfile_fields.h"

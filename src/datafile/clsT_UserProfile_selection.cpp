@@ -1,6 +1,6 @@
 #include "datafile/clsT_UserProfile.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "datafile/clsT_UserProfile_fields.h"
 #include "datafile/gDataFile.h"
 #include "platform/Clock.h"

@@ -2,9 +2,9 @@
 
 #include "datafile/DataFileSchema.h"
 
-#include "app/core/RuntimeException.h"
-#include "app/core/modGlobals_dialogs.h"
-#include "app/core/modGlobals_folders.h"
+#include "core/RuntimeException.h"
+#include "core/modGlobals_dialogs.h"
+#include "core/modGlobals_folders.h"
 #include "platform/Clock.h"
 #include "platform/DataPaths.h"
 #include "platform/FileIdentity.h"

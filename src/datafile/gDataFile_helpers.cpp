@@ -2,7 +2,7 @@
 
 #include "datafile/clsT_Log.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "platform/Clock.h"
 #include "records/PXR_Database.h"
 #include "records/SQLiteDatabase.h"

@@ -1,6 +1,6 @@
 #include "mail/SmtpHeaderText.h"
 
-#include "app/core/modGlobals_checks.h"
+#include "core/modGlobals_checks.h"
 
 namespace {
 bool isControl(QChar c) {

@@ -1,9 +1,9 @@
 #include "mail/clsMail.h"
 
-#include "app/core/RuntimeException.h"
-#include "app/core/UnhandledExceptions.h"
-#include "app/core/modGlobals_dialogs.h"
-#include "app/core/modGlobals_time.h"
+#include "core/RuntimeException.h"
+#include "core/UnhandledExceptions.h"
+#include "core/modGlobals_dialogs.h"
+#include "core/modGlobals_time.h"
 #include "datafile/clsT_EMail.h"
 #include "datafile/clsT_Setup.h"
 #include "datafile/gDataFile.h"

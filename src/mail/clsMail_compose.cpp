@@ -1,7 +1,7 @@
 #include "mail/clsMail.h"
 
-#include "app/core/UnhandledExceptions.h"
-#include "app/core/modGlobals_dialogs.h"
+#include "core/UnhandledExceptions.h"
+#include "core/modGlobals_dialogs.h"
 #include "datafile/clsT_Comm.h"
 #include "datafile/clsT_EMail.h"
 #include "datafile/clsT_Setup.h"

@@ -2,9 +2,9 @@
 
 #include "monitor/IConnectionsHost.h"
 
-#include "app/core/UnhandledExceptions.h"
-#include "app/core/modGlobals_checks.h"
-#include "app/core/modGlobals_dialogs.h"
+#include "core/UnhandledExceptions.h"
+#include "core/modGlobals_checks.h"
+#include "core/modGlobals_dialogs.h"
 #include "datafile/gDataFile.h"
 #include "platform/Clock.h"
 #include "prefs/PreferenceKeys.h"

@@ -1,6 +1,6 @@
 #include "monitor/MonitorSounds.h"
 
-#include "app/core/UnhandledExceptions.h"
+#include "core/UnhandledExceptions.h"
 #include "monitor/ISoundsHost.h"
 #include "monitor/cSystemSettings.h"
 

@@ -1,6 +1,6 @@
 #include "monitor/cSerial.h"
 
-#include "app/core/UnhandledExceptions.h"
+#include "core/UnhandledExceptions.h"
 
 cSerial::cSerial(QObject* parent) : QSerialPort(parent) {
     connect(this, &QSerialPort::readyRead, this, &cSerial::onReadyRead);

@@ -3,9 +3,9 @@
 #include "monitor/SettingsKeys.h"
 #include "monitor/itrMain.h"
 
-#include "app/core/RuntimeException.h"
-#include "app/core/modGlobals_checks.h"
-#include "app/core/modGlobals_time.h"
+#include "core/RuntimeException.h"
+#include "core/modGlobals_checks.h"
+#include "core/modGlobals_time.h"
 #include "datafile/clsT_Settings.h"
 #include "datafile/gDataFile.h"
 #include "platform/Clock.h"

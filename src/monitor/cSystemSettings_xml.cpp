@@ -1,6 +1,6 @@
 #include "monitor/cSystemSettings.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "datafile/clsT_Settings.h"
 
 #include <QXmlStreamReader>

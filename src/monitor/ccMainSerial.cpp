@@ -1,8 +1,8 @@
 #include "ccMainSerial.h"
 
 #include "app/controls/PopupMenuPXR.h"
-#include "app/core/UnhandledExceptions.h"
-#include "app/core/modGlobals_time.h"
+#include "core/UnhandledExceptions.h"
+#include "core/modGlobals_time.h"
 #include "app/shell/App.h"
 #include "app/shell/PXR_clsBugReporter.h"
 #include "datafile/gDataFile.h"

@@ -1,8 +1,8 @@
 #include "ccMainSerial.h"
 
-#include "app/core/RuntimeException.h"
-#include "app/core/UnhandledExceptions.h"
-#include "app/core/modGlobals_text.h"
+#include "core/RuntimeException.h"
+#include "core/UnhandledExceptions.h"
+#include "core/modGlobals_text.h"
 #include "datafile/clsT_Comm.h"
 #include "monitor/MonitorSounds.h"
 #include "monitor/cSystemSettings.h"

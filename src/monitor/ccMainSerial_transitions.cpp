@@ -1,8 +1,8 @@
 #include "ccMainSerial.h"
 
-#include "app/core/RuntimeException.h"
-#include "app/core/modGlobals_text.h"
-#include "app/core/modGlobals_time.h"
+#include "core/RuntimeException.h"
+#include "core/modGlobals_text.h"
+#include "core/modGlobals_time.h"
 #include "datafile/clsT_Transition.h"
 #include "datafile/clsT_UserProfile.h"
 #include "mail/clsMail.h"

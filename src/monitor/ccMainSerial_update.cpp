@@ -1,6 +1,6 @@
 #include "ccMainSerial.h"
 
-#include "app/core/modGlobals_time.h"
+#include "core/modGlobals_time.h"
 #include "app/shell/App.h"
 #include "monitor/MonitorSounds.h"
 #include "monitor/cSystemSettings.h"

@@ -2,7 +2,7 @@
 
 #include "monitor/IAlarmStateMailer.h"
 
-#include "app/core/UnhandledExceptions.h"
+#include "core/UnhandledExceptions.h"
 
 namespace {
 constexpr qint64 kAlarmModeNumber = 1;

@@ -4,7 +4,7 @@
 #include "monitor/cSystemSettings.h"
 #include "monitor/itrMain.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "datafile/clsT_Comm.h"
 #include "datafile/clsT_Mode.h"
 #include "datafile/clsT_Settings.h"

@@ -1,8 +1,8 @@
 #include "prefs/Preferences.h"
 
-#include "app/core/PXR_Debug.h"
-#include "app/core/RuntimeException.h"
-#include "app/core/modGlobals.h"
+#include "core/PXR_Debug.h"
+#include "core/RuntimeException.h"
+#include "core/modGlobals.h"
 #include "platform/DataPaths.h"
 #include "platform/DiskSync.h"
 #include "prefs/Preferences_internal.h"

@@ -1,6 +1,6 @@
 #include "prefs/TransportManager.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "prefs/TransportText.h"
 #include "prefs/TransportableArray.h"
 #include "prefs/TransportableBoolean.h"

@@ -1,6 +1,6 @@
 #include "prefs/TransportableArray.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "prefs/TransportManager.h"
 #include "prefs/TransportableString.h"
 

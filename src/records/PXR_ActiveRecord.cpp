@@ -1,6 +1,6 @@
 #include "records/PXR_ActiveRecord.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "records/PXR_ActiveRecord_Base.h"
 #include "records/PXR_ActiveRecord_DatabaseAdapter.h"
 #include "records/PXR_ActiveRecord_Exceptions.h"

@@ -1,6 +1,6 @@
 #include "records/PXR_ActiveRecord_Base.h"
 
-#include "app/core/PXR_Debug.h"
+#include "core/PXR_Debug.h"
 #include "records/Database.h"
 #include "records/PXR_ActiveRecord.h"
 #include "records/PXR_ActiveRecord_Context.h"

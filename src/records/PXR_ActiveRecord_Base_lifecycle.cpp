@@ -1,6 +1,6 @@
 // Loading, saving, deleting and validating a record.
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "records/PXR_ActiveRecord.h"
 #include "records/PXR_ActiveRecord_Base.h"
 #include "records/PXR_ActiveRecord_DatabaseAdapter.h"

@@ -1,6 +1,6 @@
 #include "records/PXR_ActiveRecord_DatabaseAdapter.h"
 
-#include "app/core/PXR_Debug.h"
+#include "core/PXR_Debug.h"
 #include "records/PXR_ActiveRecord_Exceptions.h"
 #include "records/PXR_ActiveRecord_TableInfo.h"
 #include "records/SQLiteDatabase.h"

@@ -1,6 +1,6 @@
 #include "records/PXR_ActiveRecord_RecordType.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "records/PXR_ActiveRecord_Base.h"
 
 namespace PXR_ActiveRecord {

@@ -1,6 +1,6 @@
 #include "records/PXR_ActiveRecord_TableInfo.h"
 
-#include "app/core/PXR_Debug.h"
+#include "core/PXR_Debug.h"
 #include "records/PXR_ActiveRecord_Base.h"
 #include "records/PXR_ActiveRecord_Context.h"
 #include "records/PXR_ActiveRecord_DatabaseAdapter.h"

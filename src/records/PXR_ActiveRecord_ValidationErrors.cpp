@@ -1,6 +1,6 @@
 #include "records/PXR_ActiveRecord_ValidationErrors.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 
 namespace PXR_ActiveRecord {
 

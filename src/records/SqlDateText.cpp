@@ -1,6 +1,6 @@
 #include "records/SqlDateText.h"
 
-#include "app/core/LocalTime.h"
+#include "core/LocalTime.h"
 
 namespace {
 

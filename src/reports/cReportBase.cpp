@@ -1,7 +1,7 @@
 #include "reports/cReportBase.h"
 
-#include "app/core/PXR_Thread.h"
-#include "app/core/RuntimeException.h"
+#include "core/PXR_Thread.h"
+#include "core/RuntimeException.h"
 #include "platform/Clock.h"
 #include "platform/print/PrinterSetup.h"
 #include "prefs/PreferenceKeys.h"

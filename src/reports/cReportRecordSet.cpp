@@ -1,6 +1,6 @@
 #include "reports/cReportRecordSet.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "records/Database.h"
 #include "records/SqlDateText.h"
 

@@ -1,6 +1,6 @@
 #include "reports/cReport_CommLog.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "records/SqlDateText.h"
 #include "reports/engine/model/GroupItem.h"
 #include "reports/engine/model/RectItem.h"

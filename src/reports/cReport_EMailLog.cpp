@@ -1,6 +1,6 @@
 #include "reports/cReport_EMailLog.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "reports/engine/model/GroupItem.h"
 #include "reports/engine/model/RectItem.h"
 #include "reports/engine/model/TextItem.h"

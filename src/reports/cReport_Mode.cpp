@@ -1,7 +1,7 @@
 #include "reports/cReport_Mode.h"
 
-#include "app/core/RuntimeException.h"
-#include "app/core/modGlobals_time.h"
+#include "core/RuntimeException.h"
+#include "core/modGlobals_time.h"
 #include "reports/engine/model/GroupItem.h"
 #include "strings/mStrings.h"
 

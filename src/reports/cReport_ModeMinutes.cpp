@@ -1,6 +1,6 @@
 #include "reports/cReport_ModeMinutes.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "reports/engine/model/GroupItem.h"
 #include "strings/mStrings.h"
 

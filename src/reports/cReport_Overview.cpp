@@ -1,6 +1,6 @@
 #include "reports/cReport_Overview.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "strings/Localized.h"
 
 #define FULGARA_OVERVIEW_TEXT(name, english)                                                                 \

@@ -2,7 +2,7 @@
 
 #include "reports/cReport_Overview.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "platform/Clock.h"
 #include "platform/chart/BarChart.h"
 #include "reports/cReport_Overview_RangeNames.h"

@@ -2,10 +2,10 @@
 
 #include "reports/cReport_Overview.h"
 
-#include "app/core/LocalTime.h"
-#include "app/core/PXR_DateExtends.h"
-#include "app/core/RuntimeException.h"
-#include "app/core/modGlobals_time.h"
+#include "core/LocalTime.h"
+#include "core/PXR_DateExtends.h"
+#include "core/RuntimeException.h"
+#include "core/modGlobals_time.h"
 #include "datafile/clsT_Comm.h"
 #include "datafile/clsT_Mode.h"
 #include "records/SQLiteDatabase.h"

@@ -1,6 +1,6 @@
 #include "reports/cReport_StrikeCounts.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "reports/engine/model/GroupItem.h"
 #include "strings/Localized.h"
 #include "strings/mStrings.h"

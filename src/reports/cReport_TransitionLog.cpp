@@ -1,6 +1,6 @@
 #include "reports/cReport_TransitionLog.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "reports/cReport_CommLog.h"
 #include "reports/engine/model/GroupItem.h"
 #include "strings/Localized.h"

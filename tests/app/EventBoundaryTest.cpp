@@ -1,6 +1,6 @@
 #include "app/shell/FulgaraApplication.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "app/shell/App.h"
 #include "app/shell/PXR_clsBugReporter.h"
 #include "platform/DesktopServices.h"

@@ -1,6 +1,6 @@
 #include "csv/sbCSVIn.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "platform/Clock.h"
 
 #include "CSVFiles.h"

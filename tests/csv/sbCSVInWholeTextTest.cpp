@@ -8,7 +8,7 @@
 #include "csv/sbCSVLine.h"
 #include "csv/sbMassageText.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 
 #include "CSVFiles.h"
 

@@ -1,6 +1,6 @@
 #include "csv/sbMassageText.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "csv/CSVIOException.h"
 
 #include "CSVFiles.h"

@@ -4,7 +4,7 @@
 #include "datafile/clsT_SysVar.h"
 #include "datafile/gDataFile.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "datafile/gDataFile.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "records/PXR_Database.h"
 
 namespace {

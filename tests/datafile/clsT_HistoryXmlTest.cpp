@@ -1,7 +1,7 @@
 #include "DataFileFixture.h"
 #include "clsT_TestSupport.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "datafile/HistoryXml.h"
 #include "datafile/clsT_Comm.h"
 #include "datafile/clsT_Log.h"

@@ -1,6 +1,6 @@
 #include "DataFileFixture.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "datafile/SecretProtector.h"
 #include "datafile/clsT_Setup.h"
 #include "datafile/gDataFile.h"

@@ -1,7 +1,7 @@
 #include "mail/MailEngineFixture.h"
 
-#include "app/core/RuntimeException.h"
-#include "app/core/UnhandledExceptions.h"
+#include "core/RuntimeException.h"
+#include "core/UnhandledExceptions.h"
 #include "datafile/clsT_Setup.h"
 #include "mail/SmtpErrorCodes.h"
 #include "platform/Clock.h"

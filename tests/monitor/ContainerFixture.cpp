@@ -1,6 +1,6 @@
 #include "ContainerFixture.h"
 
-#include "app/core/UnhandledExceptions.h"
+#include "core/UnhandledExceptions.h"
 #include "datafile/clsT_Settings.h"
 #include "datafile/clsT_Setup.h"
 #include "datafile/clsT_UserProfile.h"

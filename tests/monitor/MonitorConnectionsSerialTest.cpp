@@ -1,6 +1,6 @@
 #include "MonitorConnectionsFixture.h"
 
-#include "app/core/SocatPair.h"
+#include "core/SocatPair.h"
 
 #include "prefs/PreferenceKeys.h"
 #include "prefs/Preferences.h"

@@ -1,6 +1,6 @@
 #include "MonitorConnectionsFixture.h"
 
-#include "app/core/UnhandledExceptions.h"
+#include "core/UnhandledExceptions.h"
 #include "datafile/gDataFile.h"
 #include "prefs/PreferenceKeys.h"
 #include "prefs/Preferences.h"

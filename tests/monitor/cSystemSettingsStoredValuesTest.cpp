@@ -2,7 +2,7 @@
 
 #include "monitor/SettingsKeys.h"
 
-#include "app/core/CapturedMessages.h"
+#include "core/CapturedMessages.h"
 #include "datafile/clsT_Settings.h"
 #include "datafile/gDataFile.h"
 #include "prefs/PreferenceKeys.h"

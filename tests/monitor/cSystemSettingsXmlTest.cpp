@@ -1,6 +1,6 @@
 #include "MonitorFixture.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 
 #include <QXmlStreamReader>
 

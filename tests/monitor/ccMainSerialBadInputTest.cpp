@@ -4,7 +4,7 @@
 // running, says what happened, and keeps every message row it accepted.
 #include "ContainerFixture.h"
 
-#include "app/core/SocatPair.h"
+#include "core/SocatPair.h"
 #include "prefs/PreferenceKeys.h"
 #include "prefs/Preferences.h"
 #include "records/SQLiteDatabase.h"

@@ -2,7 +2,7 @@
 // the save is stored with the moment it was typed, not with the moment the save ended.
 #include "ContainerFixture.h"
 
-#include "app/core/PXR_Thread.h"
+#include "core/PXR_Thread.h"
 #include "platform/DesktopServices.h"
 #include "reports/engine/model/Document.h"
 #include "reports/windows/MessageLogRows.h"

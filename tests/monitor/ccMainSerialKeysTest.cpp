@@ -1,7 +1,7 @@
 // Simulator keys: the rate limit, the key table, and the lines sent on each connection.
 #include "ContainerFixture.h"
 
-#include "app/core/SocatPair.h"
+#include "core/SocatPair.h"
 #include "monitor/cSystemSettings.h"
 #include "prefs/PreferenceKeys.h"
 #include "prefs/Preferences.h"

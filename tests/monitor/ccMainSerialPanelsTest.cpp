@@ -4,7 +4,7 @@
 
 #include "app/controls/FlowLabel.h"
 #include "app/controls/SimpleButton.h"
-#include "app/core/modGlobals_time.h"
+#include "core/modGlobals_time.h"
 #include "ui/main/ccGraph.h"
 #include "ui/main/ccReport.h"
 

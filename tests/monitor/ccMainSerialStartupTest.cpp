@@ -1,7 +1,7 @@
 // Start-up, settings refresh, shut-down, the display refresh and the status push texts.
 #include "ContainerFixture.h"
 
-#include "app/core/SocatPair.h"
+#include "core/SocatPair.h"
 
 #include "mail/clsMail.h"
 

@@ -2,7 +2,7 @@
 // reminders and sounds.
 #include "ContainerFixture.h"
 
-#include "app/core/SocatPair.h"
+#include "core/SocatPair.h"
 
 #include "datafile/clsT_Setup.h"
 #include "mail/clsMail.h"

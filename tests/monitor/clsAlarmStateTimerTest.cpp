@@ -4,7 +4,7 @@
 #include "monitor/clsAlarmStateTimer.h"
 #include "monitor/clsAlarmStateTimers.h"
 
-#include "app/core/UnhandledExceptions.h"
+#include "core/UnhandledExceptions.h"
 
 #include <stdexcept>
 #include <vector>

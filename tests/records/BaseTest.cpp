@@ -1,6 +1,6 @@
 #include "TestRecordTypes.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "records/PXR_ActiveRecord_ValidationErrors.h"
 
 using namespace PXR_ActiveRecord;

@@ -1,5 +1,5 @@
 #include "records/SQLiteDatabase.h"
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "records/PXR_Database.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "ReportTestSupport.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "reports/cReportBase.h"
 #include "reports/cReport_CommLog.h"
 

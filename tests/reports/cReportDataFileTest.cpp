@@ -1,6 +1,6 @@
 #include "ReportTestSupport.h"
 
-#include "app/core/PXR_Thread.h"
+#include "core/PXR_Thread.h"
 #include "datafile/gDataFile.h"
 #include "records/Database.h"
 #include "records/SQLiteDatabase.h"

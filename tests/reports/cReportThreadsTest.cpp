@@ -4,8 +4,8 @@
 
 #include "ReportTestSupport.h"
 
-#include "app/core/PXR_Thread.h"
-#include "app/core/RuntimeException.h"
+#include "core/PXR_Thread.h"
+#include "core/RuntimeException.h"
 #include "datafile/gDataFile.h"
 #include "records/Database.h"
 #include "records/PXR_Database.h"

@@ -1,7 +1,7 @@
 #include "ReportTestSupport.h"
 
-#include "app/core/PXR_Thread.h"
-#include "app/core/RuntimeException.h"
+#include "core/PXR_Thread.h"
+#include "core/RuntimeException.h"
 #include "reports/cReport_CommLog.h"
 
 #include <QCoreApplication>

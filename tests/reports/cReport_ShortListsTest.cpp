@@ -1,6 +1,6 @@
 #include "ReportTestSupport.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "reports/cReport_Mode.h"
 #include "reports/cReport_ModeMinutes.h"
 #include "reports/cReport_StrikeCounts.h"

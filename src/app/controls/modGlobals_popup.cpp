@@ -1,6 +1,6 @@
 #include "app/controls/modGlobals_popup.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 
 #include <QComboBox>
 #include <QSignalBlocker>

@@ -1,8 +1,8 @@
 #include "app/shell/App.h"
 
-#include "app/core/RuntimeException.h"
-#include "app/core/UnhandledExceptions.h"
-#include "app/core/modGlobals.h"
+#include "core/RuntimeException.h"
+#include "core/UnhandledExceptions.h"
+#include "core/modGlobals.h"
 #include "app/shell/AppServices.h"
 #include "app/shell/Win32Mutex.h"
 #include "app/shell/WindowMenuWindow.h"

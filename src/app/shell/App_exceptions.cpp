@@ -1,8 +1,8 @@
 #include "app/shell/App.h"
 
-#include "app/core/RuntimeException.h"
-#include "app/core/UnhandledExceptions.h"
-#include "app/core/modGlobals_text.h"
+#include "core/RuntimeException.h"
+#include "core/UnhandledExceptions.h"
+#include "core/modGlobals_text.h"
 #include "app/shell/PXR_clsBugReporter.h"
 #include "strings/SupportAddress.h"
 #include "strings/mStrings.h"

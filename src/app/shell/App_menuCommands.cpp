@@ -1,7 +1,7 @@
 // The application's menu commands, the about box command and the set-up check.
 #include "app/shell/App.h"
 
-#include "app/core/modGlobals.h"
+#include "core/modGlobals.h"
 #include "app/shell/AppServices.h"
 #include "app/shell/MenuBar1.h"
 #include "platform/print/PrinterSetup.h"

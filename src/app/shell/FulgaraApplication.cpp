@@ -1,6 +1,6 @@
 #include "app/shell/FulgaraApplication.h"
 
-#include "app/core/UnhandledExceptions.h"
+#include "core/UnhandledExceptions.h"
 #include "platform/gui/PlatformWindow.h"
 
 #include <QThread>

@@ -1,9 +1,9 @@
 #include "app/shell/PXR_clsBugReporter.h"
 
-#include "app/core/PXR_Debug.h"
-#include "app/core/PXR_StackCleaner.h"
-#include "app/core/RuntimeException.h"
-#include "app/core/modGlobals_dialogs.h"
+#include "core/PXR_Debug.h"
+#include "core/PXR_StackCleaner.h"
+#include "core/RuntimeException.h"
+#include "core/modGlobals_dialogs.h"
 #include "platform/Clock.h"
 #include "platform/DataPaths.h"
 #include "platform/DesktopServices.h"

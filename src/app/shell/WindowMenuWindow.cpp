@@ -1,6 +1,6 @@
 #include "app/shell/WindowMenuWindow.h"
 
-#include "app/core/PXR_Debug.h"
+#include "core/PXR_Debug.h"
 #include "app/shell/MenuBar1.h"
 #include "app/shell/WindowMenuManager.h"
 #include "platform/gui/PlatformWindow.h"

@@ -1,7 +1,7 @@
 #include "app/shell/modGlobals_startup.h"
 
-#include "app/core/RuntimeException.h"
-#include "app/core/modGlobals.h"
+#include "core/RuntimeException.h"
+#include "core/modGlobals.h"
 #include "app/shell/App.h"
 #include "strings/mStrings.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/modGlobals_time.h"
+#include "core/modGlobals_time.h"
 
 // The start-up steps of the shared helper module.
 namespace modGlobals {

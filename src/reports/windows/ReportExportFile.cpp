@@ -1,7 +1,7 @@
 #include "reports/windows/ReportExportFile.h"
 
-#include "app/core/RuntimeException.h"
-#include "app/core/modGlobals_time.h"
+#include "core/RuntimeException.h"
+#include "core/modGlobals_time.h"
 #include "reports/cReport_CommLog.h"
 #include "reports/windows/ReportModeRows.h"
 #include "reports/windows/ReportQueries.h"

@@ -1,6 +1,6 @@
 #include "reports/windows/ReportQueries.h"
 
-#include "app/core/modGlobals_time.h"
+#include "core/modGlobals_time.h"
 #include "datafile/clsT_Comm.h"
 #include "datafile/clsT_Comm_shared.h"
 #include "datafile/clsT_Mode.h"

@@ -2,8 +2,8 @@
 
 #include "app/controls/EventGuard.h"
 #include "app/controls/PopupMenuPXR.h"
-#include "app/core/PXR_Thread.h"
-#include "app/core/RuntimeException.h"
+#include "core/PXR_Thread.h"
+#include "core/RuntimeException.h"
 #include "platform/DialogService.h"
 #include "platform/gui/PlatformWindow.h"
 #include "records/SQLiteDatabase.h"

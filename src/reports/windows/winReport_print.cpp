@@ -1,7 +1,7 @@
 #include "reports/windows/winReport.h"
 
-#include "app/core/PXR_Thread.h"
-#include "app/core/RuntimeException.h"
+#include "core/PXR_Thread.h"
+#include "core/RuntimeException.h"
 #include "platform/DesktopServices.h"
 #include "platform/DialogService.h"
 #include "platform/print/OutsideDataFolderPrintDialog.h"

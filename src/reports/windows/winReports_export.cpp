@@ -2,8 +2,8 @@
 
 #include "app/controls/AlternatingList.h"
 #include "app/controls/FileTypes1.h"
-#include "app/core/PXR_Thread.h"
-#include "app/core/modGlobals_dialogs.h"
+#include "core/PXR_Thread.h"
+#include "core/modGlobals_dialogs.h"
 #include "platform/DesktopServices.h"
 #include "platform/DialogService.h"
 #include "records/SQLiteDatabase.h"

@@ -1,6 +1,6 @@
 #include "richtext/control/RXCProxy.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "richtext/control/RichTextProxy.h"
 
 RXCProxy::RXCProxy(QWidget* canvas, RichTextProxy* proxy) : rxc(proxy) {

@@ -1,7 +1,7 @@
 #include "richtext/control/RXCScrollbar.h"
 
-#include "app/core/EventGuard.h"
-#include "app/core/RuntimeException.h"
+#include "core/EventGuard.h"
+#include "core/RuntimeException.h"
 #include "richtext/control/RichText.h"
 
 #include <QEvent>

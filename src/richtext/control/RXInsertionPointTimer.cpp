@@ -1,7 +1,7 @@
 #include "richtext/control/RXInsertionPointTimer.h"
 
-#include "app/core/EventGuard.h"
-#include "app/core/RuntimeException.h"
+#include "core/EventGuard.h"
+#include "core/RuntimeException.h"
 #include "richtext/control/RichText.h"
 
 RXInsertionPointTimer::RXInsertionPointTimer(RichText* parent) : parentControl(parent) {

@@ -1,7 +1,7 @@
 #include "richtext/control/RXUpdateTimer.h"
 
-#include "app/core/EventGuard.h"
-#include "app/core/RuntimeException.h"
+#include "core/EventGuard.h"
+#include "core/RuntimeException.h"
 #include "richtext/control/RichText.h"
 
 RXUpdateTimer::RXUpdateTimer(RichText* parent) : parentControl(parent) {

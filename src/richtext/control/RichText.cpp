@@ -1,7 +1,7 @@
 #include "richtext/control/RichText.h"
 
-#include "app/core/EventGuard.h"
-#include "app/core/RuntimeException.h"
+#include "core/EventGuard.h"
+#include "core/RuntimeException.h"
 #include "platform/gui/KeyboardState.h"
 #include "richtext/control/RXInsertionPointTimer.h"
 #include "richtext/control/RXUpdateTimer.h"

@@ -1,8 +1,8 @@
 #include "richtext/control/RichText.h"
 
-#include "app/core/EditMenu.h"
-#include "app/core/EventGuard.h"
-#include "app/core/RuntimeException.h"
+#include "core/EditMenu.h"
+#include "core/EventGuard.h"
+#include "core/RuntimeException.h"
 #include "richtext/control/RXInsertionPointTimer.h"
 #include "richtext/control/RXUpdateTimer.h"
 #include "richtext/model/RXCustom.h"

@@ -3,7 +3,7 @@
 // paragraph snapping of drag selections.
 #include "richtext/control/RichText.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "platform/gui/KeyboardState.h"
 #include "richtext/model/RXDocument.h"
 #include "richtext/model/RXInsertionPoint.h"

@@ -2,9 +2,9 @@
 
 #include "richtext/control/DragItem.h"
 
-#include "app/core/EditMenu.h"
-#include "app/core/EventGuard.h"
-#include "app/core/RuntimeException.h"
+#include "core/EditMenu.h"
+#include "core/EventGuard.h"
+#include "core/RuntimeException.h"
 #include "richtext/control/UpdateHoldOff.h"
 #include "richtext/model/RXDocument.h"
 #include "richtext/model/RXPicture.h"

@@ -1,7 +1,7 @@
 #include "richtext/control/RichText.h"
 
-#include "app/core/EventGuard.h"
-#include "app/core/RuntimeException.h"
+#include "core/EventGuard.h"
+#include "core/RuntimeException.h"
 #include "platform/paint/SystemColors.h"
 #include "richtext/model/RXDocument.h"
 #include "richtext/model/RXPicture.h"

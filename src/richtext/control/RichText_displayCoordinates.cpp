@@ -2,7 +2,7 @@
 // selection show.
 #include "richtext/control/RichText.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "richtext/model/RXDocument.h"
 #include "richtext/model/RXInsertionPoint.h"
 #include "richtext/model/RXLine.h"

@@ -3,8 +3,8 @@
 // modifiers come from KeyboardState.
 #include "richtext/control/RichText.h"
 
-#include "app/core/EventGuard.h"
-#include "app/core/RuntimeException.h"
+#include "core/EventGuard.h"
+#include "core/RuntimeException.h"
 #include "platform/gui/KeyboardState.h"
 #include "richtext/model/RXDocument.h"
 #include "richtext/model/RXParagraph.h"

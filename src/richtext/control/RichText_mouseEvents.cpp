@@ -1,6 +1,6 @@
 #include "richtext/control/RichText.h"
 
-#include "app/core/EventGuard.h"
+#include "core/EventGuard.h"
 #include "platform/gui/KeyboardState.h"
 
 #include <QMouseEvent>

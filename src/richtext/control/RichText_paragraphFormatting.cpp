@@ -1,6 +1,6 @@
 #include "richtext/control/RichText.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "richtext/model/RXDocument.h"
 #include "richtext/model/RXParagraph.h"
 

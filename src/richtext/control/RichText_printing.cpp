@@ -2,7 +2,7 @@
 // printable area and hands the pages to the document, then shows the screen as it was.
 #include "richtext/control/RichText.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "richtext/model/RXDocument.h"
 
 #include <QPageLayout>

@@ -2,7 +2,7 @@
 // Each goes through the bars' values, whose changes move the display.
 #include "richtext/control/RichText.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "richtext/model/RXDocument.h"
 
 #include <QScrollBar>

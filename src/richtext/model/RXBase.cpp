@@ -1,6 +1,6 @@
 #include "richtext/model/RXBase.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "richtext/model/IRichTextControl.h"
 #include "richtext/model/RXUtilities.h"
 #include "richtext/model/XmlElement.h"

@@ -1,6 +1,6 @@
 #include "richtext/model/RXCustomTimer.h"
 
-#include "app/core/EventGuard.h"
+#include "core/EventGuard.h"
 #include "richtext/model/RXCustom.h"
 
 RXCustomTimer::RXCustomTimer(RXCustom* owner) : obj(owner) {

@@ -1,7 +1,7 @@
 // The document's construction and page geometry.
 #include "richtext/model/RXDocument.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "richtext/model/IRichTextControl.h"
 #include "richtext/model/RXInsertionPoint.h"
 #include "richtext/model/RXPage.h"

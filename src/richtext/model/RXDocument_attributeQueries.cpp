@@ -1,7 +1,7 @@
 // What the selection (or the caret) holds of each character and paragraph attribute.
 #include "richtext/model/RXDocument.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "richtext/model/IRichTextControl.h"
 #include "richtext/model/RXCharacterStyle.h"
 #include "richtext/model/RXInsertionPoint.h"

@@ -2,7 +2,7 @@
 // ends, and the view to a page.
 #include "richtext/model/RXDocument.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "richtext/model/IRichTextControl.h"
 #include "richtext/model/RXInsertionPoint.h"
 #include "richtext/model/RXLine.h"

@@ -1,7 +1,7 @@
 // Composition: lines of the dirty paragraphs, then the paragraphs' parts on pages.
 #include "richtext/model/RXDocument.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "richtext/model/IRichTextControl.h"
 #include "richtext/model/RXInsertionPoint.h"
 #include "richtext/model/RXLine.h"

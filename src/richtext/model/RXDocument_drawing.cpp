@@ -1,7 +1,7 @@
 // The document draws its visible pages and answers where pages lie.
 #include "richtext/model/RXDocument.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "platform/paint/SystemColors.h"
 #include "richtext/model/IRichTextControl.h"
 #include "richtext/model/RXInsertionPoint.h"

@@ -1,7 +1,7 @@
 // Growing and shrinking the selection by characters from the end the caret stands at.
 #include "richtext/model/RXDocument.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "richtext/model/RXInsertionPoint.h"
 #include "richtext/model/RXParagraph.h"
 

@@ -2,7 +2,7 @@
 // paragraph, each handed to its paragraph.
 #include "richtext/model/RXDocument.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "richtext/model/RXCharacterStyle.h"
 #include "richtext/model/RXParagraph.h"
 

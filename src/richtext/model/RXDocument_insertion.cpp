@@ -1,7 +1,7 @@
 // Inserting text, tabs, objects and page breaks at the caret, and replacing all text.
 #include "richtext/model/RXDocument.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "richtext/model/RXCharacterStyle.h"
 #include "richtext/model/RXInsertionPoint.h"
 #include "richtext/model/RXObject.h"

@@ -2,7 +2,7 @@
 // control's content, comparison, disposal and the diagnostics.
 #include "richtext/model/RXDocument.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "richtext/model/IRichTextControl.h"
 #include "richtext/model/RXCharacterStyle.h"
 #include "richtext/model/RXInsertionPoint.h"

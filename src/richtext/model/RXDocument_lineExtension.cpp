@@ -1,7 +1,7 @@
 // Growing and shrinking the selection by lines at the caret's remembered column.
 #include "richtext/model/RXDocument.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "richtext/model/IRichTextControl.h"
 #include "richtext/model/RXInsertionPoint.h"
 #include "richtext/model/RXLine.h"

@@ -1,7 +1,7 @@
 // Looking positions up on the composed lines and pages of the paragraphs.
 #include "richtext/model/RXDocument.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "richtext/model/RXLine.h"
 #include "richtext/model/RXParagraph.h"
 

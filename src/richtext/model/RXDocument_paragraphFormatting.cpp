@@ -2,7 +2,7 @@
 // caret copied into a run.
 #include "richtext/model/RXDocument.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "richtext/model/RXInsertionPoint.h"
 #include "richtext/model/RXParagraph.h"
 #include "richtext/model/RXStyleRun.h"

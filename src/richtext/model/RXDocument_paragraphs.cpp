@@ -1,7 +1,7 @@
 // The document's paragraph list: creating paragraphs and keeping their indexes current.
 #include "richtext/model/RXDocument.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "richtext/model/RXPage.h"
 #include "richtext/model/RXParagraph.h"
 #include "richtext/model/RXParagraphStyle.h"

@@ -2,7 +2,7 @@
 // the runs, and letting go of pages and parts.
 #include "richtext/model/RXDocument.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "richtext/model/IRichTextControl.h"
 #include "richtext/model/RXPage.h"
 #include "richtext/model/RXParagraph.h"

@@ -1,7 +1,7 @@
 // Printing a range of pages, and passing a zoom change on to the paragraphs.
 #include "richtext/model/RXDocument.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "richtext/model/IRichTextControl.h"
 #include "richtext/model/RXPage.h"
 #include "richtext/model/RXParagraph.h"

@@ -1,7 +1,7 @@
 // Splitting a paragraph in two, as Return and every line end of inserted text do.
 #include "richtext/model/RXDocument.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "richtext/model/RXInsertionPoint.h"
 #include "richtext/model/RXParagraph.h"
 

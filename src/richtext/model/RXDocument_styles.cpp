@@ -1,7 +1,7 @@
 // The document's style sheets, default paragraph style and default tab stops.
 #include "richtext/model/RXDocument.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "richtext/model/IRichTextControl.h"
 #include "richtext/model/RXCharacterStyle.h"
 #include "richtext/model/RXParagraphStyle.h"

@@ -2,7 +2,7 @@
 // paragraphs, for the whole document, a range or the selection.
 #include "richtext/model/RXDocument.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "richtext/model/RXCharacterStyle.h"
 #include "richtext/model/RXParagraph.h"
 #include "richtext/model/RXParagraphStyle.h"

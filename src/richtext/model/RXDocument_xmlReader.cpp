@@ -2,7 +2,7 @@
 // text's paragraphs at the caret.
 #include "richtext/model/RXDocument.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "richtext/model/IRichTextControl.h"
 #include "richtext/model/RXCharacterStyle.h"
 #include "richtext/model/RXInsertionPoint.h"

@@ -1,7 +1,7 @@
 // Positions measured against the document's paragraphs.
 #include "richtext/model/RXInsertionOffset.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "richtext/model/RXDocument.h"
 #include "richtext/model/RXLine.h"
 #include "richtext/model/RXParagraph.h"

@@ -1,7 +1,7 @@
 // A line's drawing, the hit tests against where it was drawn, and its selection display.
 #include "richtext/model/RXLine.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "platform/paint/SystemColors.h"
 #include "richtext/model/IRichTextControl.h"
 #include "richtext/model/RXObject.h"

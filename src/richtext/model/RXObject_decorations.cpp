@@ -1,7 +1,7 @@
 // The highlights and decoration lines every item draws.
 #include "richtext/model/RXObject.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "platform/paint/SystemColors.h"
 #include "richtext/model/IRichTextControl.h"
 

@@ -1,7 +1,7 @@
 // Which of an item's characters the document's selection covers.
 #include "richtext/model/RXObject.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "richtext/model/IRichTextControl.h"
 #include "richtext/model/RXDocument.h"
 #include "richtext/model/RXInsertionOffset.h"

@@ -2,7 +2,7 @@
 // onto a printer's page.
 #include "richtext/model/RXPage.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "platform/paint/SystemColors.h"
 #include "richtext/model/GraphicsStuff.h"
 #include "richtext/model/IRichTextControl.h"

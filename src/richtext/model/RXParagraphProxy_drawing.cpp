@@ -1,7 +1,7 @@
 // A page part draws its paragraph's background, its lines and the caret.
 #include "richtext/model/RXParagraphProxy.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "platform/paint/SystemColors.h"
 #include "richtext/model/IRichTextControl.h"
 #include "richtext/model/RXDocument.h"

@@ -1,7 +1,7 @@
 // Questions about points and offsets inside a page part.
 #include "richtext/model/RXParagraphProxy.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "richtext/model/IRichTextControl.h"
 #include "richtext/model/RXDocument.h"
 #include "richtext/model/RXLine.h"

@@ -1,7 +1,7 @@
 // The paragraph's attributes, its paragraph style and its tab stops.
 #include "richtext/model/RXParagraph.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "richtext/model/IRichTextControl.h"
 #include "richtext/model/RXDocument.h"
 #include "richtext/model/RXObject.h"

@@ -2,7 +2,7 @@
 // place, the offset under an x, and the pages the paragraph's parts lie on.
 #include "richtext/model/RXParagraph.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "richtext/model/IRichTextControl.h"
 #include "richtext/model/RXInsertionPoint.h"
 #include "richtext/model/RXLine.h"

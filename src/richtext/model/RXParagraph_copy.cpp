@@ -2,7 +2,7 @@
 // the diagnostics.
 #include "richtext/model/RXParagraph.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "richtext/model/RXParagraphProxy.h"
 #include "richtext/model/RXPicture.h"
 #include "richtext/model/RXStyleRun.h"

@@ -3,7 +3,7 @@
 // composed.
 #include "richtext/model/RXParagraph.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "richtext/model/IRichTextControl.h"
 #include "richtext/model/RXPicture.h"
 #include "richtext/model/RXStyleRun.h"

@@ -1,8 +1,8 @@
 // Composition of a paragraph into lines, its height, its page parts and its split.
 #include "richtext/model/RXParagraph.h"
 
-#include "app/core/PXR_Debug.h"
-#include "app/core/RuntimeException.h"
+#include "core/PXR_Debug.h"
+#include "core/RuntimeException.h"
 #include "richtext/model/IRichTextControl.h"
 #include "richtext/model/RXLine.h"
 #include "richtext/model/RXObject.h"

@@ -2,7 +2,7 @@
 // fitting them to the page.
 #include "richtext/model/RXParagraph.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "richtext/model/IRichTextControl.h"
 #include "richtext/model/RXDocument.h"
 #include "richtext/model/RXPicture.h"

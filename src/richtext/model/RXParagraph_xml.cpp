@@ -2,7 +2,7 @@
 // merged into an existing one at a caret offset.
 #include "richtext/model/RXParagraph.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "richtext/model/IRichTextControl.h"
 #include "richtext/model/RXDocument.h"
 #include "richtext/model/RXParagraphStyle.h"

@@ -1,7 +1,7 @@
 // Resizing a picture with its handles, and the limits of its size.
 #include "richtext/model/RXPicture.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "platform/paint/SystemColors.h"
 #include "richtext/model/GraphicsStuff.h"
 #include "richtext/model/IRichTextControl.h"

@@ -1,6 +1,6 @@
 #include "richtext/model/RXSegment.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "richtext/model/RXParagraph.h"
 
 void RXSegment::addParagraph(RXParagraph* paragraph) {

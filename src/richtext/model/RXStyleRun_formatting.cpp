@@ -1,7 +1,7 @@
 // A style run's character format: changing it, copying it, comparing it.
 #include "richtext/model/RXStyleRun.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "richtext/model/IRichTextControl.h"
 #include "richtext/model/RXCharacterStyle.h"
 #include "richtext/model/RXDocument.h"

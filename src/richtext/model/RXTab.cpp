@@ -1,6 +1,6 @@
 #include "richtext/model/RXTab.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "platform/paint/SystemColors.h"
 #include "richtext/model/IRichTextControl.h"
 #include "richtext/model/RXDocument.h"

@@ -1,6 +1,6 @@
 #include "richtext/model/RXUtilities.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "platform/Clock.h"
 #include "richtext/model/XmlElementTree.h"
 

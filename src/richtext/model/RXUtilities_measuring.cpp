@@ -1,6 +1,6 @@
 #include "richtext/model/RXUtilities.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "platform/paint/TextMeasurer.h"
 #include "richtext/model/RXStyleRun.h"
 

@@ -1,6 +1,6 @@
 #include "richtext/model/RxcRtfReader.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "richtext/model/IRichTextControl.h"
 #include "richtext/model/RXCharacterStyle.h"
 #include "richtext/model/RXDocument.h"

@@ -1,6 +1,6 @@
 #include "richtext/rtf/RTFCharacterStyle.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "richtext/rtf/RTFStyleAttributes.h"
 #include "richtext/rtf/RTFWriter.h"
 #include "richtext/rtf/RTFWriterDictionary.h"

@@ -1,6 +1,6 @@
 #include "richtext/rtf/RTFStyleAttributes.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 
 RTFStyleAttributes::RTFStyleAttributes(const RTFStyleAttributes* model) : font(std::make_shared<RTFFont>()) {
     if (model)

@@ -1,6 +1,6 @@
 #include "richtext/rtf/RTFUtilities.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "platform/PictureReader.h"
 #include "richtext/rtf/RTFTextDecoder.h"
 

@@ -1,6 +1,6 @@
 #include "richtext/rtf/RTFWriter.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "richtext/rtf/RTFWriterDictionary.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 
 void RTFWriterDictionary::clear() {
     mKeys.clear();

@@ -1,6 +1,6 @@
 #include "ui/dialogs/PortText.h"
 
-#include "app/core/modGlobals_dialogs.h"
+#include "core/modGlobals_dialogs.h"
 
 #include <limits>
 

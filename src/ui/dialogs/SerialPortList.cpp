@@ -1,6 +1,6 @@
 #include "ui/dialogs/SerialPortList.h"
 
-#include "app/core/modGlobals_checks.h"
+#include "core/modGlobals_checks.h"
 
 #include <QSerialPortInfo>
 

@@ -5,7 +5,7 @@
 #include "app/controls/PopupMenuPXR.h"
 #include "app/controls/ccOKCancel.h"
 #include "app/controls/modGlobals_popup.h"
-#include "app/core/modGlobals_checks.h"
+#include "core/modGlobals_checks.h"
 #include "app/shell/App.h"
 #include "app/shell/AppServices.h"
 #include "monitor/itrMain.h"

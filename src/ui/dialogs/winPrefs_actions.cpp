@@ -8,7 +8,7 @@
 #include "app/controls/PopupMenuPXR.h"
 #include "app/controls/ccOKCancel.h"
 #include "app/controls/modGlobals_popup.h"
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "app/shell/App.h"
 #include "datafile/clsT_Settings.h"
 #include "monitor/SettingsKeys.h"

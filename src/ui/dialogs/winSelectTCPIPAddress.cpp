@@ -2,7 +2,7 @@
 
 #include "app/controls/EventGuard.h"
 #include "app/controls/ccOKCancel.h"
-#include "app/core/modGlobals_dialogs.h"
+#include "core/modGlobals_dialogs.h"
 #include "app/shell/MenuBar1.h"
 #include "prefs/PreferenceKeys.h"
 #include "prefs/Preferences.h"

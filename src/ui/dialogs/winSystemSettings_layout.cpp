@@ -7,7 +7,7 @@
 #include "app/controls/PopupMenuPXR.h"
 #include "app/controls/ccOKCancel.h"
 #include "app/controls/modGlobals_popup.h"
-#include "app/core/modGlobals_time.h"
+#include "core/modGlobals_time.h"
 #include "platform/DataPaths.h"
 #include "strings/mStrings.h"
 

@@ -6,7 +6,7 @@
 #include "app/controls/EventGuard.h"
 #include "app/controls/PopupMenuPXR.h"
 #include "app/controls/modGlobals_popup.h"
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "app/shell/AppServices.h"
 #include "monitor/cSystemSettings.h"
 #include "monitor/itrMain.h"

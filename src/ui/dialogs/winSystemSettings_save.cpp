@@ -4,8 +4,8 @@
 
 #include "app/controls/PopupMenuPXR.h"
 #include "app/controls/modGlobals_popup.h"
-#include "app/core/RuntimeException.h"
-#include "app/core/modGlobals_dialogs.h"
+#include "core/RuntimeException.h"
+#include "core/modGlobals_dialogs.h"
 #include "app/shell/App.h"
 #include "app/shell/PXR_clsBugReporter.h"
 #include "datafile/gDataFile.h"

@@ -1,7 +1,7 @@
 #include "ui/main/ccBlinkerText.h"
 
 #include "app/controls/EventGuard.h"
-#include "app/core/PXR_Debug.h"
+#include "core/PXR_Debug.h"
 #include "monitor/cSystemSettings.h"
 #include "monitor/itrMain.h"
 #include "platform/gui/TextMeasurer.h"

@@ -6,7 +6,7 @@
 
 #include "app/controls/FlowLabel.h"
 #include "app/controls/SimpleButton.h"
-#include "app/core/modGlobals_time.h"
+#include "core/modGlobals_time.h"
 #include "monitor/clsModeController.h"
 #include "monitor/clsModeControllerCaution.h"
 #include "monitor/clsModeControllerWarning.h"

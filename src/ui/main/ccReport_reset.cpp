@@ -2,8 +2,8 @@
 #include "ui/main/ccReport.h"
 
 #include "app/controls/EventGuard.h"
-#include "app/core/RuntimeException.h"
-#include "app/core/modGlobals.h"
+#include "core/RuntimeException.h"
+#include "core/modGlobals.h"
 #include "app/shell/App.h"
 #include "app/shell/PXR_clsBugReporter.h"
 #include "datafile/clsT_Mode.h"

@@ -4,7 +4,7 @@
 
 #include "app/controls/BufferedCanvas.h"
 #include "app/controls/SimpleButton.h"
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "app/shell/App.h"
 #include "datafile/clsT_Setup.h"
 #include "datafile/clsT_UserProfile.h"

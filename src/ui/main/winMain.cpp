@@ -1,8 +1,8 @@
 #include "ui/main/winMain.h"
 
 #include "app/controls/BufferedCanvas.h"
-#include "app/core/RuntimeException.h"
-#include "app/core/UnhandledExceptions.h"
+#include "core/RuntimeException.h"
+#include "core/UnhandledExceptions.h"
 #include "app/shell/MenuBar1.h"
 #include "monitor/cSystemSettings.h"
 #include "monitor/ccMainSerial.h"

@@ -4,8 +4,8 @@
 
 #include "app/controls/EventGuard.h"
 #include "app/controls/ccOKCancel.h"
-#include "app/core/modGlobals_checks.h"
-#include "app/core/modGlobals_dialogs.h"
+#include "core/modGlobals_checks.h"
+#include "core/modGlobals_dialogs.h"
 #include "datafile/clsT_UserProfile.h"
 #include "strings/Localized.h"
 

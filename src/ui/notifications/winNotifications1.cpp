@@ -5,7 +5,7 @@
 #include "app/controls/AlternatingList.h"
 #include "app/controls/EventGuard.h"
 #include "app/controls/ccOKCancel.h"
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "app/shell/AppServices.h"
 #include "datafile/clsT_Setup.h"
 #include "datafile/clsT_UserProfile.h"

@@ -1,8 +1,8 @@
 // The Messages page: the subject, message and short message of the nine notification kinds.
 #include "ui/notifications/winNotifications1.h"
 
-#include "app/core/RuntimeException.h"
-#include "app/core/modGlobals_dialogs.h"
+#include "core/RuntimeException.h"
+#include "core/modGlobals_dialogs.h"
 #include "datafile/clsT_Setup.h"
 #include "platform/DialogService.h"
 #include "strings/mStrings.h"

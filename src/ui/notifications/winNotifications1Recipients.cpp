@@ -4,7 +4,7 @@
 #include "app/controls/AlternatingList.h"
 #include "app/controls/PopupMenuPXR.h"
 #include "app/controls/modGlobals_popup.h"
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "datafile/clsT_UserProfile.h"
 #include "datafile/clsT_UserProfile_fields.h"
 #include "monitor/cSystemSettings.h"

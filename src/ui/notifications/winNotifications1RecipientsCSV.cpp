@@ -2,7 +2,7 @@
 #include "ui/notifications/winNotifications1.h"
 
 #include "app/controls/FileTypes1.h"
-#include "app/core/modGlobals_dialogs.h"
+#include "core/modGlobals_dialogs.h"
 #include "csv/CSVIOException.h"
 #include "datafile/RecipientsCSV.h"
 #include "platform/DialogService.h"

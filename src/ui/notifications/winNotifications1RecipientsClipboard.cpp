@@ -2,7 +2,7 @@
 #include "ui/notifications/winNotifications1.h"
 
 #include "app/controls/AlternatingList.h"
-#include "app/core/modGlobals_dialogs.h"
+#include "core/modGlobals_dialogs.h"
 #include "datafile/RecipientProfileClipboard.h"
 #include "datafile/clsT_UserProfile.h"
 

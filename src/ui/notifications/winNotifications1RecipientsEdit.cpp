@@ -5,7 +5,7 @@
 
 #include "app/controls/AlternatingList.h"
 #include "app/controls/EventGuard.h"
-#include "app/core/modGlobals_dialogs.h"
+#include "core/modGlobals_dialogs.h"
 #include "datafile/clsT_UserProfile.h"
 
 #include <QSignalBlocker>

@@ -2,7 +2,7 @@
 #include "ui/notifications/winNotifications1.h"
 
 #include "app/controls/AlternatingList.h"
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "datafile/clsT_UserProfile.h"
 #include "platform/gui/SystemBeep.h"
 #include "records/PXR_ActiveRecord_ValidationErrors.h"

@@ -2,7 +2,7 @@
 #include "ui/notifications/winNotifications1.h"
 
 #include "app/controls/modGlobals_popup.h"
-#include "app/core/modGlobals_dialogs.h"
+#include "core/modGlobals_dialogs.h"
 #include "datafile/clsT_UserProfile.h"
 #include "datafile/clsT_UserProfile_fields.h"
 #include "platform/DialogService.h"

@@ -2,7 +2,7 @@
 // e-mail engine is asked for one test mail.
 #include "ui/notifications/winNotifications1.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "mail/clsMail.h"
 #include "monitor/itrMain.h"
 

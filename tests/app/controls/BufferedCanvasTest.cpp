@@ -1,5 +1,5 @@
 #include "app/controls/BufferedCanvas.h"
-#include "app/core/UnhandledExceptions.h"
+#include "core/UnhandledExceptions.h"
 
 #include <QPainter>
 #include <QTest>

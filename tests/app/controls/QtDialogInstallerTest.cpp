@@ -1,6 +1,6 @@
 #include "app/controls/QtDialogInstaller.h"
 #include "app/controls/winTimeoutDialog.h"
-#include "app/core/modGlobals_dialogs.h"
+#include "core/modGlobals_dialogs.h"
 #include "platform/gui/ModalDriver.h"
 
 #include "platform/DialogService.h"

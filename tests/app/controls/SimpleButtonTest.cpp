@@ -1,5 +1,5 @@
 #include "app/controls/SimpleButton.h"
-#include "app/core/UnhandledExceptions.h"
+#include "core/UnhandledExceptions.h"
 
 #include <QEnterEvent>
 #include <QScreen>

@@ -1,6 +1,6 @@
 #include "app/controls/modGlobals_popup.h"
 #include "app/controls/PopupMenuPXR.h"
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 
 #include <QTimeEdit>
 

@@ -2,7 +2,7 @@
 
 #include "app/controls/ApplicationIconCanvas.h"
 #include "app/controls/QtDialogInstaller.h"
-#include "app/core/modGlobals_dialogs.h"
+#include "core/modGlobals_dialogs.h"
 #include "platform/DialogService.h"
 
 #include <QGuiApplication>

@@ -1,9 +1,9 @@
 #include "StartupDoubles.h"
 
 #include "app/controls/EventGuard.h"
-#include "app/core/PXR_Debug.h"
-#include "app/core/RuntimeException.h"
-#include "app/core/UnhandledExceptions.h"
+#include "core/PXR_Debug.h"
+#include "core/RuntimeException.h"
+#include "core/UnhandledExceptions.h"
 #include "app/shell/App.h"
 #include "app/shell/PXR_clsBugReporter.h"
 #include "platform/DesktopServices.h"

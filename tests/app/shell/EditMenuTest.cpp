@@ -1,6 +1,6 @@
 #include "MenuDoubles.h"
 
-#include "app/core/EditMenu.h"
+#include "core/EditMenu.h"
 #include "app/shell/App.h"
 #include "app/shell/MenuBar1.h"
 #include "support/RecordingDialogService.h"

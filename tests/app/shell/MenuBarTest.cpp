@@ -1,7 +1,7 @@
 #include "MenuDoubles.h"
 
 #include "app/controls/CNumbersOnly.h"
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "app/shell/App.h"
 #include "app/shell/MenuBar1.h"
 #include "strings/Localized.h"

@@ -1,7 +1,7 @@
 #include "MenuDoubles.h"
 
-#include "app/core/CapturedMessages.h"
-#include "app/core/RuntimeException.h"
+#include "core/CapturedMessages.h"
+#include "core/RuntimeException.h"
 #include "app/shell/App.h"
 #include "app/shell/MenuBar1.h"
 #include "platform/print/PrinterSetup.h"

@@ -1,6 +1,6 @@
 #include "StartupDoubles.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 
 #include <QGuiApplication>
 #include <QTimer>

@@ -1,6 +1,6 @@
 #include "MenuDoubles.h"
 
-#include "app/core/CapturedMessages.h"
+#include "core/CapturedMessages.h"
 #include "app/shell/MenuBar1.h"
 #include "app/shell/WindowMenuItem.h"
 #include "app/shell/WindowMenuManager.h"

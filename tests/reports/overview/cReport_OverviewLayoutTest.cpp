@@ -14,8 +14,8 @@
 #include "reports/engine/model/TextItem.h"
 #include "reports/engine/render/PXR_PagrinDynaPDF.h"
 
-#include "app/core/PXR_Thread.h"
-#include "app/core/RuntimeException.h"
+#include "core/PXR_Thread.h"
+#include "core/RuntimeException.h"
 #include "platform/chart/ChartColors.h"
 #include "reports/engine/model/ImageItem.h"
 

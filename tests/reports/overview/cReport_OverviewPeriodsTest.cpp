@@ -1,7 +1,7 @@
 #include "OverviewFixture.h"
 
-#include "app/core/PXR_Thread.h"
-#include "app/core/RuntimeException.h"
+#include "core/PXR_Thread.h"
+#include "core/RuntimeException.h"
 #include "datafile/gDataFile.h"
 #include "records/SQLiteDatabase.h"
 #include "records/SqlDateText.h"

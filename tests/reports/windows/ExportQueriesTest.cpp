@@ -1,6 +1,6 @@
 #include "ExportTestFixture.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "records/PXR_Database.h"
 #include "reports/windows/ReportQueries.h"
 #include "strings/Localized.h"

@@ -3,7 +3,7 @@
 #include "app/controls/AlternatingList.h"
 #include "app/controls/PopupMenuPXR.h"
 #include "app/controls/modGlobals_popup.h"
-#include "app/core/PXR_Thread.h"
+#include "core/PXR_Thread.h"
 #include "app/shell/AppServices.h"
 #include "app/shell/WindowMenuWindow.h"
 #include "datafile/clsT_Comm.h"

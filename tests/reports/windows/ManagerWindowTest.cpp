@@ -1,8 +1,8 @@
 #include "ManagerFixture.h"
 
-#include "app/ProgramServices.h"
+#include "program/ProgramServices.h"
 #include "app/controls/AlternatingList.h"
-#include "app/core/modGlobals_checks.h"
+#include "core/modGlobals_checks.h"
 #include "prefs/PreferenceKeys.h"
 #include "ui/main/MonitorWindows.h"
 

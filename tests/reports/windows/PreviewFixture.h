@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/PXR_Thread.h"
+#include "core/PXR_Thread.h"
 #include "app/shell/WindowMenuWindow.h"
 #include "datafile/clsT_Comm.h"
 #include "datafile/clsT_Mode.h"

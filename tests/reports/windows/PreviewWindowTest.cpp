@@ -1,7 +1,7 @@
 #include "PreviewFixture.h"
 
 #include "app/controls/PopupMenuPXR.h"
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "reports/engine/model/GroupItem.h"
 #include "reports/engine/model/Page.h"
 #include "reports/engine/model/TextItem.h"

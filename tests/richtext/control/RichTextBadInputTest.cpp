@@ -1,6 +1,6 @@
 #include "ForwardedControlFixture.h"
 
-#include "app/core/UnhandledExceptions.h"
+#include "core/UnhandledExceptions.h"
 #include "richtext/control/RXCScrollbar.h"
 #include "richtext/model/RXParagraph.h"
 

@@ -1,6 +1,6 @@
 #include "ControlFixture.h"
 
-#include "app/core/UnhandledExceptions.h"
+#include "core/UnhandledExceptions.h"
 #include "platform/paint/SystemColors.h"
 
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "EditingFixture.h"
 
-#include "app/core/UnhandledExceptions.h"
+#include "core/UnhandledExceptions.h"
 #include "richtext/model/RXStyleRun.h"
 #include "support/FakeClock.h"
 #include "support/richtext/ForwardingHost.h"

@@ -1,6 +1,6 @@
 #include "ControlFixture.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "richtext/control/RXCProxy.h"
 #include "richtext/control/RichTextProxy.h"
 

@@ -1,6 +1,6 @@
 #include "FormattingControlFixture.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 
 #include "richtext/model/RXDocument.h"
 #include "richtext/model/RXParagraph.h"

@@ -1,7 +1,7 @@
 #include "ControlFixture.h"
 
-#include "app/core/RuntimeException.h"
-#include "app/core/UnhandledExceptions.h"
+#include "core/RuntimeException.h"
+#include "core/UnhandledExceptions.h"
 #include "richtext/model/RXInsertionOffset.h"
 #include "richtext/model/RXScrollbar.h"
 

@@ -24,8 +24,8 @@
 // closes (by quit or otherwise), before the control lets go of its document, the text and
 // runs are written as for "text" and "runs", then "closed". An exception that reaches the
 // event loop's boundary is written to standard error and makes the exit status 1.
-#include "app/core/UnhandledExceptions.h"
-#include "app/core/modGlobals_text.h"
+#include "core/UnhandledExceptions.h"
+#include "core/modGlobals_text.h"
 #include "richtext/control/DragItem.h"
 #include "richtext/control/RXCScrollbar.h"
 #include "richtext/control/RichText.h"

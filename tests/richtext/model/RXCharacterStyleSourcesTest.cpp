@@ -1,6 +1,6 @@
 // Character styles made from a run, an RTF style sheet entry and an XML element, and
 // written back to XML and RTF.
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "richtext/model/RXCharacterStyle.h"
 #include "richtext/model/RXParagraphStyle.h"
 #include "richtext/model/RXStyleRun.h"

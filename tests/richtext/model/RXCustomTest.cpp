@@ -1,6 +1,6 @@
 #include "ModelFixture.h"
 
-#include "app/core/UnhandledExceptions.h"
+#include "core/UnhandledExceptions.h"
 #include "richtext/model/RXCustom.h"
 #include "richtext/model/RXCustomTimer.h"
 #include "support/FakeClock.h"

@@ -2,7 +2,7 @@
 // operation hands its paragraphs.
 #include "FormattingFixture.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "richtext/model/RXCharacterStyle.h"
 #include "richtext/model/RXParagraph.h"
 

@@ -2,7 +2,7 @@
 // given range.
 #include "FormattingFixture.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "richtext/model/RXParagraph.h"
 #include "richtext/model/RXParagraphStyle.h"
 

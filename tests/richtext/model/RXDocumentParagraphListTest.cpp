@@ -1,6 +1,6 @@
 #include "ParagraphsFixture.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 
 #include <algorithm>
 

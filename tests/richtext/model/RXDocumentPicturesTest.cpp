@@ -2,7 +2,7 @@
 // and paragraph, and the operations through which a picture enters resize mode.
 #include "ParagraphNotation.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "richtext/model/RXDocument.h"
 #include "richtext/model/RXInsertionPoint.h"
 #include "richtext/model/RXPage.h"

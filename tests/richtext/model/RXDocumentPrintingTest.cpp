@@ -1,6 +1,6 @@
 #include "PagesFixture.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 
 #include <QPageLayout>
 #include <QPageSize>

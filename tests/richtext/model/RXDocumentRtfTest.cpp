@@ -2,7 +2,7 @@
 // setRTF, and what setRTF and insertRtfString leave when reading fails or has nothing to do.
 #include "ParagraphNotation.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "richtext/model/RXCharacterStyle.h"
 #include "richtext/model/RXDocument.h"
 #include "richtext/model/RXInsertionPoint.h"

@@ -1,6 +1,6 @@
 #include "DocumentFixture.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "richtext/model/RXCharacterStyle.h"
 #include "richtext/model/RXTabStop.h"
 

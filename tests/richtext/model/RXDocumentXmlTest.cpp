@@ -1,7 +1,7 @@
 #include "ModelFixture.h"
 #include "ParagraphNotation.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "richtext/model/RXCharacterStyle.h"
 #include "richtext/model/RXInsertionPoint.h"
 #include "richtext/model/RXParagraphStyle.h"

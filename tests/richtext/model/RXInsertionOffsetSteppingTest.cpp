@@ -1,7 +1,7 @@
 #include "ModelFixture.h"
 #include "ParagraphsFixture.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "richtext/model/RXInsertionOffset.h"
 #include "richtext/model/RXStyleRun.h"
 

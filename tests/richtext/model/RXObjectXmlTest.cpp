@@ -1,6 +1,6 @@
 #include "DocumentFixture.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "richtext/model/RXMarker.h"
 #include "richtext/model/RXStyleRun.h"
 #include "richtext/model/RXTab.h"

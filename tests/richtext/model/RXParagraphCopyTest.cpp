@@ -1,6 +1,6 @@
 #include "ParagraphContentFixture.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "richtext/model/RXParagraphProxy.h"
 #include "richtext/model/RXPicture.h"
 #include "richtext/model/RXTab.h"

@@ -1,7 +1,7 @@
 #include "ModelFixture.h"
 #include "ParagraphNotation.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "richtext/model/RXMarker.h"
 #include "richtext/model/RXParagraphProxy.h"
 #include "richtext/model/RXParagraphStyle.h"

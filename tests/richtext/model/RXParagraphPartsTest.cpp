@@ -1,6 +1,6 @@
 #include "ModelFixture.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "richtext/model/RXLine.h"
 #include "richtext/model/RXPage.h"
 #include "richtext/model/RXParagraphProxy.h"

@@ -1,6 +1,6 @@
 // Paragraph styles made from an RTF style sheet entry, an XML element and a paragraph, and
 // written back to XML and RTF.
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "richtext/model/RXParagraph.h"
 #include "richtext/model/RXParagraphStyle.h"
 #include "richtext/model/RXStyleRun.h"

@@ -1,6 +1,6 @@
 #include "ParagraphContentFixture.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // against the control's choice and one budget per load or paste, and the rest still loads.
 #include "DocumentFixture.h"
 
-#include "app/core/RuntimeException.h"
-#include "app/core/UnhandledExceptions.h"
+#include "core/RuntimeException.h"
+#include "core/UnhandledExceptions.h"
 #include "richtext/model/RXParagraph.h"
 #include "richtext/model/RXPicture.h"
 #include "richtext/rtf/RTFUtilities.h"

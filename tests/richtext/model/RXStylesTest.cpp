@@ -1,4 +1,4 @@
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "richtext/model/RXCharacterStyle.h"
 #include "richtext/model/RXParagraphStyle.h"
 #include "richtext/model/RXTabStop.h"

@@ -2,7 +2,7 @@
 #include "richtext/model/GraphicsStuff.h"
 #include "richtext/model/modHiDPT.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -1,5 +1,5 @@
 #include "richtext/rtf/RTFContext.h"
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "richtext/rtf/RTFWriter.h"
 #include "richtext/rtf/RTFWriterDictionary.h"
 

@@ -4,7 +4,7 @@
 #include "richtext/rtf/RTFStyleAttributes.h"
 
 #include "OpenRTFReader.h"
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "richtext/rtf/RTFParagraphStyle.h"
 #include "richtext/rtf/RTFStyleAttributes.h"
 #include "richtext/rtf/RTFWriter.h"

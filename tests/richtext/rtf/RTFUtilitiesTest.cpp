@@ -1,7 +1,7 @@
 #include "richtext/rtf/RTFUtilities.h"
 #include "richtext/rtf/RTFTextDecoder.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "RTFWriterScripts.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "richtext/rtf/RTFWriter.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/EditMenu.h"
+#include "core/EditMenu.h"
 
 #include <QMap>
 #include <QObject>

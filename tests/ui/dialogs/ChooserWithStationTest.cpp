@@ -6,7 +6,7 @@
 #include "ConnectionDialogsFixture.h"
 #include "DataFileFixture.h"
 
-#include "app/core/SocatPair.h"
+#include "core/SocatPair.h"
 
 #include "app/controls/PopupMenuPXR.h"
 #include "datafile/clsT_Settings.h"

@@ -9,9 +9,9 @@
 #include "DataFileFixture.h"
 #include "StationWaits.h"
 
-#include "app/core/SocatPair.h"
+#include "core/SocatPair.h"
 
-#include "app/ProgramServices.h"
+#include "program/ProgramServices.h"
 #include "app/controls/ccOKCancel.h"
 #include "app/shell/MenuBar1.h"
 #include "datafile/clsT_Settings.h"

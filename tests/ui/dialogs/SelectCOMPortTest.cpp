@@ -1,12 +1,12 @@
 // The output connection chooser over the ends of a real pseudo-terminal pair.
 #include "ConnectionDialogsFixture.h"
 
-#include "app/core/SocatPair.h"
+#include "core/SocatPair.h"
 #include "platform/gui/ModalDriver.h"
 
 #include "app/controls/PopupMenuPXR.h"
 #include "app/controls/ccOKCancel.h"
-#include "app/core/modGlobals_checks.h"
+#include "core/modGlobals_checks.h"
 #include "prefs/PreferenceKeys.h"
 #include "prefs/Preferences.h"
 #include "ui/dialogs/winSelectCOMPort.h"

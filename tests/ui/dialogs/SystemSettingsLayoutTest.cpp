@@ -1,8 +1,8 @@
 #include "SystemSettingsFixture.h"
 
 #include "app/controls/PopupMenuPXR.h"
-#include "app/core/RuntimeException.h"
-#include "app/core/modGlobals_time.h"
+#include "core/RuntimeException.h"
+#include "core/modGlobals_time.h"
 #include "ui/main/MonitorWindows.h"
 
 #include <QApplication>

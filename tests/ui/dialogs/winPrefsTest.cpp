@@ -10,12 +10,12 @@
 
 #include "platform/gui/ModalDriver.h"
 
-#include "app/ProgramServices.h"
+#include "program/ProgramServices.h"
 #include "app/controls/CNumbersOnly.h"
 #include "app/controls/PopupMenuPXR.h"
 #include "app/controls/ccOKCancel.h"
-#include "app/core/UnhandledExceptions.h"
-#include "app/core/modGlobals_checks.h"
+#include "core/UnhandledExceptions.h"
+#include "core/modGlobals_checks.h"
 #include "app/shell/App.h"
 #include "datafile/clsT_Settings.h"
 #include "datafile/gDataFile.h"

@@ -8,7 +8,7 @@
 #include "app/controls/FlowLabel.h"
 #include "app/controls/PopupMenuPXR.h"
 #include "app/controls/modGlobals_popup.h"
-#include "app/core/UnhandledExceptions.h"
+#include "core/UnhandledExceptions.h"
 #include "datafile/clsT_Comm.h"
 #include "datafile/gDataFile.h"
 #include "monitor/cSystemSettings.h"

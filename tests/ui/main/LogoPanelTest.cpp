@@ -1,7 +1,7 @@
 #include "ui/main/ccLogo.h"
 
 #include "app/controls/BufferedCanvas.h"
-#include "app/core/UnhandledExceptions.h"
+#include "core/UnhandledExceptions.h"
 #include "monitor/itrMain.h"
 
 #include <QDir>

@@ -8,9 +8,9 @@
 #include "support/RecordingDialogService.h"
 #include "support/TempDataHome.h"
 
-#include "app/ProgramServices.h"
+#include "program/ProgramServices.h"
 #include "app/controls/FlowLabel.h"
-#include "app/core/modGlobals_time.h"
+#include "core/modGlobals_time.h"
 #include "app/shell/App.h"
 #include "app/shell/MenuBar1.h"
 #include "app/shell/WindowMenuWindow.h"

@@ -4,8 +4,8 @@
 #include "DataFileFixture.h"
 
 #include "app/controls/SimpleButton.h"
-#include "app/core/RuntimeException.h"
-#include "app/core/UnhandledExceptions.h"
+#include "core/RuntimeException.h"
+#include "core/UnhandledExceptions.h"
 #include "datafile/clsT_Setup.h"
 #include "datafile/clsT_UserProfile.h"
 #include "mail/clsMail.h"

@@ -5,7 +5,7 @@
 #include "ui/main/ccReport.h"
 
 #include "app/controls/FlowLabel.h"
-#include "app/core/modGlobals.h"
+#include "core/modGlobals.h"
 #include "datafile/clsT_Comm.h"
 #include "datafile/clsT_Settings.h"
 #include "datafile/gDataFile.h"

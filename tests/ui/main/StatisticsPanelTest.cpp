@@ -5,7 +5,7 @@
 #include "app/controls/PopupMenuPXR.h"
 #include "app/controls/SimpleButton.h"
 #include "app/controls/modGlobals_popup.h"
-#include "app/core/UnhandledExceptions.h"
+#include "core/UnhandledExceptions.h"
 #include "prefs/Preferences.h"
 #include "records/SQLiteDatabase.h"
 

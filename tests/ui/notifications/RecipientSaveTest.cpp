@@ -2,7 +2,7 @@
 
 #include "app/controls/AlternatingList.h"
 #include "app/controls/ccOKCancel.h"
-#include "app/core/UnhandledExceptions.h"
+#include "core/UnhandledExceptions.h"
 #include "datafile/clsT_Setup.h"
 #include "datafile/clsT_UserProfile.h"
 #include "ui/notifications/dlgEmail.h"

@@ -1,6 +1,6 @@
 #include "reports/engine/model/Base.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 
 namespace PXR_Pagrin {
 

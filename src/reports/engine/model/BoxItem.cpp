@@ -1,6 +1,6 @@
 #include "reports/engine/model/BoxItem.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 
 namespace PXR_Pagrin {
 

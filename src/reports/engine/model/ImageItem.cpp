@@ -1,6 +1,6 @@
 #include "reports/engine/model/ImageItem.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "reports/engine/model/IRenderer.h"
 
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "reports/engine/model/Path.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "reports/engine/model/IContainer.h"
 #include "reports/engine/model/Item.h"
 

@@ -1,6 +1,6 @@
 #include "reports/engine/model/StyleSet.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "reports/engine/model/PXR_Pagrin.h"
 
 namespace PXR_Pagrin {

@@ -1,6 +1,6 @@
 #include "reports/engine/model/TextItem.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "reports/engine/model/IRenderer.h"
 #include "reports/engine/model/PXR_Pagrin.h"
 #include "reports/engine/text/TextLineLayout.h"

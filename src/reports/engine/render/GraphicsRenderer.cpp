@@ -1,6 +1,6 @@
 #include "reports/engine/render/GraphicsRenderer.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "platform/paint/SystemColors.h"
 #include "reports/engine/model/Document.h"
 #include "reports/engine/model/GroupItem.h"

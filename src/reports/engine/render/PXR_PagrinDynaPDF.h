@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "platform/pdf/PdfLibrary.h"
 #include "reports/engine/model/IRenderer.h"
 #include "reports/engine/model/Rect.h"

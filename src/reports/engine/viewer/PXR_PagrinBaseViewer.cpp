@@ -1,6 +1,6 @@
 #include "reports/engine/viewer/PXR_PagrinBaseViewer.h"
 
-#include "app/core/UnhandledExceptions.h"
+#include "core/UnhandledExceptions.h"
 #include "platform/paint/SystemColors.h"
 #include "reports/engine/model/IPage.h"
 #include "reports/engine/model/IPlaced.h"

@@ -1,7 +1,7 @@
 #include "ui/notifications/spellcheck/SpellCheck.h"
 
-#include "app/core/RuntimeException.h"
-#include "app/core/UnhandledExceptions.h"
+#include "core/RuntimeException.h"
+#include "core/UnhandledExceptions.h"
 #include "app/shell/PXR_clsBugReporter.h"
 #include "platform/Clock.h"
 #include "platform/DataPaths.h"

@@ -1,6 +1,6 @@
 #include "RecordingRenderer.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "reports/engine/model/Document.h"
 #include "reports/engine/model/GroupItem.h"
 #include "reports/engine/model/OvalItem.h"

@@ -1,6 +1,6 @@
 #include "RecordingRenderer.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "reports/engine/model/ImageItem.h"
 #include "reports/engine/model/RTFTextItem.h"
 

@@ -1,4 +1,4 @@
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "reports/engine/model/GroupItem.h"
 #include "reports/engine/model/MetadataArray.h"
 #include "reports/engine/model/Path.h"

@@ -1,5 +1,5 @@
 #include "reports/engine/model/StyleSet.h"
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "reports/engine/model/PXR_Pagrin.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "RecordingRenderer.h"
 #include "support/FixedTextMeasurer.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "reports/engine/model/GroupItem.h"
 #include "reports/engine/model/TextItem.h"
 

@@ -1,5 +1,5 @@
 #include "platform/pdf/PdfTools.h"
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "reports/engine/model/Document.h"
 #include "reports/engine/model/Page.h"
 #include "reports/engine/model/RTFTextItem.h"

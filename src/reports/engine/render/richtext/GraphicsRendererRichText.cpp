@@ -1,6 +1,6 @@
 #include "reports/engine/render/richtext/GraphicsRendererRichText.h"
 
-#include "app/core/RuntimeException.h"
+#include "core/RuntimeException.h"
 #include "reports/engine/model/RTFTextItem.h"
 #include "reports/engine/model/View.h"
 #include "reports/engine/render/GraphicsRenderer.h"

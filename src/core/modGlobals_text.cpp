@@ -1,0 +1,91 @@
+#include "core/modGlobals_text.h"
+
+#include "core/RuntimeException.h"
+#include "platform/TypeNames.h"
+
+#include <QVariant>
+
+#include <algorithm>
+#include <typeinfo>
+
+QString modGlobals::Separator() {
+    return QStringLiteral("\r\n");
+}
+
+bool modGlobals::cBool(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::QString: {
+        const QString text = value.toString();
+        return text.compare(QLatin1String("T"), Qt::CaseInsensitive) == 0 ||
+               text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+    }
+    case QMetaType::Int:
+        return value.toInt() != 0;
+    default:
+        return value.toBool();
+    }
+}
+
+QString modGlobals::ToString(bool value) {
+    return value ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+QString modGlobals::ToString(int value) {
+    return QString::number(value);
+}
+
+QString modGlobals::ToString(qint64 value) {
+    return QString::number(value);
+}
+
+QString modGlobals::TypeOfException(const std::exception* error) {
+    if (!error)
+        return {};
+    if (const auto* runtime = dynamic_cast<const RuntimeException*>(error))
+        return runtime->className();
+    // Other classes are named the way the program's own ones are: module and class joined by ".".
+    return TypeNames::demangled(typeid(*error)).replace(QLatin1String("::"), QLatin1String("."));
+}
+
+namespace {
+// Whole characters: a surrogate pair is one field, never two halves.
+QStringList characters(const QString& text) {
+    QStringList out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool pair =
+            text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        out << text.mid(i, pair ? 2 : 1);
+        if (pair)
+            ++i;
+    }
+    return out;
+}
+
+QStringList fieldsOf(const QString& text, const QString& delimiter) {
+    return delimiter.isEmpty() ? characters(text) : text.split(delimiter, Qt::KeepEmptyParts);
+}
+
+// Reversal: fixed by the number of fields alone, and undone by itself.
+QStringList rearranged(QStringList fields) {
+    std::reverse(fields.begin(), fields.end());
+    return fields;
+}
+} // namespace
+
+QString modGlobals::ReverseFields_MTC(const QString& text, const QString& delimiter) {
+    const QStringList fields = fieldsOf(text, delimiter);
+    if (fields.size() < 2)
+        return text;
+    const QStringList moved = rearranged(fields);
+    const QString result = moved.join(delimiter);
+    // Joined again, fields can make new delimiters or characters at their seams: "abaab" at
+    // "aba" reverses to "ababa", which splits as "" and "ba"; a lone low and a lone high
+    // surrogate reversed become one pair. Such a result would not read back as the fields it
+    // was built from, so a second call could not undo the first; the text stays as it is then.
+    // When the result does read back, the second call finds exactly the moved fields and
+    // rebuilds the input, so the routine stays its own inverse for every text.
+    if (fieldsOf(result, delimiter) != moved)
+        return text;
+    return result;
+}

@@ -1,0 +1,286 @@
+#include "program/DataFileServices.h"
+#include "shell/StartupDoubles.h"
+
+#include "app/shell/App.h"
+#include "app/shell/PXR_clsBugReporter.h"
+#include "datafile/gDataFile.h"
+#include "platform/DesktopServices.h"
+#include "prefs/Preferences.h"
+#include "records/PXR_Database.h"
+#include "records/SQLiteDatabase.h"
+#include "support/FakeClock.h"
+#include "support/FileLocks.h"
+#include "support/RecordingDialogService.h"
+#include "support/TempDataHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <unistd.h>
+
+namespace {
+
+// The program's services with the real data file behind them and doubles for the windows.
+class RealDataFileServices final : public AppServices {
+public:
+    DbOpenResult dbOpen() override {
+        log << QStringLiteral("dbOpen");
+        return data.dbOpen();
+    }
+    void commitDatabase() override { data.commitDatabase(); }
+    QString databaseFilePath() const override { return data.databaseFilePath(); }
+    void dbLog_Insert(const QString& message, const QString& location) override {
+        data.dbLog_Insert(message, location);
+    }
+    void ClearLog() override { data.ClearLog(); }
+    IMainWindow* createMainWindow(bool) override {
+        log << QStringLiteral("createMainWindow");
+        windows.push_back(std::make_unique<StartupMainWindow>(log));
+        windows.back()->container.Initialize(false);
+        windows.back()->show();
+        return windows.back().get();
+    }
+    void showPreferences(IMonitorContainer*) override {}
+    void showReportManager() override {}
+
+    DataFileServices data;
+    QStringList log;
+    std::vector<std::unique_ptr<StartupMainWindow>> windows;
+};
+
+class DataFileStartupTest : public ::testing::Test {
+protected:
+    DataFileStartupTest() {
+        Preferences::Reset();
+        gDataFile::ResetForTesting();
+        QGuiApplication::setQuitOnLastWindowClosed(true);
+        DesktopServices::installOpener([this](const QUrl& url) {
+            opened << url.toLocalFile();
+            return true;
+        });
+    }
+    ~DataFileStartupTest() override {
+        DesktopServices::installOpener({});
+        gDataFile::ResetForTesting();
+        Preferences::Reset();
+        clearPendingQuit();
+        QGuiApplication::setQuitOnLastWindowClosed(true);
+    }
+
+    // One run of the program, from start-up to its end.
+    App::StartupResult run(const std::function<void(RealDataFileServices&)>& whileRunning = {}) {
+        RealDataFileServices services;
+        App app(services);
+        const App::StartupResult result = app.Event_Open();
+        lastLog = services.log;
+        if (result == App::StartupResult::Ok && whileRunning)
+            whileRunning(services);
+        app.Event_Close();
+        gDataFile::ResetForTesting();
+        return result;
+    }
+
+    QString dataFilePath() const {
+        return QDir(home.dataFolder()).filePath(QString::fromUtf8(gDataFile::kDataFileName));
+    }
+    // Read through a connection of its own.
+    QVariant cell(const QString& sql, const QVariantList& values = {}) const {
+        auto reader = SQLiteDatabase::Open(dataFilePath(), SQLiteDatabase::Mode::ReadOnly);
+        RecordSet rs = PXR_Database::SQLSelectRaiseOnError(*reader, sql, values);
+        return rs.AfterLastRow() ? QVariant() : rs.Value(1);
+    }
+    QStringList column(const QString& sql) const {
+        auto reader = SQLiteDatabase::Open(dataFilePath(), SQLiteDatabase::Mode::ReadOnly);
+        QStringList values;
+        for (RecordSet rs = PXR_Database::SQLSelectRaiseOnError(*reader, sql); !rs.AfterLastRow();
+             rs.MoveNext())
+            values << rs.StringValue(1);
+        return values;
+    }
+    QByteArray fileBytes() const {
+        QFile file(dataFilePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    QString errorLog() const {
+        QFile file(PXR_clsBugReporter::LogFilePath());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    TempDataHome home;
+    FakeClock clock{QDateTime(QDate(2024, 6, 3), QTime(12, 0, 0))};
+    RecordingDialogService dialogs;
+    QStringList opened;
+    QStringList lastLog;
+};
+
+TEST_F(DataFileStartupTest, FirstStartCreatesTheDataFileAndStoresLogRows) {
+    ASSERT_FALSE(QFileInfo::exists(dataFilePath()));
+
+    const App::StartupResult result = run([this](RealDataFileServices& services) {
+        EXPECT_EQ(services.databaseFilePath(), dataFilePath());
+        services.dbLog_Insert(QStringLiteral("Program started"), QString());
+        services.commitDatabase();
+    });
+
+    ASSERT_EQ(result, App::StartupResult::Ok);
+    EXPECT_EQ(lastLog, (QStringList{"dbOpen", "createMainWindow", "Initialize(false)"}));
+    EXPECT_TRUE(dialogs.asked.isEmpty());
+    EXPECT_TRUE(QFileInfo(dataFilePath()).isFile());
+    EXPECT_EQ(cell(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'")).toInt(), 10);
+    EXPECT_EQ(column(QStringLiteral("SELECT logmessage || '|' || logdate || '|' || location || '|' || isTest "
+                                    "FROM t_log")),
+              QStringList{"Program started|2024-06-03 12:00:00||0"});
+}
+
+TEST_F(DataFileStartupTest, RestartKeepsEverythingStoredAndAddsNothingOfItsOwn) {
+    ASSERT_EQ(run([](RealDataFileServices& s) { s.dbLog_Insert(QStringLiteral("first run"), QString()); }),
+              App::StartupResult::Ok);
+    const QStringList schema = column(QStringLiteral("SELECT sql FROM sqlite_master ORDER BY name"));
+    clock.advance(3600);
+
+    ASSERT_EQ(run([](RealDataFileServices& s) { s.dbLog_Insert(QStringLiteral("second run"), QString()); }),
+              App::StartupResult::Ok);
+
+    EXPECT_EQ(column(QStringLiteral("SELECT sql FROM sqlite_master ORDER BY name")), schema);
+    EXPECT_EQ(column(QStringLiteral("SELECT logmessage || '|' || logdate FROM t_log ORDER BY log_id")),
+              (QStringList{"first run|2024-06-03 12:00:00", "second run|2024-06-03 13:00:00"}));
+    EXPECT_EQ(column(QStringLiteral("SELECT VarName || '=' || VarValue FROM t_sysvar")),
+              QStringList{"table_version=4"});
+}
+
+// A file an older version left: its rows stay, the missing columns and indexes are added,
+// and the next start changes nothing more.
+TEST_F(DataFileStartupTest, StartOnAnOlderLayoutUpgradesItInPlace) {
+    ASSERT_TRUE(QDir().mkpath(home.dataFolder()));
+    {
+        auto old = SQLiteDatabase::Open(dataFilePath());
+        for (const char* sql : {
+                 "PRAGMA journal_mode=DELETE",
+                 "CREATE TABLE t_log(log_id integer PRIMARY KEY AUTOINCREMENT, logdate DateTime NOT NULL, "
+                 "logmessage text)",
+                 "INSERT INTO t_log (logdate, logmessage) VALUES ('2019-03-01 10:00:00', 'one')",
+                 "INSERT INTO t_log (logdate, logmessage) VALUES ('2019-03-01 10:05:00', 'two')",
+                 "CREATE TABLE t_userprofiles (userprofile_ID INTEGER PRIMARY KEY AUTOINCREMENT, EMail TEXT)",
+                 "INSERT INTO t_userprofiles (EMail) VALUES ('a@x.com')",
+                 "CREATE TABLE t_email (email_id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT,fromAddress "
+                 "TEXT, "
+                 "recipient TEXT,generated DATETIME,sent DATETIME,subject TEXT,textbody TEXT,HTMLbody TEXT,"
+                 "servercode INTEGER,servermessage TEXT, wassent BOOLEAN,count INTEGER);",
+             }) {
+            old->SQLExecute(QString::fromLatin1(sql));
+            ASSERT_FALSE(old->Error()) << sql;
+        }
+    }
+
+    ASSERT_EQ(run(), App::StartupResult::Ok);
+
+    EXPECT_EQ(column(QStringLiteral("SELECT log_id || logmessage || isTest || quote(location) FROM t_log")),
+              (QStringList{"1one0NULL", "2two0NULL"}));
+    EXPECT_EQ(
+        column(QStringLiteral("SELECT name FROM pragma_table_info('t_userprofiles') ORDER BY cid")).size(),
+        19);
+    EXPECT_EQ(column(QStringLiteral("SELECT EMail || quote(TestEmail) FROM t_userprofiles")),
+              QStringList{"a@x.comNULL"});
+    EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('t_email')")), QStringList{"12"});
+    EXPECT_EQ(
+        cell(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'commLocMsgOccIDX'")).toInt(),
+        1);
+    const QStringList schema = column(QStringLiteral("SELECT sql FROM sqlite_master ORDER BY name"));
+
+    ASSERT_EQ(run(), App::StartupResult::Ok);
+    EXPECT_EQ(column(QStringLiteral("SELECT sql FROM sqlite_master ORDER BY name")), schema);
+    EXPECT_EQ(cell(QStringLiteral("SELECT COUNT(*) FROM t_log")).toInt(), 2);
+}
+
+// Confirming the system settings runs the start-up step again: the file is opened anew and
+// rows written before and after it are all kept.
+TEST_F(DataFileStartupTest, RunningStartUpAgainReopensTheFileAndKeepsWriting) {
+    RealDataFileServices services;
+    App app(services);
+    ASSERT_EQ(app.Event_Open(), App::StartupResult::Ok);
+    services.dbLog_Insert(QStringLiteral("before"), QString());
+    const auto first = gDataFile::gDB();
+
+    ASSERT_TRUE(app.AppInit_InDemo());
+    services.dbLog_Insert(QStringLiteral("after"), QString());
+
+    EXPECT_NE(gDataFile::gDB(), first);
+    EXPECT_EQ(services.log, (QStringList{"dbOpen", "createMainWindow", "Initialize(false)", "dbOpen",
+                                         "setBForceDemo(true)", "Initialize(false)"}));
+    EXPECT_EQ(column(QStringLiteral("SELECT logmessage FROM t_log ORDER BY log_id")),
+              (QStringList{"before", "after"}));
+    app.Event_Close();
+}
+
+// What the kernel holds for the station stays while the step runs again: a lock dropped
+// under SQLite's feet would let any other reader of the file delete its live journal.
+TEST_F(DataFileStartupTest, RunningStartUpAgainKeepsTheLocksOnTheOpenDataFile) {
+    RealDataFileServices services;
+    App app(services);
+    ASSERT_EQ(app.Event_Open(), App::StartupResult::Ok);
+    services.dbLog_Insert(QStringLiteral("before"), QString());
+    const QStringList files = FileLocks::withCompanions(dataFilePath());
+    const std::vector<std::string> before = FileLocks::held(::getpid(), files);
+    ASSERT_GE(before.size(), 2u);
+
+    ASSERT_TRUE(app.AppInit_InDemo());
+
+    EXPECT_EQ(FileLocks::held(::getpid(), files), before);
+    app.Event_Close();
+}
+
+TEST_F(DataFileStartupTest, ClearLogEmptiesTheApplicationLog) {
+    ASSERT_EQ(run([](RealDataFileServices& s) {
+                  s.dbLog_Insert(QStringLiteral("one"), QString());
+                  s.dbLog_Insert(QStringLiteral("two"), QString());
+                  s.ClearLog();
+              }),
+              App::StartupResult::Ok);
+    EXPECT_EQ(cell(QStringLiteral("SELECT COUNT(*) FROM t_log")).toInt(), 0);
+}
+
+// A file that is not a data file: start-up ends with its message, the error log tells why,
+// and not one byte of the file changes.
+TEST_F(DataFileStartupTest, FileThatIsNotADataFileEndsStartUpAndStaysUntouched) {
+    ASSERT_TRUE(QDir().mkpath(home.dataFolder()));
+    const QByteArray notes = QByteArrayLiteral("Station notes, not a database.\n").repeated(200);
+    {
+        QFile file(dataFilePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(notes);
+    }
+
+    EXPECT_EQ(run(), App::StartupResult::Quit);
+
+    ASSERT_EQ(dialogs.asked.size(), 1);
+    EXPECT_EQ(dialogs.asked[0].message, "Startup Error");
+    EXPECT_EQ(dialogs.asked[0].explanation, "Error Opening Datafile.  Cannot continue.");
+    EXPECT_EQ(fileBytes(), notes);
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("not an SQLite database"))) << errorLog().toStdString();
+    EXPECT_EQ(lastLog, QStringList{"dbOpen"});
+    // Opened for the user to read or send in, as every error-log entry is.
+    EXPECT_EQ(opened, QStringList{PXR_clsBugReporter::LogFilePath()});
+}
+
+TEST_F(DataFileStartupTest, ReadOnlyDataFileShowsItsMessageAndQuits) {
+    ASSERT_EQ(run(), App::StartupResult::Ok);
+    const QByteArray before = fileBytes();
+    gDataFile::OpenOptions options;
+    options.readOnly = true;
+    gDataFile::SetOpenOptionsForTesting(options);
+
+    EXPECT_EQ(run(), App::StartupResult::Quit);
+
+    ASSERT_EQ(dialogs.asked.size(), 1);
+    EXPECT_EQ(dialogs.asked[0].message, "The Database File is READ ONLY");
+    EXPECT_EQ(lastLog, QStringList{"dbOpen"});
+    EXPECT_EQ(fileBytes(), before);
+}
+
+} // namespace
