@@ -80,8 +80,7 @@ const std::shared_ptr<RXCharacterStyle>& RXStyleRun::defaultCharacterStyle() con
 void RXStyleRun::setDefaultCharacterStyle(std::shared_ptr<RXCharacterStyle> style) {
     if (style || mExtras)
         runExtras().defaultCharacterStyle = std::move(style);
-    if (mExtras && !mExtras->defaultCharacterStyle && mExtras->textCacheOffset < 0)
-        mExtras.reset();
+    dropUnusedExtras();
 }
 
 void RXStyleRun::forgetInsertions() {
@@ -89,7 +88,11 @@ void RXStyleRun::forgetInsertions() {
         return;
     mExtras->textCache.clear();
     mExtras->textCacheOffset = -1;
-    if (!mExtras->defaultCharacterStyle)
+    dropUnusedExtras();
+}
+
+void RXStyleRun::dropUnusedExtras() {
+    if (mExtras && !mExtras->defaultCharacterStyle && mExtras->textCacheOffset < 0)
         mExtras.reset();
 }
 

@@ -207,6 +207,8 @@ private:
     };
     RunExtras& runExtras();
     void forgetInsertions();
+    // Lets the extras go once neither the saved style nor the insertions need them.
+    void dropUnusedExtras();
     mutable QString mfont;
     std::unique_ptr<RunExtras> mExtras;
 
