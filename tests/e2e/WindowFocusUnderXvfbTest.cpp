@@ -451,6 +451,61 @@ TEST_F(WindowFocusUnderXvfbTest, TheSerialOutputEditorGivesTheKeyboardBackToSyst
     EXPECT_EQ(sensorMessages(), QStringList());
 }
 
+// The editor stays open when the System Settings that opened it closes. A second System
+// Settings brings it forward with its gear button; closed with Escape, the editor gives the
+// keyboard to that second System Settings, not to the main window behind it.
+TEST_F(WindowFocusUnderXvfbTest,
+       TheSerialOutputEditorGivesTheKeyboardToTheSystemSettingsThatBroughtItForward) {
+    ASSERT_NO_FATAL_FAILURE(
+        presetPreferences([] { Preferences::setIntegerValue(PreferenceKeys::data_autoRepeat, 2); }));
+    const QString main = startAndFindMain();
+    ASSERT_FALSE(main.isEmpty()) << programOutput().toStdString();
+    const QString kSettingsTitle = QStringLiteral("System Settings$");
+    const QString kEditorTitle = QStringLiteral("^Custom Serial Mode Change Setup$");
+    // System Settings from the main window, raised first so that no other window of the
+    // program covers its button, and a click on the dialog's gear button at 457,107 (25 x 22).
+    const auto openSettings = [&] {
+        xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), main});
+        clickInMain(main, kSystemSettingsButton);
+        const QString settings = findWindow(kSettingsTitle);
+        EXPECT_TRUE(becomesActive(settings)) << "System Settings opened without the keyboard";
+        return settings;
+    };
+    const auto clickGear = [&](const QString& settings) {
+        xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), settings, QString::number(457 + 25 / 2),
+             QString::number(107 + 22 / 2), QStringLiteral("click"), QStringLiteral("1")});
+    };
+
+    const QString first = openSettings();
+    ASSERT_FALSE(first.isEmpty()) << programOutput().toStdString();
+    clickGear(first);
+    const QString editor = findWindow(kEditorTitle);
+    ASSERT_FALSE(editor.isEmpty()) << programOutput().toStdString();
+    ASSERT_TRUE(becomesActive(editor)) << "the editor opened without the keyboard";
+
+    xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), first});
+    ASSERT_TRUE(becomesActive(first));
+    keys({QStringLiteral("Escape")});
+    ASSERT_TRUE(windowGone(kSettingsTitle)) << programOutput().toStdString();
+    ASSERT_EQ(visibleWindow(kEditorTitle), editor) << "the editor closed with System Settings";
+
+    const QString second = openSettings();
+    ASSERT_FALSE(second.isEmpty()) << programOutput().toStdString();
+    clickGear(second);
+    ASSERT_TRUE(becomesActive(editor)) << "the gear button did not bring the open editor forward";
+
+    keys({QStringLiteral("Escape")});
+    ASSERT_TRUE(windowGone(kEditorTitle)) << programOutput().toStdString();
+    EXPECT_TRUE(becomesActive(second)) << "System Settings did not get the keyboard back";
+    type(QStringLiteral("Cabin"));
+    EXPECT_EQ(sensorMessagesAfterAWhile(), QStringList())
+        << "typing meant for System Settings reached the station";
+    keys({QStringLiteral("Escape")});
+    EXPECT_TRUE(windowGone(kSettingsTitle));
+    ASSERT_NO_FATAL_FAILURE(quitProgram());
+    EXPECT_EQ(sensorMessages(), QStringList());
+}
+
 // A custom TCP output whose receiver refuses the connection: the station reports it in a
 // notice that leaves the keyboard with the main window, so the next sensor key is heard.
 TEST_F(WindowFocusUnderXvfbTest, ARefusedCustomOutputLeavesTheKeyboardWithTheMainWindow) {

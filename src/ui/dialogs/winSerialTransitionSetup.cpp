@@ -161,12 +161,17 @@ winSerialTransitionSetup* winSerialTransitionSetup::openInstance() {
 }
 
 winSerialTransitionSetup* winSerialTransitionSetup::instance() {
+    // Taken before this window is shown or raised, which makes it the active one.
+    QWidget* caller = QApplication::activeWindow();
     winSerialTransitionSetup* window = openInstance();
     if (!window) {
         window = new winSerialTransitionSetup;
-        // Taken before this window is shown, which makes it the active one.
-        window->mOpener = QApplication::activeWindow();
+        window->mOpener = caller;
         window->PlaceOnMainWindowScreen();
+    } else if (caller && caller != window) {
+        // The window that opened it may have closed meanwhile; the one that brings it forward
+        // now is where the keys typed after it closes are meant to go.
+        window->mOpener = caller;
     }
     // A minimized window comes back too.
     PlatformWindow::bringToFront(window);

@@ -28,6 +28,7 @@ public:
     ~winSerialTransitionSetup() override;
 
     // The open window brought to the front unchanged, or a new one built, loaded and shown.
+    // Either way the window active at the call gets the keyboard back when this one closes.
     static winSerialTransitionSetup* instance();
     // The open window, or nullptr.
     static winSerialTransitionSetup* openInstance();
@@ -84,7 +85,8 @@ private:
     void closeWithoutAsking();
 
     QWidget* mContent = nullptr;
-    // The window that was active when this one opened; it gets the keyboard back.
+    // The window that was active when this one last opened or was brought forward by
+    // instance(); it gets the keyboard back.
     QPointer<QWidget> mOpener;
     bool mContentsChanged = false;
     bool mLoaded = false;

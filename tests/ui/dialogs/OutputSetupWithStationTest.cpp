@@ -271,6 +271,51 @@ INSTANTIATE_TEST_SUITE_P(
                                       }}),
     [](const ::testing::TestParamInfo<EditorClosePath>& p) { return std::string(p.param.name); });
 
+// The editor outlives the System Settings that opened it; a later System Settings whose gear
+// brings the open editor forward is the one that gets the keyboard back when it closes.
+TEST_F(OutputSetupWithStationTest, TheSystemSettingsThatLastBroughtTheEditorForwardGetsTheKeyboardBack) {
+    PlatformWindow::activateWindowsAsTheyOpen();
+    ProgramConnectionDialogs connection;
+    ConnectionDialogs::install(&connection);
+    struct Uninstall {
+        ~Uninstall() { ConnectionDialogs::install(nullptr); }
+    } uninstall;
+    Preferences::setIntegerValue(PreferenceKeys::data_autoRepeat, 2);
+    openMain(1);
+    const auto openSettings = [this] {
+        QPointer<winSystemSettings> settings = new winSystemSettings(*window->container(), window);
+        settings->activateWindow();
+        EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == settings.data(); }));
+        return settings;
+    };
+    const auto clickGear = [](winSystemSettings& settings) {
+        QTest::mouseClick(settings.pbSerialSetup, Qt::LeftButton);
+        QPointer<winSerialTransitionSetup> editor = winSerialTransitionSetup::openInstance();
+        EXPECT_TRUE(waitFor([&] { return editor && QApplication::activeWindow() == editor.data(); }));
+        return editor;
+    };
+
+    QPointer<winSystemSettings> first = openSettings();
+    QPointer<winSerialTransitionSetup> editor = clickGear(*first);
+    ASSERT_FALSE(editor.isNull());
+    first->activateWindow();
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == first.data(); }));
+    QTest::keyClick(first->focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return first.isNull(); }));
+    EXPECT_EQ(winSerialTransitionSetup::openInstance(), editor.data());
+
+    QPointer<winSystemSettings> second = openSettings();
+    EXPECT_EQ(clickGear(*second), editor);
+    QTest::keyClick(editor->focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return editor.isNull(); }));
+    bool handedBack = false;
+    QTimer::singleShot(0, [&] { handedBack = true; });
+    ASSERT_TRUE(waitFor([&] { return handedBack; }));
+    EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == second.data(); }));
+    if (second)
+        second->close();
+}
+
 // Opened while the main window is active, it gives the keyboard back to the main window, and
 // so it does when the window that opened it has gone meanwhile.
 TEST_F(OutputSetupWithStationTest, TheEditorGivesTheKeyboardToTheMainWindowWhenItsOpenerIsGone) {
