@@ -40,6 +40,25 @@ qint64 PortText::ReadPort(const QString& text) {
     return negative ? -value : value;
 }
 
+bool PortText::IsNumber(const QString& text) {
+    qsizetype i = 0;
+    qsizetype n = text.size();
+    while (i < n && isBlank(text.at(i)))
+        ++i;
+    while (n > i && isBlank(text.at(n - 1)))
+        --n;
+    if (i < n && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-')))
+        ++i;
+    qsizetype digits = 0;
+    for (; i < n && isAsciiDigit(text.at(i)); ++i)
+        ++digits;
+    if (i < n && text.at(i) == QLatin1Char('.')) {
+        for (++i; i < n && isAsciiDigit(text.at(i)); ++i)
+            ++digits;
+    }
+    return digits > 0 && i == n;
+}
+
 PortText::Verdict PortText::Check(qint64 port) {
     if (port < kLowestPort)
         return Verdict::Reserved;
@@ -60,7 +79,17 @@ QString PortText::RangeExplanation() {
     return QStringLiteral("Valid range is %1-%2.").arg(kLowestPort).arg(kHighestPort);
 }
 
+QString PortText::NoNumberExplanation() {
+    return QStringLiteral("The port must be a number.  ") + RangeExplanation();
+}
+
 bool PortText::AcceptPort(const QString& text, quint16& port) {
+    // Read up to its first letter, "8x0" would be refused as a reserved port and "1025x0"
+    // taken as 1025.
+    if (!IsNumber(text)) {
+        modGlobals::MessageBox(InvalidPort(), NoNumberExplanation());
+        return false;
+    }
     const qint64 value = ReadPort(text);
     switch (Check(value)) {
     case Verdict::Reserved:

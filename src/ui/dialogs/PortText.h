@@ -17,6 +17,11 @@ inline constexpr qint64 kHighestPort = 65535;
 // the smallest for a negative one), so it stays out of range instead of wrapping into it.
 qint64 ReadPort(const QString& text);
 
+// Whether the whole text is one number: blanks around it, an optional sign, ASCII digits
+// and an optional fraction. "8x0" or an empty field is none, though ReadPort reads a port
+// from it.
+bool IsNumber(const QString& text);
+
 enum class Verdict { Accepted, Reserved, AboveRange };
 Verdict Check(qint64 port);
 
@@ -25,6 +30,7 @@ Verdict Check(qint64 port);
 QString InvalidPort();
 QString ReservedExplanation();
 QString RangeExplanation();
+QString NoNumberExplanation();
 
 // Reads and checks the text; on a refusal tells the user with a message box and returns false.
 // On success `port` holds the port.

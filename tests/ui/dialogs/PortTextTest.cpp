@@ -18,12 +18,14 @@
 #include <QPushButton>
 
 #include <limits>
+#include <ostream>
 
 namespace {
 using PreferenceKeys::ConnectionMethod;
 
 const QString kReserved = QStringLiteral("Ports 0-1024 are reserved.  Valid range is 1025-65535.");
 const QString kRange = QStringLiteral("Valid range is 1025-65535.");
+const QString kNoNumber = QStringLiteral("The port must be a number.  Valid range is 1025-65535.");
 
 struct ReadCase {
     const char16_t* text;
@@ -80,6 +82,10 @@ struct PortCase {
     const QString* refusal; // the explanation of the refusal
 };
 
+void PrintTo(const PortCase& c, std::ostream* os) {
+    *os << '"' << QString::fromUtf16(c.text).toStdString() << '"';
+}
+
 class PortTableTest : public ConnectionDialogsFixture, public ::testing::WithParamInterface<PortCase> {
 protected:
     void expectOutcome(bool saved, const QString& portKey, qint64 method) {
@@ -124,15 +130,21 @@ TEST_P(PortTableTest, TheTunnelDialogStoresTheTunnelPortOrRefusesIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     PortTexts, PortTableTest,
-    ::testing::Values(PortCase{u"1024", 0, &kReserved}, PortCase{u"", 0, &kReserved},
-                      PortCase{u"   ", 0, &kReserved}, PortCase{u"abc", 0, &kReserved},
-                      PortCase{u"-5", 0, &kReserved}, PortCase{u"0", 0, &kReserved},
-                      PortCase{u"1024.9", 0, &kReserved},
-                      PortCase{u"\u0661\u0660\u0662\u0665", 0, &kReserved}, PortCase{u"1025", 1025, nullptr},
+    ::testing::Values(PortCase{u"1024", 0, &kReserved}, PortCase{u"-5", 0, &kReserved},
+                      PortCase{u"0", 0, &kReserved}, PortCase{u"1024.9", 0, &kReserved},
+                      PortCase{u"1025", 1025, nullptr}, PortCase{u"+1025", 1025, nullptr},
                       PortCase{u"1025.9", 1025, nullptr}, PortCase{u" 1025 ", 1025, nullptr},
-                      PortCase{u"1025abc", 1025, nullptr}, PortCase{u"65535", 65535, nullptr},
+                      PortCase{u"\t1025", 1025, nullptr}, PortCase{u"65535", 65535, nullptr},
                       PortCase{u"65536", 0, &kRange}, PortCase{u"65537", 0, &kRange},
-                      PortCase{u"4294968321", 0, &kRange}, PortCase{u"99999999999999999999", 0, &kRange}));
+                      PortCase{u"4294968321", 0, &kRange}, PortCase{u"99999999999999999999", 0, &kRange},
+                      // Whatever is not a number is told so, rather than read up to its first
+                      // letter as a reserved or a wrong port.
+                      PortCase{u"8x0", 0, &kNoNumber}, PortCase{u"1025abc", 0, &kNoNumber},
+                      PortCase{u"1 025", 0, &kNoNumber}, PortCase{u"abc", 0, &kNoNumber},
+                      PortCase{u"", 0, &kNoNumber}, PortCase{u"   ", 0, &kNoNumber},
+                      PortCase{u"-", 0, &kNoNumber}, PortCase{u"1025.", 1025, nullptr},
+                      PortCase{u"\u0661\u0660\u0662\u0665", 0, &kNoNumber},
+                      PortCase{u"\uff11\uff10\uff12\uff15", 0, &kNoNumber}));
 
 struct AddressCase {
     QString typed;
