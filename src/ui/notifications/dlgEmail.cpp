@@ -7,6 +7,7 @@
 #include "core/modGlobals_checks.h"
 #include "core/modGlobals_dialogs.h"
 #include "datafile/clsT_UserProfile.h"
+#include "datafile/clsT_UserProfile_fields.h"
 #include "strings/Localized.h"
 
 #include <QLabel>
@@ -94,6 +95,13 @@ void dlgEmail::reject() {
 bool dlgEmail::Validate() {
     if (mSavedEMail.isEmpty()) {
         modGlobals::MessageBox(kValidationError, QStringLiteral("EMails cannot be blank."));
+        return false;
+    }
+    // The recipients import refuses a longer address, so the program's own export of the
+    // recipients would no longer read back.
+    if (mSavedEMail.size() > gDataFile::UserProfileFields::kMaxAddressLength) {
+        modGlobals::MessageBox(kValidationError, QStringLiteral("This email is longer than %1 characters.")
+                                                     .arg(gDataFile::UserProfileFields::kMaxAddressLength));
         return false;
     }
     if (!modGlobals::ValidEmailAdress(mSavedEMail)) {

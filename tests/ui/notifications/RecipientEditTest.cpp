@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 namespace {
@@ -77,6 +78,49 @@ TEST_F(RecipientEditTest, TheDialogRefusesBlankAndMalformedAddressesAndStaysOpen
     dialog()->ccOKCancel1_CancelClicked();
     EXPECT_FALSE(dialog());
     EXPECT_EQ(listed(), QStringList());
+}
+
+// The dialog takes exactly the addresses the recipients import takes back: what it lets
+// through is exported, and an export the import refuses would lose every recipient on the
+// way back.
+TEST_F(RecipientEditTest, TheDialogTakesTheLongestAddressTheImportTakesAndRefusesALongerOne) {
+    const auto address = [](qsizetype length) {
+        return QString(length - 6, QLatin1Char('a')) + "@x.com";
+    };
+    const QString tooLong = "Validation Error / This email is longer than 254 characters.";
+    struct Case {
+        qsizetype length;
+        bool taken;
+    };
+    winNotifications1& w = open();
+    for (const Case c : {Case{254, true}, Case{255, false}, Case{313, false}}) {
+        SCOPED_TRACE(c.length);
+        const int before = static_cast<int>(boxes().size());
+        w.btnEmailAdd->click();
+        answer(address(c.length));
+        if (c.taken) {
+            EXPECT_EQ(boxes().size(), before);
+            EXPECT_FALSE(dialog());
+        } else {
+            EXPECT_EQ(boxes().mid(before), QStringList{tooLong});
+            ASSERT_TRUE(dialog());
+            // The text stays as typed, for the user to shorten.
+            EXPECT_EQ(dialog()->txtEmail->text(), address(c.length));
+            dialog()->ccOKCancel1_CancelClicked();
+        }
+    }
+    EXPECT_EQ(listed(), QStringList{address(254)});
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.csv");
+    dialogs.queueFileName(path);
+    w.btnExport_Action(1);
+    dialogs.queueFileName(path);
+    dialogs.queueAnswer(DialogService::kAction); // "Import"
+    const int before = static_cast<int>(boxes().size());
+    w.btnImport_Action(1);
+    EXPECT_FALSE(boxes().mid(before).join('\n').contains("Import Error")) << boxes().join('\n').toStdString();
+    EXPECT_EQ(listed(), QStringList{address(254)});
 }
 
 TEST_F(RecipientEditTest, EditRenamesTheSelectedRowWhateverOtherRowsHoldTheSameAddress) {
