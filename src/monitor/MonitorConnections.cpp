@@ -185,11 +185,16 @@ void MonitorConnections::SerialSetPort() {
         mHost.setSerialPortOpen(false);
     }
     const QString name = Preferences::StringValue(PreferenceKeys::SerialPortName, QString());
-    const QString device = modGlobals::FindSerialPort(name);
-    if (device.isEmpty())
+    // No port chosen: nothing to tell.
+    if (name.isEmpty())
         return;
-    if (!mOptions.serialPortAvailable(name)) {
+    // A chosen port that is gone (unplugged, renamed) is as unusable as one that is taken, and
+    // the person watching the live data must hear of either.
+    const QString device = modGlobals::FindSerialPort(name);
+    if (device.isEmpty() || !mOptions.serialPortAvailable(name)) {
         gDataFile::dbLog_Insert(name + QLatin1Char(' ') + mStrings::is_NOT_available(), kNoLocation);
+        if (mHost.dataMode() == 0)
+            modGlobals::MsgBoxWithTimout(SerialError(), SerialErrorMsg(), kErrorNoticeSeconds);
         return;
     }
     if (!oSerial)

@@ -62,13 +62,15 @@ void logRefusalOnce(const QString& key, const QString& stored, quint16 fallback)
 } // namespace
 
 quint16 MonitorConnections::PortFromPreferences(const QString& key, quint16 fallback) {
-    // 0 (also what a damaged integer such as "abc" reads as) would let the system pick a
-    // port, and a wider number cut down to 16 bits would open another one: only a real port
-    // is taken.
+    // 0 would let the system pick a port, and a wider number cut down to 16 bits would open
+    // another one: only a real port is taken.
     if (const std::optional<qint64> stored = storedInteger(key)) {
         if (*stored >= kLowestPort && *stored <= kHighestPort)
             return static_cast<quint16>(*stored);
-        logRefusalOnce(key, QString::number(*stored), fallback);
+        // The refusal names what the file holds: a hand-written "abc" reads as 0.
+        const QString number = QString::number(*stored);
+        const QString written = Preferences::IntegerText(key);
+        logRefusalOnce(key, written == number ? number : shownText(written), fallback);
         return fallback;
     }
     // The station stores its ports as integers; text there was written by hand.

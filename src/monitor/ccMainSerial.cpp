@@ -172,6 +172,9 @@ void ccMainSerial::Step(const std::function<void()>& step) {
 void ccMainSerial::Initialize(bool) {
     gDataFile::dbLog_Insert(mStrings::System_Settings() + QStringLiteral(" Server Startup"), kNoLocation);
     if (mConnections->serial()) {
+        // A mode change the settings refresh decided just before is still in the port's
+        // buffer: closing would drop it.
+        mConnections->serial()->flush();
         mConnections->serial()->close();
         mConnections->SerialDrop();
         mbSerialPortOpen = false;
@@ -198,9 +201,9 @@ void ccMainSerial::Initialize(bool) {
     mDataMode->mDataMode(mSysSettings->iDataMode);
 
     mbDataIsInsufficient = true;
-    iSensorCommunicationState = -1;
-    iSensorTestState = -1;
-    iSensorBatteryState = -1;
+    // A new start keeps what the sensor last reported (the states start with no report): a
+    // failing sensor has not recovered because the settings were confirmed, and forgetting
+    // its report would announce the end of System Failure to everyone.
 
     CreateControllers();
     if (defaults)
@@ -260,7 +263,10 @@ void ccMainSerial::RefreshSettings(bool) {
     if (mSysSettings)
         mdtmSensorStartup =
             modGlobals::MinutesAfter(Clock::currentDateTime(), mSysSettings->iModeChangeTimer);
-    setOSystemMode(kAllClear);
+    // The mode is decided afresh from the new controllers, as every second: a mode that still
+    // holds is not left and entered again (that would tell everyone of an all clear that did
+    // not happen), and a real change is the ordinary one, with its exit and entry once each.
+    Update(true);
 }
 
 void ccMainSerial::tmrUpdate_Action() {
@@ -280,8 +286,10 @@ void ccMainSerial::Event_Close() {
     aroAlarmStateTimers->StopAll();
     mMail->timer()->stop();
     Step([this] {
-        if (mConnections->serial())
+        if (mConnections->serial()) {
+            mConnections->serial()->flush();
             mConnections->serial()->close();
+        }
     });
     mConnections->CloseAll();
     mbSerialPortOpen = false;

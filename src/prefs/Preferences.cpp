@@ -79,6 +79,19 @@ qint64 Preferences::IntegerValue(const QString& key, qint64 defaultValue) {
     return Read<TransportableInteger, TransportableItem::kInteger>(key, defaultValue);
 }
 
+QString Preferences::IntegerText(const QString& key) {
+    using namespace detail;
+    QReadLocker read(&Lock());
+    const auto& store = Store();
+    if (!store)
+        return {};
+    const TransportableItemPtr value = store->Value(key);
+    if (!value || value->Type() != TransportableItem::kInteger)
+        return {};
+    const auto& integer = static_cast<const TransportableInteger&>(*value);
+    return integer.Text ? *integer.Text : QString::number(integer.Value);
+}
+
 double Preferences::DoubleValue(const QString& key, double defaultValue) {
     return Read<TransportableDouble, TransportableItem::kDouble>(key, defaultValue);
 }

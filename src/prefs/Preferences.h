@@ -29,6 +29,9 @@ bool BooleanValue(const QString& key, bool defaultValue);
 qint64 IntegerValue(const QString& key, qint64 defaultValue);
 double DoubleValue(const QString& key, double defaultValue);
 QString StringValue(const QString& key, const QString& defaultValue);
+// The text an integer key was written with in the preferences file (the decimal digits of
+// a value set since); empty when the key holds no integer.
+QString IntegerText(const QString& key);
 
 // Typed setters: the key holds the new value afterwards, whatever it held before. Only
 // memory changes; Save writes the file.

@@ -9,6 +9,7 @@ TransportableInteger::TransportableInteger(const QDomNode& node) : Value(0) {
     QString text;
     if (TransportManager::FirstChildText(node, &text))
         Value = TransportText::ReadInteger(text);
+    Text = text;
 }
 
 QDomElement TransportableInteger::AsXMLElement() const {

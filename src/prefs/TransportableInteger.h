@@ -2,7 +2,10 @@
 
 #include "prefs/TransportableItem.h"
 
+#include <QString>
 #include <QtGlobal>
+
+#include <optional>
 
 class QDomNode;
 
@@ -17,4 +20,7 @@ public:
     int Type() const override { return kInteger; }
 
     qint64 Value;
+    // The element's text as the file held it, when the value was read from a file: a number
+    // written by hand that reads as 0 is reported as it was written.
+    std::optional<QString> Text;
 };

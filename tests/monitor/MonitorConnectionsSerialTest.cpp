@@ -82,20 +82,57 @@ TEST_F(MonitorConnectionsSerialTest, OpensTheNamedPortWithTheLineSettingsAndWrit
     EXPECT_TRUE(dialogs.asked.isEmpty());
 }
 
-TEST_F(MonitorConnectionsSerialTest, ANameThatNamesNoPortOpensLogsAndShowsNothing) {
-    for (const QString& name :
-         {QString(), QStringLiteral("/dev/fulgara-no-such-port"), QStringLiteral("NOPORT9")}) {
-        SCOPED_TRACE(name.toStdString());
-        usePort(name);
-        setUpSerial();
-        EXPECT_FALSE(host.open);
-        EXPECT_FALSE(links->serial()->isOpen());
-        links->SerialWrite(QStringLiteral("TA\r\n"));
-    }
+TEST_F(MonitorConnectionsSerialTest, WithoutANamedPortNothingIsOpenedLoggedOrShown) {
+    usePort(QString());
+    setUpSerial();
+    EXPECT_FALSE(host.open);
+    EXPECT_FALSE(links->serial()->isOpen());
+    links->SerialWrite(QStringLiteral("TA\r\n"));
     EXPECT_TRUE(logMessages().isEmpty());
     EXPECT_TRUE(dialogs.asked.isEmpty());
+    EXPECT_TRUE(dialogs.selfClosing.isEmpty());
     EXPECT_TRUE(dialogs.plain.isEmpty());
 }
+
+// A port chosen once and gone since (unplugged, renamed), or a device that is no serial port:
+// the station says so as for any port it cannot open, and the notice is for live data only.
+struct MissingPortCase {
+    const char* name;
+    qint64 dataMode;
+};
+void PrintTo(const MissingPortCase& c, std::ostream* os) {
+    *os << c.name << " data mode " << c.dataMode;
+}
+class MonitorConnectionsMissingPortTest : public MonitorConnectionsSerialTest,
+                                          public ::testing::WithParamInterface<MissingPortCase> {};
+
+TEST_P(MonitorConnectionsMissingPortTest, IsLoggedOnceAndShownInLiveData) {
+    const MissingPortCase& c = GetParam();
+    host.mode = c.dataMode;
+    const QString name = QString::fromLatin1(c.name);
+    usePort(name);
+
+    setUpSerial();
+
+    EXPECT_FALSE(host.open);
+    EXPECT_FALSE(links->serial()->isOpen());
+    EXPECT_EQ(logMessages(), QStringList{name + QStringLiteral(" is NOT available.")});
+    EXPECT_TRUE(dialogs.asked.isEmpty());
+    if (c.dataMode == 0) {
+        ASSERT_EQ(dialogs.selfClosing.size(), 1);
+        EXPECT_EQ(dialogs.selfClosing[0].header, QStringLiteral("A serial port error occurred."));
+        EXPECT_EQ(dialogs.selfClosing[0].message, QStringLiteral("Unable to open serial port."));
+    } else {
+        EXPECT_TRUE(dialogs.selfClosing.isEmpty());
+    }
+    links->SerialWrite(QStringLiteral("TA\r\n"));
+    EXPECT_TRUE(dialogs.plain.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, MonitorConnectionsMissingPortTest,
+                         ::testing::Values(MissingPortCase{"/dev/ttyNOPE0", 0}, MissingPortCase{"NOPORT9", 0},
+                                           MissingPortCase{"/dev/null", 0}, MissingPortCase{"/dev/ttyNOPE0", 1},
+                                           MissingPortCase{"/dev/null", 2}));
 
 TEST_F(MonitorConnectionsSerialTest, APortInUseFailsTheCheckAndIsLoggedAsNotAvailable) {
     QSerialPort holder(pair->endA());

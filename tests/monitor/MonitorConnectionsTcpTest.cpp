@@ -6,6 +6,7 @@
 #include "prefs/Preferences.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -454,6 +455,20 @@ struct StoredPortKindCase {
     const char* logged; // empty: nothing logged
 };
 
+// The key as a preferences file edited by hand holds it, loaded as at start-up.
+void storeInFile(const QString& key, const QByteArray& element) {
+    QFile file(Preferences::GetPreferenceFile());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?><TransportableItem><dictionary><item><key>" +
+               key.toUtf8() + "</key>" + element + "</item></dictionary></TransportableItem>");
+    file.close();
+    Preferences::Load();
+}
+
+void PrintTo(const StoredPortKindCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class StoredPortKindTest : public MonitorConnectionsFixture,
                            public ::testing::WithParamInterface<StoredPortKindCase> {};
 
@@ -492,6 +507,20 @@ INSTANTIATE_TEST_SUITE_P(
                            [](const QString& k) { Preferences::setStringValue(k, QStringLiteral("70\n01")); },
                            0, 0,
                            "The port \"70 01\" stored for %1 is outside 1 to 65535; no connection is made"},
+        StoredPortKindCase{"damaged_integer_without_default",
+                           [](const QString& k) { storeInFile(k, "<integer>abc</integer>"); }, 0, 0,
+                           "The port \"abc\" stored for %1 is outside 1 to 65535; no connection is made"},
+        StoredPortKindCase{"damaged_integer_with_default",
+                           [](const QString& k) { storeInFile(k, "<integer>abc</integer>"); }, 6784, 6784,
+                           "The port \"abc\" stored for %1 is outside 1 to 65535; port 6784 is used"},
+        StoredPortKindCase{"empty_integer_without_default",
+                           [](const QString& k) { storeInFile(k, "<integer></integer>"); }, 0, 0,
+                           "The port \"\" stored for %1 is outside 1 to 65535; no connection is made"},
+        StoredPortKindCase{"wide_integer_in_the_file",
+                           [](const QString& k) { storeInFile(k, "<integer>70000</integer>"); }, 0, 0,
+                           "The port 70000 stored for %1 is outside 1 to 65535; no connection is made"},
+        StoredPortKindCase{"good_integer_in_the_file",
+                           [](const QString& k) { storeInFile(k, "<integer>7001</integer>"); }, 0, 7001, ""},
         StoredPortKindCase{"missing_with_default", [](const QString&) {}, 6784, 6784, ""},
         StoredPortKindCase{"missing_without_default", [](const QString&) {}, 0, 0,
                            "No port is stored for %1; no connection is made"},

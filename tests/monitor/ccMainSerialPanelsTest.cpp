@@ -63,28 +63,30 @@ TEST_F(PanelsTest, TheUpdateShowsAgesTimersAndTheTimeInModeOfTheStatusText) {
         EXPECT_GE(seconds.toLongLong(), 90) << elapsed.join(QLatin1Char(' ')).toStdString();
 }
 
-TEST_F(PanelsTest, AResetEmptiesTheHistoryRestartsTheStationAndHoldsBackASingleClearedSound) {
+// The Alarm period keeps its stored end through a reset: the station restarts in Alarm and
+// tells nobody of an exit, by row or by sound.
+TEST_F(PanelsTest, AResetEmptiesTheHistoryAndRestartsTheStationInTheModeItHeld) {
     startAndFlash();
     ASSERT_EQ(container->GetSystemMode(), ccMainSerial::kAlarm);
     const qint64 startupsBefore = startupRows();
     const int soundsBefore = player.count(MonitorSound::ModeChange);
+    const QStringList rowsBefore = transitions();
 
     dialogs.queueAnswer(kResetAnswer);
     emit report().cSimpleButton1->Action();
 
     EXPECT_EQ(cell(QStringLiteral("SELECT COUNT(*) FROM t_comm WHERE isTest = 1")).toLongLong(), 0);
     EXPECT_EQ(startupRows(), startupsBefore + 1);
-    EXPECT_EQ(container->GetSystemMode(), ccMainSerial::kAllClear);
-    EXPECT_EQ(player.count(MonitorSound::ModeChange), soundsBefore) << "the cleared setting is 'once'";
+    EXPECT_EQ(container->GetSystemMode(), ccMainSerial::kAlarm);
+    EXPECT_EQ(player.count(MonitorSound::ModeChange), soundsBefore);
     EXPECT_FALSE(modGlobals::bResettingSystem);
-    EXPECT_TRUE(transitions().endsWith(QStringLiteral("Alarm Exit")));
 
     report().UpdateCounts();
     EXPECT_EQ(report().stXMinFlashAll->text(), QStringLiteral("0"));
 
-    // The Alarm period kept its stored end, so the next update enters it again.
     tick(1);
     EXPECT_EQ(container->GetSystemMode(), ccMainSerial::kAlarm);
+    EXPECT_EQ(transitions(), rowsBefore);
 }
 
 TEST_F(PanelsTest, ARefusedResetChangesNothing) {

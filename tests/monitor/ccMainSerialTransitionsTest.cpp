@@ -4,6 +4,8 @@
 
 #include "core/SocatPair.h"
 
+#include "app/controls/SimpleButton.h"
+
 #include "datafile/clsT_Setup.h"
 #include "mail/clsMail.h"
 #include "monitor/cSystemSettings.h"
@@ -11,8 +13,13 @@
 #include "prefs/PreferenceKeys.h"
 #include "prefs/Preferences.h"
 #include "records/SQLiteDatabase.h"
+#include "ui/main/ccReport.h"
 
 #include <QSerialPort>
+
+#include <memory>
+#include <string>
+#include <tuple>
 
 namespace {
 const QString kAlarm = QStringLiteral("Alarm");
@@ -274,19 +281,6 @@ TEST_F(TransitionsTest, AFailedTransitionRowStillAnnouncesAndChangesTheMode) {
     EXPECT_EQ(comms(), QStringList{QStringLiteral("UA")}); // the message row is not lost
 }
 
-TEST_F(TransitionsTest, SettingsRefreshReturnsToAllClearAndTheNextUpdateEntersAgain) {
-    configure({});
-    customOutputTo(peer);
-    start();
-    key(QStringLiteral("W"));
-    container->RefreshSettings(false);
-    EXPECT_EQ(container->GetSystemMode(), ccMainSerial::kAllClear);
-    tick(1);
-    EXPECT_EQ(container->GetSystemMode(), ccMainSerial::kWarning);
-    EXPECT_EQ(transitions(), (QStringList{kWarning, kAllClear, kWarningExit, kWarning}));
-    EXPECT_EQ(peerLines(3), (QList<QByteArray>{"TW\r\n", "TWE\r\n", "TW\r\n"}));
-}
-
 TEST_F(TransitionsTest, ModeSoundsFollowTheSettings) {
     configure({});
     start();
@@ -389,5 +383,218 @@ TEST_F(TransitionsTest, CustomOutputOffSendsNothing) {
     settle(150);
     EXPECT_TRUE(peer.received.isEmpty());
     EXPECT_EQ(transitions(), QStringList{kAlarm});
+}
+} // namespace
+
+namespace {
+// The three ways the station takes new settings while it runs.
+enum class Refresh {
+    SystemSettingsOk, // the settings refresh, then the station starts again
+    PreferencesOk,    // the station starts again
+    HistoryReset,     // the statistics panel's reset, confirmed
+};
+const char* nameOf(Refresh how) {
+    switch (how) {
+    case Refresh::SystemSettingsOk:
+        return "SystemSettingsOk";
+    case Refresh::PreferencesOk:
+        return "PreferencesOk";
+    default:
+        return "HistoryReset";
+    }
+}
+
+// Everything the outside hears of the modes: transition rows, e-mails, the custom TCP output
+// and the serial line (data repeat "Mode Change"), on demo data so that keys themselves are
+// not sent down the line.
+class RefreshTest : public ContainerFixture {
+protected:
+    void SetUp() override {
+        ContainerFixture::SetUp();
+        pair = std::make_unique<SocatPair>();
+        if (!pair->ready())
+            GTEST_SKIP() << "socat could not make a pseudo-terminal pair";
+    }
+    void TearDown() override {
+        far.reset();
+        ContainerFixture::TearDown();
+        pair.reset();
+    }
+
+    void startWithOutputs(Station station) {
+        station.dataRepeat = 2;
+        configure(station);
+        configureMail();
+        customOutputTo(peer);
+        Preferences::setIntegerValue(PreferenceKeys::ConnectionMethod, PreferenceKeys::kSerialPort);
+        Preferences::setStringValue(PreferenceKeys::SerialPortName, pair->endA());
+        start();
+        far = std::make_unique<QSerialPort>(pair->endB());
+        ASSERT_TRUE(far->open(QIODevice::ReadWrite)) << far->errorString().toStdString();
+    }
+
+    void refresh(Refresh how) {
+        switch (how) {
+        case Refresh::SystemSettingsOk:
+            container->RefreshSettings(false);
+            container->Initialize(false);
+            break;
+        case Refresh::PreferencesOk:
+            container->Initialize(false);
+            break;
+        case Refresh::HistoryReset:
+            dialogs.queueAnswer(kResetAnswer);
+            emit container->ccReport1()->cSimpleButton1->Action();
+            break;
+        }
+    }
+
+    // The texts the custom output sent since the last call. A marker follows them through the
+    // same queue, so everything sent before it has arrived when it has.
+    QList<QByteArray> tcpTexts() {
+        container->connections()->CustomOutputSend(QStringLiteral("127.0.0.1"), peer.port(), kMark);
+        EXPECT_TRUE(waitFor([&] {
+            return !peer.received.isEmpty() && peer.received.size() > tcpSeen &&
+                   peer.received.last() == kMark + "\r\n";
+        }));
+        const QList<QByteArray> texts = peer.received.mid(tcpSeen, peer.received.size() - tcpSeen - 1);
+        tcpSeen = peer.received.size();
+        return texts;
+    }
+
+    // The bytes of the serial line since the last call, up to a marker written after them.
+    QByteArray serialBytes() {
+        container->connections()->SerialWrite(QString::fromLatin1(kMark) + QStringLiteral("\r\n"));
+        QByteArray line;
+        EXPECT_TRUE(waitFor([&] {
+            far->waitForReadyRead(10);
+            line += far->readAll();
+            return line.endsWith(kMark + "\r\n");
+        })) << line.toStdString();
+        line.chop(kMark.size() + 2);
+        return line;
+    }
+
+    qint64 openPeriods() const {
+        return cell(QStringLiteral("SELECT COUNT(*) FROM t_mode WHERE stop IS NULL")).toLongLong();
+    }
+
+    static constexpr int kResetAnswer = 2; // the box's cancel button, captioned "Reset"
+    static inline const QByteArray kMark = "MARK";
+    LoopbackPeer peer;
+    qsizetype tcpSeen = 0;
+    std::unique_ptr<SocatPair> pair;
+    std::unique_ptr<QSerialPort> far;
+};
+
+struct SameModeCase {
+    const char* keys;
+    qint64 mode;
+    const char* entryText; // what the outside heard on entering it
+};
+using SameModeParam = std::tuple<SameModeCase, Refresh>;
+class RefreshSameModeTest : public RefreshTest, public ::testing::WithParamInterface<SameModeParam> {};
+
+TEST_P(RefreshSameModeTest, NothingIsAnnouncedWrittenOrSentWhenTheModeStays) {
+    const auto& [c, how] = GetParam();
+    startWithOutputs({});
+    for (const char* k = c.keys; *k; ++k)
+        key(QString(QLatin1Char(*k)));
+    ASSERT_EQ(container->GetSystemMode(), c.mode);
+    const QByteArray entry = QByteArray(c.entryText) + "\r\n";
+    ASSERT_EQ(tcpTexts(), QList<QByteArray>{entry});
+    ASSERT_EQ(serialBytes(), entry);
+    const QStringList rows = transitions();
+    const qint64 mails = emails();
+    const qint64 periods = rowCount(QStringLiteral("t_mode"));
+    const qint64 open = openPeriods();
+    const QVariant openStart = cell(QStringLiteral("SELECT start FROM t_mode WHERE stop IS NULL"));
+
+    refresh(how);
+    tick(1);
+    tick(1);
+
+    EXPECT_EQ(container->GetSystemMode(), c.mode);
+    EXPECT_EQ(transitions(), rows);
+    EXPECT_EQ(emails(), mails);
+    EXPECT_EQ(tcpTexts(), QList<QByteArray>{});
+    EXPECT_EQ(serialBytes(), QByteArray());
+    EXPECT_EQ(rowCount(QStringLiteral("t_mode")), periods);
+    EXPECT_EQ(openPeriods(), open);
+    EXPECT_EQ(cell(QStringLiteral("SELECT start FROM t_mode WHERE stop IS NULL")), openStart);
+    EXPECT_TRUE(reportedErrors.isEmpty()) << reportedErrors.join(QLatin1Char(';')).toStdString();
+}
+
+std::string sameModeName(const ::testing::TestParamInfo<SameModeParam>& param) {
+    const SameModeCase& c = std::get<0>(param.param);
+    const char* mode = c.mode == ccMainSerial::kAlarm     ? "Alarm"
+                       : c.mode == ccMainSerial::kWarning ? "Warning"
+                       : c.mode == ccMainSerial::kCaution ? "Caution"
+                                                          : "Failure";
+    return std::string(mode) + "_" + nameOf(std::get<1>(param.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RefreshSameModeTest,
+                         ::testing::Combine(::testing::Values(SameModeCase{"A", ccMainSerial::kAlarm, "TA"},
+                                                              SameModeCase{"W", ccMainSerial::kWarning, "TW"},
+                                                              SameModeCase{"C", ccMainSerial::kCaution, "TC"},
+                                                              SameModeCase{"B", ccMainSerial::kFailure, "TF"}),
+                                            ::testing::Values(Refresh::SystemSettingsOk, Refresh::PreferencesOk,
+                                                              Refresh::HistoryReset)),
+                         sameModeName);
+
+// The Alarm period ran out while the settings dialog was open: the refresh finds Warning, and
+// the change is the ordinary one, with its exit and entry once.
+TEST_F(RefreshTest, AModeThatEndedMeanwhileChangesOnceThroughTheOrdinaryTransition) {
+    startWithOutputs({.modeChangeMinutes = 2});
+    key(QStringLiteral("A"));
+    ASSERT_EQ(container->GetSystemMode(), ccMainSerial::kAlarm);
+    ASSERT_EQ(tcpTexts(), QList<QByteArray>{"TA\r\n"});
+    ASSERT_EQ(serialBytes(), QByteArray("TA\r\n"));
+    ASSERT_EQ(emails(), 1);
+
+    clock.advance(125);
+    refresh(Refresh::SystemSettingsOk);
+    tick(1);
+
+    EXPECT_EQ(container->GetSystemMode(), ccMainSerial::kWarning);
+    EXPECT_EQ(transitions(), (QStringList{kAlarm, kAlarmExit, kWarning}));
+    EXPECT_EQ(tcpTexts(), (QList<QByteArray>{"TAE\r\n", "TW\r\n"}));
+    EXPECT_EQ(serialBytes(), QByteArray("TAE\r\nTW\r\n"));
+    EXPECT_EQ(emails(), 2); // the Alarm exit; stepping down from Alarm mails no Warning entry
+}
+
+// The controllers count flashes when they come: a threshold raised in Alarm leaves the period
+// its stored end, so the refresh announces nothing and the Alarm ends there, once.
+TEST_F(RefreshTest, ARaisedThresholdEndsAlarmOnceAtItsEndAndCountsFromTheNextFlash) {
+    startWithOutputs({.modeChangeMinutes = 2});
+    key(QStringLiteral("A"));
+    ASSERT_EQ(container->GetSystemMode(), ccMainSerial::kAlarm);
+    ASSERT_EQ(tcpTexts(), QList<QByteArray>{"TA\r\n"});
+    ASSERT_EQ(serialBytes(), QByteArray("TA\r\n"));
+
+    // As the settings dialog stores it.
+    cSystemSettings& settings = *container->GetSysSettings();
+    settings.iAlarmModeThreshold = 5;
+    settings.SavePrefs();
+    settings.LoadPrefs();
+    refresh(Refresh::SystemSettingsOk);
+    tick(1);
+    EXPECT_EQ(container->GetSystemMode(), ccMainSerial::kAlarm);
+    EXPECT_EQ(transitions(), QStringList{kAlarm});
+    EXPECT_EQ(tcpTexts(), QList<QByteArray>{});
+    EXPECT_EQ(emails(), 1);
+
+    tick(120);
+    EXPECT_EQ(container->GetSystemMode(), ccMainSerial::kWarning);
+    tick(1);
+    EXPECT_EQ(transitions(), (QStringList{kAlarm, kAlarmExit, kWarning}));
+    EXPECT_EQ(tcpTexts(), (QList<QByteArray>{"TAE\r\n", "TW\r\n"}));
+    EXPECT_EQ(serialBytes(), QByteArray("TAE\r\nTW\r\n"));
+    EXPECT_EQ(emails(), 2);
+
+    // The next alarm flash is counted against the new threshold.
+    key(QStringLiteral("A"));
+    EXPECT_EQ(container->GetSystemMode(), ccMainSerial::kWarning);
 }
 } // namespace
