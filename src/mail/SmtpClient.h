@@ -31,6 +31,9 @@ signals:
     // The server said "try again later" (a 4xx reply) before it took the message, which is
     // still with the sender: its reply code and its reply.
     void temporaryServerError(int code, const QString& message);
+    // The connection broke or went quiet after the whole message had been sent, before the
+    // server answered it: the server may have taken it. `code` and `text` as for socketError.
+    void outcomeUnknown(int code, const QString& text);
     // One envelope address the server refused, with its reply; sent before the report of the
     // message, once for each refused address in the order the server answered.
     void recipientRefused(const QString& address, int code, const QString& message);

@@ -18,6 +18,10 @@ struct SmtpOutcome {
         // The server said "try again later" (a 4xx reply) before it took the message: `code`
         // and `text` are that reply. It has not got the message, so a later try delivers it once.
         TemporaryServerError,
+        // The connection broke, or went quiet, after the whole message and its final dot were
+        // sent and before the server answered: the server may have taken it. `code` and `text`
+        // as for SocketError. Sending it again could deliver it twice.
+        OutcomeUnknown,
     };
     // An envelope address the server refused while it took the message for the others.
     struct RefusedRecipient {
