@@ -10,8 +10,8 @@ struct SmtpOutcome {
         // The transfer failed below SMTP: `code` is one of SmtpErrorCodes, `text` its description.
         SocketError,
         // As SocketError, but the server cannot have the message: no connection could be made,
-        // or it ended or went quiet before the server asked for the message. Sending it again
-        // never delivers it twice.
+        // or it ended or went quiet before the server asked for the message or before all of
+        // it and its final dot went out. Sending it again never delivers it twice.
         ConnectionFailed,
         // The server refused for good: `code` is its reply code (500 and up), `text` its reply.
         ServerError,
@@ -32,7 +32,8 @@ struct SmtpOutcome {
     Kind kind = Kind::Sent;
     int code = 0;
     QString text;
-    // In the order the server answered; with a message sent, the others received it.
+    // In the order the server answered; with a message sent, the others received it. Sent
+    // means at least one blind copy was taken: the station's own address is no recipient.
     QList<RefusedRecipient> refusedRecipients;
     // What went wrong in the transport's own words, for the debug log only.
     QString detail;
