@@ -28,6 +28,23 @@ void clsT_EMail::CheckForExpiredMessages(const QDateTime& cutoff) {
                      {kGivenUp, mStrings::kOldEmailMessage() + cutoffText, cutoffText});
 }
 
+QList<qint64> clsT_EMail::QueueInterruptedAgain() {
+    static const QString kInterrupted =
+        QStringLiteral("wassent = 0 AND count = %1 AND COALESCE(servercode, 0) = 0 AND "
+                       "COALESCE(servermessage, '') = ''")
+            .arg(kTaken);
+    auto db = History::Connection();
+    QList<qint64> ids;
+    RecordSet rs = History::Select(*db, QStringLiteral("SELECT email_id FROM t_email WHERE ") + kInterrupted +
+                                            QStringLiteral(" ORDER BY email_id"));
+    while (!rs.AfterLastRow()) {
+        ids.append(rs.Value(1).toLongLong());
+        rs.MoveNext();
+    }
+    History::Execute(*db, QStringLiteral("UPDATE t_email SET count = ? WHERE ") + kInterrupted, {kWaiting});
+    return ids;
+}
+
 std::unique_ptr<clsT_EMail> clsT_EMail::Find(qint64 id) {
     auto db = History::Connection();
     RecordSet rs = History::Select(*db, QStringLiteral("SELECT * FROM t_email WHERE email_id = ?"), {id});

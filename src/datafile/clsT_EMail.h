@@ -3,6 +3,7 @@
 #include "datafile/clsActiveRecord.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -17,8 +18,13 @@ namespace gDataFile {
 //   failed     wassent 0, count 1   servercode and servermessage say why
 //   given up   wassent 0, count 5   timed out in flight, or expired
 // A taken row whose server could not be reached, or answered "try again later" (4xx) before
-// taking the message, goes back to waiting: the server never had it. Only waiting rows are ever handed out, so no message goes out twice. Rows are never
-// deleted.
+// taking the message, goes back to waiting: the server never had it. When the server took
+// the message for some addresses and asked to try the others again later, those others go on
+// in a new waiting row of their own, with the same generation time. A row whose connection
+// broke after the whole message went out is failed: the server may have it. A row still
+// taken, with no code and no reason, is one whose attempt never ended: the program ended
+// first. Only waiting rows are ever handed out, so no message goes out twice to an address
+// that may have it. Rows are never deleted.
 class clsT_EMail : public clsActiveRecord {
     PXR_ACTIVE_RECORD(clsT_EMail, "gDataFile.clsT_EMail", clsActiveRecord)
 public:
@@ -61,6 +67,9 @@ public:
     // Gives up every unsent row generated before the cut-off, whatever its state, with the
     // old-message note and the cut-off as its server message. All rows or none.
     static void CheckForExpiredMessages(const QDateTime& cutoff);
+    // Puts every taken row with no code and no reason back to waiting; returns their ids,
+    // lowest first. Run at start, before any row is taken.
+    static QList<qint64> QueueInterruptedAgain();
     static std::unique_ptr<clsT_EMail> Find(qint64 id);
     static qint64 Count();
 };

@@ -20,17 +20,25 @@ public:
     virtual bool isBusy() const = 0;
 
 signals:
+    // The server took the message for at least one blind copy, the message's true recipients;
+    // the station's own "To" address in the envelope alone is no delivery.
     void mailSent();
     // `code` is one of SmtpErrorCodes; `text` its description.
     void socketError(int code, const QString& text);
     // Like socketError, for a failure that left the message with the sender: the server could
-    // not be reached, or the connection ended before the server asked for the message.
+    // not be reached, or the connection ended before the server asked for the message or
+    // before all of it and its final dot went out.
     void connectionFailed(int code, const QString& text);
-    // The server refused the message for good: its reply code (500 and up) and its reply.
+    // The server refused the message for good, or every blind copy for good: its reply code
+    // (500 and up) and its reply.
     void serverError(int code, const QString& message);
     // The server said "try again later" (a 4xx reply) before it took the message, which is
-    // still with the sender: its reply code and its reply.
+    // still with the sender, or refused every blind copy, one of them only for now: its reply
+    // code and its reply.
     void temporaryServerError(int code, const QString& message);
+    // The connection broke or went quiet after the whole message had been sent, before the
+    // server answered it: the server may have taken it. `code` and `text` as for socketError.
+    void outcomeUnknown(int code, const QString& text);
     // One envelope address the server refused, with its reply; sent before the report of the
     // message, once for each refused address in the order the server answered.
     void recipientRefused(const QString& address, int code, const QString& message);

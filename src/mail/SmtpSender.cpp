@@ -118,5 +118,8 @@ void SmtpSender::finish(const SmtpOutcome& outcome) {
     case SmtpOutcome::Kind::TemporaryServerError:
         emit temporaryServerError(outcome.code, outcome.text);
         break;
+    case SmtpOutcome::Kind::OutcomeUnknown:
+        emit outcomeUnknown(outcome.code, outcome.text);
+        break;
     }
 }

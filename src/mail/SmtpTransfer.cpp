@@ -31,6 +31,12 @@ struct ReplyLog {
     // talks like that is faulty, not merely slow.
     bool unclear = false;
     bool midReply = false;
+    // The end of the message as it went out after the server asked for it, and what ends it:
+    // the closing line of its outermost part, whose boundary its first header names. Once
+    // that has gone out the library sends the final dot at once.
+    QByteArray bodyStart;
+    QByteArray bodyTail;
+    QByteArray closingLine;
 
     // Server text goes into logs: one line, of a sensible length, however much the server sends.
     static constexpr qsizetype kLongestText = 512;
@@ -108,6 +114,35 @@ struct ReplyLog {
     // Whether the server, up to the end, said only whole, well-formed replies: one that then
     // went quiet is away or overloaded, not faulty.
     bool spokeOnlyWholeReplies() const { return !unclear && !midReply; }
+
+    void addBodyData(const char* data, size_t size) {
+        const QByteArray chunk(data, static_cast<qsizetype>(size));
+        // The outermost part's own header comes first, before the message's headers; a
+        // subject cannot name the boundary.
+        constexpr qsizetype kLongestStart = 4096;
+        if (closingLine.isEmpty() && bodyStart.size() < kLongestStart) {
+            bodyStart += chunk.left(kLongestStart - bodyStart.size());
+            static constexpr char kBoundary[] = "boundary=";
+            const qsizetype at = bodyStart.indexOf(kBoundary);
+            const qsizetype lineEnd = at < 0 ? -1 : bodyStart.indexOf('\r', at);
+            if (lineEnd > 0) {
+                QByteArray boundary = bodyStart.mid(at + qsizetype(sizeof(kBoundary) - 1),
+                                                    lineEnd - at - qsizetype(sizeof(kBoundary) - 1));
+                if (const qsizetype parameterEnd = boundary.indexOf(';'); parameterEnd >= 0)
+                    boundary.truncate(parameterEnd);
+                boundary = boundary.trimmed();
+                if (boundary.startsWith('"') && boundary.endsWith('"') && boundary.size() >= 2)
+                    boundary = boundary.mid(1, boundary.size() - 2);
+                if (!boundary.isEmpty())
+                    closingLine = "\r\n--" + boundary + "--\r\n";
+                bodyStart.clear();
+            }
+        }
+        bodyTail = (bodyTail + chunk.right(kLongestStart)).right(kLongestStart);
+    }
+
+    // Whether all of the message went out.
+    bool sentWholeMessage() const { return !closingLine.isEmpty() && bodyTail.endsWith(closingLine); }
 };
 
 // The library waits for some replies without returning to the caller's loop; it asks this
@@ -121,10 +156,13 @@ size_t onReplyLine(char* data, size_t size, size_t count, void* userData) {
     return size * count;
 }
 
-// Only the commands are wanted, to tell which address a reply answers; nothing is printed.
+// The commands, to tell which address a reply answers, and the message's bytes, to tell
+// whether all of it went out; nothing is printed.
 int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* userData) {
     if (type == CURLINFO_HEADER_OUT)
         static_cast<ReplyLog*>(userData)->addCommand(data, size);
+    else if (type == CURLINFO_DATA_OUT)
+        static_cast<ReplyLog*>(userData)->addBodyData(data, size);
     return 0;
 }
 
@@ -331,12 +369,13 @@ CURLcode configure(CURL* easy, const SmtpSettings& settings, const std::string& 
 #undef SET_OPTION
 
 // Whether the message certainly stayed with us: the server could not be reached, or the
-// connection broke or went quiet before the server asked for the message. Once it has asked,
-// a broken connection may hide a message the server accepted, and sending it again could
-// deliver it twice.
-bool messageStayedWithUs(CURLcode result, const ReplyLog& replies) {
-    if (replies.messageRequested)
-        return false;
+// connection broke or went quiet before the server asked for the message, or before all of it
+// and its final dot had gone out.
+bool messageStayedWithUs(CURLcode result, const ReplyLog& replies, bool wholeMessageSent) {
+    if (replies.messageRequested) {
+        // Without the final dot whole, the server cannot have taken the message.
+        return !wholeMessageSent || result == CURLE_SEND_ERROR;
+    }
     switch (result) {
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_CONNECT:
@@ -357,34 +396,74 @@ bool isTemporary(int replyCode) {
     return replyCode >= 400 && replyCode < 500;
 }
 
-// The refusal that decides what becomes of the message: the reply that ended the exchange,
-// unless that refused the last of the recipients and another was refused only for now; then
-// the message is worth another try, and that refusal tells why.
-const SmtpOutcome::RefusedRecipient* deferringRecipient(const ReplyLog& replies) {
-    if (isTemporary(replies.lastCode) || !replies.lastAnsweredRecipient)
-        return nullptr;
-    const auto found =
-        std::find_if(replies.refused.cbegin(), replies.refused.cend(),
-                     [](const SmtpOutcome::RefusedRecipient& r) { return isTemporary(r.code); });
-    return found == replies.refused.cend() ? nullptr : &*found;
+bool isIntended(const QStringList& intended, const QString& address) {
+    return intended.contains(address, Qt::CaseInsensitive);
 }
 
-SmtpOutcome outcomeOf(CURLcode result, const ReplyLog& replies, const char* errorText) {
+// Whether the server refused every intended recipient, for good or for now. The station's own
+// address in the envelope is no intended recipient: the message reaching it alone is no
+// delivery.
+bool everyIntendedRefused(const ReplyLog& replies, const QStringList& intended) {
+    return std::all_of(intended.cbegin(), intended.cend(), [&replies](const QString& address) {
+        return std::any_of(replies.refused.cbegin(), replies.refused.cend(),
+                           [&address](const SmtpOutcome::RefusedRecipient& r) {
+                               return r.address.compare(address, Qt::CaseInsensitive) == 0;
+                           });
+    });
+}
+
+// With no intended recipient left, the refusal that decides what becomes of the message: the
+// last "try again later" to one of them, for a later try may reach that one; otherwise the
+// last refusal of one of them. Null when none of them was refused.
+const SmtpOutcome::RefusedRecipient* decidingRefusal(const ReplyLog& replies, const QStringList& intended) {
+    const SmtpOutcome::RefusedRecipient* lastFinal = nullptr;
+    const SmtpOutcome::RefusedRecipient* lastTemporary = nullptr;
+    for (const SmtpOutcome::RefusedRecipient& r : replies.refused) {
+        if (!isIntended(intended, r.address))
+            continue;
+        (isTemporary(r.code) ? lastTemporary : lastFinal) = &r;
+    }
+    return lastTemporary ? lastTemporary : lastFinal;
+}
+
+void takeRefusal(SmtpOutcome& outcome, int code, const QString& text) {
+    outcome.kind =
+        isTemporary(code) ? SmtpOutcome::Kind::TemporaryServerError : SmtpOutcome::Kind::ServerError;
+    outcome.code = code;
+    outcome.text = text;
+}
+
+// `intended`: the blind copies, the message's true recipients.
+SmtpOutcome outcomeOf(CURLcode result, const ReplyLog& replies, const char* errorText,
+                      const QStringList& intended) {
     SmtpOutcome outcome;
     outcome.detail = QString::fromUtf8(errorText);
     outcome.refusedRecipients = replies.refused;
-    if (result == CURLE_OK)
-        return outcome;
-    if (replies.lastCode >= 400) {
-        const SmtpOutcome::RefusedRecipient* deferring = deferringRecipient(replies);
-        outcome.kind = isTemporary(replies.lastCode) || deferring ? SmtpOutcome::Kind::TemporaryServerError
-                                                                  : SmtpOutcome::Kind::ServerError;
-        outcome.code = deferring ? deferring->code : replies.lastCode;
-        outcome.text = deferring ? deferring->text : replies.lastText;
+    if (result == CURLE_OK) {
+        // The server took the message, perhaps only for the station's own address.
+        if (!intended.isEmpty() && everyIntendedRefused(replies, intended)) {
+            const SmtpOutcome::RefusedRecipient* deciding = decidingRefusal(replies, intended);
+            takeRefusal(outcome, deciding->code, deciding->text);
+        }
         return outcome;
     }
-    outcome.kind = messageStayedWithUs(result, replies) ? SmtpOutcome::Kind::ConnectionFailed
-                                                        : SmtpOutcome::Kind::SocketError;
+    if (replies.lastCode >= 400) {
+        // Ended at a RCPT: every address was refused, and the intended ones decide.
+        const SmtpOutcome::RefusedRecipient* deciding =
+            replies.lastAnsweredRecipient ? decidingRefusal(replies, intended) : nullptr;
+        if (deciding)
+            takeRefusal(outcome, deciding->code, deciding->text);
+        else
+            takeRefusal(outcome, replies.lastCode, replies.lastText);
+        return outcome;
+    }
+    const bool wholeMessageSent = replies.sentWholeMessage();
+    if (messageStayedWithUs(result, replies, wholeMessageSent))
+        outcome.kind = SmtpOutcome::Kind::ConnectionFailed;
+    else if (replies.messageRequested)
+        outcome.kind = SmtpOutcome::Kind::OutcomeUnknown;
+    else
+        outcome.kind = SmtpOutcome::Kind::SocketError;
     outcome.code = SmtpErrorCodes::SocketErrorFromTransfer(result);
     outcome.text = SmtpErrorCodes::DescribeErrorCode(outcome.code);
     if (outcome.detail.isEmpty())
@@ -443,11 +522,12 @@ SmtpOutcome SmtpTransfer::run() {
                            errorText, &mCancelled);
     // The library keeps copies of its own.
     wipe(password);
+    const QStringList& intended = mMessage.bcc();
     if (result != CURLE_OK)
-        return outcomeOf(result, replies, errorText);
+        return outcomeOf(result, replies, errorText, intended);
 
     if (curl_multi_add_handle(mMulti, resources.easy) != CURLM_OK)
-        return outcomeOf(CURLE_OUT_OF_MEMORY, replies, errorText);
+        return outcomeOf(CURLE_OUT_OF_MEMORY, replies, errorText, intended);
     result = CURLE_OK;
     for (;;) {
         if (mCancelled.load()) {
@@ -470,5 +550,5 @@ SmtpOutcome SmtpTransfer::run() {
     }
     // An unfinished exchange is dropped without waiting for the server's goodbye.
     curl_multi_remove_handle(mMulti, resources.easy);
-    return outcomeOf(result, replies, errorText);
+    return outcomeOf(result, replies, errorText, intended);
 }

@@ -84,8 +84,8 @@ void clsMail::forgetMessageInFlight() {
     mSendStartedAt = QDateTime();
     mTicksInFlight = 0;
     mSendingClient.clear();
-    mRefusedRecipients.clear();
-    mFirstRefusedCode = 0;
+    mIntendedRecipients.clear();
+    mRecipientReplies.clear();
 }
 
 void clsMail::dropClient(QPointer<SmtpClient>& client) {
@@ -139,6 +139,13 @@ QPointer<SmtpClient> clsMail::makeClient(Channel channel) {
                     UnhandledExceptions::handleCurrent();
                 }
             });
+    connect(client, &SmtpClient::outcomeUnknown, this, [this, channel](int code, const QString&) {
+        try {
+            onOutcomeUnknown(channel, code);
+        } catch (...) {
+            UnhandledExceptions::handleCurrent();
+        }
+    });
     connect(client, &SmtpClient::recipientRefused, this,
             [this](const QString& address, int code, const QString& message) {
                 try {
@@ -229,6 +236,10 @@ void clsMail::SendNextMessage() {
         const QDateTime cutoff =
             modGlobals::MinutesBefore(Clock::currentDateTime(), mMain->ModeChangeTimerMinutes());
         gDataFile::clsT_EMail::CheckForExpiredMessages(cutoff);
+        // What the last run had in flight when it ended may never have reached the server:
+        // better a repeated alarm than a lost one.
+        for (const qint64 id : gDataFile::clsT_EMail::QueueInterruptedAgain())
+            log(InterruptedRunMessage().arg(id));
         bEMailCheckedForOldMessaged = true;
         return;
     }
@@ -289,7 +300,11 @@ void clsMail::sendRow(std::unique_ptr<gDataFile::clsT_EMail> row) {
                               << "Adding Recipient:" << address;
 
     // Taken before it is handed over: whatever happens next, this row is never offered again.
+    // What an earlier attempt left is no outcome of this one; a taken row with no reason is
+    // one whose attempt never ended.
     row->iCount = gDataFile::clsT_EMail::kTaken;
+    row->iServerCode = 0;
+    row->sServermessage.clear();
     row->Save();
 
     if (!fromAccepted) {
@@ -308,6 +323,7 @@ void clsMail::sendRow(std::unique_ptr<gDataFile::clsT_EMail> row) {
     mSendStartedAt = Clock::instance().now();
     mTicksInFlight = 0;
     mSendingClient = client;
+    mIntendedRecipients = message.bcc();
     qCDebug(lcMailEngine) << "clsMail.SendNextMessage bMessageSending = true";
     qCDebug(lcMailEngine) << (settings.secure ? "Appending email to SECURE Socket.  "
                                               : "Appending email to Socket.  ");
@@ -353,33 +369,102 @@ QString clsMail::socketErrorText(Channel channel, int code) const {
            QStringLiteral(" ") + SmtpErrorCodes::DescribeErrorCode(code);
 }
 
+QList<clsMail::RecipientReply> clsMail::intendedRepliesOf(bool temporary) const {
+    QList<RecipientReply> replies;
+    for (const RecipientReply& reply : mRecipientReplies) {
+        const bool isTemporary = reply.code >= 400 && reply.code < 500;
+        if (isTemporary == temporary && mIntendedRecipients.contains(reply.address, Qt::CaseInsensitive))
+            replies.append(reply);
+    }
+    return replies;
+}
+
+QString clsMail::describeReplies(const QList<RecipientReply>& replies) {
+    QStringList parts;
+    for (const RecipientReply& reply : replies)
+        parts.append(reply.address + QStringLiteral(" (") + QString::number(reply.code) +
+                     QStringLiteral(" ") + reply.text + QStringLiteral(")"));
+    return parts.join(QStringLiteral(", "));
+}
+
+qint64 clsMail::queueAgainFor(const gDataFile::clsT_EMail& row, const QList<RecipientReply>& replies) {
+    QStringList addresses;
+    for (const RecipientReply& reply : replies)
+        addresses.append(reply.address);
+    gDataFile::clsT_EMail again;
+    again.sFromAddress = row.sFromAddress;
+    again.sRecipient = addresses.join(u',');
+    // The same event: it keeps its place in the queue and expires with the message.
+    again.dtmGenerated = row.dtmGenerated;
+    again.sSubject = row.sSubject;
+    again.sTextBody = row.sTextBody;
+    again.sHTMLbody = row.sHTMLbody;
+    // While it waits, the row tells why it has not gone yet.
+    again.iServerCode = replies.first().code;
+    again.sServermessage = replies.first().text;
+    again.Save();
+    log(RecipientsQueuedAgainMessage().arg(again.sRecipient, QString::number(again.iemail_id)));
+    return again.iemail_id;
+}
+
 void clsMail::onMailSent(Channel channel) {
     qCDebug(lcMailEngine) << "clsMail.MailSent";
-    serverReached();
+    // The server took the message for at least one intended address.
+    const QList<RecipientReply> refused = intendedRepliesOf(false);
+    const QList<RecipientReply> deferred = intendedRepliesOf(true);
     // Out of flight before its row is written: should the write fail, the stuck-message check
     // would otherwise record a delivered message as one that failed.
     const std::unique_ptr<gDataFile::clsT_EMail> row = std::move(mCurrentMail);
-    const QStringList refused = mRefusedRecipients;
-    const int refusedCode = mFirstRefusedCode;
     forgetMessageInFlight();
+    if (deferred.isEmpty())
+        serverReached();
+    else
+        backOff();
     if (row) {
+        QStringList notes;
+        if (!refused.isEmpty())
+            notes.append(RecipientsRefusedNote().arg(describeReplies(refused)));
+        // Saved first: a failure to write the sent row must not lose those addresses.
+        if (!deferred.isEmpty())
+            notes.append(RecipientsDeferredNote().arg(describeReplies(deferred),
+                                                      QString::number(queueAgainFor(*row, deferred))));
         row->bWasSent = true;
         row->dtmSent = Clock::currentDateTime();
-        if (!refused.isEmpty()) {
-            row->iServerCode = refusedCode;
-            row->sServermessage = RecipientsRefusedNote().arg(refused.join(QStringLiteral(", ")));
-        }
+        row->iServerCode = refused.isEmpty() ? 0 : refused.first().code;
+        row->sServermessage = notes.join(QStringLiteral("  "));
         row->Save();
     }
     log(channel == Channel::Secure ? kSentSecure : kSentPlain);
     emit MailSent();
 }
 
+void clsMail::onOutcomeUnknown(Channel channel, int code) {
+    serverReached();
+    const QString note = OutcomeUnknownNote();
+    QString id;
+    if (mCurrentMail) {
+        id = QString::number(mCurrentMail->iemail_id);
+        // Stays taken: never offered again, as it may have been delivered.
+        mCurrentMail->iServerCode = code;
+        mCurrentMail->sServermessage = SmtpErrorCodes::DescribeErrorCode(code) + QStringLiteral(" ") + note;
+        mCurrentMail->Save();
+    }
+    forgetMessageInFlight();
+    const QString text =
+        socketErrorText(channel, code) + QStringLiteral(" ") + note + QStringLiteral(" Record ID: ") + id;
+    qCDebug(lcMailEngine) << text;
+    log(text);
+    emit MailError(text);
+    Initialize();
+}
+
 void clsMail::onSocketError(Channel channel, int code) {
-    // A lost connection has no report of its own: the message stays in flight until the
-    // pump gives it up by time.
-    if (code == SmtpErrorCodes::kLostConnection)
+    // A lost connection the transport could not place may have come after the whole message
+    // went out.
+    if (code == SmtpErrorCodes::kLostConnection) {
+        onOutcomeUnknown(channel, code);
         return;
+    }
     serverReached();
     if (mCurrentMail) {
         mCurrentMail->iServerCode = code;
@@ -410,9 +495,41 @@ QString clsMail::serverErrorText(Channel channel, int code, const QString& messa
 }
 
 void clsMail::onTemporaryServerError(Channel channel, int code, const QString& message) {
-    // The reply stays on the row while it waits, so that the e-mail log tells why it has not
-    // gone yet.
-    holdForRetry(serverErrorText(channel, code, message));
+    const QList<RecipientReply> refused = intendedRepliesOf(false);
+    if (refused.isEmpty() || !mCurrentMail) {
+        // The reply stays on the row while it waits, so that the e-mail log tells why it has
+        // not gone yet.
+        holdForRetry(serverErrorText(channel, code, message));
+        return;
+    }
+    // Some addresses were refused for good: they are done with, and the row records that.
+    // The others wait in a row of their own, each with its own reply if it had one.
+    QList<RecipientReply> waiting;
+    for (const QString& address : mIntendedRecipients) {
+        const auto isAddress = [&address](const RecipientReply& r) {
+            return r.address.compare(address, Qt::CaseInsensitive) == 0;
+        };
+        if (std::any_of(refused.cbegin(), refused.cend(), isAddress))
+            continue;
+        const QList<RecipientReply> deferred = intendedRepliesOf(true);
+        const auto own = std::find_if(deferred.cbegin(), deferred.cend(), isAddress);
+        waiting.append(own != deferred.cend() ? *own : RecipientReply{address, code, message});
+    }
+    const QString text = serverErrorText(channel, code, message);
+    const std::unique_ptr<gDataFile::clsT_EMail> row = std::move(mCurrentMail);
+    forgetMessageInFlight();
+    QStringList notes{RecipientsRefusedNote().arg(describeReplies(refused))};
+    if (!waiting.isEmpty())
+        notes.append(RecipientsDeferredNote().arg(describeReplies(waiting),
+                                                  QString::number(queueAgainFor(*row, waiting))));
+    row->iServerCode = refused.first().code;
+    row->sServermessage = notes.join(QStringLiteral("  "));
+    row->Save();
+    backOff();
+    qCDebug(lcMailEngine) << text;
+    log(text);
+    emit MailError(text);
+    Initialize();
 }
 
 void clsMail::holdForRetry(const QString& logText) {
@@ -423,22 +540,24 @@ void clsMail::holdForRetry(const QString& logText) {
         mCurrentMail->Save();
     }
     forgetMessageInFlight();
-    mRetryDelayTicks = std::clamp(mRetryDelayTicks * 2, 1, kRetryTickLimit);
-    mTicksUntilRetry = mRetryDelayTicks;
+    backOff();
     qCDebug(lcMailEngine) << logText;
     log(logText);
     emit MailError(logText);
     Initialize();
 }
 
+void clsMail::backOff() {
+    mRetryDelayTicks = std::clamp(mRetryDelayTicks * 2, 1, kRetryTickLimit);
+    mTicksUntilRetry = mRetryDelayTicks;
+}
+
 void clsMail::onRecipientRefused(const QString& address, int code, const QString& message) {
     const QString id = mCurrentMail ? QString::number(mCurrentMail->iemail_id) : QString();
-    log(RecipientRefusedMessage().arg(SmtpHeaderText::SingleLine(address), QString::number(code), message,
-                                      id));
-    if (mRefusedRecipients.isEmpty())
-        mFirstRefusedCode = code;
-    mRefusedRecipients.append(address + QStringLiteral(" (") + QString::number(code) + QStringLiteral(" ") +
-                              message + QStringLiteral(")"));
+    const bool forNow = code >= 400 && code < 500;
+    log((forNow ? RecipientDeferredMessage() : RecipientRefusedMessage())
+            .arg(SmtpHeaderText::SingleLine(address), QString::number(code), message, id));
+    mRecipientReplies.append({address, code, message});
 }
 
 void clsMail::onServerError(Channel channel, int code, const QString& message) {

@@ -48,7 +48,9 @@ public:
     static constexpr int kInFlightTickLimit = 12;
     // A message whose server could not be reached, or said "try again later" before it took
     // the message, stays queued and is tried again after one queue-timer tick, then after
-    // twice as many each time it fails again, up to this many ticks (five minutes).
+    // twice as many each time it fails again, up to this many ticks (five minutes). The
+    // addresses of a message that the server asked to try again later, while it took the
+    // message for the others, wait the same way in a row of their own.
     static constexpr int kRetryTickLimit = 30;
 
     explicit clsMail(QObject* parent = nullptr);
@@ -70,6 +72,16 @@ public:
     // The log of an address the server refused, and the note of the refused on a sent row.
     static QString RecipientRefusedMessage();
     static QString RecipientsRefusedNote();
+    // The same for an address the server asked to try again later, which goes on in a row of
+    // its own, and the log of that row.
+    static QString RecipientDeferredMessage();
+    static QString RecipientsDeferredNote();
+    static QString RecipientsQueuedAgainMessage();
+    // Follows the description of a break after the whole message went out, in the row and
+    // in the log.
+    static QString OutcomeUnknownNote();
+    // The log of a row that an earlier run of the program left in flight.
+    static QString InterruptedRunMessage();
 
     // ---- the station ----
     IMailHost* oMain() const { return mMain; }
@@ -134,11 +146,30 @@ private:
     void onConnectionFailed(Channel channel, int code);
     void onServerError(Channel channel, int code, const QString& message);
     void onTemporaryServerError(Channel channel, int code, const QString& message);
+    // The connection broke or went quiet after the whole message went out: the server may
+    // have it. The row says so and is not sent again.
+    void onOutcomeUnknown(Channel channel, int code);
     // The log's line for a server's refusal, final or for now; the row keeps the reply.
     QString serverErrorText(Channel channel, int code, const QString& message);
     void onRecipientRefused(const QString& address, int code, const QString& message);
     // Puts the message in flight back in the queue and waits before the next try.
     void holdForRetry(const QString& logText);
+    // The wait before the next try, doubled from the last.
+    void backOff();
+
+    // The server's answer to one envelope address it did not take.
+    struct RecipientReply {
+        QString address;
+        int code = 0;
+        QString text;
+    };
+    // The intended addresses of the message in flight that the server refused for good, or
+    // asked to try again later.
+    QList<RecipientReply> intendedRepliesOf(bool temporary) const;
+    static QString describeReplies(const QList<RecipientReply>& replies);
+    // Queues the row's message again for those addresses alone, in a row of its own that keeps
+    // the row's generation time; returns the new row's id.
+    qint64 queueAgainFor(const gDataFile::clsT_EMail& row, const QList<RecipientReply>& replies);
 
     void forgetMessageInFlight();
     void dropClient(QPointer<SmtpClient>& client);
@@ -175,10 +206,11 @@ private:
     int mTicksUntilRetry = 0;
     // The client that holds the message in flight.
     QPointer<SmtpClient> mSendingClient;
-    // The addresses of the message in flight that the server refused, each with its reply,
-    // and the code of the first.
-    QStringList mRefusedRecipients;
-    int mFirstRefusedCode = 0;
+    // The blind copies of the message in flight, its true recipients (the station's own
+    // address in the envelope is none), and the addresses the server did not take, in the
+    // order it answered.
+    QStringList mIntendedRecipients;
+    QList<RecipientReply> mRecipientReplies;
     QPointer<SmtpClient> mSocket;
     QPointer<SmtpClient> mSecureSocket;
     QTimer* mTimer = nullptr;

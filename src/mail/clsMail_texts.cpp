@@ -73,3 +73,29 @@ QString clsMail::RecipientRefusedMessage() {
 QString clsMail::RecipientsRefusedNote() {
     return Text("RecipientsRefusedNote", QStringLiteral("Refused by the server: %1"));
 }
+
+QString clsMail::RecipientDeferredMessage() {
+    return Text(
+        "RecipientDeferredMessage",
+        QStringLiteral("EMail recipient asked to try again later by the server: \"%1\" Code: %2 Message: "
+                       "%3 Record ID: %4"));
+}
+
+QString clsMail::RecipientsDeferredNote() {
+    return Text("RecipientsDeferredNote",
+                QStringLiteral("Asked to try again later, queued again as Record ID %2: %1"));
+}
+
+QString clsMail::RecipientsQueuedAgainMessage() {
+    return Text("RecipientsQueuedAgainMessage", QStringLiteral("EMail queued again as Record ID %2 for: %1"));
+}
+
+QString clsMail::OutcomeUnknownNote() {
+    return Text("OutcomeUnknownNote",
+                QStringLiteral("after the message was sent: the server may have taken it. Not sent again."));
+}
+
+QString clsMail::InterruptedRunMessage() {
+    return Text("InterruptedRunMessage",
+                QStringLiteral("EMail tried again after an interrupted run. Record ID: %1"));
+}

@@ -108,17 +108,51 @@ TEST_F(EMailTest, NewRecordStartsWaiting) {
     EXPECT_FALSE(mail.dtmSent.isValid());
 }
 
+// Only a row taken with no code and no reason is one whose attempt never ended; every other
+// row keeps what it records.
+TEST_F(EMailTest, RowsTakenWithNoOutcomeAreQueuedAgain) {
+    const char* generated = "2026-03-01 10:00:00";
+    const qint64 interrupted = Queue(generated, clsT_EMail::kTaken);
+    const qint64 nullOutcome = Queue(generated, clsT_EMail::kTaken);
+    db().SQLExecute("UPDATE t_email SET servercode = NULL, servermessage = NULL WHERE email_id = ?",
+                    {nullOutcome});
+    const struct {
+        const char* name;
+        qint64 id;
+        qint64 count;
+    } kept[] = {
+        {"waiting", Queue(generated), clsT_EMail::kWaiting},
+        {"failed", Queue(generated, clsT_EMail::kTaken, false, 550, QStringLiteral("5.1.1 No such user")),
+         clsT_EMail::kTaken},
+        {"not offered", Queue(generated, clsT_EMail::kTaken, false, 0, QStringLiteral("No valid recipient")),
+         clsT_EMail::kTaken},
+        {"outcome unknown",
+         Queue(generated, clsT_EMail::kTaken, false, 102, QStringLiteral("Lost Connection")),
+         clsT_EMail::kTaken},
+        {"sent", Queue(generated, clsT_EMail::kTaken, true), clsT_EMail::kTaken},
+        {"given up", Queue(generated, clsT_EMail::kGivenUp), clsT_EMail::kGivenUp},
+    };
+
+    EXPECT_EQ(clsT_EMail::QueueInterruptedAgain(), (QList<qint64>{interrupted, nullOutcome}));
+    for (const qint64 id : {interrupted, nullOutcome})
+        EXPECT_EQ(clsT_EMail::Find(id)->iCount, clsT_EMail::kWaiting) << id;
+    for (const auto& row : kept)
+        EXPECT_EQ(clsT_EMail::Find(row.id)->iCount, row.count) << row.name;
+    EXPECT_TRUE(clsT_EMail::QueueInterruptedAgain().isEmpty());
+}
+
 TEST_F(EMailTest, PumpQueriesSearchAnIndex) {
     const std::function<void()> calls[] = {
         [] { clsT_EMail::GetNextMessage(); },
         [] { clsT_EMail::CheckForExpiredMessages(At("2026-03-01 10:00:00")); },
+        [] { clsT_EMail::QueueInterruptedAgain(); },
     };
     for (const auto& call : calls) {
         const QueryPlans plans(db(), call);
-        ASSERT_EQ(plans.Plans().size(), 1);
-        EXPECT_TRUE(
-            plans.Plans().front().startsWith(QStringLiteral("SEARCH t_email USING INDEX emailPendingIDX")))
-            << plans.Plans().front().toStdString();
+        ASSERT_GE(plans.Plans().size(), 1);
+        for (const QString& plan : plans.Plans())
+            EXPECT_TRUE(plan.startsWith(QStringLiteral("SEARCH t_email USING INDEX emailPendingIDX")))
+                << plan.toStdString();
     }
 }
 

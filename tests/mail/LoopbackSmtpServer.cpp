@@ -57,6 +57,10 @@ bool LoopbackSmtpServer::start(const Options& options) {
         arguments << QStringLiteral("--refuse-rcpt") << address;
     for (const QString& address : options.deferRecipients)
         arguments << QStringLiteral("--defer-rcpt") << address;
+    for (auto deferral = options.deferRecipientTimes.cbegin(); deferral != options.deferRecipientTimes.cend();
+         ++deferral)
+        arguments << QStringLiteral("--defer-rcpt-times")
+                  << deferral.key() + QStringLiteral("=") + QString::number(deferral.value());
     if (options.refuseData)
         arguments << QStringLiteral("--refuse-data");
     if (options.stallData)

@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -21,6 +22,8 @@ public:
         QStringList refuseRecipients;
         // Answered 451 at every try.
         QStringList deferRecipients;
+        // Answered 451 at their first so many tries (greylisting), then taken.
+        QMap<QString, int> deferRecipientTimes;
         bool refuseData = false;
         bool stallData = false;
         // Hangs up once the message has been sent, without answering it.

@@ -67,6 +67,12 @@ public:
         busy = false;
         emit temporaryServerError(code, text);
     }
+    // The transport ends without a report, which the real one never does.
+    void goQuiet() { busy = false; }
+    void reportOutcomeUnknown(int code) {
+        busy = false;
+        emit outcomeUnknown(code, QString());
+    }
     void reportRecipientRefused(const QString& address, int code, const QString& text) {
         emit recipientRefused(address, code, text);
     }

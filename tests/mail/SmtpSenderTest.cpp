@@ -24,7 +24,15 @@ constexpr int kReportWaitMs = 10000;
 
 // What a sender reported, caught from its signals.
 struct Report {
-    enum class Kind { None, Sent, SocketError, ConnectionFailed, ServerError, TemporaryServerError };
+    enum class Kind {
+        None,
+        Sent,
+        SocketError,
+        ConnectionFailed,
+        ServerError,
+        TemporaryServerError,
+        OutcomeUnknown
+    };
     Kind kind = Kind::None;
     int code = 0;
     QString text;
@@ -50,6 +58,9 @@ public:
         QObject::connect(
             &client, &SmtpClient::temporaryServerError, &mContext,
             [this](int code, const QString& text) { note(Report::Kind::TemporaryServerError, code, text); });
+        QObject::connect(
+            &client, &SmtpClient::outcomeUnknown, &mContext,
+            [this](int code, const QString& text) { note(Report::Kind::OutcomeUnknown, code, text); });
         QObject::connect(&client, &SmtpClient::recipientRefused, &mContext,
                          [this](const QString& address, int code, const QString& text) {
                              EXPECT_EQ(mReport.count, 0) << "refusals come before the report";
@@ -478,18 +489,40 @@ TEST_F(SmtpSenderTest, RefusalsAtEachStepAreServerErrorsInTheServersWords) {
     const struct {
         const char* name;
         QStringList refuseRecipients;
+        QStringList deferRecipients;
         bool refuseData;
         const char* text;
         QStringList refused;
+        // The station's own address in the envelope took the message; that is no delivery.
+        bool stationReceives;
     } cases[] = {
         {"every recipient",
          {"station@x.com", "a@x.com", "b@y.com"},
+         {},
          false,
          "<b@y.com>: Recipient address rejected",
          {"station@x.com 550 5.1.1 <station@x.com>: Recipient address rejected",
           "a@x.com 550 5.1.1 <a@x.com>: Recipient address rejected",
-          "b@y.com 550 5.1.1 <b@y.com>: Recipient address rejected"}},
-        {"message", {}, true, "Message content rejected by policy", {}},
+          "b@y.com 550 5.1.1 <b@y.com>: Recipient address rejected"},
+         false},
+        {"message", {}, {}, true, "Message content rejected by policy", {}, false},
+        {"every blind copy, the station's own address taken",
+         {"a@x.com", "b@y.com"},
+         {},
+         false,
+         "<b@y.com>: Recipient address rejected",
+         {"a@x.com 550 5.1.1 <a@x.com>: Recipient address rejected",
+          "b@y.com 550 5.1.1 <b@y.com>: Recipient address rejected"},
+         true},
+        {"every blind copy, the station's own address only for now",
+         {"a@x.com", "b@y.com"},
+         {"station@x.com"},
+         false,
+         "<b@y.com>: Recipient address rejected",
+         {"station@x.com 451 4.2.1 <station@x.com>: Mailbox busy, try again later",
+          "a@x.com 550 5.1.1 <a@x.com>: Recipient address rejected",
+          "b@y.com 550 5.1.1 <b@y.com>: Recipient address rejected"},
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -497,6 +530,7 @@ TEST_F(SmtpSenderTest, RefusalsAtEachStepAreServerErrorsInTheServersWords) {
         QDir().mkpath(mFolder.path() + "/" + QString::number(&c - cases));
         LoopbackSmtpServer::Options options;
         options.refuseRecipients = c.refuseRecipients;
+        options.deferRecipients = c.deferRecipients;
         options.refuseData = c.refuseData;
         ASSERT_TRUE(server.start(options)) << server.error().toStdString();
         SmtpSettings s = settings();
@@ -506,7 +540,13 @@ TEST_F(SmtpSenderTest, RefusalsAtEachStepAreServerErrorsInTheServersWords) {
         EXPECT_EQ(report.code, 550);
         EXPECT_TRUE(report.text.contains(QLatin1String(c.text))) << report.text.toStdString();
         EXPECT_EQ(report.refused, c.refused);
-        EXPECT_TRUE(server.messages().isEmpty());
+        if (c.stationReceives) {
+            ASSERT_EQ(server.messages().size(), 1);
+            EXPECT_EQ(toStringList(server.messages().first().value("rcpt_tos")),
+                      QStringList{"station@x.com"});
+        } else {
+            EXPECT_TRUE(server.messages().isEmpty());
+        }
     }
 }
 
@@ -557,22 +597,33 @@ TEST_F(SmtpSenderTest, RefusedRecipientsAreReportedAndTheOthersGetTheMessage) {
 // A "try again later" reply at any step before the server took the message leaves it with
 // the sender; the report carries the reply that said so.
 TEST_F(SmtpSenderTest, TryAgainLaterRepliesLeaveTheMessageWithTheSender) {
+    LoopbackSmtpServer::Options blindCopiesDeferred;
+    blindCopiesDeferred.deferRecipients = {"a@x.com", "b@y.com"};
+    LoopbackSmtpServer::Options oneRefusedOneDeferred;
+    oneRefusedOneDeferred.refuseRecipients = {"b@y.com"};
+    oneRefusedOneDeferred.deferRecipients = {"a@x.com"};
     const struct {
         const char* name;
         LoopbackSmtpServer::Options options;
         int code;
         const char* text;
         qsizetype refused;
+        // The station's own address in the envelope took the message; that is no delivery.
+        bool stationReceives;
     } cases[] = {
         {"busy at the greeting", deferring(1, 0, 0), 421, "4.3.2 fixture.test Service busy, try again later",
-         0},
+         0, false},
         {"every recipient greylisted", deferring(0, 1, 0), 451,
-         "4.7.1 <b@y.com>: Greylisted, try again later", 3},
+         "4.7.1 <b@y.com>: Greylisted, try again later", 3, false},
         {"no room for the message", deferring(0, 0, 1), 452,
-         "4.3.1 Insufficient system storage, try again later", 0},
+         "4.3.1 Insufficient system storage, try again later", 0, false},
         // Every recipient refused, one of them only for now: a later try may reach that one.
         {"every recipient refused, one for now", mixedRefusals(), 451,
-         "4.2.1 <a@x.com>: Mailbox busy, try again later", 3},
+         "4.2.1 <a@x.com>: Mailbox busy, try again later", 3, false},
+        {"every blind copy for now, the station's own address taken", blindCopiesDeferred, 451,
+         "4.2.1 <b@y.com>: Mailbox busy, try again later", 2, true},
+        {"every blind copy refused, one for now, the station's own address taken", oneRefusedOneDeferred, 451,
+         "4.2.1 <a@x.com>: Mailbox busy, try again later", 2, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -590,7 +641,13 @@ TEST_F(SmtpSenderTest, TryAgainLaterRepliesLeaveTheMessageWithTheSender) {
         EXPECT_EQ(report.code, c.code);
         EXPECT_EQ(report.text, QString::fromLatin1(c.text));
         EXPECT_EQ(report.refused.size(), c.refused);
-        EXPECT_TRUE(server.messages().isEmpty());
+        if (c.stationReceives) {
+            ASSERT_EQ(server.messages().size(), 1);
+            EXPECT_EQ(toStringList(server.messages().first().value("rcpt_tos")),
+                      QStringList{"station@x.com"});
+        } else {
+            EXPECT_TRUE(server.messages().isEmpty());
+        }
         EXPECT_EQ(server.eventsNamed("deferred").size() + server.eventsNamed("rcpt refused").size(),
                   c.refused == 0 ? 1 : c.refused);
     }
@@ -661,6 +718,7 @@ TEST_F(SmtpSenderTest, UnusableServerAddressIsAnInvalidPort) {
     }
 }
 
+// The server got the whole message and its final dot, then went quiet: it may have taken it.
 TEST_F(SmtpSenderTest, StalledServerEndsWithATimeout) {
     LoopbackSmtpServer::Options options;
     options.stallData = true;
@@ -672,20 +730,99 @@ TEST_F(SmtpSenderTest, StalledServerEndsWithATimeout) {
     const Report report = sendAndWait(message(), s);
     // The whole exchange, plus at most a second's wait for the last answer, and some slack.
     EXPECT_LT(elapsed.elapsed(), 6000);
-    EXPECT_EQ(report.kind, Report::Kind::SocketError);
+    EXPECT_EQ(report.kind, Report::Kind::OutcomeUnknown);
     EXPECT_EQ(report.code, CURLE_OPERATION_TIMEDOUT);
     EXPECT_EQ(report.text, QString::fromUtf8(curl_easy_strerror(CURLE_OPERATION_TIMEDOUT)));
+    EXPECT_TRUE(mServer->waitForEvent(QStringLiteral("stalled"), 0));
 }
 
-TEST_F(SmtpSenderTest, HangUpAfterTheMessageIsALostConnection) {
-    LoopbackSmtpServer::Options options;
-    options.dropData = true;
-    startServer(options);
-    const Report report = sendAndWait(message(), settings());
-    EXPECT_EQ(report.kind, Report::Kind::SocketError);
-    EXPECT_EQ(report.code, SmtpErrorCodes::kLostConnection);
-    EXPECT_EQ(report.text, QStringLiteral("Lost Connection"));
-    EXPECT_TRUE(mServer->waitForEvent(QStringLiteral("dropped"), 0));
+TEST_F(SmtpSenderTest, HangUpAfterTheMessageLeavesItsOutcomeUnknown) {
+    SmtpMessage withHtml = message();
+    withHtml.setHtmlBody(QStringLiteral("<p>Kestrow Alarm</p>\r\n.\r\n"));
+    const struct {
+        const char* name;
+        LoopbackSmtpServer::Tls tls;
+        SmtpMessage message;
+    } cases[] = {
+        {"plain body", LoopbackSmtpServer::Tls::None, message()},
+        {"with an HTML body", LoopbackSmtpServer::Tls::None, withHtml},
+        {"encrypted", LoopbackSmtpServer::Tls::Implicit, withHtml},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = mFolder.path() + "/" + QString::number(&c - cases);
+        QDir().mkpath(folder);
+        LoopbackSmtpServer server(folder);
+        LoopbackSmtpServer::Options options = withTls(c.tls);
+        options.certFile = sServerCert.certFile;
+        options.keyFile = sServerCert.keyFile;
+        options.dropData = true;
+        ASSERT_TRUE(server.start(options)) << server.error().toStdString();
+        SmtpSettings s = settings(c.tls == LoopbackSmtpServer::Tls::Implicit);
+        s.port = server.port();
+        const Report report = sendAndWait(c.message, s);
+        EXPECT_EQ(report.kind, Report::Kind::OutcomeUnknown);
+        EXPECT_EQ(report.code, SmtpErrorCodes::kLostConnection);
+        EXPECT_EQ(report.text, QStringLiteral("Lost Connection"));
+        EXPECT_TRUE(server.waitForEvent(QStringLiteral("dropped"), 0));
+    }
+}
+
+// A server that asks for the message and then hangs up, or stops reading, before all of it
+// has arrived cannot have taken it: the message stays with the sender for another try. The
+// message is larger than what the connection buffers hold, so its end never leaves.
+TEST_F(SmtpSenderTest, BreakBeforeTheEndOfTheMessageLeavesItWithTheSender) {
+    enum class AfterAsking { HangsUp, StopsReading };
+    const struct {
+        const char* name;
+        AfterAsking after;
+        int code;
+    } cases[] = {
+        {"hangs up", AfterAsking::HangsUp, SmtpErrorCodes::kLostConnection},
+        {"stops reading", AfterAsking::StopsReading, CURLE_OPERATION_TIMEDOUT},
+    };
+    SmtpMessage large = message();
+    QString body;
+    const QString line = QString(70, u'x') + QStringLiteral("\r\n");
+    for (int i = 0; i < 12 * 1024 * 1024 / line.size(); ++i)
+        body += line;
+    large.setTextBody(body);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTcpServer server;
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+        bool asked = false;
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [&server, &asked, after = c.after] {
+            QTcpSocket* socket = server.nextPendingConnection();
+            // Once the buffer is full nothing more is taken from the connection.
+            socket->setReadBufferSize(64 * 1024);
+            socket->write("220 fixture.test ESMTP\r\n");
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, &asked, after] {
+                while (!asked && socket->canReadLine()) {
+                    const QByteArray command = socket->readLine().toUpper();
+                    if (command.startsWith("DATA")) {
+                        asked = true;
+                        socket->write("354 go ahead\r\n");
+                        socket->flush();
+                        if (after == AfterAsking::HangsUp)
+                            socket->disconnectFromHost();
+                        return;
+                    }
+                    socket->write(command.startsWith("QUIT") ? "221 bye\r\n" : "250 OK\r\n");
+                }
+            });
+        });
+        SmtpSettings s = settings();
+        s.port = server.serverPort();
+        s.transferTimeoutMs = 3000;
+
+        const Report report = sendAndWait(large, s);
+
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(report.count, 1);
+        EXPECT_EQ(report.kind, Report::Kind::ConnectionFailed);
+        EXPECT_EQ(report.code, c.code);
+    }
 }
 
 // Whatever answers on the port, the sender ends with one report; only a well-formed refusal

@@ -128,6 +128,14 @@ protected:
         return count;
     }
 
+    // How many received messages carry the address in their envelope.
+    qsizetype receipts(const QString& address) const {
+        qsizetype count = 0;
+        for (const QJsonObject& m : mServer->messages())
+            count += toStringList(m.value("rcpt_tos")).contains(address) ? 1 : 0;
+        return count;
+    }
+
     QDateTime now() const { return Clock::currentDateTime(); }
 
     static inline QTemporaryDir* sCertificates = nullptr;
@@ -378,34 +386,82 @@ TEST_F(MailDeliveryTest, SlowServerEndsInAReportOfItsOwn) {
         << logLines().last().toStdString();
 }
 
-TEST_F(MailDeliveryTest, ServerDroppingMidMessageIsGivenUpByTimeAndTheQueueGoesOn) {
+// The server hangs up once it has the whole message, without a word: it may have taken it.
+// The attempt ends at once, the queue goes on, and the message is not sent again.
+TEST_F(MailDeliveryTest, ServerHangingUpAfterTheMessageLeavesItsOutcomeUnknownAndTheQueueGoesOn) {
     LoopbackSmtpServer::Options drop;
     drop.dropData = true;
     startServer(drop);
     makeRealEngine();
     const qint64 first = queueRow("a@x.com", "b", now());
     const qint64 second = queueRow("b@x.com", "b", now().addSecs(1));
+    const QString note = "Lost Connection after the message was sent: the server may have taken it. "
+                         "Not sent again.";
 
-    engine->SendNextMessage();
-    ASSERT_TRUE(mServer->waitForEvent("dropped", kReportWaitMs));
-    EXPECT_TRUE(engine->isMessageInFlight()) << "a lost connection leaves the message in flight";
-
-    // Past the two minutes, the message is given up as soon as the transport has reported.
-    clock.advance(clsMail::kInFlightLimitSeconds);
-    QElapsedTimer waited;
-    waited.start();
-    while (engine->isMessageInFlight() && waited.elapsed() < kReportWaitMs) {
-        QEventLoop loop;
-        QTimer::singleShot(50, &loop, &QEventLoop::quit);
-        loop.exec();
-        engine->SendNextMessage();
-    }
-    EXPECT_FALSE(engine->isMessageInFlight());
-    EXPECT_EQ(emailCell(first, "count").toInt(), 5);
-    EXPECT_EQ(emailCell(first, "servermessage").toString(), "EMail Socket Timeout.  This email was skipped.");
-    EXPECT_EQ(emailCell(second, "count").toInt(), 0);
+    // No time passes: the report alone ends the attempt.
+    ASSERT_TRUE(pumpAndWait());
+    EXPECT_EQ(mServer->eventsNamed("dropped").size(), 1);
+    EXPECT_EQ(emailCell(first, "count").toInt(), 1);
     EXPECT_EQ(emailCell(first, "wassent").toInt(), 0);
-    EXPECT_TRUE(logLines().contains("EMail failed to send.   Details to follow (if any)."));
+    EXPECT_EQ(emailCell(first, "servercode").toInt(), 102);
+    EXPECT_EQ(emailCell(first, "servermessage").toString(), note);
+    EXPECT_EQ(logLines(),
+              QStringList{QString("SMTP (regular) Socket Error: 102 Lost Connection after the message "
+                                  "was sent: the server may have taken it. Not sent again. Record ID: %1")
+                              .arg(first)});
+
+    ASSERT_TRUE(tickAndWait());
+    EXPECT_EQ(mServer->eventsNamed("dropped").size(), 2);
+    EXPECT_EQ(emailCell(second, "servermessage").toString(), note);
+    for (int tick = 0; tick < 2 * clsMail::kRetryTickLimit; ++tick)
+        ASSERT_TRUE(tickAndWait());
+    EXPECT_EQ(mServer->eventsNamed("dropped").size(), 2) << "neither is sent again";
+    for (const QString& line : logLines())
+        EXPECT_FALSE(line.contains("Socket Timeout")) << line.toStdString();
+}
+
+// The program ended while a message was in flight (its server stopped): after the restart the
+// message is sent, once; what the last run left for good stays as it is.
+TEST_F(MailDeliveryTest, MessageInFlightWhenTheProgramEndedArrivesAfterTheRestart) {
+    startServer();
+    ASSERT_TRUE(mServer->pause());
+    makeRealEngine();
+    const qint64 inFlight = queueRow("a@x.com", "b", now());
+    engine->SendNextMessage();
+    ASSERT_TRUE(engine->isMessageInFlight());
+    // Left by earlier runs: a message in flight long ago, and one whose outcome was unknown.
+    const qint64 old = queueRow("old@x.com", "b", now().addSecs(-31 * 60));
+    const qint64 unknown = queueRow("unknown@x.com", "b", now());
+    db().SQLExecute("UPDATE t_email SET count = 1 WHERE email_id = ?", {old});
+    db().SQLExecute(
+        "UPDATE t_email SET count = 1, servercode = 102, servermessage = 'Lost Connection after the "
+        "message was sent: the server may have taken it. Not sent again.' WHERE email_id = ?",
+        {unknown});
+    // What a kill leaves on disk: the row taken, and no word of what became of it.
+    engine.reset();
+    EXPECT_EQ(emailCell(inFlight, "count").toInt(), 1);
+    EXPECT_EQ(emailCell(inFlight, "servermessage").toString(), "");
+
+    ASSERT_TRUE(mServer->resume());
+    makeRealEngine();
+    engine->bEMailCheckedForOldMessaged = false;
+    ASSERT_TRUE(tickAndWait());
+    EXPECT_EQ(emailCell(inFlight, "count").toInt(), 0);
+    EXPECT_EQ(emailCell(old, "count").toInt(), 5);
+    EXPECT_EQ(emailCell(old, "servermessage").toString(),
+              "EMail not sent.  Old message time limit was 2024-06-03 11:30:10");
+    EXPECT_EQ(emailCell(unknown, "count").toInt(), 1);
+    EXPECT_EQ(emailCell(unknown, "servercode").toInt(), 102);
+    EXPECT_EQ(
+        logLines(),
+        QStringList{QString("EMail tried again after an interrupted run. Record ID: %1").arg(inFlight)});
+
+    ASSERT_TRUE(tickUntilReceived(1));
+    ASSERT_EQ(mServer->messages().size(), 1);
+    EXPECT_EQ(toStringList(mServer->messages().first().value("rcpt_tos")),
+              QStringList({"station@x.com", "a@x.com"}));
+    EXPECT_EQ(emailCell(inFlight, "wassent").toInt(), 1);
+    EXPECT_EQ(emailCell(unknown, "wassent").toInt(), 0);
 }
 
 TEST_F(MailDeliveryTest, MalformedGreetingsEndInARecordedFailureAndTheQueueGoesOn) {
@@ -510,6 +566,123 @@ TEST_F(MailDeliveryTest, MessageWhoseEveryAddressIsRefusedIsAFinalRefusal) {
     EXPECT_EQ(logLines(),
               QStringList({refused.arg("station@x.com").arg(id), refused.arg("a@x.com").arg(id),
                            "SMTP Server Error:550 Message: 5.1.1 <a@x.com>: Recipient address rejected"}));
+}
+
+// Greylisting: the server asks to try some addresses again later. Each such address gets the
+// message once, the server having taken it for the others, who do not get it again. The
+// station's own address in the envelope is no delivery.
+TEST_F(MailDeliveryTest, AddressesAskedToTryLaterGetTheMessageOnceAndTheOthersNotAgain) {
+    struct Row {
+        QString recipient;
+        int wassent;
+        int servercode;
+        QString servermessage;
+    };
+    struct Case {
+        const char* name;
+        QString recipients;
+        QStringList refuse;
+        QMap<QString, int> deferTimes;
+        QMap<QString, int> receipts;
+        std::vector<Row> rows;
+    };
+    const QString greylisted = "451 4.7.1 <%1>: Greylisted, try again later";
+    const QString refused = "550 5.1.1 <%1>: Recipient address rejected";
+    const std::vector<Case> cases = {
+        {"one of three greylisted twice",
+         "a@x.com,b@y.com,c@z.com",
+         {},
+         {{"b@y.com", 2}},
+         {{"a@x.com", 1}, {"b@y.com", 1}, {"c@z.com", 1}},
+         {{"a@x.com,b@y.com,c@z.com", 1, 0,
+           "Asked to try again later, queued again as Record ID %2: b@y.com (" + greylisted.arg("b@y.com") +
+               ")"},
+          {"b@y.com", 1, 0, ""}}},
+        {"every one greylisted, the station's own address taken",
+         "a@x.com,b@y.com",
+         {},
+         {{"a@x.com", 1}, {"b@y.com", 1}},
+         {{"a@x.com", 1}, {"b@y.com", 1}},
+         {{"a@x.com,b@y.com", 1, 0, ""}}},
+        {"one refused for good, one greylisted",
+         "a@x.com,b@y.com",
+         {"a@x.com"},
+         {{"b@y.com", 2}},
+         {{"a@x.com", 0}, {"b@y.com", 1}},
+         {{"a@x.com,b@y.com", 0, 550,
+           "Refused by the server: a@x.com (" + refused.arg("a@x.com") +
+               ")  Asked to try again later, queued again as Record ID %2: b@y.com (" +
+               greylisted.arg("b@y.com") + ")"},
+          {"b@y.com", 1, 0, ""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().SQLExecute("DELETE FROM t_email", {});
+        const QString folder = mFolder.path() + "/" + QString::fromLatin1(c.name);
+        QDir().mkpath(folder);
+        mServer = std::make_unique<LoopbackSmtpServer>(folder);
+        LoopbackSmtpServer::Options options;
+        options.refuseRecipients = c.refuse;
+        options.deferRecipientTimes = c.deferTimes;
+        startServer(options);
+        makeRealEngine();
+        const qint64 first = queueRow(c.recipients, "b", now());
+
+        ASSERT_TRUE(pumpAndWait());
+        const auto received = [&] {
+            for (auto wanted = c.receipts.cbegin(); wanted != c.receipts.cend(); ++wanted)
+                if (receipts(wanted.key()) < wanted.value())
+                    return false;
+            return true;
+        };
+        for (int tick = 0; tick < 60 && !received(); ++tick)
+            ASSERT_TRUE(tickAndWait());
+        // Long enough for any retry to come due.
+        for (int tick = 0; tick < 2 * clsMail::kRetryTickLimit; ++tick)
+            ASSERT_TRUE(tickAndWait());
+
+        for (auto wanted = c.receipts.cbegin(); wanted != c.receipts.cend(); ++wanted)
+            EXPECT_EQ(receipts(wanted.key()), wanted.value()) << wanted.key().toStdString();
+        EXPECT_EQ(rowCount("t_email"), static_cast<qint64>(c.rows.size()));
+        for (size_t i = 0; i < c.rows.size(); ++i) {
+            const qint64 id = first + static_cast<qint64>(i);
+            SCOPED_TRACE(id);
+            const Row& row = c.rows[i];
+            EXPECT_EQ(emailCell(id, "recipient").toString(), row.recipient);
+            EXPECT_EQ(emailCell(id, "wassent").toInt(), row.wassent);
+            EXPECT_EQ(emailCell(id, "count").toInt(), 1);
+            EXPECT_EQ(emailCell(id, "servercode").toInt(), row.servercode);
+            EXPECT_EQ(emailCell(id, "servermessage").toString(),
+                      row.servermessage.contains("%2")
+                          ? QString(row.servermessage).replace("%2", QString::number(first + 1))
+                          : row.servermessage);
+            EXPECT_EQ(emailCell(id, "generated").toString(), emailCell(first, "generated").toString());
+        }
+        engine.reset();
+    }
+}
+
+TEST_F(MailDeliveryTest, EveryIntendedAddressRefusedIsARefusalThoughTheStationsOwnWasTaken) {
+    LoopbackSmtpServer::Options options;
+    options.refuseRecipients = {"a@x.com", "b@y.com"};
+    startServer(options);
+    makeRealEngine();
+    const qint64 id = queueRow("a@x.com,b@y.com", "b", now());
+
+    ASSERT_TRUE(pumpAndWait());
+    for (int tick = 0; tick < 2 * clsMail::kRetryTickLimit; ++tick)
+        ASSERT_TRUE(tickAndWait());
+
+    EXPECT_EQ(mServer->eventsNamed("rcpt refused").size(), 2) << "offered once";
+    EXPECT_EQ(receipts("a@x.com") + receipts("b@y.com"), 0);
+    EXPECT_EQ(emailCell(id, "count").toInt(), 1);
+    EXPECT_EQ(emailCell(id, "wassent").toInt(), 0);
+    EXPECT_TRUE(emailCell(id, "sent").isNull());
+    EXPECT_EQ(emailCell(id, "servercode").toInt(), 550);
+    EXPECT_EQ(emailCell(id, "servermessage").toString(), "5.1.1 <b@y.com>: Recipient address rejected");
+    EXPECT_FALSE(logLines().contains("SMTP (regular) Socket Mail Sent"));
+    EXPECT_EQ(logLines().last(),
+              "SMTP Server Error:550 Message: 5.1.1 <b@y.com>: Recipient address rejected");
 }
 
 // A server that says "try again later" for a while: every message still arrives, once and in

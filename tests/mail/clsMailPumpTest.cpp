@@ -105,8 +105,8 @@ TEST_F(MailPumpTest, MessageWithNoReportIsGivenUpByTimeNotByPumpRuns) {
     engine->SendNextMessage();
     ScriptedClient* client = busyClient();
     ASSERT_NE(client, nullptr);
-    client->reportSocketError(SmtpErrorCodes::kLostConnection);
-    EXPECT_TRUE(engine->isMessageInFlight()) << "a lost connection leaves the message in flight";
+    client->goQuiet();
+    EXPECT_TRUE(engine->isMessageInFlight()) << "a transport that ended without a report leaves it in flight";
 
     // A burst of composer runs within the two minutes skips nothing.
     for (int run = 0; run < 30; ++run)
@@ -136,7 +136,7 @@ TEST_F(MailPumpTest, ClockJumpsNeitherHoldNorSkipAMessage) {
     // Set back: the two minutes count from the jump.
     const qint64 lost = queueRow("a@x.com", "b", now());
     engine->SendNextMessage();
-    busyClient()->reportSocketError(SmtpErrorCodes::kLostConnection);
+    busyClient()->goQuiet();
     clock.advance(-3600);
     engine->TimerEvent();
     EXPECT_TRUE(engine->isMessageInFlight());
@@ -287,7 +287,7 @@ TEST_F(MailPumpTest, TryLaterReplyKeepsTheRowQueuedWithTheWaitsAndTimeLimitOfAnU
 }
 
 TEST_F(MailPumpTest, RefusedRecipientsAreLoggedAndNotedOnTheSentRow) {
-    const qint64 id = queueRow("a@x.com, b@y.com, c@z.com", "b", now());
+    const qint64 id = queueRow("a@x.com, b@y.com, c@z.com", "b %E", now(), "<p>%E</p>");
     engine->SendNextMessage();
     ScriptedClient* client = busyClient();
     ASSERT_NE(client, nullptr);
@@ -295,28 +295,217 @@ TEST_F(MailPumpTest, RefusedRecipientsAreLoggedAndNotedOnTheSentRow) {
     client->reportRecipientRefused("c@z.com", 452, "4.2.2 Mailbox full");
     client->reportSent();
 
+    // The address asked to try again later waits in a row of its own; the others are done.
+    const qint64 again = id + 1;
     EXPECT_EQ(emailCell(id, "wassent").toInt(), 1);
     EXPECT_EQ(emailCell(id, "count").toInt(), 1);
     EXPECT_EQ(emailCell(id, "servercode").toInt(), 550);
-    EXPECT_EQ(emailCell(id, "servermessage").toString(),
-              "Refused by the server: a@x.com (550 5.1.1 No such user), c@z.com (452 4.2.2 Mailbox full)");
+    EXPECT_EQ(
+        emailCell(id, "servermessage").toString(),
+        QString("Refused by the server: a@x.com (550 5.1.1 No such user)  Asked to try again later, queued "
+                "again as Record ID %1: c@z.com (452 4.2.2 Mailbox full)")
+            .arg(again));
+    EXPECT_EQ(emailCell(again, "recipient").toString(), "c@z.com");
+    EXPECT_EQ(emailCell(again, "count").toInt(), 0);
+    EXPECT_EQ(emailCell(again, "wassent").toInt(), 0);
+    EXPECT_EQ(emailCell(again, "servercode").toInt(), 452);
+    EXPECT_EQ(emailCell(again, "servermessage").toString(), "4.2.2 Mailbox full");
+    for (const QString column : {"generated", "subject", "textbody", "HTMLbody", "fromAddress"})
+        EXPECT_EQ(emailCell(again, column), emailCell(id, column)) << column.toStdString();
     EXPECT_EQ(
         logLines(),
         QStringList({QString("EMail recipient refused by the server: \"a@x.com\" Code: 550 Message: 5.1.1 "
                              "No such user Record ID: %1")
                          .arg(id),
-                     QString("EMail recipient refused by the server: \"c@z.com\" Code: 452 Message: 4.2.2 "
-                             "Mailbox full Record ID: %1")
+                     QString("EMail recipient asked to try again later by the server: \"c@z.com\" Code: 452 "
+                             "Message: 4.2.2 Mailbox full Record ID: %1")
                          .arg(id),
+                     QString("EMail queued again as Record ID %1 for: c@z.com").arg(again),
                      "SMTP (regular) Socket Mail Sent"}));
 
-    // The next message starts with no refusals of its own.
+    // It waits as a message the server asked to try again later would; composers' runs bring
+    // no attempt of their own.
+    clock.advance(1);
     const qint64 next = queueRow("d@x.com", "b", now());
     engine->SendNextMessage();
+    EXPECT_EQ(busyClient(), nullptr);
+    engine->TimerEvent();
     ASSERT_NE(busyClient(), nullptr);
+    EXPECT_EQ(busyClient()->messages.last().bcc(), QStringList{"c@z.com"});
+    EXPECT_EQ(busyClient()->messages.last().textBody(), QString("b %1").arg(again));
+    busyClient()->reportSent();
+    EXPECT_EQ(emailCell(again, "wassent").toInt(), 1);
+    EXPECT_EQ(emailCell(again, "servercode").toInt(), 0) << "the earlier reply is no outcome";
+    EXPECT_EQ(emailCell(again, "servermessage").toString(), "");
+
+    // The next message starts with no refusals of its own.
+    engine->TimerEvent();
+    ASSERT_NE(busyClient(), nullptr);
+    EXPECT_EQ(busyClient()->messages.last().bcc(), QStringList{"d@x.com"});
     busyClient()->reportSent();
     EXPECT_EQ(emailCell(next, "servercode").toInt(), 0);
     EXPECT_EQ(emailCell(next, "servermessage").toString(), "");
+}
+
+// The server took none of the intended addresses: the station's own address in the envelope is
+// no delivery. Refused for good, the row is a refusal; asked to try later, it waits.
+TEST_F(MailPumpTest, MessageNoIntendedAddressGotIsNotRecordedAsSent) {
+    const qint64 refused = queueRow("a@x.com", "b", now());
+    engine->SendNextMessage();
+    ASSERT_NE(busyClient(), nullptr);
+    busyClient()->reportRecipientRefused("a@x.com", 550, "5.1.1 No such user");
+    busyClient()->reportServerError(550, "5.1.1 No such user");
+    EXPECT_EQ(emailCell(refused, "wassent").toInt(), 0);
+    EXPECT_EQ(emailCell(refused, "count").toInt(), 1);
+    EXPECT_EQ(emailCell(refused, "servercode").toInt(), 550);
+
+    // Refused for good and asked to try later: the refused one is done with, the other waits.
+    const qint64 mixed = queueRow("a@x.com, b@y.com", "b", now());
+    engine->SendNextMessage();
+    ASSERT_NE(busyClient(), nullptr);
+    busyClient()->reportRecipientRefused("a@x.com", 550, "5.1.1 No such user");
+    busyClient()->reportRecipientRefused("b@y.com", 451, "4.7.1 Greylisted");
+    busyClient()->reportTemporaryServerError(451, "4.7.1 Greylisted");
+    const qint64 again = mixed + 1;
+    EXPECT_EQ(emailCell(mixed, "wassent").toInt(), 0);
+    EXPECT_EQ(emailCell(mixed, "count").toInt(), 1);
+    EXPECT_EQ(emailCell(mixed, "servercode").toInt(), 550);
+    EXPECT_EQ(
+        emailCell(mixed, "servermessage").toString(),
+        QString("Refused by the server: a@x.com (550 5.1.1 No such user)  Asked to try again later, queued "
+                "again as Record ID %1: b@y.com (451 4.7.1 Greylisted)")
+            .arg(again));
+    EXPECT_EQ(emailCell(again, "recipient").toString(), "b@y.com");
+    EXPECT_EQ(emailCell(again, "count").toInt(), 0);
+    EXPECT_EQ(logLines().last(), "SMTP Server Error:451 Message: 4.7.1 Greylisted");
+    clock.advance(clsMail::kTimerPeriodMs / 1000.0);
+    engine->TimerEvent();
+    ASSERT_NE(busyClient(), nullptr);
+    EXPECT_EQ(busyClient()->messages.last().bcc(), QStringList{"b@y.com"});
+}
+
+// A row sent after "try again later" replies shows no failure: the attempts are in the log.
+TEST_F(MailPumpTest, RowSentAfterTryLaterRepliesShowsNoFailure) {
+    const qint64 id = queueRow("a@x.com", "b", now());
+    engine->SendNextMessage();
+    ASSERT_NE(busyClient(), nullptr);
+    busyClient()->reportTemporaryServerError(451, "4.7.1 Greylisted");
+    clock.advance(clsMail::kTimerPeriodMs / 1000.0);
+    engine->TimerEvent();
+    ASSERT_NE(busyClient(), nullptr);
+    busyClient()->reportSent();
+    EXPECT_EQ(emailCell(id, "wassent").toInt(), 1);
+    EXPECT_EQ(emailCell(id, "servercode").toInt(), 0);
+    EXPECT_EQ(emailCell(id, "servermessage").toString(), "");
+    EXPECT_EQ(logLines(), QStringList({"SMTP Server Error:451 Message: 4.7.1 Greylisted",
+                                       "SMTP (regular) Socket Mail Sent"}));
+}
+
+// A break, or silence, after the whole message went out: the server may have taken it. The
+// attempt ends at once, the queue goes on, and the message is not sent again.
+TEST_F(MailPumpTest, OutcomeUnknownEndsTheAttemptAtOnceAndIsNeverSentAgain) {
+    const struct {
+        const char* name;
+        bool secure;
+        std::function<void(ScriptedClient&)> report;
+        int code;
+        QString description;
+        QString channel;
+    } cases[] = {
+        {"silence after the message, plain", false, [](ScriptedClient& c) { c.reportOutcomeUnknown(28); }, 28,
+         "Timeout was reached", "SMTP (regular) Socket Error: "},
+        {"break after the message, secure", true,
+         [](ScriptedClient& c) { c.reportOutcomeUnknown(SmtpErrorCodes::kLostConnection); }, 102,
+         "Lost Connection", "SMTP Secure Socket Error: "},
+        // A lost connection the transport could not place: it may have come after the message.
+        {"lost connection", false,
+         [](ScriptedClient& c) { c.reportSocketError(SmtpErrorCodes::kLostConnection); }, 102,
+         "Lost Connection", "SMTP (regular) Socket Error: "},
+    };
+    const QString note = " after the message was sent: the server may have taken it. Not sent again.";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto setup = gDataFile::clsT_Setup::Get();
+        setup->bEMailSecureConnection = c.secure;
+        setup->Save();
+        const qint64 id = queueRow("a@x.com", "b", now());
+        const qint64 next = queueRow("b@x.com", "b", now().addSecs(1));
+        engine->SendNextMessage();
+        ScriptedClient* client = busyClient();
+        ASSERT_NE(client, nullptr);
+        QStringList errors;
+        const auto spy = QObject::connect(engine.get(), &clsMail::MailError,
+                                          [&errors](const QString& text) { errors.append(text); });
+        c.report(*client);
+        QObject::disconnect(spy);
+
+        EXPECT_FALSE(engine->isMessageInFlight());
+        EXPECT_EQ(emailCell(id, "count").toInt(), 1);
+        EXPECT_EQ(emailCell(id, "wassent").toInt(), 0);
+        EXPECT_EQ(emailCell(id, "servercode").toInt(), c.code);
+        EXPECT_EQ(emailCell(id, "servermessage").toString(), c.description + note);
+        const QString logLine = c.channel + QString::number(c.code) + " " + c.description + note +
+                                QString(" Record ID: %1").arg(id);
+        EXPECT_EQ(logLines().last(), logLine);
+        EXPECT_EQ(errors, QStringList{logLine});
+
+        // The next tick sends the next row, no time having passed.
+        engine->TimerEvent();
+        ASSERT_NE(busyClient(), nullptr);
+        EXPECT_EQ(busyClient()->messages.last().bcc(), QStringList{"b@x.com"});
+        busyClient()->reportSent();
+        EXPECT_EQ(emailCell(next, "wassent").toInt(), 1);
+        engine->TimerEvent();
+        EXPECT_EQ(busyClient(), nullptr) << "not sent again";
+    }
+}
+
+// Rows an earlier run of the program left: the one it had in flight is queued again while
+// fresh and given up once old; those it had finished with stay as they are.
+TEST_F(MailPumpTest, RowLeftInFlightByAnEarlierRunIsQueuedAgainUnlessOld) {
+    // In flight at the end, after a "try again later" on an earlier attempt.
+    const qint64 retried = queueRow("a@x.com", "b", now());
+    engine->SendNextMessage();
+    ASSERT_NE(busyClient(), nullptr);
+    busyClient()->reportTemporaryServerError(451, "4.7.1 Greylisted");
+    clock.advance(clsMail::kTimerPeriodMs / 1000.0);
+    engine->TimerEvent();
+    ASSERT_NE(busyClient(), nullptr);
+    engine.reset();
+    // In flight at the end, on its first attempt.
+    const qint64 fresh = queueRow("b@x.com", "b", now());
+    db().SQLExecute("UPDATE t_email SET count = 1 WHERE email_id = ?", {fresh});
+    const qint64 old = queueRow("c@x.com", "b", now().addSecs(-31 * 60));
+    db().SQLExecute("UPDATE t_email SET count = 1 WHERE email_id = ?", {old});
+    const qint64 failed = queueRow("d@x.com", "b", now());
+    db().SQLExecute("UPDATE t_email SET count = 1, servercode = 550, servermessage = 'no' WHERE email_id = ?",
+                    {failed});
+    const qint64 sent = queueRow("e@x.com", "b", now());
+    db().SQLExecute("UPDATE t_email SET count = 1, wassent = 1 WHERE email_id = ?", {sent});
+    db().SQLExecute("DELETE FROM t_log", {});
+
+    makeEngine();
+    engine->TimerEvent();
+    EXPECT_EQ(busyClient(), nullptr) << "the first run sends nothing";
+    EXPECT_EQ(emailCell(retried, "count").toInt(), 0);
+    EXPECT_EQ(emailCell(fresh, "count").toInt(), 0);
+    EXPECT_EQ(emailCell(old, "count").toInt(), 5);
+    EXPECT_EQ(emailCell(old, "servermessage").toString(),
+              "EMail not sent.  Old message time limit was 2024-06-03 11:30:10");
+    EXPECT_EQ(emailCell(failed, "count").toInt(), 1);
+    EXPECT_EQ(emailCell(failed, "servercode").toInt(), 550);
+    EXPECT_EQ(emailCell(sent, "count").toInt(), 1);
+    EXPECT_EQ(logLines(),
+              QStringList({QString("EMail tried again after an interrupted run. Record ID: %1").arg(retried),
+                           QString("EMail tried again after an interrupted run. Record ID: %1").arg(fresh)}));
+
+    engine->TimerEvent();
+    ASSERT_NE(busyClient(), nullptr);
+    EXPECT_EQ(busyClient()->messages.last().bcc(), QStringList{"a@x.com"});
+    busyClient()->reportSent();
+    engine->TimerEvent();
+    ASSERT_NE(busyClient(), nullptr);
+    EXPECT_EQ(busyClient()->messages.last().bcc(), QStringList{"b@x.com"});
 }
 
 TEST_F(MailPumpTest, DeliveredMessageWhoseRowCannotBeWrittenIsNeverRecordedAsFailed) {

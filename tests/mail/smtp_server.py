@@ -29,6 +29,8 @@ def parse_arguments():
     parser.add_argument("--refuse-rcpt", action="append", default=[])
     parser.add_argument("--defer-rcpt", action="append", default=[],
                         help="answer RCPT of this address with 451, every time")
+    parser.add_argument("--defer-rcpt-times", action="append", default=[],
+                        help="ADDRESS=N: answer the first N RCPTs of this address with 451")
     parser.add_argument("--refuse-data", action="store_true")
     parser.add_argument("--stall-data", action="store_true")
     parser.add_argument("--drop-data", action="store_true", help="hang up instead of answering DATA")
@@ -77,6 +79,10 @@ class Handler:
         self.greetings_to_defer = options.defer_greetings
         self.transactions_to_defer = options.defer_transactions
         self.messages_to_defer = options.defer_data
+        self.recipient_deferrals = {}
+        for entry in options.defer_rcpt_times:
+            address, _, times = entry.rpartition("=")
+            self.recipient_deferrals[address] = int(times)
 
     def defer_greeting(self):
         if self.greetings_to_defer <= 0:
@@ -96,6 +102,10 @@ class Handler:
 
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
         if getattr(envelope, "deferred", False):
+            self.recorder.write({"event": "deferred", "step": "rcpt", "address": address})
+            return "451 4.7.1 <%s>: Greylisted, try again later" % address
+        if self.recipient_deferrals.get(address, 0) > 0:
+            self.recipient_deferrals[address] -= 1
             self.recorder.write({"event": "deferred", "step": "rcpt", "address": address})
             return "451 4.7.1 <%s>: Greylisted, try again later" % address
         if address in self.options.defer_rcpt:
