@@ -18,7 +18,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     // GUI application; no screen is needed for it.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    static std::unique_ptr<QGuiApplication> app = std::make_unique<QGuiApplication>(*argc, *argv);
+    // Kept to the process's end, never destroyed: torn down among the exit's static
+    // destructors it would leave the font engines of the drawing unreachable, and the
+    // leak check would report them.
+    static QGuiApplication* const app = new QGuiApplication(*argc, *argv);
+    Q_UNUSED(app);
     qInstallMessageHandler(dropMessage);
     return 0;
 }
