@@ -17,13 +17,17 @@ class RXDocument;
 // wide as the font is high.
 class FuzzTextMeasurer final : public TextMeasurer {
 public:
-    double width(const QFont& font, const QString& text) const override { return 0.5 * size(font) * text.size(); }
+    double width(const QFont& font, const QString& text) const override {
+        return 0.5 * size(font) * text.size();
+    }
     double ascent(const QFont& font) const override { return 0.8 * size(font); }
     double descent(const QFont& font) const override { return 0.2 * size(font); }
     double lineSpacing(const QFont& font) const override { return size(font); }
 
 private:
-    static double size(const QFont& font) { return font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize(); }
+    static double size(const QFont& font) {
+        return font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize();
+    }
 };
 
 // The fixed measurer, installed for one input.

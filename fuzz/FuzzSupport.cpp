@@ -40,7 +40,9 @@ FuzzMeasuring::~FuzzMeasuring() {
 }
 
 bool FuzzParagraphLengthsHeld(RXParagraph& paragraph) {
-    const auto within = [](double value, double low) { return value >= low && value <= 100.0; };
+    const auto within = [](double value, double low) {
+        return value >= low && value <= 100.0;
+    };
     for (const auto& stop : paragraph.getTabStops()) {
         if (!within(stop->getTabStop(), -100.0))
             return false;

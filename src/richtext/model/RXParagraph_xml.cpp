@@ -101,7 +101,8 @@ void RXParagraph::addXMLTabstops(const XmlElement& element) {
         const qsizetype colon = entry.indexOf(QLatin1Char(':'));
         const QStringView kind = colon < 0 ? entry : entry.left(colon);
         const QStringView position = colon < 0 ? QStringView() : entry.mid(colon + 1);
-        Entry stop{toInteger(kind), RXDocument::loadedLength(toNumber(position), true), 0, qsizetype(read.size())};
+        Entry stop{toInteger(kind), RXDocument::loadedLength(toNumber(position), true), 0,
+                   qsizetype(read.size())};
         // The stops are placed as adding them one by one places them: a new stop goes in
         // front of those of equal position, except while its position is the smallest so
         // far, when it goes right behind the first of them. Sorted once, a long "ts" reads

@@ -12,7 +12,6 @@
 using RXUtilities::booleanToString;
 using RXUtilities::stringToBoolean;
 
-
 RXStyleRun::RXStyleRun(IRichTextControl* parent, const XmlElement& element, bool newId)
     : RXStyleRun(parent, newId) {
     readBaseXML(element);
@@ -21,8 +20,8 @@ RXStyleRun::RXStyleRun(IRichTextControl* parent, const XmlElement& element, bool
     italic = stringToBoolean(element.attribute(u"i"));
     setFontSize(std::min(XmlElementTree::toInteger(element.attribute(u"s")), RXCharacterStyle::kMaxFontSize));
     // The size a script run goes back to: from 0 (none read) to the largest font size.
-    originalFontSize =
-        std::clamp(XmlElementTree::toNumber(element.attribute(u"os")), 0.0, double(RXCharacterStyle::kMaxFontSize));
+    originalFontSize = std::clamp(XmlElementTree::toNumber(element.attribute(u"os")), 0.0,
+                                  double(RXCharacterStyle::kMaxFontSize));
     characterStyle = XmlElementTree::toInteger(element.attribute(u"cs"));
 
     // A run's missing link colours are the control's, not the white of other items. Its

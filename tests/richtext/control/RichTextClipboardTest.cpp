@@ -194,15 +194,29 @@ protected:
 
 TEST_F(RichTextPasteOrder, PastesGoInFrontOfALeadingItemInTheirOrder) {
     const std::pair<const char*, std::function<void(RichText&)>> kinds[] = {
-        {"tab", [](RichText& c) { c.insertTab(1); }},
-        {"picture", [](RichText& c) { c.insertPicture(filledPicture(6, 6, qRgb(0, 128, 0)), QString()); }},
+        {"tab",
+         [](RichText& c) {
+             c.insertTab(1);
+         }},
+        {"picture",
+         [](RichText& c) {
+             c.insertPicture(filledPicture(6, 6, qRgb(0, 128, 0)), QString());
+         }},
         {"custom object",
-         [](RichText& c) { c.insertCustomObject(std::make_shared<RXCustom>(&c, 8, 8, true), QString()); }},
+         [](RichText& c) {
+             c.insertCustomObject(std::make_shared<RXCustom>(&c, 8, 8, true), QString());
+         }},
     };
     using Paste = std::function<void(RichText&, const QString&)>;
-    const Paste asText = [](RichText& c, const QString& text) { c.insertText(text); };
-    const Paste asRtf = [](RichText& c, const QString& text) { c.insertRTF(text.toUtf8()); };
-    const Paste asXml = [](RichText& c, const QString& text) { c.insertXML(text); };
+    const Paste asText = [](RichText& c, const QString& text) {
+        c.insertText(text);
+    };
+    const Paste asRtf = [](RichText& c, const QString& text) {
+        c.insertRTF(text.toUtf8());
+    };
+    const Paste asXml = [](RichText& c, const QString& text) {
+        c.insertXML(text);
+    };
     const QString xmlTail = QStringLiteral("<RXStyleRun t=\"X\"/></RXParagraph></Paragraphs></x>");
     struct Case {
         const char* name;
@@ -214,18 +228,21 @@ TEST_F(RichTextPasteOrder, PastesGoInFrontOfALeadingItemInTheirOrder) {
     const Case cases[] = {
         {"text", asText, QStringLiteral("\rX"), QStringLiteral("X"), QStringLiteral("X#cd")},
         {"text with a tab", asText, QStringLiteral("\r\tX"), QStringLiteral("\tX"), QStringLiteral("\tX#cd")},
-        {"RTF", asRtf, QStringLiteral("{\\rtf1 \\par X}"), QStringLiteral("{\\rtf1 X}"), QStringLiteral("X#cd")},
+        {"RTF", asRtf, QStringLiteral("{\\rtf1 \\par X}"), QStringLiteral("{\\rtf1 X}"),
+         QStringLiteral("X#cd")},
         {"RTF with a tab", asRtf, QStringLiteral("{\\rtf1 \\par\\tab X}"), QStringLiteral("{\\rtf1 \\tab X}"),
          QStringLiteral("\tX#cd")},
         {"XML", asXml, QStringLiteral("<x><Paragraphs><RXParagraph/><RXParagraph>") + xmlTail,
          QStringLiteral("<x><Paragraphs><RXParagraph>") + xmlTail, QStringLiteral("X#cd")},
-        {"XML with a tab", asXml, QStringLiteral("<x><Paragraphs><RXParagraph/><RXParagraph><RXTab/>") + xmlTail,
+        {"XML with a tab", asXml,
+         QStringLiteral("<x><Paragraphs><RXParagraph/><RXParagraph><RXTab/>") + xmlTail,
          QStringLiteral("<x><Paragraphs><RXParagraph><RXTab/>") + xmlTail, QStringLiteral("\tX#cd")},
     };
     for (const auto& [kind, insertItem] : kinds) {
         for (const Case& c : cases) {
             for (const bool returnFirst : {false, true}) {
-                SCOPED_TRACE(std::string(kind) + ", " + c.name + (returnFirst ? ", after a Return" : ", split by the paste"));
+                SCOPED_TRACE(std::string(kind) + ", " + c.name +
+                             (returnFirst ? ", after a Return" : ", split by the paste"));
                 const auto item = startWith(insertItem);
                 ASSERT_TRUE(item);
                 if (returnFirst) {

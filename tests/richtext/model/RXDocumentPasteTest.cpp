@@ -266,17 +266,29 @@ protected:
 TEST_F(RXDocumentPasteBeforeLeadingItemTest, PastedContentKeepsItsOrderInFrontOfTheItem) {
     using Make = std::function<std::shared_ptr<RXObject>(IRichTextControl*)>;
     const std::pair<const char*, Make> kinds[] = {
-        {"tab", [](IRichTextControl* c) { return std::make_shared<RXTab>(c, true); }},
+        {"tab",
+         [](IRichTextControl* c) {
+             return std::make_shared<RXTab>(c, true);
+         }},
         {"picture",
          [](IRichTextControl* c) {
              return std::make_shared<RXPicture>(c, RXPicture::createNewPicture(4, 4), true, false);
          }},
-        {"custom object", [](IRichTextControl* c) { return std::make_shared<RXCustom>(c, 5, 5, true); }},
+        {"custom object",
+         [](IRichTextControl* c) {
+             return std::make_shared<RXCustom>(c, 5, 5, true);
+         }},
     };
     using Paste = std::function<void(RXDocument&, const QString&)>;
-    const Paste asText = [](RXDocument& d, const QString& text) { d.insertString(text, nullptr); };
-    const Paste asRtf = [](RXDocument& d, const QString& text) { d.insertRtfString(text.toUtf8()); };
-    const Paste asXml = [](RXDocument& d, const QString& text) { d.insertXml(text, false, false); };
+    const Paste asText = [](RXDocument& d, const QString& text) {
+        d.insertString(text, nullptr);
+    };
+    const Paste asRtf = [](RXDocument& d, const QString& text) {
+        d.insertRtfString(text.toUtf8());
+    };
+    const Paste asXml = [](RXDocument& d, const QString& text) {
+        d.insertXml(text, false, false);
+    };
     const QString xmlTail = QStringLiteral("<RXStyleRun t=\"X\"/></RXParagraph></Paragraphs></x>");
     struct Case {
         const char* name;
@@ -289,12 +301,14 @@ TEST_F(RXDocumentPasteBeforeLeadingItemTest, PastedContentKeepsItsOrderInFrontOf
         {"text", asText, QStringLiteral("\rX"), QStringLiteral("X"), QStringLiteral("X#cd")},
         {"text with a tab", asText, QStringLiteral("\r\tX"), QStringLiteral("\tX"), QStringLiteral("\tX#cd")},
         {"text of tabs", asText, QStringLiteral("\r\t\t"), QStringLiteral("\t\t"), QStringLiteral("\t\t#cd")},
-        {"RTF", asRtf, QStringLiteral("{\\rtf1 \\par X}"), QStringLiteral("{\\rtf1 X}"), QStringLiteral("X#cd")},
+        {"RTF", asRtf, QStringLiteral("{\\rtf1 \\par X}"), QStringLiteral("{\\rtf1 X}"),
+         QStringLiteral("X#cd")},
         {"RTF with a tab", asRtf, QStringLiteral("{\\rtf1 \\par\\tab X}"), QStringLiteral("{\\rtf1 \\tab X}"),
          QStringLiteral("\tX#cd")},
         {"XML", asXml, QStringLiteral("<x><Paragraphs><RXParagraph/><RXParagraph>") + xmlTail,
          QStringLiteral("<x><Paragraphs><RXParagraph>") + xmlTail, QStringLiteral("X#cd")},
-        {"XML with a tab", asXml, QStringLiteral("<x><Paragraphs><RXParagraph/><RXParagraph><RXTab/>") + xmlTail,
+        {"XML with a tab", asXml,
+         QStringLiteral("<x><Paragraphs><RXParagraph/><RXParagraph><RXTab/>") + xmlTail,
          QStringLiteral("<x><Paragraphs><RXParagraph><RXTab/>") + xmlTail, QStringLiteral("\tX#cd")},
     };
     for (const auto& [kind, make] : kinds) {

@@ -186,18 +186,20 @@ TEST_F(RXLoadedNumbersHeld, XmlLengthsAreHeldWithinAPage) {
         QStringLiteral("ls=\"1e300\""),
         QStringLiteral("ls=\"1e-300\""),
         QStringLiteral("ts=\"1:1e300 2:-1e300 1:2\""),
-        QStringLiteral("lm=\"1e25\" rm=\"1e25\" fi=\"-1e25\" as=\"1e25\" bs=\"1e25\" ls=\"1e25\" ts=\"1:1e25\""),
+        QStringLiteral(
+            "lm=\"1e25\" rm=\"1e25\" fi=\"-1e25\" as=\"1e25\" bs=\"1e25\" ls=\"1e25\" ts=\"1:1e25\""),
     };
     for (const QString& attributes : huge) {
         SCOPED_TRACE(attributes.toStdString());
         // As a paragraph of a document, and as a paragraph style applied from the menu.
-        const QString style = QStringLiteral("<ParagraphStyles><s n=\"Normal\"/><s n=\"Wide\" sid=\"7\" lmd=\"true\" "
-                                             "rmd=\"true\" fid=\"true\" asd=\"true\" bsd=\"true\" lsd=\"true\" ") +
-                              attributes + QStringLiteral("/></ParagraphStyles>");
-        const QString xml = QStringLiteral("<x>") + style + QStringLiteral("<Paragraphs><RXParagraph a=\"1\" ") +
-                            attributes +
-                            QStringLiteral("><RXStyleRun t=\"storm cell\" s=\"12\"/><RXTab/><RXStyleRun t=\"x\"/>"
-                                           "</RXParagraph><RXParagraph/></Paragraphs></x>");
+        const QString style =
+            QStringLiteral("<ParagraphStyles><s n=\"Normal\"/><s n=\"Wide\" sid=\"7\" lmd=\"true\" "
+                           "rmd=\"true\" fid=\"true\" asd=\"true\" bsd=\"true\" lsd=\"true\" ") +
+            attributes + QStringLiteral("/></ParagraphStyles>");
+        const QString xml =
+            QStringLiteral("<x>") + style + QStringLiteral("<Paragraphs><RXParagraph a=\"1\" ") + attributes +
+            QStringLiteral("><RXStyleRun t=\"storm cell\" s=\"12\"/><RXTab/><RXStyleRun t=\"x\"/>"
+                           "</RXParagraph><RXParagraph/></Paragraphs></x>");
         document->setXML(xml);
         expectUsable();
         // Pasted, the same paragraph is held too.
@@ -208,9 +210,10 @@ TEST_F(RXLoadedNumbersHeld, XmlLengthsAreHeldWithinAPage) {
 }
 
 TEST_F(RXLoadedNumbersHeld, XmlOpacityAndScriptSizeAreHeld) {
-    document->setXML(QStringLiteral("<x><Paragraphs><RXParagraph><RXStyleRun t=\"a\" cuto=\"1e300\" cusop=\"-1e300\"/>"
-                                    "<RXStyleRun t=\"b\" sps=\"true\" os=\"-1e300\"/><RXTab cuto=\"-5\"/>"
-                                    "</RXParagraph></Paragraphs></x>"));
+    document->setXML(
+        QStringLiteral("<x><Paragraphs><RXParagraph><RXStyleRun t=\"a\" cuto=\"1e300\" cusop=\"-1e300\"/>"
+                       "<RXStyleRun t=\"b\" sps=\"true\" os=\"-1e300\"/><RXTab cuto=\"-5\"/>"
+                       "</RXParagraph></Paragraphs></x>"));
     const auto paragraph = document->getParagraph(0);
     for (qint64 i = 0; i < paragraph->getItemCount(); ++i) {
         const auto item = paragraph->getItem(i);
@@ -228,8 +231,10 @@ TEST_F(RXLoadedNumbersHeld, XmlOpacityAndScriptSizeAreHeld) {
 
 TEST_F(RXLoadedNumbersHeld, RtfLengthsAreHeldWithinAPage) {
     const QByteArray words[] = {
-        "\\li2147483647",  "\\ri2147483647", "\\fi-2147483648", "\\fi2147483647",
-        "\\sa2147483647",  "\\sb2147483647", "\\sl2147483647",  "\\sl-2147483648",
+        "\\li2147483647",  "\\ri2147483647",
+        "\\fi-2147483648", "\\fi2147483647",
+        "\\sa2147483647",  "\\sb2147483647",
+        "\\sl2147483647",  "\\sl-2147483648",
         "\\tx2147483647",  "\\li99999999999999999999 \\fi-99999999999999999999",
     };
     for (const QByteArray& word : words) {
