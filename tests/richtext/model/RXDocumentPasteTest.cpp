@@ -289,6 +289,13 @@ TEST_F(RXDocumentPasteBeforeLeadingItemTest, PastedContentKeepsItsOrderInFrontOf
     const Paste asXml = [](RXDocument& d, const QString& text) {
         d.insertXml(text, false, false);
     };
+    // The control's tab and picture commands put one item in at the caret; a text that
+    // begins with a line end types it first.
+    const Paste asTabItem = [this](RXDocument& d, const QString& text) {
+        if (text.startsWith(QLatin1Char('\r')))
+            d.insertString(QStringLiteral("\r"), nullptr);
+        d.insertObject(std::make_shared<RXTab>(&control, true));
+    };
     const QString xmlTail = QStringLiteral("<RXStyleRun t=\"X\"/></RXParagraph></Paragraphs></x>");
     struct Case {
         const char* name;
@@ -310,6 +317,7 @@ TEST_F(RXDocumentPasteBeforeLeadingItemTest, PastedContentKeepsItsOrderInFrontOf
         {"XML with a tab", asXml,
          QStringLiteral("<x><Paragraphs><RXParagraph/><RXParagraph><RXTab/>") + xmlTail,
          QStringLiteral("<x><Paragraphs><RXParagraph><RXTab/>") + xmlTail, QStringLiteral("\tX#cd")},
+        {"a tab item", asTabItem, QStringLiteral("\r"), QString(), QStringLiteral("\t#cd")},
     };
     for (const auto& [kind, make] : kinds) {
         for (const Case& c : cases) {
