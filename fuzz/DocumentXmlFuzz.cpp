@@ -32,6 +32,8 @@ void checkUsable(const RXDocument& document) {
     FUZZ_CHECK(document.getPageWidth() > 0 && document.getPageWidth() <= 100);
     FUZZ_CHECK(document.getPageHeight() > 0 && document.getPageHeight() <= 100);
     FUZZ_CHECK(document.getMarginWidth() > 0 && document.getMarginHeight() > 0);
+    for (qint64 i = 0; i < document.getParagraphCount(); ++i)
+        FUZZ_CHECK(FuzzParagraphLengthsHeld(*document.getParagraph(i)));
 }
 
 // The saved text with each paragraph's tab stops in one order: stops at one position may
@@ -72,6 +74,7 @@ void fullLoad(const QString& text) {
     }
     checkUsable(first.document);
     FUZZ_CHECK(first.document.getInsertionOffset().paragraph == 0);
+    FuzzComposeAndDraw(first.document);
 
     // What was loaded saves as XML that loads again with the same paragraphs, and from the
     // second saving on the text stays the same: a document saved, opened and saved again
@@ -104,6 +107,7 @@ void insertion(const QString& text, bool takeSingle, bool takeAlways) {
     }
     checkUsable(target.document);
     FUZZ_CHECK(target.document.getInsertionPoint().getCurrentParagraph() != nullptr);
+    FuzzComposeAndDraw(target.document);
     // The inserted content stands between the halves of the text at the caret.
     const QString whole = target.document.getText();
     if (!whole.startsWith(QLatin1String("paste")) || !whole.endsWith(QLatin1String(" here")))
@@ -115,6 +119,7 @@ void insertion(const QString& text, bool takeSingle, bool takeAlways) {
 void FuzzTargets::DocumentXml(const std::uint8_t* data, std::size_t size) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder(QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)));
+    const FuzzMeasuring measuring;
     fullLoad(text);
     // The length chooses the insertion's options, so that every input tries one of them.
     insertion(text, (size & 1) != 0, (size & 2) != 0);

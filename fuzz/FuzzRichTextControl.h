@@ -1,12 +1,54 @@
 #pragma once
 
+#include "platform/paint/TextMeasurer.h"
 #include "richtext/model/IRichTextControl.h"
 #include "richtext/model/RXScrollbar.h"
 #include "richtext/model/RXSpellCheckWord.h"
 
+#include <QFont>
+#include <QImage>
 #include <QStringList>
 
 #include <memory>
+
+class RXDocument;
+
+// Lays text out without asking the platform's fonts for widths: every character half as
+// wide as the font is high.
+class FuzzTextMeasurer final : public TextMeasurer {
+public:
+    double width(const QFont& font, const QString& text) const override {
+        return 0.5 * size(font) * text.size();
+    }
+    double ascent(const QFont& font) const override { return 0.8 * size(font); }
+    double descent(const QFont& font) const override { return 0.2 * size(font); }
+    double lineSpacing(const QFont& font) const override { return size(font); }
+
+private:
+    static double size(const QFont& font) {
+        return font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize();
+    }
+};
+
+// The fixed measurer, installed for one input.
+struct FuzzMeasuring {
+    FuzzMeasuring();
+    ~FuzzMeasuring();
+    FuzzMeasuring(const FuzzMeasuring&) = delete;
+    FuzzMeasuring& operator=(const FuzzMeasuring&) = delete;
+    FuzzTextMeasurer measurer;
+};
+
+class RXParagraph;
+// Whether a paragraph's lengths lie within what the layout can draw: margins and spacing
+// from 0 to 100 inches, the first indent and tab stops from -100 to 100, line spacing above
+// 0 and at most 100.
+bool FuzzParagraphLengthsHeld(RXParagraph& paragraph);
+
+// Composes the whole document and draws its start onto the control's small display, as
+// the control shows a loaded document: whatever a load let in is computed with and drawn.
+// Measures with the measurer installed (FuzzMeasuring).
+void FuzzComposeAndDraw(RXDocument& document);
 
 // A control as a host sets one up for pasting: Arial 12, pictures allowed, and no host
 // event handled, so every unknown element is skipped.
@@ -70,8 +112,10 @@ public:
     void setScale(double, bool) override {}
     void invalidateBackground() override {}
     bool displayMoved() const override { return false; }
-    QImage* getDisplay() override { return nullptr; }
-    qint64 getDisplayHeight() const override { return 0; }
+    // Small, so that drawing costs little beside the load.
+    QImage display{64, 48, QImage::Format_RGB32};
+    QImage* getDisplay() override { return &display; }
+    qint64 getDisplayHeight() const override { return display.height(); }
     bool setInhibitUpdates(bool) override { return false; }
     double DefaultTabStop() const override { return 0.5; }
     quint32 BackgroundColor() const override { return 0xFFFFFF; }

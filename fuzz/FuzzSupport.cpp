@@ -1,5 +1,11 @@
 #include "FuzzTargets.h"
 
+#include "FuzzRichTextControl.h"
+#include "richtext/model/RXDocument.h"
+#include "richtext/model/RXParagraph.h"
+#include "richtext/model/RXTabStop.h"
+#include "richtext/model/RXUtilities.h"
+
 #include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
@@ -22,6 +28,35 @@ void setFuzzFailHandler(FuzzFailHandler handler) {
 
 void FuzzFail(const char* rule, const char* detail) {
     gHandler(rule, detail);
+}
+
+FuzzMeasuring::FuzzMeasuring() {
+    RXUtilities::initialize();
+    TextMeasurer::install(&measurer);
+}
+
+FuzzMeasuring::~FuzzMeasuring() {
+    TextMeasurer::install(nullptr);
+}
+
+bool FuzzParagraphLengthsHeld(RXParagraph& paragraph) {
+    const auto within = [](double value, double low) {
+        return value >= low && value <= 100.0;
+    };
+    for (const auto& stop : paragraph.getTabStops()) {
+        if (!within(stop->getTabStop(), -100.0))
+            return false;
+    }
+    return within(paragraph.getLeftMargin(), 0.0) && within(paragraph.getRightMargin(), 0.0) &&
+           within(paragraph.getFirstIndent(), -100.0) && within(paragraph.getBeforeParagraphSpace(), 0.0) &&
+           within(paragraph.getAfterParagraphSpace(), 0.0) && paragraph.getLineSpacing() > 0.0 &&
+           paragraph.getLineSpacing() <= 100.0;
+}
+
+void FuzzComposeAndDraw(RXDocument& document) {
+    document.compose();
+    IRichTextControl& control = *document.parentControl;
+    document.draw(0, 0, control.getDisplayHeight());
 }
 
 const QString& FuzzScratchFolder() {

@@ -2,7 +2,7 @@
 // FuzzTargets.
 #include "FuzzTargets.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <memory>
 
@@ -14,7 +14,15 @@ void dropMessage(QtMsgType, const QMessageLogContext&, const QString&) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    static std::unique_ptr<QCoreApplication> app = std::make_unique<QCoreApplication>(*argc, *argv);
+    // The document programs draw what they load, and drawing text needs the fonts of a
+    // GUI application; no screen is needed for it.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Kept to the process's end, never destroyed: torn down among the exit's static
+    // destructors it would leave the font engines of the drawing unreachable, and the
+    // leak check would report them.
+    static QGuiApplication* const app = new QGuiApplication(*argc, *argv);
+    Q_UNUSED(app);
     qInstallMessageHandler(dropMessage);
     return 0;
 }

@@ -50,6 +50,7 @@ void FuzzTargets::ParagraphXml(const std::uint8_t* data, std::size_t size) {
         return;
     }
 
+    const FuzzMeasuring measuring;
     PasteControl control;
     RXDocument document(&control);
     control.doc = &document;
@@ -57,7 +58,7 @@ void FuzzTargets::ParagraphXml(const std::uint8_t* data, std::size_t size) {
     paragraph->addXmlNode(root);
     FUZZ_CHECK(std::isfinite(paragraph->pa.lineSpacing) && paragraph->pa.lineSpacing > 0);
     FUZZ_CHECK(paragraph->pa.alignment >= 1 && paragraph->pa.alignment <= 3);
-    FUZZ_CHECK(paragraph->pa.leftMargin >= 0 && paragraph->pa.rightMargin >= 0);
+    FUZZ_CHECK(FuzzParagraphLengthsHeld(*paragraph));
     FUZZ_CHECK(!paragraph->getText(false).contains(QLatin1Char('\r')));
     FUZZ_CHECK(!paragraph->getText(false).contains(QLatin1Char('\n')));
 
@@ -91,4 +92,6 @@ void FuzzTargets::ParagraphXml(const std::uint8_t* data, std::size_t size) {
     const qint64 inserted = target->insertXmlNode(again, 5, true);
     FUZZ_CHECK(inserted >= 0);
     FUZZ_CHECK(target->getLength() == before + inserted);
+    FUZZ_CHECK(FuzzParagraphLengthsHeld(*target));
+    FuzzComposeAndDraw(document);
 }

@@ -1,43 +1,14 @@
 #include "FuzzRichTextControl.h"
 #include "FuzzTargets.h"
 
-#include "platform/paint/TextMeasurer.h"
 #include "richtext/model/RXDocument.h"
 #include "richtext/model/RXParagraph.h"
 #include "richtext/model/RXStyleRun.h"
-#include "richtext/model/RXUtilities.h"
-
-#include <QFont>
 
 #include <cmath>
 #include <memory>
 
 namespace {
-
-// Lays text out without the platform's fonts, which a program without a GUI application
-// has not got: every character half as wide as the font is high.
-class RtfFuzzMeasurer final : public TextMeasurer {
-public:
-    double width(const QFont& font, const QString& text) const override { return 0.5 * size(font) * text.size(); }
-    double ascent(const QFont& font) const override { return 0.8 * size(font); }
-    double descent(const QFont& font) const override { return 0.2 * size(font); }
-    double lineSpacing(const QFont& font) const override { return size(font); }
-
-private:
-    static double size(const QFont& font) { return font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize(); }
-};
-
-// Installed for one input.
-struct RtfFuzzMeasuring {
-    RtfFuzzMeasuring() {
-        RXUtilities::initialize();
-        TextMeasurer::install(&measurer);
-    }
-    ~RtfFuzzMeasuring() { TextMeasurer::install(nullptr); }
-    RtfFuzzMeasuring(const RtfFuzzMeasuring&) = delete;
-    RtfFuzzMeasuring& operator=(const RtfFuzzMeasuring&) = delete;
-    RtfFuzzMeasurer measurer;
-};
 
 // A document on its own control, emptied as the control empties it before loading.
 struct RtfHostedDocument {
@@ -65,7 +36,7 @@ void checkRtfLoadUsable(RXDocument& document) {
         FUZZ_CHECK(paragraph != nullptr);
         FUZZ_CHECK(paragraph->getAlignment() >= 1 && paragraph->getAlignment() <= 3);
         FUZZ_CHECK(std::isfinite(paragraph->getLineSpacing()) && paragraph->getLineSpacing() > 0);
-        FUZZ_CHECK(paragraph->getLeftMargin() >= 0 && paragraph->getRightMargin() >= 0);
+        FUZZ_CHECK(FuzzParagraphLengthsHeld(*paragraph));
         for (qint64 k = 0; k < paragraph->getItemCount(); ++k) {
             if (const auto* run = dynamic_cast<const RXStyleRun*>(paragraph->getItem(k).get()))
                 FUZZ_CHECK(run->fontSize() >= 1 && run->fontSize() <= 1000);
@@ -94,12 +65,13 @@ bool isWrittenRtf(const QByteArray& rtf) {
 
 void FuzzTargets::RtfDocument(const std::uint8_t* data, std::size_t size) {
     const QByteArray rtf(reinterpret_cast<const char*>(data), qsizetype(size));
-    const RtfFuzzMeasuring measuring;
+    const FuzzMeasuring measuring;
 
     // The whole document from the text, written again and read back.
     RtfHostedDocument loaded;
     loaded.document.setRTF(rtf);
     checkRtfLoadUsable(loaded.document);
+    FuzzComposeAndDraw(loaded.document);
     const QByteArray written = loaded.document.getRTF();
     FUZZ_CHECK(isWrittenRtf(written));
     RtfHostedDocument again;
@@ -114,6 +86,7 @@ void FuzzTargets::RtfDocument(const std::uint8_t* data, std::size_t size) {
     const bool inserted = target.document.insertRtfString(rtf);
     FUZZ_CHECK(inserted == !rtf.isEmpty());
     checkRtfLoadUsable(target.document);
+    FuzzComposeAndDraw(target.document);
     FUZZ_CHECK(target.document.getParagraph(0)->getText(false).startsWith(QStringLiteral("abc")));
     const auto last = target.document.getParagraph(target.document.getParagraphCount() - 1);
     FUZZ_CHECK(last->getText(false).endsWith(QStringLiteral("def")));

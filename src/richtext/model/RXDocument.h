@@ -690,6 +690,13 @@ public:
     // whole or not at all.
     static bool isUsablePageSetup(double width, double height, double top, double bottom, double left,
                                   double right);
+    // A paragraph's length read from a file (a margin, indent, spacing or tab stop, in
+    // inches), held within the largest page a file may set: from 0 (or, for a first indent
+    // or a tab stop, from minus that page) up to it. A value that is no number reads as 0.
+    static double loadedLength(double inches, bool mayBeNegative = false);
+    // A line spacing read from a file (a factor of the line's height), held between a
+    // hundredth and a hundred lines; one of 0 or less, or no number, is single spacing.
+    static double loadedLineSpacing(double factor);
     // The two background timers, made anew and off.
     void startThreads();
     // Stops and drops both timers. Throws NilObjectException when they are gone already.

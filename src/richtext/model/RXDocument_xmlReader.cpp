@@ -13,12 +13,31 @@
 #include "richtext/model/XmlElement.h"
 #include "richtext/model/XmlElementTree.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 constexpr quint32 kXmlPageWhite = 0xFFFFFF;
 // The largest paper side a loaded file may set: beyond it, layout and drawing would work
 // on pages of absurd size.
 constexpr double kLargestLoadedPage = 100.0;
+// Line spacings a file may set, as factors of a line's height: beyond them a line would
+// be far taller or flatter than any page shows.
+constexpr double kSmallestLoadedLineSpacing = 0.01;
+constexpr double kLargestLoadedLineSpacing = 100.0;
 } // namespace
+
+double RXDocument::loadedLength(double inches, bool mayBeNegative) {
+    if (std::isnan(inches))
+        return 0.0;
+    return std::clamp(inches, mayBeNegative ? -kLargestLoadedPage : 0.0, kLargestLoadedPage);
+}
+
+double RXDocument::loadedLineSpacing(double factor) {
+    if (std::isnan(factor) || factor <= 0.0)
+        return 1.0;
+    return std::clamp(factor, kSmallestLoadedLineSpacing, kLargestLoadedLineSpacing);
+}
 
 bool RXDocument::isUsablePageSetup(double width, double height, double top, double bottom, double left,
                                    double right) {

@@ -7,6 +7,8 @@
 #include "richtext/model/XmlElement.h"
 #include "richtext/model/XmlElementTree.h"
 
+#include <algorithm>
+
 using RXUtilities::booleanToString;
 using RXUtilities::colorToString;
 using RXUtilities::stringToBoolean;
@@ -16,6 +18,11 @@ namespace {
 constexpr quint32 kWhite = 0xFFFFFF;
 constexpr quint32 kBlack = 0x000000;
 constexpr quint32 kColorBits = 0xFFFFFF;
+
+// An opacity in percent from a file, held from 0 to 100: drawing turns it into an alpha.
+double readPercentage(const QString& field) {
+    return std::clamp(XmlElementTree::toNumber(field), 0.0, 100.0);
+}
 } // namespace
 
 void RXObject::getXML(XmlElement&) {
@@ -80,9 +87,9 @@ void RXObject::readBaseXML(const XmlElement& element) {
     r.shadowColor = stringToColor(element.attribute(u"cusc"), kBlack);
     r.shadowBlur = XmlElementTree::toNumber(element.attribute(u"cusb"));
     r.shadowOffset = XmlElementTree::toNumber(element.attribute(u"cuso"));
-    r.shadowOpacity = XmlElementTree::toNumber(element.attribute(u"cusop"));
+    r.shadowOpacity = readPercentage(element.attribute(u"cusop"));
     r.shadowAngle = XmlElementTree::toNumber(element.attribute(u"cusa"));
-    r.colorOpacity = XmlElementTree::toNumber(element.attribute(u"cuto"));
+    r.colorOpacity = readPercentage(element.attribute(u"cuto"));
     assignRare(r);
 }
 

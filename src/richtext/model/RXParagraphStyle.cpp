@@ -1,5 +1,6 @@
 #include "richtext/model/RXParagraphStyle.h"
 
+#include "richtext/model/RXDocument.h"
 #include "richtext/model/RXParagraph.h"
 #include "richtext/model/RXUtilities.h"
 #include "richtext/model/XmlElement.h"
@@ -17,6 +18,12 @@ bool readParagraphFlag(const XmlElement& element, QStringView name) {
     return element.hasAttribute(name) && stringToBoolean(element.attribute(name));
 }
 
+// A style's spacing of 0 or less stays as read: the paragraph that takes it makes it
+// single spacing. Only spacings out of the layout's range are held.
+double heldLineSpacing(double factor) {
+    return factor > 0.0 ? RXDocument::loadedLineSpacing(factor) : (factor == factor ? factor : 0.0);
+}
+
 } // namespace
 
 RXParagraphStyle::RXParagraphStyle(IRichTextControl* parent, const QString& name)
@@ -25,34 +32,36 @@ RXParagraphStyle::RXParagraphStyle(IRichTextControl* parent, const QString& name
 
 RXParagraphStyle::RXParagraphStyle(IRichTextControl* parent, const RTFParagraphStyle& style)
     : RXCharacterStyle(parent, static_cast<const RTFCharacterStyle&>(style)) {
-    afterSpace = style.getAfterSpace();
+    // Applying the style hands its lengths to paragraphs: they are held as a paragraph's
+    // own are when read.
+    afterSpace = RXDocument::loadedLength(style.getAfterSpace());
     afterSpaceDefined = style.isAfterSpaceDefined();
     alignment = style.getAlignment();
     alignmentDefined = style.isAlignmentDefined();
-    beforeSpace = style.getBeforeSpace();
+    beforeSpace = RXDocument::loadedLength(style.getBeforeSpace());
     beforeSpaceDefined = style.isBeforeSpaceDefined();
-    firstIndent = style.getFirstIndent();
+    firstIndent = RXDocument::loadedLength(style.getFirstIndent(), true);
     firstIndentDefined = style.isFirstIndentDefined();
-    leftMargin = style.getLeftMargin();
+    leftMargin = RXDocument::loadedLength(style.getLeftMargin());
     leftMarginDefined = style.isLeftMarginDefined();
-    lineSpacing = style.getLineSpacing();
+    lineSpacing = heldLineSpacing(style.getLineSpacing());
     lineSpacingDefined = style.isLineSpacingDefined();
-    rightMargin = style.getRightMargin();
+    rightMargin = RXDocument::loadedLength(style.getRightMargin());
     rightMarginDefined = style.isRightMarginDefined();
 }
 
 RXParagraphStyle::RXParagraphStyle(IRichTextControl* parent, const XmlElement& element)
     : RXCharacterStyle(parent, element) {
-    afterSpace = XmlElementTree::toNumber(element.attribute(u"as"));
+    afterSpace = RXDocument::loadedLength(XmlElementTree::toNumber(element.attribute(u"as")));
     alignment = XmlElementTree::toInteger(element.attribute(u"a"));
-    beforeSpace = XmlElementTree::toNumber(element.attribute(u"bs"));
-    firstIndent = XmlElementTree::toNumber(element.attribute(u"fi"));
+    beforeSpace = RXDocument::loadedLength(XmlElementTree::toNumber(element.attribute(u"bs")));
+    firstIndent = RXDocument::loadedLength(XmlElementTree::toNumber(element.attribute(u"fi")), true);
     firstIndentDefined = stringToBoolean(element.attribute(u"fid"));
-    leftMargin = XmlElementTree::toNumber(element.attribute(u"lm"));
+    leftMargin = RXDocument::loadedLength(XmlElementTree::toNumber(element.attribute(u"lm")));
     leftMarginDefined = stringToBoolean(element.attribute(u"lmd"));
-    rightMargin = XmlElementTree::toNumber(element.attribute(u"rm"));
+    rightMargin = RXDocument::loadedLength(XmlElementTree::toNumber(element.attribute(u"rm")));
     rightMarginDefined = stringToBoolean(element.attribute(u"rmd"));
-    lineSpacing = XmlElementTree::toNumber(element.attribute(u"ls"));
+    lineSpacing = heldLineSpacing(XmlElementTree::toNumber(element.attribute(u"ls")));
     afterSpaceDefined = readParagraphFlag(element, u"asd");
     alignmentDefined = readParagraphFlag(element, u"ad");
     beforeSpaceDefined = readParagraphFlag(element, u"bsd");

@@ -17,6 +17,13 @@ bool isPictureOrTab(const RXObject* item) {
     return dynamic_cast<const RXPicture*>(item) || dynamic_cast<const RXTab*>(item);
 }
 
+// Whether an offset lies in front of a tab, picture or object that begins the paragraph
+// with no run before it (a split just before such an item leaves one there): what goes in
+// at the offset goes in front of the item, where the caret is drawn.
+bool isBeforeLeadingItem(const RXObject& found, qint64 offset) {
+    return found.isMonolithic() && found.getLength() > 0 && offset < found.getStartPosition();
+}
+
 } // namespace
 
 void RXParagraph::insertString(qint64 offset, const QString& text) {
@@ -35,9 +42,7 @@ void RXParagraph::insertString(qint64 offset, const QString& text) {
         target = items.back();
     } else {
         const auto& found = items[size_t(i)];
-        if (found->isMonolithic() && found->getLength() > 0 && offset < found->getStartPosition()) {
-            // The caret stands before a leading tab, picture or object (a split can leave one
-            // first with no run in front): the text goes there, where the caret is drawn.
+        if (isBeforeLeadingItem(*found, offset)) {
             // It looks like the text that follows, as it did when it went in after the item.
             std::shared_ptr<RXStyleRun> typed;
             for (qint64 k = i + 1; k < getItemCount() && !typed; ++k) {
@@ -111,13 +116,17 @@ qint64 RXParagraph::placeTabCharacter(qint64 offset) {
     length = -1;
     qint64 i = std::max<qint64>(findItem(offset, false), 0);
     std::shared_ptr<RXObject> target;
+    bool leading = false;
     if (!items.empty() && i > getItemCount() - 1) {
         i = getItemCount() - 1;
         target = items[size_t(i)];
     } else if (!items.empty()) {
-        if (items[size_t(i)]->isMonolithic())
+        // In front of a leading item the tab goes in at i with nothing to split or guard.
+        leading = isBeforeLeadingItem(*items[size_t(i)], offset);
+        if (!leading && items[size_t(i)]->isMonolithic())
             ++i;
-        target = getItem(i);
+        if (!leading)
+            target = getItem(i);
     }
 
     if (dynamic_cast<RXPicture*>(target.get())) {
@@ -128,12 +137,22 @@ qint64 RXParagraph::placeTabCharacter(qint64 offset) {
     }
     placeItem(i, std::make_shared<RXTab>(parentControl, true));
 
-    // The empty run after the tab carries the look of the text before it, for typing.
+    // The empty run after the tab carries the look of the text before it, for typing; in
+    // front of a leading item there is none, and it takes the look of the text after it,
+    // as text typed there does.
     std::shared_ptr<RXStyleRun> typing = newParagraphStyleRun(control().getDoc());
-    for (qint64 k = i; k >= 0; --k) {
+    bool styled = false;
+    for (qint64 k = i; k >= 0 && !styled; --k) {
         if (auto* before = dynamic_cast<RXStyleRun*>(items[size_t(k)].get())) {
             before->copyStyleData(typing.get());
-            break;
+            styled = true;
+        }
+    }
+    for (qint64 k = i + 1; leading && k < getItemCount() && !styled; ++k) {
+        if (auto* after = dynamic_cast<RXStyleRun*>(items[size_t(k)].get())) {
+            after->copyStyleData(typing.get());
+            typing->ChangeHyperLink(QString(), typing->rare().inNewWindow);
+            styled = true;
         }
     }
     placeItem(i + 1, typing);
@@ -185,8 +204,7 @@ void RXParagraph::insertPieces(qint64 offset, const QStringList& pieces) {
                 if (isTab) {
                     const qint64 placed = placeTabCharacter(at);
                     updatePositions(false);
-                    // A tab at offset 0 in front of a tab or picture goes in behind that item,
-                    // away from the caret: the shape is known only with the tab at the caret.
+                    // The shape is known only with the tab at the caret.
                     const bool atCaret = items[size_t(placed)]->getEndPosition() == at + 1;
                     current = std::static_pointer_cast<RXStyleRun>(items[size_t(placed + 1)]);
                     waitingAt = atCaret ? placed + 2 : -1;
@@ -259,6 +277,8 @@ void RXParagraph::insertObjects(qint64 offset, const ItemList& list) {
     qint64 i = findItem(offset, true);
     if (i < 0) {
         i = 0;
+    } else if (i < getItemCount() && isBeforeLeadingItem(*items[size_t(i)], offset)) {
+        // The items go in at i, in front of the leading item.
     } else {
         std::shared_ptr<RXObject> target;
         if (i > getItemCount() - 1) {

@@ -65,16 +65,16 @@ void RXParagraph::getXML(XmlElement& element) {
 }
 
 void RXParagraph::addXMLParagraphAttributes(const XmlElement& element) {
-    pa.afterSpace = toNumber(element.attribute(u"as"));
-    pa.beforeSpace = toNumber(element.attribute(u"bs"));
-    // The setters' corrections, without their marking: a file without "ls" (never one this
-    // program wrote) would otherwise give lines of no height.
-    const double lineSpacing = toNumber(element.attribute(u"ls"));
-    pa.lineSpacing = lineSpacing > 0 ? lineSpacing : 1.0;
+    // Each length held within what a page can hold before the layout computes with it; a
+    // file without "ls" (never one this program wrote) gets single spacing, not lines of
+    // no height. The setters' marking is not wanted here.
+    pa.afterSpace = RXDocument::loadedLength(toNumber(element.attribute(u"as")));
+    pa.beforeSpace = RXDocument::loadedLength(toNumber(element.attribute(u"bs")));
+    pa.lineSpacing = RXDocument::loadedLineSpacing(toNumber(element.attribute(u"ls")));
     setAlignment(toInteger(element.attribute(u"a")));
-    pa.leftMargin = std::max(0.0, toNumber(element.attribute(u"lm")));
-    pa.rightMargin = std::max(0.0, toNumber(element.attribute(u"rm")));
-    pa.firstIndent = toNumber(element.attribute(u"fi"));
+    pa.leftMargin = RXDocument::loadedLength(toNumber(element.attribute(u"lm")));
+    pa.rightMargin = RXDocument::loadedLength(toNumber(element.attribute(u"rm")));
+    pa.firstIndent = RXDocument::loadedLength(toNumber(element.attribute(u"fi")), true);
     const RXDocument* document = checked(control().getDoc(), "document");
     const auto style = document->getParagraphStyle(element.attribute(u"ps"));
     pa.paragraphStyle = style ? style->getId() : 0;
@@ -101,7 +101,8 @@ void RXParagraph::addXMLTabstops(const XmlElement& element) {
         const qsizetype colon = entry.indexOf(QLatin1Char(':'));
         const QStringView kind = colon < 0 ? entry : entry.left(colon);
         const QStringView position = colon < 0 ? QStringView() : entry.mid(colon + 1);
-        Entry stop{toInteger(kind), toNumber(position), 0, qsizetype(read.size())};
+        Entry stop{toInteger(kind), RXDocument::loadedLength(toNumber(position), true), 0,
+                   qsizetype(read.size())};
         // The stops are placed as adding them one by one places them: a new stop goes in
         // front of those of equal position, except while its position is the smallest so
         // far, when it goes right behind the first of them. Sorted once, a long "ts" reads

@@ -11,8 +11,6 @@
 
 using RXUtilities::booleanToString;
 using RXUtilities::stringToBoolean;
-using RXUtilities::stringToColor;
-
 
 RXStyleRun::RXStyleRun(IRichTextControl* parent, const XmlElement& element, bool newId)
     : RXStyleRun(parent, newId) {
@@ -21,22 +19,16 @@ RXStyleRun::RXStyleRun(IRichTextControl* parent, const XmlElement& element, bool
     setFont(element.attribute(u"f"));
     italic = stringToBoolean(element.attribute(u"i"));
     setFontSize(std::min(XmlElementTree::toInteger(element.attribute(u"s")), RXCharacterStyle::kMaxFontSize));
-    originalFontSize = std::min(XmlElementTree::toNumber(element.attribute(u"os")), double(RXCharacterStyle::kMaxFontSize));
+    // The size a script run goes back to: from 0 (none read) to the largest font size.
+    originalFontSize = std::clamp(XmlElementTree::toNumber(element.attribute(u"os")), 0.0,
+                                  double(RXCharacterStyle::kMaxFontSize));
     characterStyle = XmlElementTree::toInteger(element.attribute(u"cs"));
 
-    // A run's missing link colours are the control's, not the white of other items.
+    // A run's missing link colours are the control's, not the white of other items. Its
+    // opacity and shadow came with the attributes every item shares.
     const IRichTextControl& c = control();
     readHyperLinkXML(element, c.defaultHyperLinkColor(), c.defaultHyperLinkColorRollover(),
                      c.defaultHyperLinkColorVisited(), c.defaultHyperLinkColorDisabled());
-    Rare r = rare();
-    r.colorOpacity = XmlElementTree::toNumber(element.attribute(u"cuto"));
-    r.hasShadow = stringToBoolean(element.attribute(u"cuhs"));
-    r.shadowBlur = XmlElementTree::toNumber(element.attribute(u"cusb"));
-    r.shadowOffset = XmlElementTree::toNumber(element.attribute(u"cuso"));
-    r.shadowOpacity = XmlElementTree::toNumber(element.attribute(u"cusop"));
-    r.shadowAngle = XmlElementTree::toNumber(element.attribute(u"cusa"));
-    r.shadowColor = stringToColor(element.attribute(u"cusc"), 0x000000);
-    assignRare(r);
 
     if (stringToBoolean(element.attribute(u"sps")))
         scriptLevel = 1;

@@ -17,11 +17,16 @@
 
 namespace {
 
-// Twips of the reader's attributes cut toward zero, in inches.
-double twipsInInches(double twips) {
+// Twips of the reader's attributes cut toward zero, in inches, held within what a page
+// can hold.
+double twipsInInches(double twips, bool mayBeNegative = false) {
     if (!std::isfinite(twips))
         return 0.0;
-    return RTFUtilities::TWIPSToInches(qint64(std::trunc(twips)));
+    // Beyond a billion twips every length is held at the largest anyway; the cut keeps the
+    // conversion to whole twips defined.
+    constexpr double kFarBeyond = 1e9;
+    const double cut = std::trunc(std::clamp(twips, -kFarBeyond, kFarBeyond));
+    return RXDocument::loadedLength(RTFUtilities::TWIPSToInches(qint64(cut)), mayBeNegative);
 }
 
 // The model's alignment codes for the reader's: the control has no justified alignment.
@@ -149,8 +154,8 @@ void RxcRtfReader::updateParagraphAttributes() {
     const RTFParagraphAttributes& attributes = getCurrentParagraphAttributes();
     paragraph.setBeforeSpace(twipsInInches(attributes.beforeSpace));
     paragraph.setAfterSpace(twipsInInches(attributes.afterspace));
-    paragraph.setLineSpacing(std::isfinite(attributes.lineSpacing) ? attributes.lineSpacing / 240.0 : 1.0);
-    paragraph.setFirstIndent(twipsInInches(attributes.firstIndent));
+    paragraph.setLineSpacing(RXDocument::loadedLineSpacing(attributes.lineSpacing / 240.0));
+    paragraph.setFirstIndent(twipsInInches(attributes.firstIndent, true));
     paragraph.setLeftMargin(twipsInInches(attributes.leftMargin));
     paragraph.setRightMargin(twipsInInches(attributes.rightMargin));
     paragraph.setBackgroundColor(attributes.backgroundColor);
@@ -158,7 +163,7 @@ void RxcRtfReader::updateParagraphAttributes() {
     paragraph.setPageBreak(attributes.pageBreak);
     paragraph.clearTabStops();
     for (const qint64 stop : attributes.tabStops)
-        paragraph.addTabStop(1, RTFUtilities::TWIPSToInches(stop));
+        paragraph.addTabStop(1, RXDocument::loadedLength(RTFUtilities::TWIPSToInches(stop), true));
     paragraph.verifyAttibutes();
     paragraph.reset();
     updateStyleAttributes();

@@ -1,10 +1,15 @@
 #include "EditingFixture.h"
 
+#include "richtext/model/RXCustom.h"
+#include "richtext/model/RXStyleRun.h"
+#include "richtext/model/RXTab.h"
 #include "support/richtext/RecordingEditMenu.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+
+#include <functional>
 
 namespace {
 
@@ -145,6 +150,114 @@ TEST_F(RichTextClipboard, EditMenusClearRunsTheControlsClearWhileItHasTheFocus) 
     control->selectSegment(0, 0, 0, 2);
     handler();
     EXPECT_EQ(texts(), QStringList{QStringLiteral("cdef")});
+}
+
+// What the host pastes (text, RTF or the control's XML) in front of a tab, picture or
+// object at the start of a paragraph goes in front of it, in its own order: the same
+// whether the paste's own line end split the paragraph there or a Return did before.
+class RichTextPasteOrder : public EditingFixture {
+protected:
+    // "ab", the item, "cd" in one paragraph, the caret after "ab"; gives the item.
+    std::shared_ptr<RXObject> startWith(const std::function<void(RichText&)>& insertItem) {
+        control->setAllowPictures(true);
+        openWith({QStringLiteral("abcd")});
+        control->setInsertionPoint(qint64(0), qint64(2), false);
+        insertItem(*control);
+        control->setInsertionPoint(qint64(0), qint64(2), false);
+        const auto paragraph = doc().getParagraph(0);
+        for (qint64 i = 0; i < paragraph->getItemCount(); ++i)
+            if (!dynamic_cast<RXStyleRun*>(paragraph->getItem(i).get()))
+                return paragraph->getItem(i);
+        ADD_FAILURE() << "no item went in";
+        return nullptr;
+    }
+
+    // The paragraph's items in order: a run's text, "#" for the item, "\t" for another tab,
+    // "P" for another picture.
+    QString shown(qint64 index, const std::shared_ptr<RXObject>& item) {
+        QString out;
+        const auto paragraph = doc().getParagraph(index);
+        for (qint64 i = 0; paragraph && i < paragraph->getItemCount(); ++i) {
+            const auto each = paragraph->getItem(i);
+            if (each == item)
+                out += QLatin1Char('#');
+            else if (dynamic_cast<RXTab*>(each.get()))
+                out += QLatin1Char('\t');
+            else if (dynamic_cast<RXPicture*>(each.get()))
+                out += QLatin1Char('P');
+            else
+                out += each->getText(false);
+        }
+        return out;
+    }
+};
+
+TEST_F(RichTextPasteOrder, PastesGoInFrontOfALeadingItemInTheirOrder) {
+    const std::pair<const char*, std::function<void(RichText&)>> kinds[] = {
+        {"tab",
+         [](RichText& c) {
+             c.insertTab(1);
+         }},
+        {"picture",
+         [](RichText& c) {
+             c.insertPicture(filledPicture(6, 6, qRgb(0, 128, 0)), QString());
+         }},
+        {"custom object",
+         [](RichText& c) {
+             c.insertCustomObject(std::make_shared<RXCustom>(&c, 8, 8, true), QString());
+         }},
+    };
+    using Paste = std::function<void(RichText&, const QString&)>;
+    const Paste asText = [](RichText& c, const QString& text) {
+        c.insertText(text);
+    };
+    const Paste asRtf = [](RichText& c, const QString& text) {
+        c.insertRTF(text.toUtf8());
+    };
+    const Paste asXml = [](RichText& c, const QString& text) {
+        c.insertXML(text);
+    };
+    const QString xmlTail = QStringLiteral("<RXStyleRun t=\"X\"/></RXParagraph></Paragraphs></x>");
+    struct Case {
+        const char* name;
+        Paste paste;
+        // The whole paste, its line end first; and what follows that line end on its own.
+        QString splitting, rest;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"text", asText, QStringLiteral("\rX"), QStringLiteral("X"), QStringLiteral("X#cd")},
+        {"text with a tab", asText, QStringLiteral("\r\tX"), QStringLiteral("\tX"), QStringLiteral("\tX#cd")},
+        {"RTF", asRtf, QStringLiteral("{\\rtf1 \\par X}"), QStringLiteral("{\\rtf1 X}"),
+         QStringLiteral("X#cd")},
+        {"RTF with a tab", asRtf, QStringLiteral("{\\rtf1 \\par\\tab X}"), QStringLiteral("{\\rtf1 \\tab X}"),
+         QStringLiteral("\tX#cd")},
+        {"XML", asXml, QStringLiteral("<x><Paragraphs><RXParagraph/><RXParagraph>") + xmlTail,
+         QStringLiteral("<x><Paragraphs><RXParagraph>") + xmlTail, QStringLiteral("X#cd")},
+        {"XML with a tab", asXml,
+         QStringLiteral("<x><Paragraphs><RXParagraph/><RXParagraph><RXTab/>") + xmlTail,
+         QStringLiteral("<x><Paragraphs><RXParagraph><RXTab/>") + xmlTail, QStringLiteral("\tX#cd")},
+    };
+    for (const auto& [kind, insertItem] : kinds) {
+        for (const Case& c : cases) {
+            for (const bool returnFirst : {false, true}) {
+                SCOPED_TRACE(std::string(kind) + ", " + c.name +
+                             (returnFirst ? ", after a Return" : ", split by the paste"));
+                const auto item = startWith(insertItem);
+                ASSERT_TRUE(item);
+                if (returnFirst) {
+                    control->insertText(QStringLiteral("\r"));
+                    c.paste(*control, c.rest);
+                } else {
+                    c.paste(*control, c.splitting);
+                }
+                EXPECT_EQ(texts().size(), 2);
+                EXPECT_EQ(shown(0, item).toStdString(), "ab");
+                EXPECT_EQ(shown(1, item).toStdString(), c.expected.toStdString());
+                EXPECT_EQ(caret(), QStringLiteral("(1, %1)").arg(c.expected.indexOf(QLatin1Char('#'))));
+            }
+        }
+    }
 }
 
 } // namespace

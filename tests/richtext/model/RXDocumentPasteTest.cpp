@@ -1,12 +1,16 @@
 #include "ModelFixture.h"
 #include "ParagraphNotation.h"
 
+#include "richtext/model/RXCustom.h"
 #include "richtext/model/RXInsertionPoint.h"
+#include "richtext/model/RXPicture.h"
 #include "richtext/model/RXStyleRun.h"
+#include "richtext/model/RXTab.h"
 
 #include <QStringList>
 
 #include <algorithm>
+#include <functional>
 
 // Pasting text with tabs and line ends at the caret. The document puts the pieces of one
 // paragraph in together; the reference here puts each piece in on its own, as typing
@@ -213,5 +217,131 @@ TEST_F(RXDocumentPasteTest, TextAfterAPastedTabStaysAtTheCaret) {
         document->insertString(c.text, nullptr);
         EXPECT_EQ(document->getParagraph(0)->getText(false), c.expected) << c.text.toStdString();
         EXPECT_EQ(caret().io.offset, c.offset + c.text.size()) << c.text.toStdString();
+    }
+}
+
+// A paste that lands in front of a tab, picture or object at the start of a paragraph (a
+// line end just before such an item leaves it there) goes in front of it, in its own order,
+// whether the paragraph was split by the paste itself or by a Return composed before it.
+class RXDocumentPasteBeforeLeadingItemTest : public ModelFixture {
+protected:
+    RXDocumentPasteBeforeLeadingItemTest() { control.allowPictures = true; }
+
+    RXInsertionPoint& caret() { return document->getInsertionPoint(); }
+
+    // "ab", the item, "cd" (bold) in one composed paragraph, the caret after "ab".
+    void start(const std::shared_ptr<RXObject>& item) {
+        leading = item;
+        auto before = std::make_shared<RXStyleRun>(&control, QStringLiteral("ab"), true, -1);
+        auto after = std::make_shared<RXStyleRun>(&control, QStringLiteral("cd"), true, -1);
+        after->bold = true;
+        document->clearParagraphs();
+        paragraphWith(0, {before, item, after});
+        document->compose();
+        caret().reset();
+        caret().setInsertionPoint(0, 2, true, false);
+    }
+
+    // The paragraph's items in order: a run's text, "#" for the item the paragraph started
+    // with, "\t" for any other tab, "P" for any other picture.
+    QString shown(RXParagraph& paragraph) const {
+        QString out;
+        for (qint64 i = 0; i < paragraph.getItemCount(); ++i) {
+            const auto item = paragraph.getItem(i);
+            if (item == leading)
+                out += QLatin1Char('#');
+            else if (dynamic_cast<RXTab*>(item.get()))
+                out += QLatin1Char('\t');
+            else if (dynamic_cast<RXPicture*>(item.get()))
+                out += QLatin1Char('P');
+            else
+                out += item->getText(false);
+        }
+        return out;
+    }
+
+    std::shared_ptr<RXObject> leading;
+};
+
+TEST_F(RXDocumentPasteBeforeLeadingItemTest, PastedContentKeepsItsOrderInFrontOfTheItem) {
+    using Make = std::function<std::shared_ptr<RXObject>(IRichTextControl*)>;
+    const std::pair<const char*, Make> kinds[] = {
+        {"tab",
+         [](IRichTextControl* c) {
+             return std::make_shared<RXTab>(c, true);
+         }},
+        {"picture",
+         [](IRichTextControl* c) {
+             return std::make_shared<RXPicture>(c, RXPicture::createNewPicture(4, 4), true, false);
+         }},
+        {"custom object",
+         [](IRichTextControl* c) {
+             return std::make_shared<RXCustom>(c, 5, 5, true);
+         }},
+    };
+    using Paste = std::function<void(RXDocument&, const QString&)>;
+    const Paste asText = [](RXDocument& d, const QString& text) {
+        d.insertString(text, nullptr);
+    };
+    const Paste asRtf = [](RXDocument& d, const QString& text) {
+        d.insertRtfString(text.toUtf8());
+    };
+    const Paste asXml = [](RXDocument& d, const QString& text) {
+        d.insertXml(text, false, false);
+    };
+    // The control's tab and picture commands put one item in at the caret; a text that
+    // begins with a line end types it first.
+    const Paste asTabItem = [this](RXDocument& d, const QString& text) {
+        if (text.startsWith(QLatin1Char('\r')))
+            d.insertString(QStringLiteral("\r"), nullptr);
+        d.insertObject(std::make_shared<RXTab>(&control, true));
+    };
+    const QString xmlTail = QStringLiteral("<RXStyleRun t=\"X\"/></RXParagraph></Paragraphs></x>");
+    struct Case {
+        const char* name;
+        Paste paste;
+        // The whole paste, its line end first; and what follows that line end on its own.
+        QString splitting, rest;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"text", asText, QStringLiteral("\rX"), QStringLiteral("X"), QStringLiteral("X#cd")},
+        {"text with a tab", asText, QStringLiteral("\r\tX"), QStringLiteral("\tX"), QStringLiteral("\tX#cd")},
+        {"text of tabs", asText, QStringLiteral("\r\t\t"), QStringLiteral("\t\t"), QStringLiteral("\t\t#cd")},
+        {"RTF", asRtf, QStringLiteral("{\\rtf1 \\par X}"), QStringLiteral("{\\rtf1 X}"),
+         QStringLiteral("X#cd")},
+        {"RTF with a tab", asRtf, QStringLiteral("{\\rtf1 \\par\\tab X}"), QStringLiteral("{\\rtf1 \\tab X}"),
+         QStringLiteral("\tX#cd")},
+        {"XML", asXml, QStringLiteral("<x><Paragraphs><RXParagraph/><RXParagraph>") + xmlTail,
+         QStringLiteral("<x><Paragraphs><RXParagraph>") + xmlTail, QStringLiteral("X#cd")},
+        {"XML with a tab", asXml,
+         QStringLiteral("<x><Paragraphs><RXParagraph/><RXParagraph><RXTab/>") + xmlTail,
+         QStringLiteral("<x><Paragraphs><RXParagraph><RXTab/>") + xmlTail, QStringLiteral("\tX#cd")},
+        {"a tab item", asTabItem, QStringLiteral("\r"), QString(), QStringLiteral("\t#cd")},
+    };
+    for (const auto& [kind, make] : kinds) {
+        for (const Case& c : cases) {
+            for (const bool returnComposedFirst : {false, true}) {
+                SCOPED_TRACE(std::string(kind) + ", " + c.name +
+                             (returnComposedFirst ? ", after a composed Return" : ", split by the paste"));
+                start(make(&control));
+                if (returnComposedFirst) {
+                    document->insertString(QStringLiteral("\r"), nullptr);
+                    document->compose();
+                    c.paste(*document, c.rest);
+                } else {
+                    c.paste(*document, c.splitting);
+                }
+                ASSERT_EQ(document->getParagraphCount(), 2);
+                EXPECT_EQ(shown(*document->getParagraph(0)).toStdString(), "ab");
+                auto second = document->getParagraph(1);
+                EXPECT_EQ(shown(*second).toStdString(), c.expected.toStdString());
+                // The caret stands behind what came in, in front of the item.
+                EXPECT_EQ(caret().getCurrentParagraph(), second.get());
+                EXPECT_EQ(caret().io.offset, c.expected.indexOf(QLatin1Char('#')));
+                document->compose();
+                EXPECT_EQ(shown(*second).toStdString(), c.expected.toStdString());
+            }
+        }
     }
 }

@@ -334,19 +334,19 @@ TEST_F(RXParagraphEditingTest, AParagraphOfOnlyAPictureATabOrAMarkerTakesEveryEd
         const Edit& apply;
         const char* after;
     } cases[] = {
-        // Typed where the caret at offset 0 is drawn: before the item.
+        // Typed, tabbed or inserted where the caret at offset 0 is drawn: before the item.
         {"[PIC]", "type", type, "[X][PIC]"},
         {"[TAB]", "type", type, "[X][TAB]"},
         {"[MARK]", "type", type, "[MARK][X]"},
-        {"[PIC]", "tab", tab, "[PIC][TAB][]"},
-        {"[TAB]", "tab", tab, "[TAB][TAB][]"},
+        {"[PIC]", "tab", tab, "[TAB][][PIC]"},
+        {"[TAB]", "tab", tab, "[TAB][][TAB]"},
         {"[MARK]", "tab", tab, "[MARK][TAB][]"},
         {"[PIC]", "delete", deleteFirst, ""},
         {"[TAB]", "delete", deleteFirst, ""},
         {"[MARK]", "delete", deleteFirst, "[MARK]"},
         {"[PIC]", "delete one", deleteOne, ""},
         {"[MARK]", "delete one", deleteOne, "[MARK]"},
-        {"[PIC]", "insert", insertRun, "[PIC][x|i][]"},
+        {"[PIC]", "insert", insertRun, "[x|i][PIC]"},
         {"[MARK]", "insert", insertRun, "[MARK][x|i]"},
         {"[PIC]", "tidy", tidy, "[][PIC][]"},
         {"[TAB]", "tidy", tidy, "[TAB]"},

@@ -190,8 +190,9 @@ TEST_F(RXParagraphStyleSources, BadParagraphNumbersReadWithoutFailing) {
     EXPECT_DOUBLE_EQ(style.getBeforeSpace(), 0.0);
     EXPECT_DOUBLE_EQ(style.getFirstIndent(), 0.0);
     EXPECT_DOUBLE_EQ(style.getLeftMargin(), 0.0);
-    EXPECT_DOUBLE_EQ(style.getRightMargin(), -1e300);
-    EXPECT_DOUBLE_EQ(style.getLineSpacing(), 1e300);
+    // Held within what a page can hold.
+    EXPECT_DOUBLE_EQ(style.getRightMargin(), 0.0);
+    EXPECT_DOUBLE_EQ(style.getLineSpacing(), 100.0);
     EXPECT_FALSE(style.isAlignmentDefined());
 }
 

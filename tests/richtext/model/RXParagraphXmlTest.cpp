@@ -228,14 +228,15 @@ TEST_F(RXParagraphXmlTest, TabStopsReadAsAddingThemOneByOnePlacesThem) {
 
 TEST_F(RXParagraphXmlTest, AHundredThousandTabStopsRead) {
     QString entries;
+    // A thousandth of an inch apart, up to the widest page.
     for (int i = 100000; i > 0; --i)
-        entries += QStringLiteral("1:%1 ").arg(i);
+        entries += QStringLiteral("1:%1 ").arg(i / 1000.0);
     XmlElement element(QStringLiteral("RXParagraph"));
     element.setAttribute(QStringLiteral("ts"), entries);
     auto paragraph = read(element);
     ASSERT_EQ(paragraph->tabStops.size(), 100000u);
-    EXPECT_EQ(paragraph->tabStops.front()->getTabStop(), 1.0);
-    EXPECT_EQ(paragraph->tabStops.back()->getTabStop(), 100000.0);
+    EXPECT_EQ(paragraph->tabStops.front()->getTabStop(), 0.001);
+    EXPECT_EQ(paragraph->tabStops.back()->getTabStop(), 100.0);
 }
 
 TEST_F(RXParagraphXmlTest, OnlyTheParagraphsOwnStopsAreWritten) {
