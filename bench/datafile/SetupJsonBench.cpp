@@ -94,6 +94,10 @@ void BM_ImportLongPassword(benchmark::State& state) {
     state.counters["peak_per_file_byte"] = double(peakKiB) * 1024 / double(text.size());
 }
 // About 5 MB and 10 MB of file, the second just under the cap: twice the file, twice the time.
-BENCHMARK(BM_ImportLongPassword)->Arg(2'800'000)->Arg(5'600'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImportLongPassword)
+    ->Arg(2'800'000)
+    ->Arg(5'600'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace

@@ -2,7 +2,6 @@
 
 #include "platform/DataFolderGuard.h"
 #include "platform/DialogService.h"
-#include "platform/FileDialogFolder.h"
 #include "platform/NameOnlyFileIconProvider.h"
 
 #include <QAbstractButton>

@@ -130,9 +130,13 @@ TEST_F(OutsideDataFolderPrintDialogTest, TypingTheDataFolderListsItWithoutDroppi
         QTest::keyClicks(field, QString(key));
         if (key != QLatin1Char('/'))
             continue;
-        // A folder typed in full: its listing comes before the next key.
+        // A folder typed in full: its listing comes before the next key (the root's may have
+        // come while the dialog opened).
         const QString folder = QDir::cleanPath(field->text());
-        ASSERT_TRUE(waitFor([&] { return loaded.contains(folder); })) << folder.toStdString();
+        const auto listed = [&] {
+            return loaded.contains(folder) || files->rowCount(files->index(folder)) > 0;
+        };
+        ASSERT_TRUE(waitFor(listed)) << folder.toStdString();
     }
     ASSERT_EQ(field->text(), typed);
     const QModelIndex dataFolder = files->index(DataPaths::dataFolder());

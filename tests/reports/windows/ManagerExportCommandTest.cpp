@@ -259,8 +259,9 @@ TEST_F(ManagerExportCommand, AHardLinkToTheDataFileIsRefusedAndNothingStarts) {
     winReports& window = Manager();
     ChooseReport(window, QStringLiteral("Raw Comm Log"));
     Export(window, Target());
-    EXPECT_EQ(Boxes(), QStringList{QStringLiteral("The data folder cannot be used here. / It holds the "
-                                                  "station's live data file. Choose a file in another folder.")});
+    EXPECT_EQ(Boxes(), QStringList{QStringLiteral(
+                           "The data folder cannot be used here. / It holds the station's live data file. "
+                           "Choose a file in another folder.")});
     EXPECT_EQ(window.ThreadExport->State(), PXR_Thread::kNotRunning);
     EXPECT_EQ(Bytes(Target()), bytes);
     EXPECT_EQ(Bytes(dataFile), bytes);

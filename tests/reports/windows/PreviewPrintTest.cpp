@@ -365,7 +365,8 @@ protected:
 TEST_F(PrintToFileTest, AFileInTheDataFolderIsRefusedBeforeQtOpensIt) {
     ASSERT_TRUE(QFile::link(home.dataFolder(), folder.filePath(QStringLiteral("link"))));
     const QString secondName = folder.filePath(QStringLiteral("second name.pdf"));
-    ASSERT_EQ(::link(QFile::encodeName(dataFile()).constData(), QFile::encodeName(secondName).constData()), 0);
+    ASSERT_EQ(
+        ::link(QFile::encodeName(dataFile()).constData(), QFile::encodeName(secondName).constData()), 0);
     const struct {
         const char* name;
         QString file;

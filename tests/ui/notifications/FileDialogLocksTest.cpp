@@ -121,7 +121,8 @@ TEST_F(NotificationWindowFixture, ExportsRefuseAHardLinkToTheDataFile) {
     ASSERT_GE(before.size(), 2u);
     QTemporaryDir elsewhere;
     const QString linked = elsewhere.filePath(QStringLiteral("exported.txt"));
-    ASSERT_EQ(::link(QFile::encodeName(dataFilePath()).constData(), QFile::encodeName(linked).constData()), 0);
+    ASSERT_EQ(::link(QFile::encodeName(dataFilePath()).constData(), QFile::encodeName(linked).constData()),
+              0);
     const qint64 size = QFileInfo(dataFilePath()).size();
     winNotifications1& w = open();
     const struct {
