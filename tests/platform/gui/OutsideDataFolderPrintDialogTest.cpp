@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QLockFile>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QSet>
@@ -69,16 +70,24 @@ protected:
                                "PRAGMA journal_mode=WAL; CREATE TABLE t_log(x); INSERT INTO t_log VALUES(1);",
                                nullptr, nullptr, nullptr),
                   SQLITE_OK);
+        // The instance lock, held as the program holds it where there is no runtime folder.
+        ASSERT_TRUE(instance.tryLock(0));
         before = locks();
-        ASSERT_GE(before.size(), 2u);
+        ASSERT_GE(before.size(), 3u);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(elsewhere.filePath(QStringLiteral("printed.pdf")));
     }
-    void TearDown() override { sqlite3_close(db); }
+    void TearDown() override {
+        sqlite3_close(db);
+        instance.unlock();
+    }
 
     static QString dataFile() { return DataPaths::dataFolder() + QStringLiteral("/Fulgara Data.sqlite"); }
+    static QString instanceLockFile() {
+        return DataPaths::dataFolder() + QStringLiteral("/Fulgara Simulator.lock");
+    }
     static std::vector<std::string> locks() {
-        return FileLocks::held(::getpid(), FileLocks::withCompanions(dataFile()));
+        return FileLocks::held(::getpid(), FileLocks::withCompanions(dataFile()) << instanceLockFile());
     }
 
     // Qt's dialog shown with "print to file" chosen, its field focused and empty.
@@ -108,6 +117,7 @@ protected:
     TempDataHome home;
     QTemporaryDir elsewhere;
     sqlite3* db = nullptr;
+    QLockFile instance{instanceLockFile()};
     std::vector<std::string> before;
     QPrinter printer{QPrinter::HighResolution};
 };
