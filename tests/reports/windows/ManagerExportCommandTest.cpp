@@ -1,7 +1,8 @@
 #include "ManagerFixture.h"
 
-#include "platform/DesktopServices.h"
 #include "datafile/gDataFile.h"
+#include "platform/DesktopServices.h"
+#include "platform/FileIdentity.h"
 
 #include <QDir>
 #include <QFile>
@@ -251,10 +252,12 @@ TEST_F(ManagerExportCommand, ARefusedPeriodOrACancelledDialogStartsNothing) {
 }
 
 // A second name of the data file in another folder is the data file all the same: refused
-// with the data folder's own words before any export starts, and the data file keeps its bytes.
+// with the data folder's own words before any export starts, and the data file stays as it
+// was (its size and its identity only: a descriptor of the live file opened here would drop
+// SQLite's locks).
 TEST_F(ManagerExportCommand, AHardLinkToTheDataFileIsRefusedAndNothingStarts) {
     const QString dataFile = QDir(home.dataFolder()).filePath(QString::fromUtf8(gDataFile::kDataFileName));
-    const QByteArray bytes = Bytes(dataFile);
+    const qint64 size = QFileInfo(dataFile).size();
     ASSERT_EQ(::link(QFile::encodeName(dataFile).constData(), QFile::encodeName(Target()).constData()), 0);
     winReports& window = Manager();
     ChooseReport(window, QStringLiteral("Raw Comm Log"));
@@ -263,8 +266,9 @@ TEST_F(ManagerExportCommand, AHardLinkToTheDataFileIsRefusedAndNothingStarts) {
                            "The data folder cannot be used here. / It holds the station's live data file. "
                            "Choose a file in another folder.")});
     EXPECT_EQ(window.ThreadExport->State(), PXR_Thread::kNotRunning);
-    EXPECT_EQ(Bytes(Target()), bytes);
-    EXPECT_EQ(Bytes(dataFile), bytes);
+    EXPECT_TRUE(Ended());
+    EXPECT_EQ(QFileInfo(Target()).size(), size);
+    EXPECT_EQ(FileIdentity::of(Target()), FileIdentity::of(dataFile));
     EXPECT_TRUE(opened.isEmpty());
 }
 
