@@ -48,22 +48,8 @@ QString modGlobals::TypeOfException(const std::exception* error) {
 }
 
 namespace {
-// Whole characters: a surrogate pair is one field, never two halves.
-QStringList characters(const QString& text) {
-    QStringList out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const bool pair =
-            text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
-        out << text.mid(i, pair ? 2 : 1);
-        if (pair)
-            ++i;
-    }
-    return out;
-}
-
 QStringList fieldsOf(const QString& text, const QString& delimiter) {
-    return delimiter.isEmpty() ? characters(text) : text.split(delimiter, Qt::KeepEmptyParts);
+    return text.split(delimiter, Qt::KeepEmptyParts);
 }
 
 // Reversal: fixed by the number of fields alone, and undone by itself.
@@ -71,9 +57,44 @@ QStringList rearranged(QStringList fields) {
     std::reverse(fields.begin(), fields.end());
     return fields;
 }
+
+// Where the whole character that starts at `at` ends.
+qsizetype characterEnd(const QString& text, qsizetype at) {
+    const bool pair =
+        text.at(at).isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate();
+    return at + (pair ? 2 : 1);
+}
+
+qsizetype characterCount(const QString& text) {
+    qsizetype count = 0;
+    for (qsizetype at = 0; at < text.size(); at = characterEnd(text, at))
+        ++count;
+    return count;
+}
+
+// The empty delimiter's reversal, done in one string of the text's size: a list of one-character
+// strings costs some sixty bytes for every character, and a long password would take a
+// gigabyte. The same rule as for fields: the text stays as it is when its reversal would read
+// back as other characters (a lone low and a lone high surrogate meeting as a pair).
+QString reversedCharacters(const QString& text) {
+    QString result(text.size(), Qt::Uninitialized);
+    QChar* to = result.data() + text.size();
+    qsizetype count = 0;
+    for (qsizetype at = 0; at < text.size(); ++count) {
+        const qsizetype end = characterEnd(text, at);
+        to -= end - at;
+        std::copy(text.constData() + at, text.constData() + end, to);
+        at = end;
+    }
+    if (count < 2 || characterCount(result) != count)
+        return text;
+    return result;
+}
 } // namespace
 
 QString modGlobals::ReverseFields_MTC(const QString& text, const QString& delimiter) {
+    if (delimiter.isEmpty())
+        return reversedCharacters(text);
     const QStringList fields = fieldsOf(text, delimiter);
     if (fields.size() < 2)
         return text;

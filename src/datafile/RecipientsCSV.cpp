@@ -8,6 +8,7 @@
 #include "datafile/RecipientImportCheck.h"
 #include "datafile/clsT_UserProfile.h"
 #include "datafile/clsT_UserProfile_fields.h"
+#include "platform/DataFolderGuard.h"
 #include "platform/DialogService.h"
 #include "records/PXR_ActiveRecord_Context.h"
 #include "strings/mStrings.h"
@@ -147,7 +148,7 @@ bool ExportUserProfiles(QObject* parent) {
     // A bare name: the dialog opens where file dialogs open, never in the data folder.
     const QString path = DialogService::instance().saveFileName(parent, mStrings::Export_User_Profiles(),
                                                                 SuggestedFileName(), kFileFilter);
-    if (path.isEmpty())
+    if (path.isEmpty() || DataFolderGuard::refused(path, parent))
         return false;
     ExportUserProfiles(path);
     return true;

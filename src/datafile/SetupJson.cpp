@@ -57,6 +57,7 @@ QString EncodePassword(const QString& password) {
 
 std::optional<QString> DecodePassword(const QString& member) {
     QByteArray base64;
+    base64.reserve(member.size());
     for (const QChar c : member) {
         if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char(' ') ||
             c == QLatin1Char('\t'))
@@ -105,7 +106,7 @@ bool ImportFromFile(const QString& path) {
         return false;
     }
     bool tooLarge = false;
-    const std::optional<QByteArray> bytes = ReadCapped(file, tooLarge);
+    std::optional<QByteArray> bytes = ReadCapped(file, tooLarge);
     file.close();
     if (!bytes && !tooLarge) {
         ShowError(kFileError, QStringLiteral("Could not read file."));
@@ -115,7 +116,10 @@ bool ImportFromFile(const QString& path) {
     // file the program exported. One message says so.
     const QString notASettingsFile = QStringLiteral("The configuration file could not be read.");
     QJsonParseError parseError{};
-    const QJsonDocument document = tooLarge ? QJsonDocument() : QJsonDocument::fromJson(*bytes, &parseError);
+    QJsonDocument document = tooLarge ? QJsonDocument() : QJsonDocument::fromJson(*bytes, &parseError);
+    // A file near the cap is mostly one long password, copied at each step below: each form
+    // goes as soon as the next is made, so the memory stays a small multiple of the file's.
+    bytes.reset();
     if (tooLarge || parseError.error != QJsonParseError::NoError || !document.isObject()) {
         ShowError(kFileError, notASettingsFile);
         return false;
@@ -129,6 +133,7 @@ bool ImportFromFile(const QString& path) {
         ShowError(kFileError, notASettingsFile);
         return false;
     }
+    document = QJsonDocument();
     // A file exported without the password keeps the one stored here.
     if (setup->sEMailPassword.isEmpty())
         setup->sEMailPassword = storedPassword;

@@ -6,9 +6,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <functional>
+
+#include <unistd.h>
 
 using gDataFile::clsT_UserProfile;
 namespace CSV = gDataFile::RecipientsCSV;
@@ -312,6 +315,23 @@ TEST_F(RecipientsCSVTest, AFailedStoreRollsBackTheWholeImport) {
     EXPECT_TRUE(shown[2].startsWith("Duplicate EMail Addresses"));
     EXPECT_EQ(addresses(), QStringList{"old@x.com"});
     EXPECT_EQ(db().TransactionLevel(), 0);
+}
+
+// A second name of the data file in another folder is the data file all the same: the
+// export command refuses it with the data folder's own words and writes nothing.
+TEST_F(RecipientsCSVTest, TheExportCommandRefusesASecondNameOfTheDataFile) {
+    store("a@x.com");
+    const QString linked = dir.filePath("recipients.csv");
+    ASSERT_EQ(::link(QFile::encodeName(dataFilePath()).constData(), QFile::encodeName(linked).constData()),
+              0);
+    // Only its size: a descriptor of the live file opened here would drop SQLite's locks.
+    const qint64 size = QFileInfo(dataFilePath()).size();
+    dialogs.queueFileName(linked);
+    EXPECT_FALSE(CSV::ExportUserProfiles(static_cast<QObject*>(nullptr)));
+    ASSERT_EQ(dialogs.asked.size(), 1);
+    EXPECT_EQ(dialogs.asked[0].message, "The data folder cannot be used here.");
+    EXPECT_EQ(QFileInfo(linked).size(), size);
+    EXPECT_EQ(addresses(), QStringList{"a@x.com"});
 }
 
 TEST_F(RecipientsCSVTest, TheCommandsAskForTheFile) {

@@ -354,4 +354,36 @@ TEST_F(SetupJsonFileTest, AnExportThatCannotBeWrittenSaysSoAndLeavesNoFile) {
     EXPECT_FALSE(QFile::exists(path));
 }
 
+// A passphrase of a million characters, letters outside the basic plane among them, comes
+// back whole through the file, and its text in the file is the plain encoding of its reversal.
+TEST_F(SetupJsonFileTest, AVeryLongPasswordImportsWhole) {
+    const QString pattern = QStringLiteral("Pass wörd-\U0001F512 ");
+    QString password;
+    while (password.size() < 1'000'000)
+        password += pattern;
+    auto stored = clsT_Setup::Get();
+    Fill(*stored, QStringLiteral("one"));
+    stored->sEMailPassword = password;
+    stored->Save();
+    const QString path = PathOf(QStringLiteral("long-password.txt"));
+    ASSERT_TRUE(SetupJson::ExportToFile(path));
+    const QJsonObject file = QJsonDocument::fromJson(Read(path)).object();
+    QString reversed;
+    for (qsizetype at = password.size(); at > 0;) {
+        const qsizetype width = password.at(at - 1).isLowSurrogate() ? 2 : 1;
+        at -= width;
+        reversed += password.mid(at, width);
+    }
+    EXPECT_EQ(QByteArray::fromBase64(file.value(QStringLiteral("sEMailPassword")).toString().toLatin1()),
+              reversed.toUtf8());
+
+    auto changed = clsT_Setup::Get();
+    Fill(*changed, QStringLiteral("two"));
+    changed->Save();
+    ASSERT_TRUE(SetupJson::ImportFromFile(path));
+    EXPECT_EQ(clsT_Setup::Get()->sEMailPassword, password);
+    EXPECT_EQ(clsT_Setup::Get()->sEMailServer, QStringLiteral("one.smtp.example"));
+    EXPECT_TRUE(dialogs.asked.isEmpty());
+}
+
 } // namespace

@@ -1,6 +1,8 @@
 #include "platform/gui/QtDialogService.h"
 
+#include "platform/DataFolderGuard.h"
 #include "platform/FileDialogFolder.h"
+#include "platform/NameOnlyFileIconProvider.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -11,7 +13,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
-#include <QMimeDatabase>
 #include <QPointer>
 #include <QPushButton>
 #include <QThread>
@@ -138,40 +139,17 @@ void showPlainHere(const QString& text) {
     box->exec();
     delete box.data();
 }
-// Tells the files a dialog lists apart by their names alone. Qt's own provider reads the
-// first bytes of every file whose name gives no type, the data file and its -shm among them;
-// on Linux, closing that descriptor again drops every lock the process holds on the file,
-// and SQLite, which cannot see it, goes on as if it still held them.
-class NameOnlyIconProvider final : public QFileIconProvider {
-public:
-    // Made on the main thread: the dialog's model may ask from its own.
-    NameOnlyIconProvider() : mFolder(QFileIconProvider::icon(Folder)), mFile(QFileIconProvider::icon(File)) {}
-
-    using QFileIconProvider::icon;
-    QIcon icon(const QFileInfo& info) const override { return info.isDir() ? mFolder : mFile; }
-    QString type(const QFileInfo& info) const override {
-        if (!info.isFile())
-            return QFileIconProvider::type(info);
-        const QMimeType mime = QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension);
-        return mime.comment().isEmpty() ? mime.name() : mime.comment();
-    }
-
-private:
-    QIcon mFolder;
-    QIcon mFile;
-};
-
-// Refuses a file in the data folder: the program itself would then open the live data file
-// or a companion of it outside SQLite, and an export could write over it.
+// Refuses a file in the data folder, or one of its files under another name: the program
+// itself would then open the live data file or a companion of it outside SQLite, and an
+// export could write over it.
 class OutsideDataFolderFileDialog final : public QFileDialog {
 public:
     using QFileDialog::QFileDialog;
 
     void accept() override {
         const QStringList files = selectedFiles();
-        const bool inData = std::any_of(files.cbegin(), files.cend(), [](const QString& file) {
-            return FileDialogFolder::inDataFolder(file);
-        });
+        const bool inData = std::any_of(files.cbegin(), files.cend(),
+                                        [](const QString& file) { return DataFolderGuard::reaches(file); });
         if (!inData) {
             QFileDialog::accept();
             return;
@@ -187,8 +165,11 @@ public:
 
 // Qt's own dialog, so that the captions and the prompt show on every platform.
 QString runFileDialog(const DialogService::FileRequest& request, QFileDialog::AcceptMode mode) {
-    // Declared before the dialog, so that it outlives the dialog and its model.
-    NameOnlyIconProvider icons;
+    // Declared before the dialog, so that it outlives the dialog and its model; the style's
+    // icons are taken here, on the main thread.
+    const QFileIconProvider styleIcons;
+    NameOnlyFileIconProvider icons(styleIcons.icon(QFileIconProvider::Folder),
+                                   styleIcons.icon(QFileIconProvider::File));
     // Made in its start folder: a dialog made without one lists the working directory or the
     // folder any earlier dialog was left in, before the provider below is in place.
     QPointer<QFileDialog> dialog = new OutsideDataFolderFileDialog(

@@ -1,10 +1,10 @@
 #include "platform/print/OutsideDataFolderPrintDialog.h"
 
+#include "platform/DataFolderGuard.h"
 #include "platform/DialogService.h"
-#include "platform/FileDialogFolder.h"
+#include "platform/NameOnlyFileIconProvider.h"
 
 #include <QAbstractButton>
-#include <QAbstractFileIconProvider>
 #include <QCompleter>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -20,19 +20,11 @@ const QString kFileField = QStringLiteral("filename");
 // Qt's own button beside it, which opens Qt's file dialog.
 const QString kBrowseButton = QStringLiteral("fileBrowser");
 
-// Qt's own provider reads the first bytes of a file to find its icon. The field's completer
-// lists the folder typed into, the data folder too; on Linux, closing that descriptor again
-// drops every lock the process holds on the data file.
-class KindOnlyIconProvider final : public QAbstractFileIconProvider {
-public:
-    using QAbstractFileIconProvider::icon;
-    QIcon icon(const QFileInfo& info) const override { return icon(info.isDir() ? Folder : File); }
-};
-
-// One for the whole run: the completers' models may ask from their own threads until they go.
-QAbstractFileIconProvider* kindOnlyIcons() {
-    static KindOnlyIconProvider provider;
-    return &provider;
+// One for the whole run, never deleted: the completers' models may ask from their own threads
+// until they go, which is after the dialog's own members are gone.
+QAbstractFileIconProvider* nameOnlyIcons() {
+    static auto* provider = new NameOnlyFileIconProvider();
+    return provider;
 }
 } // namespace
 
@@ -48,7 +40,7 @@ OutsideDataFolderPrintDialog::OutsideDataFolderPrintDialog(QPrinter* printer, QW
     if (auto* field = findChild<QLineEdit*>(kFileField)) {
         if (auto* files =
                 qobject_cast<QFileSystemModel*>(field->completer() ? field->completer()->model() : nullptr))
-            files->setIconProvider(kindOnlyIcons());
+            files->setIconProvider(nameOnlyIcons());
     }
     // The program's own file dialog, which never starts in the data folder, lists it without
     // reading its files and refuses a file in it.
@@ -88,11 +80,8 @@ void OutsideDataFolderPrintDialog::BrowsePressed() {
 }
 
 bool OutsideDataFolderPrintDialog::refused() {
-    if (!FileDialogFolder::inDataFolder(chosenOutputFile()))
-        return false;
     // The dialog stays open, so that the user can choose another file or a printer.
-    showRefusal(this);
-    return true;
+    return DataFolderGuard::refused(chosenOutputFile(), this);
 }
 
 QString OutsideDataFolderPrintDialog::chosenOutputFile() const {
@@ -102,14 +91,9 @@ QString OutsideDataFolderPrintDialog::chosenOutputFile() const {
 }
 
 bool OutsideDataFolderPrintDialog::writesIntoDataFolder(const QPrinter& printer) {
-    return FileDialogFolder::inDataFolder(printer.outputFileName());
+    return DataFolderGuard::reaches(printer.outputFileName());
 }
 
 void OutsideDataFolderPrintDialog::showRefusal(QWidget* parent) {
-    DialogService::Message box;
-    box.icon = DialogService::Icon::Caution;
-    box.message = FileDialogFolder::dataFolderRefusal();
-    box.explanation = FileDialogFolder::dataFolderRefusalExplanation();
-    box.parent = parent;
-    DialogService::instance().ask(box);
+    DataFolderGuard::showRefusal(parent);
 }

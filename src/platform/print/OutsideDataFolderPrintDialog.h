@@ -2,12 +2,12 @@
 
 #include <QPrintDialog>
 
-// Qt's print dialog, refusing a file in the data folder for "print to file". Qt opens the
-// chosen file to test it as Print is pressed, and asks whether to write over it when it
-// exists; either reaches the live data file outside SQLite (on Linux, closing that
-// descriptor drops every lock SQLite holds on it), so the check runs before Qt's own. The
-// field's completer and its browse button look into folders the same careful way as the
-// program's file dialogs.
+// Qt's print dialog, refusing a file in the data folder, or one of its files under another
+// name, for "print to file". Qt opens the chosen file to test it as Print is pressed, and
+// asks whether to write over it when it exists; either reaches the live data file outside
+// SQLite (on Linux, closing that descriptor drops every lock SQLite holds on it), so the
+// check runs before Qt's own. The field's completer and its browse button look into folders
+// the same careful way as the program's file dialogs.
 class OutsideDataFolderPrintDialog final : public QPrintDialog {
 public:
     explicit OutsideDataFolderPrintDialog(QPrinter* printer, QWidget* parent = nullptr);
@@ -19,8 +19,8 @@ public:
     // empty text when the job goes to a printer.
     QString chosenOutputFile() const;
 
-    // Whether a job on the printer would write into the data folder. A printer set up by any
-    // other way than this dialog is checked here before its job starts.
+    // Whether a job on the printer would write into the data folder or over one of its files.
+    // A printer set up by any other way than this dialog is checked here before its job starts.
     static bool writesIntoDataFolder(const QPrinter& printer);
     // Tells the user, as the file dialogs do, that the data folder cannot be used.
     static void showRefusal(QWidget* parent);
@@ -28,6 +28,6 @@ public:
 private:
     void PrintPressed();
     void BrowsePressed();
-    // True, after telling the user, when the chosen file lies in the data folder.
+    // True, after telling the user, when the chosen file reaches the data folder.
     bool refused();
 };

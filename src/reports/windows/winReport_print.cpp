@@ -2,6 +2,7 @@
 
 #include "core/PXR_Thread.h"
 #include "core/RuntimeException.h"
+#include "platform/DataFolderGuard.h"
 #include "platform/DesktopServices.h"
 #include "platform/DialogService.h"
 #include "platform/print/OutsideDataFolderPrintDialog.h"
@@ -149,7 +150,7 @@ void winReport::Handle_PDF() {
         return;
     const QString file =
         DialogService::instance().saveFileName(this, QString(), QStringLiteral("test.pdf"), QString());
-    if (file.isEmpty())
+    if (file.isEmpty() || DataFolderGuard::refused(file, this))
         return;
     // Taken after the dialog, and kept: a rebuild meanwhile does not change the file.
     const DocumentPtr doc = document();

@@ -4,6 +4,7 @@
 #include "app/controls/FileTypes1.h"
 #include "core/PXR_Thread.h"
 #include "core/modGlobals_dialogs.h"
+#include "platform/DataFolderGuard.h"
 #include "platform/DesktopServices.h"
 #include "platform/DialogService.h"
 #include "records/SQLiteDatabase.h"
@@ -58,7 +59,7 @@ void winReports::pbExport_Action() {
     }
     fExport = DialogService::instance().saveFileName(
         this, mStrings::Export_Data(), sExportName + QStringLiteral(".txt"), FileTypes1::Text().filter());
-    if (fExport.isEmpty())
+    if (fExport.isEmpty() || DataFolderGuard::refused(fExport, this))
         return;
     // The worker gets its own copy of the request, so a Run Report meanwhile changes none of it.
     const ReportExportFile::Request request{sExportName, fExport, dtmStart, dtmEnd};

@@ -5,6 +5,7 @@
 #include "core/modGlobals_dialogs.h"
 #include "csv/CSVIOException.h"
 #include "datafile/RecipientsCSV.h"
+#include "platform/DataFolderGuard.h"
 #include "platform/DialogService.h"
 #include "platform/FileDialogFolder.h"
 #include "strings/mStrings.h"
@@ -72,7 +73,7 @@ void winNotifications1::ExportUserProfiles() {
     request.title = QStringLiteral("Save File");
     request.filter = FileTypes1::ApplicationVndMsExcel().filter();
     const QString path = DialogService::instance().saveFile(request);
-    if (path.isEmpty())
+    if (path.isEmpty() || DataFolderGuard::refused(path, this))
         return;
     try {
         CSV::ExportUserProfiles(path);

@@ -4,6 +4,7 @@
 #include "app/controls/FileTypes1.h"
 #include "core/modGlobals_dialogs.h"
 #include "datafile/SetupJson.h"
+#include "platform/DataFolderGuard.h"
 #include "platform/DialogService.h"
 #include "platform/FileDialogFolder.h"
 #include "strings/mStrings.h"
@@ -29,7 +30,7 @@ void winNotifications1::ExportSetup() {
     request.title = QStringLiteral("Save File");
     request.filter = FileTypes1::Text().filter();
     const QString path = DialogService::instance().saveFile(request);
-    if (path.isEmpty())
+    if (path.isEmpty() || DataFolderGuard::refused(path, this))
         return;
 
     // The file's form of the password is an encoding anyone can undo: it goes in only when

@@ -20,6 +20,8 @@
 #include <atomic>
 #include <thread>
 
+#include <unistd.h>
+
 namespace {
 QMessageBox* asBox(QWidget* modal) {
     return qobject_cast<QMessageBox*>(modal);
@@ -431,38 +433,44 @@ TEST_F(QtDialogServiceFolders, NeverStartsInTheDataFolder) {
     }
 }
 
-// A user who walks into the data folder and picks the live data file (or anything beside it)
-// is told no and stays in the dialog: importing or exporting it would open it outside SQLite.
+// A user who walks into the data folder and picks the live data file (or anything beside it),
+// or picks a second name of it in another folder, is told no and stays in the dialog:
+// importing or exporting it would open it outside SQLite.
 TEST_F(QtDialogServiceFolders, AFileInTheDataFolderIsRefusedAndTheDialogStaysOpen) {
     const QString live = DataPaths::dataFolder() + QStringLiteral("/Fulgara Data.sqlite");
     QFile(live).open(QIODevice::WriteOnly);
+    const QString linked = chosen.filePath(QStringLiteral("report.csv"));
+    ASSERT_EQ(::link(QFile::encodeName(live).constData(), QFile::encodeName(linked).constData()), 0);
     for (const bool save : {false, true}) {
-        QString refusal;
-        bool stillOpen = false;
-        driver.next([&](QWidget* modal) {
-            auto* dialog = qobject_cast<QFileDialog*>(modal);
-            ASSERT_NE(dialog, nullptr);
-            dialog->setDirectory(DataPaths::dataFolder());
-            dialog->selectFile(live);
-            // Outside the driver's own step: the refusal is a modal box the driver answers.
-            QTimer::singleShot(0, dialog, [dialog] { static_cast<QDialog*>(dialog)->accept(); });
-        });
-        driver.next([&](QWidget* modal) {
-            auto* box = qobject_cast<QMessageBox*>(modal);
-            ASSERT_NE(box, nullptr);
-            refusal = box->text();
-            EXPECT_EQ(box->icon(), QMessageBox::Warning);
-            box->buttons().first()->click();
-        });
-        driver.next([&](QWidget* modal) {
-            auto* dialog = qobject_cast<QFileDialog*>(modal);
-            stillOpen = dialog != nullptr;
-            modal->close();
-        });
-        const QString result = save ? service.saveFile({}) : service.openFile({});
-        EXPECT_EQ(result, QString()) << (save ? "save" : "open");
-        EXPECT_EQ(refusal, QStringLiteral("The data folder cannot be used here."));
-        EXPECT_TRUE(stillOpen);
+        for (const QString& picked : {live, linked}) {
+            SCOPED_TRACE(picked.toStdString());
+            QString refusal;
+            bool stillOpen = false;
+            driver.next([&](QWidget* modal) {
+                auto* dialog = qobject_cast<QFileDialog*>(modal);
+                ASSERT_NE(dialog, nullptr);
+                dialog->setDirectory(QFileInfo(picked).path());
+                dialog->selectFile(picked);
+                // Outside the driver's own step: the refusal is a modal box the driver answers.
+                QTimer::singleShot(0, dialog, [dialog] { static_cast<QDialog*>(dialog)->accept(); });
+            });
+            driver.next([&](QWidget* modal) {
+                auto* box = qobject_cast<QMessageBox*>(modal);
+                ASSERT_NE(box, nullptr);
+                refusal = box->text();
+                EXPECT_EQ(box->icon(), QMessageBox::Warning);
+                box->buttons().first()->click();
+            });
+            driver.next([&](QWidget* modal) {
+                auto* dialog = qobject_cast<QFileDialog*>(modal);
+                stillOpen = dialog != nullptr;
+                modal->close();
+            });
+            const QString result = save ? service.saveFile({}) : service.openFile({});
+            EXPECT_EQ(result, QString()) << (save ? "save" : "open");
+            EXPECT_EQ(refusal, QStringLiteral("The data folder cannot be used here."));
+            EXPECT_TRUE(stillOpen);
+        }
     }
 }
 

@@ -1,6 +1,8 @@
 #include "ManagerFixture.h"
 
+#include "datafile/gDataFile.h"
 #include "platform/DesktopServices.h"
+#include "platform/FileIdentity.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +16,7 @@
 #include <atomic>
 #include <csignal>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -245,6 +248,27 @@ TEST_F(ManagerExportCommand, ARefusedPeriodOrACancelledDialogStartsNothing) {
     EXPECT_EQ(dialogs.fileRequests.size(), 1);
     EXPECT_EQ(Boxes(), QStringList{QStringLiteral(
                            "Validation Error / End date/time is before start date/time.  Please correct.")});
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+// A second name of the data file in another folder is the data file all the same: refused
+// with the data folder's own words before any export starts, and the data file stays as it
+// was (its size and its identity only: a descriptor of the live file opened here would drop
+// SQLite's locks).
+TEST_F(ManagerExportCommand, AHardLinkToTheDataFileIsRefusedAndNothingStarts) {
+    const QString dataFile = QDir(home.dataFolder()).filePath(QString::fromUtf8(gDataFile::kDataFileName));
+    const qint64 size = QFileInfo(dataFile).size();
+    ASSERT_EQ(::link(QFile::encodeName(dataFile).constData(), QFile::encodeName(Target()).constData()), 0);
+    winReports& window = Manager();
+    ChooseReport(window, QStringLiteral("Raw Comm Log"));
+    Export(window, Target());
+    EXPECT_EQ(Boxes(), QStringList{QStringLiteral(
+                           "The data folder cannot be used here. / It holds the station's live data file. "
+                           "Choose a file in another folder.")});
+    EXPECT_EQ(window.ThreadExport->State(), PXR_Thread::kNotRunning);
+    EXPECT_TRUE(Ended());
+    EXPECT_EQ(QFileInfo(Target()).size(), size);
+    EXPECT_EQ(FileIdentity::of(Target()), FileIdentity::of(dataFile));
     EXPECT_TRUE(opened.isEmpty());
 }
 

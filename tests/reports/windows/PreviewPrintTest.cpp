@@ -18,6 +18,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <unistd.h>
+
 using namespace PreviewTest;
 
 namespace {
@@ -362,6 +364,9 @@ protected:
 // (a descriptor opened and closed outside SQLite would drop them all) and its contents.
 TEST_F(PrintToFileTest, AFileInTheDataFolderIsRefusedBeforeQtOpensIt) {
     ASSERT_TRUE(QFile::link(home.dataFolder(), folder.filePath(QStringLiteral("link"))));
+    const QString secondName = folder.filePath(QStringLiteral("second name.pdf"));
+    ASSERT_EQ(
+        ::link(QFile::encodeName(dataFile()).constData(), QFile::encodeName(secondName).constData()), 0);
     const struct {
         const char* name;
         QString file;
@@ -371,6 +376,7 @@ TEST_F(PrintToFileTest, AFileInTheDataFolderIsRefusedBeforeQtOpensIt) {
         {"a new file", QDir(home.dataFolder()).filePath(QStringLiteral("report.pdf"))},
         {"the data file through a link",
          folder.filePath(QStringLiteral("link/")) + QString::fromUtf8(gDataFile::kDataFileName)},
+        {"the data file by a second name elsewhere", secondName},
     };
     winReport* window = ShownOverview();
     const std::vector<std::string> before = locks();

@@ -8,10 +8,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <unistd.h>
 
 using namespace PreviewTest;
 
@@ -98,6 +102,24 @@ TEST_F(PreviewSaveTest, AnOpenPreviewDoesNotKeepTheProgramRunning) {
 
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(lastClosed);
+}
+
+// A second name of the data file in another folder is the data file all the same: refused
+// with the data folder's own words before any save starts, and the data file keeps its bytes.
+TEST_F(PreviewSaveTest, AHardLinkToTheDataFileIsRefusedAndNothingIsSaved) {
+    const QString dataFile = QDir(home.dataFolder()).filePath(QString::fromUtf8(gDataFile::kDataFileName));
+    const QString linked = folder.filePath(QStringLiteral("report.pdf"));
+    ASSERT_EQ(::link(QFile::encodeName(dataFile).constData(), QFile::encodeName(linked).constData()), 0);
+    const qint64 size = QFileInfo(dataFile).size();
+    winReport* window = ShownLog(20);
+    dialogs.queueFileName(linked);
+    saveItem(*window)->trigger();
+    EXPECT_FALSE(window->SavingPDF());
+    ASSERT_EQ(dialogs.asked.size(), 1);
+    EXPECT_EQ(dialogs.asked[0].message, QStringLiteral("The data folder cannot be used here."));
+    EXPECT_EQ(QFileInfo(linked).size(), size);
+    EXPECT_EQ(QFileInfo(dataFile).size(), size);
+    EXPECT_TRUE(opened.isEmpty());
 }
 
 } // namespace

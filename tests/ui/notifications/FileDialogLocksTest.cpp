@@ -4,6 +4,7 @@
 #include "NotificationWindowFixture.h"
 
 #include "datafile/gDataFile.h"
+#include "platform/FileIdentity.h"
 #include "platform/gui/ModalDriver.h"
 #include "platform/gui/QtDialogService.h"
 #include "support/FileLocks.h"
@@ -12,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QTemporaryDir>
 
 #include <unistd.h>
 
@@ -108,5 +110,39 @@ INSTANTIATE_TEST_SUITE_P(
                       FileDialogCase{"ImportSetup", &winNotifications1::btnImport_Action, 0},
                       FileDialogCase{"ImportUserProfiles", &winNotifications1::btnImport_Action, 1}),
     [](const auto& dialogCase) { return std::string(dialogCase.param.name); });
+
+// A second name of the data file in another folder is the data file all the same: each
+// export is refused with the data folder's own words, and the data file keeps its bytes
+// and its locks.
+TEST_F(NotificationWindowFixture, ExportsRefuseAHardLinkToTheDataFile) {
+    gDataFile::dbLog_Insert(QStringLiteral("written before the export"), QString());
+    const std::vector<std::string> before =
+        FileLocks::held(::getpid(), FileLocks::withCompanions(dataFilePath()));
+    ASSERT_GE(before.size(), 2u);
+    QTemporaryDir elsewhere;
+    const QString linked = elsewhere.filePath(QStringLiteral("exported.txt"));
+    ASSERT_EQ(::link(QFile::encodeName(dataFilePath()).constData(), QFile::encodeName(linked).constData()),
+              0);
+    const qint64 size = QFileInfo(dataFilePath()).size();
+    winNotifications1& w = open();
+    const struct {
+        const char* name;
+        int row;
+    } exports[] = {{"the e-mail settings", 0}, {"the recipients", 1}};
+    for (const auto& e : exports) {
+        SCOPED_TRACE(e.name);
+        dialogs.asked.clear();
+        dialogs.queueFileName(linked);
+        dialogs.queueAnswer(DialogService::kCancel); // the settings' password question, if asked
+        w.btnExport_Action(e.row);
+        ASSERT_FALSE(dialogs.asked.isEmpty());
+        EXPECT_EQ(dialogs.asked[0].message, QStringLiteral("The data folder cannot be used here."));
+        EXPECT_EQ(QFileInfo(linked).size(), size);
+        EXPECT_EQ(FileIdentity::of(linked), FileIdentity::of(dataFilePath()));
+        EXPECT_EQ(FileLocks::held(::getpid(), FileLocks::withCompanions(dataFilePath())), before);
+    }
+    gDataFile::dbLog_Insert(QStringLiteral("written after the export"), QString());
+    EXPECT_EQ(rowCount(QStringLiteral("t_log")), 2);
+}
 
 } // namespace
