@@ -5,15 +5,14 @@
 #include "datafile/SetupJson.h"
 #include "datafile/clsT_Setup.h"
 #include "datafile/gDataFile.h"
+#include "support/PeakMemory.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace {
 
@@ -34,25 +33,6 @@ public:
 private:
     QTemporaryDir mDir;
 };
-
-// The process's resident memory now and at its peak since the last reset, from /proc.
-qint64 statusKiB(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
-void resetPeak() {
-    const int fd = ::open("/proc/self/clear_refs", O_WRONLY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    [[maybe_unused]] const ssize_t written = ::write(fd, "5", 1);
-    ::close(fd);
-}
 
 // A password of the given length in characters: letters, an accented one and a character
 // outside the basic plane, as a long passphrase might hold.
@@ -81,13 +61,13 @@ void BM_ImportLongPassword(benchmark::State& state) {
     qint64 peakKiB = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        resetPeak();
-        const qint64 before = statusKiB("VmRSS:");
+        resetPeakMemory();
+        const qint64 before = statusKilobytes("VmRSS:");
         state.ResumeTiming();
         if (!gDataFile::SetupJson::ImportFromFile(path))
             state.SkipWithError("the import failed");
         state.PauseTiming();
-        peakKiB = std::max(peakKiB, statusKiB("VmHWM:") - before);
+        peakKiB = std::max(peakKiB, statusKilobytes("VmHWM:") - before);
         state.ResumeTiming();
     }
     state.counters["file_MB"] = double(text.size()) / 1e6;

@@ -21,16 +21,20 @@ inline long statusKilobytes(const char* field) {
     return 0;
 }
 
+// Starts the high-water mark ("VmHWM:") again from the resident memory of now.
+inline void resetPeakMemory() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
 // How far `work` raises the resident memory above what it starts with, in bytes: measured in
 // a child process with its high-water mark reset, so nothing run before counts.
 inline long peakAbove(const std::function<void()>& work) {
     return inChildProcess(
         [&] {
             malloc_trim(0);
-            QFile clear(QStringLiteral("/proc/self/clear_refs"));
-            if (clear.open(QIODevice::WriteOnly))
-                clear.write("5");
-            clear.close();
+            resetPeakMemory();
             const long before = statusKilobytes("VmRSS:");
             work();
             return (statusKilobytes("VmHWM:") - before) * 1024L;
