@@ -35,11 +35,11 @@ void RXDocument::setXML(const QString& text) {
     }
     try {
         const RXPictureBudget pictures;
-        const XmlElement top = XmlElementTree::read(text);
+        XmlElement top = XmlElementTree::read(text);
         // The writer puts the document's own tag on the top element.
         control().callXmlDecodeTag(top.attribute(u"tg"), *this);
         for (qsizetype i = 0; i < top.childCount(); ++i) {
-            const XmlElement& child = *top.child(i);
+            XmlElement& child = *top.child(i);
             if (child.hasName(u"version"))
                 xmlHandleVersion(child);
             else if (child.hasName(u"RXDocument"))
@@ -119,9 +119,13 @@ void RXDocument::xmlHandleCharacterStyle(const XmlElement& element) {
     }
 }
 
-void RXDocument::xmlHandleAddParagraphs(const XmlElement& element) {
-    for (qsizetype i = 0; i < element.childCount(); ++i)
+void RXDocument::xmlHandleAddParagraphs(XmlElement& element) {
+    // The tree of a read paragraph goes as soon as the paragraph is made: the tree of a
+    // document of many small paragraphs is larger than the paragraphs themselves.
+    for (qsizetype i = 0; i < element.childCount(); ++i) {
         addNewParagraph()->addXmlNode(*element.child(i));
+        element.clearChild(i);
+    }
 }
 
 void RXDocument::insertXml(const QString& text, bool takeSingle, bool takeAlways) {

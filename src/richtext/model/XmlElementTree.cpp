@@ -1,6 +1,7 @@
 #include "richtext/model/XmlElementTree.h"
 
 #include <QLocale>
+#include <QSet>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -54,6 +55,9 @@ void writeOpening(QXmlStreamWriter& writer, const XmlElement& element) {
             writer.writeCharacters(parts[i]);
     }
 }
+
+// Values up to this many characters are shared between elements.
+constexpr qsizetype kLongestSharedValue = 16;
 
 [[noreturn]] void refuse(const QXmlStreamReader& reader, const QString& why) {
     throw XmlException(QStringLiteral("Malformed XML at line %1, column %2: %3")
@@ -210,10 +214,28 @@ bool hasTagWithTooManyAttributes(QStringView text) {
 } // namespace
 
 XmlElement read(QStringView text) {
+    return read(text.toString());
+}
+
+XmlElement read(const QString& text) {
     if (hasTagWithTooManyAttributes(text))
         throw XmlException(
             QStringLiteral("XML text with an element of more than %1 attributes").arg(kMaxAttributes));
-    QXmlStreamReader reader(text.toString());
+    QXmlStreamReader reader(text);
+    // Names, and the short values that repeat in every paragraph ("Arial", "1", "True"),
+    // are held once and shared by every element: a document of many small paragraphs
+    // would otherwise hold each of them again in every one.
+    QSet<QString> shared;
+    const auto share = [&shared](QStringView view) {
+        QString value = view.toString();
+        if (view.size() > kLongestSharedValue)
+            return value;
+        const auto found = shared.constFind(value);
+        if (found != shared.cend())
+            return *found;
+        shared.insert(value);
+        return value;
+    };
     // Names stay as written: the editor's elements carry no namespaces, and a prefix
     // without a declaration is no reason to refuse a text.
     reader.setNamespaceProcessing(false);
@@ -227,15 +249,15 @@ XmlElement read(QStringView text) {
                 refuse(reader, QStringLiteral("elements nested deeper than %1 levels").arg(kMaxDepth));
             XmlElement* element;
             if (!haveRoot) {
-                root.setName(reader.qualifiedName().toString());
+                root.setName(share(reader.qualifiedName()));
                 element = &root;
                 haveRoot = true;
             } else {
-                element = &open.back()->appendChild(reader.qualifiedName().toString());
+                element = &open.back()->appendChild(share(reader.qualifiedName()));
             }
             const QXmlStreamAttributes attributes = reader.attributes();
             for (const QXmlStreamAttribute& attribute : attributes)
-                element->setAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
+                element->setAttribute(share(attribute.qualifiedName()), share(attribute.value()));
             open.push_back(element);
             break;
         }

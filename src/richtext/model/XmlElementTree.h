@@ -36,6 +36,8 @@ QString write(const XmlElement& root);
 // has an element of more than kMaxAttributes attributes, carries a DTD or an unresolved
 // entity, or has no element.
 XmlElement read(QStringView text);
+// The same for a whole text, which the reader shares rather than copies.
+XmlElement read(const QString& text);
 
 // The text with every character XML 1.0 cannot hold removed.
 QString xmlSafeText(QStringView text);
