@@ -35,11 +35,20 @@ void RXDocument::setXML(const QString& text) {
     }
     try {
         const RXPictureBudget pictures;
-        XmlElement top = XmlElementTree::read(text);
-        // The writer puts the document's own tag on the top element.
-        control().callXmlDecodeTag(top.attribute(u"tg"), *this);
-        for (qsizetype i = 0; i < top.childCount(); ++i) {
-            XmlElement& child = *top.child(i);
+        // Each part of the document is taken as soon as its end is read, a paragraph as
+        // soon as its own end is: the tree of a document of many small paragraphs is
+        // larger than the paragraphs, and is never held whole.
+        const auto onTop = [this](const XmlElement& top) {
+            // The writer puts the document's own tag on the top element.
+            control().callXmlDecodeTag(top.attribute(u"tg"), *this);
+        };
+        const auto onElement = [this](XmlElement& parent, XmlElement& child, qsizetype depth) {
+            if (depth == 2 && parent.hasName(u"Paragraphs")) {
+                addNewParagraph()->addXmlNode(child);
+                return true;
+            }
+            if (depth != 1)
+                return false;
             if (child.hasName(u"version"))
                 xmlHandleVersion(child);
             else if (child.hasName(u"RXDocument"))
@@ -52,7 +61,9 @@ void RXDocument::setXML(const QString& text) {
                 xmlHandleAddParagraphs(child);
             else if (LoadXMLItem)
                 LoadXMLItem(child);
-        }
+            return true;
+        };
+        XmlElementTree::read(text, onTop, onElement);
         if (EndXMLLoad)
             EndXMLLoad();
         // Outside its constructor the document always holds a paragraph.

@@ -51,6 +51,8 @@ public:
     // Empties the child at `index` (its name, attributes, children and text go) once it has
     // been read, so that its memory goes before the rest of the tree is read.
     void clearChild(qsizetype index);
+    // Takes the last child out, its memory with it; nothing without children.
+    void removeLastChild();
     // The first child with that name (without regard to case), or null.
     const XmlElement* firstChild(QStringView name) const;
 
