@@ -324,13 +324,13 @@ void BM_LayoutTypingInLongParagraph(benchmark::State& state) {
 // change of margins does), where the one page holds a part of every paragraph, 4 those
 // 7,500 lines composed in normal view and then replaced by one line of text, 5 a quarter
 // megabyte of words with a line end after about every twelfth (a text file dropped or
-// pasted in bulk), measured with the machine's fonts, 6 the same words as one paragraph
-// with the machine's fonts. `ms_1x`,
+// pasted in bulk) in page view, measured with the machine's fonts, 6 the same words as one
+// paragraph. `ms_1x`,
 // `ms_4x` and `ratio_4x` (near 4 for linear work, near 16 for quadratic), each the best of
 // the iterations.
 double pasteAndCompose(qint64 shape, qint64 scale) {
     LayoutModel model(shape < 5);
-    if (shape >= 3)
+    if (shape == 3 || shape == 4)
         model.control.mode = 1;
     LayoutRandom random(29);
     model.addParagraph(random, 40, false, false);
