@@ -115,7 +115,8 @@ TEST_F(RXParagraphProxyDrawingTest, LinesArePlacedByTheirAlignment) {
 TEST_F(RXParagraphProxyDrawingTest, AJustifiedStyleIsDrawnFlushLeftWhereItsCaretAndClicksAre) {
     // A style sheet may hold alignment 4 (justified); the style takes it as it stands.
     document->setXML(QStringLiteral("<root><ParagraphStyles><RXParagraphStyle n=\"Normal\"/>"
-                                    "<RXParagraphStyle n=\"Justified\" a=\"4\" ad=\"true\"/></ParagraphStyles></root>"));
+                                    "<RXParagraphStyle n=\"Justified\" a=\"4\" ad=\"true\"/>"
+                                    "</ParagraphStyles></root>"));
     const auto justified = document->getParagraphStyle(QStringLiteral("Justified"));
     ASSERT_NE(justified, nullptr);
     auto paragraph = textAt(0, QStringLiteral("aaaa bbbb cc"));

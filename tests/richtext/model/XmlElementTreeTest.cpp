@@ -351,7 +351,8 @@ TEST(XmlElementTree, HandedOverElementsAreThoseOfTheWholeTreeInTheOrderTheyEnd) 
     EXPECT_EQ(paragraphsTaken, 3000);
     // Each run ends before its paragraph, which the handler took; the rest stays.
     EXPECT_EQ(seen.ends.count(QStringLiteral("RXStyleRun/3")), 3000);
-    EXPECT_EQ(seen.ends.mid(seen.ends.size() - 2), (QStringList{QStringLiteral("Paragraphs/1"), QStringLiteral("after/1")}));
+    EXPECT_EQ(seen.ends.mid(seen.ends.size() - 2),
+              (QStringList{QStringLiteral("Paragraphs/1"), QStringLiteral("after/1")}));
     ASSERT_EQ(rest.childCount(), 1);
     EXPECT_EQ(rest.child(0)->childCount(), 0);
 }
