@@ -322,12 +322,15 @@ void BM_LayoutTypingInLongParagraph(benchmark::State& state) {
 // (fixed metrics): `shape` 0 one word of 25,000 letters, 1 a run of 2,500 tabs, 2 8,000
 // pasted lines, 3 7,500 lines pasted in normal view and then all composed again (as a
 // change of margins does), where the one page holds a part of every paragraph, 4 those
-// 7,500 lines composed in normal view and then replaced by one line of text. `ms_1x`,
+// 7,500 lines composed in normal view and then replaced by one line of text, 5 a quarter
+// megabyte of words with a line end after about every twelfth (a text file dropped or
+// pasted in bulk) in page view, measured with the machine's fonts, 6 the same words as one
+// paragraph. `ms_1x`,
 // `ms_4x` and `ratio_4x` (near 4 for linear work, near 16 for quadratic), each the best of
 // the iterations.
 double pasteAndCompose(qint64 shape, qint64 scale) {
-    LayoutModel model(true);
-    if (shape >= 3)
+    LayoutModel model(shape < 5);
+    if (shape == 3 || shape == 4)
         model.control.mode = 1;
     LayoutRandom random(29);
     model.addParagraph(random, 40, false, false);
@@ -339,8 +342,16 @@ double pasteAndCompose(qint64 shape, qint64 scale) {
         text = QString(qsizetype(2500 * scale), QLatin1Char('\t'));
     else if (shape == 2)
         text = QStringLiteral("storm cell near the mill\t12 km\r").repeated(qsizetype(8000 * scale));
-    else
+    else if (shape <= 4)
         text = QStringLiteral("storm cell near the mill\t12 km\r").repeated(qsizetype(7500 * scale));
+    else {
+        LayoutRandom words(31);
+        const qsizetype size = qsizetype(262144 * scale);
+        while (text.size() < size) {
+            text += QLatin1String(kLayoutWords[words.below(std::size(kLayoutWords))]);
+            text += shape == 5 && words.below(12) == 0 ? QLatin1Char('\r') : QLatin1Char(' ');
+        }
+    }
     model.document->setInsertionPoint(0, 10, false);
     if (shape == 4) {
         model.document->insertString(text, nullptr);
@@ -574,7 +585,7 @@ BENCHMARK(BM_LayoutTypingInLongParagraph)
     ->UseManualTime();
 BENCHMARK(BM_LayoutGrowth)
     ->ArgName("shape")
-    ->DenseRange(0, 4)
+    ->DenseRange(0, 6)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(3);

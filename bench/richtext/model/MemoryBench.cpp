@@ -2,7 +2,8 @@
 // memory by, composed and every page drawn, over the number of paragraphs or runs, each
 // measured in a child process of its own so that nothing run before counts.
 // BM_MemoryEmptyParagraphsRtf loads "\par" repeated, BM_MemoryEmptyParagraphsXml that many
-// empty paragraph elements, BM_MemoryAlternatingRuns one paragraph of that many runs that
+// empty paragraph elements without attributes, BM_MemoryEmptyParagraphsOwnXml the XML that
+// getXML writes for that many empty paragraphs, BM_MemoryAlternatingRuns one paragraph of that many runs that
 // alternate between bold and plain. `bytes_per_item` is the figure, `peak_MB` the whole
 // peak and `input_MB` the input's size.
 #include "richtext/model/RXDocument.h"
@@ -77,6 +78,22 @@ void BM_MemoryEmptyParagraphsXml(benchmark::State& state) {
     report(state, count, xml.toUtf8().size(), [&](RXDocument& d) { d.setXML(xml); });
 }
 
+// The XML the program itself writes for that many empty paragraphs, read back.
+void BM_MemoryEmptyParagraphsOwnXml(benchmark::State& state) {
+    const qint64 count = state.range(0);
+    QString xml;
+    {
+        RXUtilities::initialize();
+        QuietControl control;
+        RXDocument document(&control);
+        control.doc = &document;
+        document.deleteAll();
+        document.setRTF(QByteArray("{\\rtf1 ") + QByteArray("\\par ").repeated(count - 1) + QByteArray("}"));
+        xml = document.getXML();
+    }
+    report(state, count, xml.toUtf8().size(), [&](RXDocument& d) { d.setXML(xml); });
+}
+
 void BM_MemoryAlternatingRuns(benchmark::State& state) {
     const qint64 count = state.range(0);
     QByteArray rtf = "{\\rtf1 ";
@@ -89,4 +106,5 @@ void BM_MemoryAlternatingRuns(benchmark::State& state) {
 
 BENCHMARK(BM_MemoryEmptyParagraphsRtf)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_MemoryEmptyParagraphsXml)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_MemoryEmptyParagraphsOwnXml)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_MemoryAlternatingRuns)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kSecond);

@@ -768,7 +768,8 @@ public:
     void xmlHandleDocument(const XmlElement& element);
     void xmlHandleParagraphStyle(const XmlElement& element);
     void xmlHandleCharacterStyle(const XmlElement& element);
-    void xmlHandleAddParagraphs(const XmlElement& element);
+    // Each paragraph element is emptied once its paragraph is made.
+    void xmlHandleAddParagraphs(XmlElement& element);
     void xmlHandleInsertParagraphs(const XmlElement& element, bool takeSingle, bool takeAlways);
 
     // Events, skipped while unset: after a full load; for a child of the top element that

@@ -54,11 +54,20 @@ void RXDocument::setXML(const QString& text) {
     }
     try {
         const RXPictureBudget pictures;
-        const XmlElement top = XmlElementTree::read(text);
-        // The writer puts the document's own tag on the top element.
-        control().callXmlDecodeTag(top.attribute(u"tg"), *this);
-        for (qsizetype i = 0; i < top.childCount(); ++i) {
-            const XmlElement& child = *top.child(i);
+        // Each part of the document is taken as soon as its end is read, a paragraph as
+        // soon as its own end is: the tree of a document of many small paragraphs is
+        // larger than the paragraphs, and is never held whole.
+        const auto onTop = [this](const XmlElement& top) {
+            // The writer puts the document's own tag on the top element.
+            control().callXmlDecodeTag(top.attribute(u"tg"), *this);
+        };
+        const auto onElement = [this](XmlElement& parent, XmlElement& child, qsizetype depth) {
+            if (depth == 2 && parent.hasName(u"Paragraphs")) {
+                addNewParagraph()->addXmlNode(child);
+                return true;
+            }
+            if (depth != 1)
+                return false;
             if (child.hasName(u"version"))
                 xmlHandleVersion(child);
             else if (child.hasName(u"RXDocument"))
@@ -71,7 +80,9 @@ void RXDocument::setXML(const QString& text) {
                 xmlHandleAddParagraphs(child);
             else if (LoadXMLItem)
                 LoadXMLItem(child);
-        }
+            return true;
+        };
+        XmlElementTree::read(text, onTop, onElement);
         if (EndXMLLoad)
             EndXMLLoad();
         // Outside its constructor the document always holds a paragraph.
@@ -138,9 +149,13 @@ void RXDocument::xmlHandleCharacterStyle(const XmlElement& element) {
     }
 }
 
-void RXDocument::xmlHandleAddParagraphs(const XmlElement& element) {
-    for (qsizetype i = 0; i < element.childCount(); ++i)
+void RXDocument::xmlHandleAddParagraphs(XmlElement& element) {
+    // The tree of a read paragraph goes as soon as the paragraph is made: the tree of a
+    // document of many small paragraphs is larger than the paragraphs themselves.
+    for (qsizetype i = 0; i < element.childCount(); ++i) {
         addNewParagraph()->addXmlNode(*element.child(i));
+        element.clearChild(i);
+    }
 }
 
 void RXDocument::insertXml(const QString& text, bool takeSingle, bool takeAlways) {

@@ -23,9 +23,6 @@ class RXParagraphProxy;
 class RXParagraphStyle;
 class RXPicture;
 class RXStyleRun;
-namespace RXUtilities {
-struct RunTie;
-}
 class RXTabStop;
 class XmlElement;
 
@@ -428,8 +425,7 @@ private:
     // every line.
     void findNumberedRunItem(qint64 position, qint64& index, qint64& offsetInItem) const;
     // Line breaking's steps, over (item index, 1-based offset in the item) pairs.
-    void findEndPosition(qint64 startItem, qint64 startOffset, qint64& endItem, qint64& endOffset, double width,
-                         RXUtilities::RunTie* tie);
+    void findEndPosition(qint64 startItem, qint64 startOffset, qint64& endItem, qint64& endOffset, double width);
     void trimEndPosition(qint64 startItem, qint64 startOffset, qint64& endItem, qint64& endOffset);
     void trimStartPosition(qint64& startItem, qint64& startOffset);
     // Moves a line's end over the blanks that would otherwise be skipped at the next

@@ -19,7 +19,6 @@ namespace {
 constexpr quint32 kUnpaintedBackground = 0xFFFFFF;
 constexpr quint32 kAutoCompleteMarkColor = 0x666666;
 constexpr qint64 kDrawAlignLeft = 1;
-constexpr qint64 kDrawAlignRight = 3;
 
 } // namespace
 
@@ -58,22 +57,20 @@ qint64 RXParagraphProxy::drawLines(QPainter* g, double y, bool printing, double 
     const double caretX = x0 + 1.0;
     const double caretY = y + (first ? first->getAscent(effective) : 0.0);
 
+    // Any other alignment (a style may hold justified text) is drawn flush left from the
+    // text edge, where its caret and its clicks are placed.
     const qint64 alignment = paragraph.getAlignment();
     qint64 total = 0;
-    if (alignment >= kDrawAlignLeft && alignment <= kDrawAlignRight) {
-        for (qint64 i = lineStart; i <= lineEnd; ++i) {
-            const auto line = paragraph.getLine(i);
-            if (!line)
-                break;
-            // A left-aligned line adds its first indent itself.
-            const double lineX =
-                alignment == kDrawAlignLeft ? x0 : x0 + paragraph.getLineTextStart(i, effective);
-            const qint64 h = line->draw(this, g, drawBeforeSpace, qint64(firstIndent), page, lineX, y, qint64(x0),
-                                        qint64(right), alignment, printing, scale, lastParagraph,
-                                        paragraph.selectPilcrow);
-            y += double(h);
-            total += h;
-        }
+    for (qint64 i = lineStart; i <= lineEnd; ++i) {
+        const auto line = paragraph.getLine(i);
+        if (!line)
+            break;
+        // A left-aligned line adds its first indent itself.
+        const double lineX = alignment == kDrawAlignLeft ? x0 : x0 + paragraph.getLineTextStart(i, effective);
+        const qint64 h = line->draw(this, g, drawBeforeSpace, qint64(firstIndent), page, lineX, y, qint64(x0),
+                                    qint64(right), alignment, printing, scale, lastParagraph, paragraph.selectPilcrow);
+        y += double(h);
+        total += h;
     }
     drawInsertionPoint(g, caretX, caretY, right, caret);
     return total;
@@ -111,9 +108,14 @@ void RXParagraphProxy::drawInsertionPoint(QPainter* g, double x, double y, doubl
     double ascent = 0.0;
     double descent = 0.0;
     paragraph.getInsertionPoint(lineStart, *caret, dx, dy, ascent, descent);
+    // A caret past either text edge (on blanks a line carries beyond the wrap width) stands
+    // at that edge.
+    const double left = x - 1.0;
     x = x + dx - 1.0;
     if (x > right - 1.0)
         x = right - 1.0;
+    if (x < left)
+        x = left;
     y += dy;
     if (caret->getCaretState()) {
         // A one-pixel pen: the high-density branch never applies here.

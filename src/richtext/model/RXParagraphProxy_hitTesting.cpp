@@ -68,17 +68,14 @@ qint64 RXParagraphProxy::findOffset(qint64 x, qint64 y, qint64 firstLine, qint64
     }
     if (lastLine == -1)
         lastLine = paragraph.getLineCount() - 1;
-    qint64 lx = 0;
     qint64 result = 0;
     for (qint64 i = firstLine; i <= lastLine; ++i) {
         const auto line = paragraph.getLine(i);
         if (!line)
             break;
-        // Lines of an alignment that draws none keep the x of the line before.
-        if (paragraph.getAlignment() >= 1 && paragraph.getAlignment() <= 3)
-            lx = qint64(double(lx0) - paragraph.getLineTextStart(i, s));
         if (!line->isPointInLine(lx0, qint64(double(ly) + yPos), true))
             continue;
+        const auto lx = qint64(double(lx0) - paragraph.getLineTextStart(i, s));
         if (lx < 0) {
             result = line->getParagraphOffset() - 1;
             bias = true;

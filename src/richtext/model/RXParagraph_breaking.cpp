@@ -108,7 +108,7 @@ std::shared_ptr<RXObject> cutCopy(std::shared_ptr<RXObject> copy, bool cutLeft, 
 
 // The line's end past its first item, which is `x` wide and narrower than `width`.
 void endPositionAfter(const RXParagraph::ItemList& items, qint64 startItem, double x,
-                      qint64& endItem, qint64& endOffset, double width, RXUtilities::RunTie* tie) {
+                      qint64& endItem, qint64& endOffset, double width) {
     const auto getItemCount = [&items] { return qint64(items.size()); };
     for (qint64 i = startItem + 1; i < getItemCount(); ++i) {
         RXObject& item = *items[size_t(i)];
@@ -123,7 +123,7 @@ void endPositionAfter(const RXParagraph::ItemList& items, qint64 startItem, doub
             return;
         }
         auto* run = dynamic_cast<RXStyleRun*>(&item);
-        endOffset = run ? RXUtilities::seekRunEnd(*run, 1, truncBreak64(width - x), nullptr, tie)
+        endOffset = run ? RXUtilities::seekRunEnd(*run, 1, truncBreak64(width - x), nullptr)
                         : item.seekEndPosition(1, truncBreak64(width - x));
         if (endOffset <= 0) {
             endItem = i - 1;
@@ -166,30 +166,15 @@ std::shared_ptr<RXLine> RXParagraph::parseLine(qint64& position, double width, b
     populateTabs(startItem, startOffset, width);
     qint64 endItem = startItem;
     qint64 endOffset = startOffset;
-    RXUtilities::RunTie tie;
-    findEndPosition(startItem, startOffset, endItem, endOffset, width, &tie);
+    findEndPosition(startItem, startOffset, endItem, endOffset, width);
     if (!firstLine) {
         trimStartPosition(startItem, startOffset);
         if (startItem < 0)
             return nullptr;
     }
-    const auto settleEnd = [&](qint64& item, qint64& offset) {
-        trimEndPosition(startItem, startOffset, item, offset);
-        if (pa.alignment != kBreakRight)
-            takeFollowingBlanks(item, offset);
-    };
-    qint64 otherItem = endItem;
-    qint64 otherOffset = tie.otherEnd;
-    settleEnd(endItem, endOffset);
-    if (tie.otherEnd >= 0) {
-        // A character ending exactly at the width: usually the line goes back to the
-        // same blank either way, and only when it does not is the old estimate needed.
-        settleEnd(otherItem, otherOffset);
-        if ((otherItem != endItem || otherOffset != endOffset) && RXUtilities::settleRunTie(tie) == tie.otherEnd) {
-            endItem = otherItem;
-            endOffset = otherOffset;
-        }
-    }
+    trimEndPosition(startItem, startOffset, endItem, endOffset);
+    if (pa.alignment != kBreakRight)
+        takeFollowingBlanks(endItem, endOffset);
     auto line = getSubRun(position, startItem, startOffset, endItem, endOffset);
     position += line->getLength();
     return line;
@@ -246,7 +231,7 @@ void RXParagraph::populateTabs(qint64 startItem, qint64 startOffset, double widt
 }
 
 void RXParagraph::findEndPosition(qint64 startItem, qint64 startOffset, qint64& endItem, qint64& endOffset,
-                                  double width, RXUtilities::RunTie* tie) {
+                                  double width) {
     RXObject& start = *items[size_t(startItem)];
     auto* run = dynamic_cast<RXStyleRun*>(&start);
     if (run && startOffset >= 1 && truncBreak64(width) > 0) {
@@ -254,19 +239,14 @@ void RXParagraph::findEndPosition(qint64 startItem, qint64 startOffset, qint64& 
         // the line ends in it. Widths are whole pixels: a width past trunc(width) is past
         // the width itself.
         RXUtilities::RunFit fit;
-        RXUtilities::RunTie runTie;
         const qint64 end =
-            RXUtilities::seekRunEnd(*run, startOffset, truncBreak64(width), &fit, tie ? &runTie : nullptr);
+            RXUtilities::seekRunEnd(*run, startOffset, truncBreak64(width), &fit);
         if (fit.found) {
             if (fit.last < start.getLength() || fit.width >= width) {
                 endItem = startItem;
                 endOffset = std::max(end, startOffset);
-                if (tie && runTie.otherEnd >= 0) {
-                    *tie = runTie;
-                    tie->otherEnd = std::max(runTie.otherEnd, startOffset);
-                }
             } else {
-                endPositionAfter(items, startItem, fit.width, endItem, endOffset, width, tie);
+                endPositionAfter(items, startItem, fit.width, endItem, endOffset, width);
             }
             return;
         }
@@ -280,7 +260,7 @@ void RXParagraph::findEndPosition(qint64 startItem, qint64 startOffset, qint64& 
             endOffset = std::max(start.seekEndPosition(startOffset, truncBreak64(width)), startOffset);
         return;
     }
-    endPositionAfter(items, startItem, w, endItem, endOffset, width, tie);
+    endPositionAfter(items, startItem, w, endItem, endOffset, width);
 }
 
 void RXParagraph::trimEndPosition(qint64 startItem, qint64 startOffset, qint64& endItem, qint64& endOffset) {

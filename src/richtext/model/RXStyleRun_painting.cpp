@@ -152,7 +152,7 @@ void RXStyleRun::PaintForeground(QPainter& g, qint64 x, qint64 y, qint64, qint64
                 g.drawImage(QPointF(truncPaint64(x + dx), truncPaint64(double(b) - ascent - dy)), *shadow);
             }
         }
-        g.drawText(QPointF(double(x), double(b)), text);
+        g.drawText(QPointF(double(x), double(b)), RXUtilities::shownText(text));
     }
     drawUnderline(&g, wi, x, b, printing, s);
     drawStrikethrough(&g, wi, x, b, printing, s);

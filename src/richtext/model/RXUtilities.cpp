@@ -132,6 +132,17 @@ bool readTextFile(const QString& path, QString& text) {
     return true;
 }
 
+QString shownText(QString text) {
+    const auto separator = [](QChar c) {
+        return c == QChar(QChar::LineSeparator) || c == QChar(QChar::ParagraphSeparator);
+    };
+    // Scanned first: most texts hold none, and a shared text stays shared.
+    if (std::none_of(text.cbegin(), text.cend(), separator))
+        return text;
+    std::replace_if(text.begin(), text.end(), separator, QLatin1Char(' '));
+    return text;
+}
+
 QString prepareText(const QString& text) {
     requireInitialized();
     QString result = text;

@@ -107,21 +107,9 @@ struct RunFit {
     double width = 0.0;
     bool found = false;
 };
-// A line's end that depended on where the old estimate landed: one character ends exactly
-// at the width. `otherEnd` (-1 when there is no such choice) is the end before that
-// character; the end returned with it is the one after.
-struct RunTie {
-    qint64 otherEnd = -1;
-    RXStyleRun* run = nullptr;
-    qint64 start = 0;
-    qint64 width = 0;
-};
 // RXStyleRun::seekEndPosition, measuring only about as far as `width` reaches; `fit`, when
-// given, receives where the width ran out. With `tie`, a choice that only the old
-// estimate settles is left to the caller, who may find that both ends break alike.
-qint64 seekRunEnd(RXStyleRun& run, qint64 start, qint64 width, RunFit* fit, RunTie* tie = nullptr);
-// The end the old estimate chose for a tie.
-qint64 settleRunTie(const RunTie& tie);
+// given, receives where the width ran out.
+qint64 seekRunEnd(RXStyleRun& run, qint64 start, qint64 width, RunFit* fit);
 
 // The text after the last "."; empty without one.
 QString getSuffix(const QString& name);
@@ -131,6 +119,10 @@ QString getSuffix(const QString& name);
 bool readTextFile(const QString& path, QString& text);
 // Line ends become CR; every run of control characters other than tab and CR goes.
 QString prepareText(const QString& text);
+// The text as it is measured and drawn: a line or paragraph separator held inside a run
+// (read from outside XML) stands apart from its words as a blank does; shaping would give
+// it no width.
+QString shownText(QString text);
 // Text as the XML form stores it in an attribute (the Base64 of its UTF-8), and back.
 QString toStoredText(const QString& text);
 QString fromStoredText(const QString& stored);

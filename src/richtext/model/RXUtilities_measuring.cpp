@@ -100,7 +100,7 @@ double getStringWidth(const RXStyleRun* run, qint64 startPos, qint64 endPos, dou
     const auto font = runFont(run, static_cast<double>(run->fontSize()) * scale);
     if (!font)
         return 0.0;
-    return std::floor(TextMeasurer::instance().width(*font, run->getText(startPos, endPos)));
+    return std::floor(TextMeasurer::instance().width(*font, shownText(run->getText(startPos, endPos))));
 }
 
 qint64 getStringAscent(const QString& fontName, double size, double scale) {
@@ -138,10 +138,9 @@ double widthTo(RXStyleRun& run, qint64 start, qint64 last) {
 // line.
 constexpr qint64 kSeekStretch = 1024;
 
-// The line's end as it was always sought: an estimate from a stretch of up to 1,024
-// characters (more while that is no wider than the line), then a walk to where the width
-// is reached. Only a width that some character's end meets exactly makes the answer
-// depend on the estimate, so only then is this needed.
+// The line's end sought from an estimate over a stretch of up to 1,024 characters (more
+// while that is no wider than the line), then a walk to where the width is reached: for
+// a start before the run's first character, whose widths are measured from it.
 qint64 estimatedRunEnd(RXStyleRun& run, qint64 start, qint64 width) {
     const qint64 length = run.getLength();
     const double w = static_cast<double>(width);
@@ -261,11 +260,7 @@ qint64 afterBlanks(RXStyleRun& run, qint64 candidate, qint64 start) {
 
 } // namespace
 
-qint64 settleRunTie(const RunTie& tie) {
-    return afterBlanks(*tie.run, estimatedRunEnd(*tie.run, tie.start, tie.width), tie.start);
-}
-
-qint64 seekRunEnd(RXStyleRun& run, qint64 start, qint64 width, RunFit* fitOut, RunTie* tie) {
+qint64 seekRunEnd(RXStyleRun& run, qint64 start, qint64 width, RunFit* fitOut) {
     if (width <= 0)
         return start;
     const qint64 length = run.getLength();
@@ -285,28 +280,10 @@ qint64 seekRunEnd(RXStyleRun& run, qint64 start, qint64 width, RunFit* fitOut, R
             return std::max(length, start);
         if (fit.last == length && fit.width < w)
             return length + 1;
+        // Characters that end exactly at the width go on the line (a character of two
+        // units, or one with its marks, whole): the line's end depends on its own text
+        // alone, never on the text after it.
         candidate = fit.last;
-        if (fit.width == w && fit.last >= start) {
-            // Characters that end exactly at the width: whether the line takes them
-            // depended on where the estimate landed. When they are all blanks the blanks
-            // after the end are taken anyway, and the answer is the same either way.
-            qint64 first = fit.last - 1;
-            while (first >= start && widthTo(run, start, first) == w)
-                --first;
-            bool blanks = true;
-            for (qint64 i = first + 1; i <= fit.last && blanks; ++i)
-                blanks = run.getCharacter(i) == QLatin1String(" ");
-            if (blanks) {
-                candidate = first;
-            } else if (tie && first + 1 == fit.last) {
-                tie->otherEnd = afterBlanks(run, first, start);
-                tie->run = &run;
-                tie->start = start;
-                tie->width = width;
-            } else {
-                candidate = estimatedRunEnd(run, start, width);
-            }
-        }
     }
     return afterBlanks(run, candidate, start);
 }

@@ -45,6 +45,16 @@ void XmlElement::setAttribute(const QString& name, const QString& value) {
     mAttributes.append({name, value});
 }
 
+void XmlElement::removeLastChild() {
+    if (!mChildren.empty())
+        mChildren.pop_back();
+}
+
+void XmlElement::clearChild(qsizetype index) {
+    if (index >= 0 && index < childCount())
+        *mChildren[size_t(index)] = XmlElement();
+}
+
 QString XmlElement::attribute(QStringView name) const {
     for (const auto& attribute : mAttributes) {
         if (attribute.first == name)

@@ -48,6 +48,11 @@ public:
     // The child at `index` (0 .. childCount() - 1); null outside that range.
     XmlElement* child(qsizetype index);
     const XmlElement* child(qsizetype index) const;
+    // Empties the child at `index` (its name, attributes, children and text go) once it has
+    // been read, so that its memory goes before the rest of the tree is read.
+    void clearChild(qsizetype index);
+    // Takes the last child out, its memory with it; nothing without children.
+    void removeLastChild();
     // The first child with that name (without regard to case), or null.
     const XmlElement* firstChild(QStringView name) const;
 

@@ -1,9 +1,11 @@
 #include "richtext/model/XmlElementTree.h"
 
 #include <QLocale>
+#include <QSet>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -54,6 +56,9 @@ void writeOpening(QXmlStreamWriter& writer, const XmlElement& element) {
             writer.writeCharacters(parts[i]);
     }
 }
+
+// Values up to this many characters are shared between elements.
+constexpr qsizetype kLongestSharedValue = 16;
 
 [[noreturn]] void refuse(const QXmlStreamReader& reader, const QString& why) {
     throw XmlException(QStringLiteral("Malformed XML at line %1, column %2: %3")
@@ -209,39 +214,83 @@ bool hasTagWithTooManyAttributes(QStringView text) {
 
 } // namespace
 
-XmlElement read(QStringView text) {
-    if (hasTagWithTooManyAttributes(text))
-        throw XmlException(
-            QStringLiteral("XML text with an element of more than %1 attributes").arg(kMaxAttributes));
-    QXmlStreamReader reader(text.toString());
+namespace {
+
+// The reader's one walk over the text. Without handlers it builds the whole tree; with
+// them each element is offered to `handler` as its end tag is read and leaves the tree
+// when the handler takes it.
+XmlElement walk(const QString& text, const RootHandler* onRoot, const ElementHandler* handler) {
+    // Fed a slice at a time: the reader keeps its own copy of whatever it is given, and
+    // a copy of a large text would cost as much as a document made from it.
+    constexpr qsizetype kSlice = 64 * 1024;
+    QXmlStreamReader reader;
+    qsizetype fed = 0;
+    const auto feed = [&] {
+        qsizetype end = std::min(text.size(), fed + kSlice);
+        // A slice never ends between the halves of a pair.
+        if (end < text.size() && end > fed + 1 && text[end - 1].isHighSurrogate())
+            --end;
+        reader.addData(QStringView(text).sliced(fed, end - fed).toString());
+        fed = end;
+    };
+    feed();
+    // Names, and the short values that repeat in every paragraph ("Arial", "1", "True"),
+    // are held once and shared by every element: a document of many small paragraphs
+    // would otherwise hold each of them again in every one.
+    QSet<QString> shared;
+    const auto share = [&shared](QStringView view) {
+        QString value = view.toString();
+        if (view.size() > kLongestSharedValue)
+            return value;
+        const auto found = shared.constFind(value);
+        if (found != shared.cend())
+            return *found;
+        shared.insert(value);
+        return value;
+    };
     // Names stay as written: the editor's elements carry no namespaces, and a prefix
     // without a declaration is no reason to refuse a text.
     reader.setNamespaceProcessing(false);
     XmlElement root;
     bool haveRoot = false;
     std::vector<XmlElement*> open;
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
+    while (true) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (reader.error() == QXmlStreamReader::PrematureEndOfDocumentError && fed < text.size()) {
+            feed();
+            continue;
+        }
+        if (token == QXmlStreamReader::Invalid || reader.atEnd())
+            break;
+        switch (token) {
         case QXmlStreamReader::StartElement: {
             if (open.size() >= size_t(kMaxDepth))
                 refuse(reader, QStringLiteral("elements nested deeper than %1 levels").arg(kMaxDepth));
             XmlElement* element;
-            if (!haveRoot) {
-                root.setName(reader.qualifiedName().toString());
+            const bool isRoot = !haveRoot;
+            if (isRoot) {
+                root.setName(share(reader.qualifiedName()));
                 element = &root;
                 haveRoot = true;
             } else {
-                element = &open.back()->appendChild(reader.qualifiedName().toString());
+                element = &open.back()->appendChild(share(reader.qualifiedName()));
             }
             const QXmlStreamAttributes attributes = reader.attributes();
             for (const QXmlStreamAttribute& attribute : attributes)
-                element->setAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
+                element->setAttribute(share(attribute.qualifiedName()), share(attribute.value()));
             open.push_back(element);
+            if (isRoot && onRoot && *onRoot)
+                (*onRoot)(root);
             break;
         }
-        case QXmlStreamReader::EndElement:
+        case QXmlStreamReader::EndElement: {
+            XmlElement* element = open.back();
             open.pop_back();
+            // An element that ends is its parent's last child.
+            if (!open.empty() && handler && *handler && (*handler)(*open.back(), *element, qsizetype(open.size())))
+                open.back()->removeLastChild();
             break;
+        }
         case QXmlStreamReader::Characters:
             if (!open.empty())
                 open.back()->appendText(reader.text());
@@ -259,6 +308,31 @@ XmlElement read(QStringView text) {
     if (!haveRoot)
         refuse(reader, QStringLiteral("no element"));
     return root;
+}
+
+void checkAttributeCounts(QStringView text) {
+    if (hasTagWithTooManyAttributes(text))
+        throw XmlException(
+            QStringLiteral("XML text with an element of more than %1 attributes").arg(kMaxAttributes));
+}
+
+} // namespace
+
+XmlElement read(QStringView text) {
+    return read(text.toString());
+}
+
+XmlElement read(const QString& text) {
+    checkAttributeCounts(text);
+    return walk(text, nullptr, nullptr);
+}
+
+XmlElement read(const QString& text, const RootHandler& onRoot, const ElementHandler& handler) {
+    checkAttributeCounts(text);
+    // Checked whole first, keeping nothing: a text refused reaches no handler.
+    const ElementHandler dropEverything = [](XmlElement&, XmlElement&, qsizetype) { return true; };
+    walk(text, nullptr, &dropEverything);
+    return walk(text, &onRoot, &handler);
 }
 
 double toNumber(QStringView text) {

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
+
 // A text the XML reader refuses: not well-formed, nested too deep, carrying a DTD or an
 // entity it cannot resolve, or holding no element at all.
 class XmlException : public RuntimeException {
@@ -36,6 +38,17 @@ QString write(const XmlElement& root);
 // has an element of more than kMaxAttributes attributes, carries a DTD or an unresolved
 // entity, or has no element.
 XmlElement read(QStringView text);
+// The same for a whole text, which the reader shares rather than copies.
+XmlElement read(const QString& text);
+// Called with the top element once its attributes are read, before any child.
+using RootHandler = std::function<void(const XmlElement& root)>;
+// Called with an element (and its parent) as soon as its end tag is read, `depth` 1 for
+// a child of the top element; true takes the element out of the tree, its memory with it.
+using ElementHandler = std::function<bool(XmlElement& parent, XmlElement& element, qsizetype depth)>;
+// Reads as `read` does, handing the elements over as they end, so that a large text is
+// never held whole as a tree. The text is checked first: one that `read` refuses is
+// refused before any handler is called. Returns what the handler left of the tree.
+XmlElement read(const QString& text, const RootHandler& onRoot, const ElementHandler& handler);
 
 // The text with every character XML 1.0 cannot hold removed.
 QString xmlSafeText(QStringView text);

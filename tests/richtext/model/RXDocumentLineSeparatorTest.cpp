@@ -110,4 +110,41 @@ TEST_F(RXDocumentLineSeparatorTest, PastedSeparatorsEndParagraphs) {
     }
 }
 
+TEST_F(RXDocumentLineSeparatorTest, ASeparatorInsideReadXmlKeepsTheWordsApartAsABlankDoes) {
+    // The platform's fonts, whose shaping gives a separator no advance of its own.
+    TextMeasurer::install(nullptr);
+    for (const char* separator : {"&#x2028;", "&#x2029;"}) {
+        SCOPED_TRACE(separator);
+        document->setXML(QStringLiteral("<root><Paragraphs>"
+                                        "<RXParagraph><RXStyleRun t=\"first%1second\"/></RXParagraph>"
+                                        "<RXParagraph><RXStyleRun t=\"first second\"/></RXParagraph>"
+                                        "</Paragraphs></root>")
+                             .arg(QString::fromLatin1(separator)));
+        ASSERT_EQ(document->getParagraphCount(), 2);
+        // What was read stays as it was read, and is written back so.
+        EXPECT_EQ(document->getParagraph(0)->getText(false).at(5).unicode(), separator[6] == '8' ? 0x2028 : 0x2029);
+        document->compose();
+        const auto read = document->getParagraph(0)->getLine(0);
+        const auto blank = document->getParagraph(1)->getLine(0);
+        ASSERT_TRUE(read && blank);
+        EXPECT_GT(blank->getWidth(1.0), 0.0);
+        EXPECT_EQ(read->getWidth(1.0), blank->getWidth(1.0));
+
+        // Drawn, the two lines have the same ink.
+        QImage picture(800, 400, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::white);
+        {
+            QPainter painter(&picture);
+            document->getPage(0)->drawNormalViewMode(&painter, document.get(), 0, 0, &document->getInsertionPoint());
+        }
+        const int height = int(blank->getHeight(1.0));
+        ASSERT_GT(blank->top, read->top);
+        const QImage readInk = picture.copy(0, int(read->top), picture.width(), height);
+        const QImage blankInk = picture.copy(0, int(blank->top), picture.width(), height);
+        if (readInk != blankInk)
+            picture.save(QStringLiteral("separator_drawn.png"));
+        EXPECT_TRUE(readInk == blankInk);
+    }
+}
+
 } // namespace

@@ -385,16 +385,49 @@ TEST_F(RXParagraphCompositionTest, SpellingMarksFoundWhileComposingShowInTheLine
     EXPECT_EQ(shape(*paragraph), first);
 }
 
+TEST_F(RXParagraphCompositionTest, ALineEndingExactlyAtTheWidthOnAnEmojiBreaksByItsOwnText) {
+    // 18 characters of 12 points fill the 216-point line, the second emoji its last.
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString text = QStringLiteral("   dddd ") + emoji + QStringLiteral(" bbbb   ") + emoji +
+                         QStringLiteral(" gggggggggg a dddd");
+    for (const qint64 alignment : {1, 2, 3, 4}) {
+        SCOPED_TRACE("alignment " + std::to_string(alignment));
+        auto run = run10(text);
+        run->setFontSize(12);
+        auto paragraph = paragraphWith(0, {run});
+        setWrapWidth(*paragraph, 216);
+        paragraph->setAlignment(alignment);
+        paragraph->composeLines();
+        const QString first = paragraph->lines[0]->getText();
+        // The emoji that ends at the width goes on the line.
+        EXPECT_TRUE(first.startsWith(QStringLiteral("   dddd ") + emoji + QStringLiteral(" bbbb   ") + emoji))
+            << first.toStdString();
+
+        // More text at the paragraph's end leaves the first line as it was, composed
+        // after the edit or from scratch.
+        paragraph->insertString(paragraph->getLength(), QStringLiteral(" "));
+        paragraph->setComposeLinesHint(paragraph->getLength() - 1);
+        paragraph->composeLines();
+        EXPECT_EQ(paragraph->lines[0]->getText(), first);
+        const auto incremental = shape(*paragraph);
+        EXPECT_EQ(incremental, fullShape(*paragraph));
+        EXPECT_EQ(paragraph->lines[0]->getText(), first);
+        paragraph->insertString(paragraph->getLength(), QStringLiteral("x yy zzz ") + emoji);
+        EXPECT_EQ(fullShape(*paragraph).front(), incremental.front());
+    }
+}
+
 TEST_F(RXParagraphCompositionTest, RandomEditsComposeToTheLinesOfAFullComposition) {
     struct Run {
         unsigned seed;
         qint64 alignment;
         // 0 for the page's width.
         double wrap;
+        bool wide = false;
     };
     std::vector<Run> runs;
     for (const unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u})
-        runs.push_back({seed, 1 + qint64(seed % 3), 0.0});
+        runs.push_back({seed, 1 + qint64(seed % 3), 0.0, false});
     // Lines narrower than the long word. Right-aligned, the blanks before it make a line of
     // their own, and a line ends a word early when the line's width runs out at that word's
     // end: these seeds found edits two lines below a break, or at the start of the line
@@ -404,29 +437,46 @@ TEST_F(RXParagraphCompositionTest, RandomEditsComposeToTheLinesOfAFullCompositio
     };
     for (const qint64 alignment : {1, 2, 3, 4}) {
         for (const auto& [seed, wrap] : narrow)
-            runs.push_back({seed, alignment, wrap});
+            runs.push_back({seed, alignment, wrap, false});
+        // Emoji, combining marks and pictures of whole characters' widths: lines that end
+        // exactly at the width on a character of two units.
+        for (const unsigned seed : {7u, 102940u})
+            runs.push_back({seed, alignment, 120.0, true});
     }
+    const QStringList plainPieces = {QStringLiteral("a"), QStringLiteral(" "), QStringLiteral("  "),
+                                     QStringLiteral("word "), QStringLiteral("longerwordwithoutbreaks"),
+                                     QStringLiteral(" x y ")};
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QStringList widePieces = plainPieces + QStringList{emoji, emoji + QStringLiteral(" "),
+                                                             QStringLiteral("dd") + emoji, QStringLiteral(" ") + emoji,
+                                                             QStringLiteral("e") + QChar(0x0301),
+                                                             QStringLiteral("   ")};
     for (const Run& run : runs) {
         const unsigned seed = run.seed;
         SCOPED_TRACE("seed " + std::to_string(seed) + ", alignment " + std::to_string(run.alignment) +
-                     ", wrap " + std::to_string(run.wrap));
+                     ", wrap " + std::to_string(run.wrap) + (run.wide ? ", emoji and pictures" : ""));
         // The later seeds over the page's width measure with the real fonts.
         const bool realFonts = run.wrap == 0.0 && seed > 4;
         TextMeasurer::install(realFonts ? nullptr : &measurer);
         std::mt19937 random(seed);
         auto paragraph = paragraphWith(0, {run10(words(50, int(seed)))});
+        if (run.wide)
+            paragraph->insertString(7, QStringLiteral("   dddd ") + emoji + QStringLiteral(" bbbb   ") + emoji);
         paragraph->setAlignment(run.alignment);
         if (run.wrap > 0.0)
             setWrapWidth(*paragraph, run.wrap);
         paragraph->composeLines();
-        const QStringList pieces = {QStringLiteral("a"), QStringLiteral(" "), QStringLiteral("  "),
-                                    QStringLiteral("word "), QStringLiteral("longerwordwithoutbreaks"),
-                                    QStringLiteral(" x y ")};
-        for (int round = 0; round < 40; ++round) {
+        const QStringList& pieces = run.wide ? widePieces : plainPieces;
+        for (int round = 0; round < (run.wide ? 300 : 40); ++round) {
             const int edits = 1 + int(random() % 3);
             for (int e = 0; e < edits; ++e) {
                 const qint64 length = paragraph->getLength();
                 const qint64 offset = qint64(random() % quint32(length + 1));
+                if (run.wide && random() % 8 == 0) {
+                    paragraph->insertPicture(offset, pictureOf(10 * int(1 + random() % 4), 10));
+                    paragraph->setComposeLinesHint(offset);
+                    continue;
+                }
                 switch (random() % 5) {
                 case 0:
                 case 1:

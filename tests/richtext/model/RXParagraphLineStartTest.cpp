@@ -97,6 +97,7 @@ TEST_F(RXParagraphLineStartTest, CaretsAndClicksMeetTheDrawnCharacterBoundaries)
         ASSERT_GE(paragraph->getLineCount(), 2);
         const auto proxy = paragraph->getProxyItem(0);
         const double right = (document->getPageWidthLength() - document->getRightMarginWidth()) * c.zoom;
+        const double left = (document->getLeftMarginWidth() + paragraph->getLeftMarginWidth()) * c.zoom;
         qint64 checked = 0;
         for (qint64 i = 0; i < paragraph->getLineCount(); ++i) {
             const auto line = paragraph->getLine(i);
@@ -117,7 +118,9 @@ TEST_F(RXParagraphLineStartTest, CaretsAndClicksMeetTheDrawnCharacterBoundaries)
                 draw();
                 const auto columns = caretColumns();
                 ASSERT_EQ(columns.size(), 1u);
-                EXPECT_LE(std::abs(*columns.begin() - int(drawnX)), 1) << "caret at " << *columns.begin();
+                // Left of the text edge (blanks a right-aligned line carries) it stands at the edge.
+                const int expected = double(drawnX) < left ? int(qint64(left)) : int(drawnX);
+                EXPECT_LE(std::abs(*columns.begin() - expected), 1) << "caret at " << *columns.begin();
 
                 bool bias = false;
                 EXPECT_EQ(proxy->findOffset(drawnX, middle, 0, -1, bias), offset) << "clicked at " << drawnX;

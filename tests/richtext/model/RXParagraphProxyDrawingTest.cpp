@@ -4,6 +4,7 @@
 #include "richtext/model/RXLine.h"
 #include "richtext/model/RXPage.h"
 #include "richtext/model/RXParagraphProxy.h"
+#include "richtext/model/RXParagraphStyle.h"
 #include "richtext/model/RXStyleRun.h"
 
 #include <QPainter>
@@ -111,6 +112,50 @@ TEST_F(RXParagraphProxyDrawingTest, LinesArePlacedByTheirAlignment) {
     EXPECT_TRUE(control.drawLineCalls[2].drawBeforeSpace);
 }
 
+TEST_F(RXParagraphProxyDrawingTest, AJustifiedStyleIsDrawnFlushLeftWhereItsCaretAndClicksAre) {
+    // A style sheet may hold alignment 4 (justified); the style takes it as it stands.
+    document->setXML(QStringLiteral("<root><ParagraphStyles><RXParagraphStyle n=\"Normal\"/>"
+                                    "<RXParagraphStyle n=\"Justified\" a=\"4\" ad=\"true\"/>"
+                                    "</ParagraphStyles></root>"));
+    const auto justified = document->getParagraphStyle(QStringLiteral("Justified"));
+    ASSERT_NE(justified, nullptr);
+    auto paragraph = textAt(0, QStringLiteral("aaaa bbbb cc"));
+    document->selectAll();
+    document->setParagraphStyle(justified->getId());
+    document->deselectAll();
+    ASSERT_EQ(paragraph->getAlignment(), 4);
+    // Back to the fixture's geometry: the style set its own size, spacing and margins.
+    std::static_pointer_cast<RXStyleRun>(paragraph->getItem(0))->setFontSize(10);
+    paragraph->setLineSpacing(1.0);
+    paragraph->setBeforeSpace(0.0);
+    paragraph->setAfterSpace(0.0);
+    paragraph->setLeftMargin((468.0 - 100.0) / 72.0);
+    paragraph->setFirstIndent(20.0 / 72.0);
+    control.caretColor = 0xFF0000;
+    showCaretAt(0, 2);
+    drawPage();
+    savePicture(picture);
+
+    // Both lines are drawn at the left text edge, the first indent left out as the caret
+    // leaves it out.
+    ASSERT_EQ(control.drawLineCalls.size(), 2);
+    EXPECT_EQ(control.drawLineCalls[0].x, kX0);
+    EXPECT_EQ(control.drawLineCalls[1].x, kX0);
+    EXPECT_EQ(control.drawLineCalls[0].alignment, 4);
+    EXPECT_EQ(control.drawLineCalls[1].y, kTop + 10);
+    bool inked = false;
+    for (int x = int(kX0); x < int(kX0) + 40; ++x)
+        for (int y = int(kTop); y < int(kTop) + 10; ++y)
+            inked = inked || (at(x, y) != 0xFFFFFFu && at(x, y) != 0xFF0000u);
+    EXPECT_TRUE(inked);
+    EXPECT_EQ(at(int(kX0) + 20, int(kTop) + 5), 0xFF0000u);
+
+    // A click on the second line finds the character boundary drawn under it.
+    const auto proxy = paragraph->getProxyItem(0);
+    bool bias = false;
+    EXPECT_EQ(proxy->findOffset(qint64(kX0) + 21, qint64(kTop) + 15, 0, -1, bias), 5 + 2);
+}
+
 TEST_F(RXParagraphProxyDrawingTest, TheHorizontalScrollShiftsOnlyTheContinuousViews) {
     textAt(0, QStringLiteral("ab"));
     control.xDisplayPosition = -30;
@@ -187,6 +232,31 @@ TEST_F(RXParagraphProxyDrawingTest, TheCaretIsAOnePixelLineOnItsPartOnly) {
             EXPECT_NE(at(caretX + 1, caretRow), 0xFF0000u);
             EXPECT_NE(at(caretX - 1, caretRow), 0xFF0000u);
         }
+    }
+}
+
+TEST_F(RXParagraphProxyDrawingTest, CaretsOnBlanksOverflowingARightAlignedLineStayOnThePage) {
+    // Right-aligned, the blanks at the break start the second line: 60 blanks and "cd",
+    // 620 points in a 100-point line, so the line starts far left of the page.
+    textAt(0, QStringLiteral("ab") + QString(60, QLatin1Char(' ')) + QStringLiteral("cd"), 3);
+    control.caretColor = 0xFF0000;
+    struct Case {
+        qint64 offset;
+        int x;
+    };
+    // Left of the text edge the caret stands at it; on the page where its boundary is.
+    for (const Case c : {Case{3, int(kX0)}, Case{30, int(kX0)}, Case{55, int(kX0) + 30}, Case{63, int(kX0) + 90}}) {
+        SCOPED_TRACE(c.offset);
+        showCaretAt(0, c.offset);
+        drawPage();
+        int found = -1;
+        for (int x = 0; x < picture.width() && found < 0; ++x)
+            for (int y = int(kTop); y < int(kTop) + 40 && found < 0; ++y)
+                if (at(x, y) == 0xFF0000u)
+                    found = x;
+        EXPECT_EQ(found, c.x);
+        if (found != c.x)
+            savePicture(picture, QStringLiteral("_%1").arg(c.offset));
     }
 }
 

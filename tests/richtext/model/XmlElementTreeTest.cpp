@@ -295,3 +295,79 @@ TEST(XmlElementTree, DoublesAreWrittenShortestAndReadBackExactly) {
 }
 
 } // namespace
+
+namespace {
+
+// Elements as the handlers saw them: name and depth, in the order their ends were read.
+struct Seen {
+    QStringList ends;
+    QString root;
+};
+
+} // namespace
+
+TEST(XmlElementTree, HandedOverElementsAreThoseOfTheWholeTreeInTheOrderTheyEnd) {
+    // Larger than the slices of 64 K characters the reader is fed, with an emoji's two
+    // halves on either side of the first slice's end.
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    XmlElement root(QStringLiteral("root"));
+    root.setAttribute(QStringLiteral("tg"), QStringLiteral("top"));
+    XmlElement& paragraphs = root.appendChild(QStringLiteral("Paragraphs"));
+    XmlElement& first = paragraphs.appendChild(QStringLiteral("RXParagraph"));
+    first.setAttribute(QStringLiteral("n"), QStringLiteral("emoji"));
+    first.appendChild(QStringLiteral("RXStyleRun")).setAttribute(QStringLiteral("t"), emoji.repeated(40000));
+    if (!XmlElementTree::write(root).at(64 * 1024 - 1).isHighSurrogate())
+        first.child(0)->setAttribute(QStringLiteral("t"), QStringLiteral("y") + emoji.repeated(40000));
+    ASSERT_TRUE(XmlElementTree::write(root).at(64 * 1024 - 1).isHighSurrogate());
+    for (int i = 1; i < 3000; ++i) {
+        XmlElement& paragraph = paragraphs.appendChild(QStringLiteral("RXParagraph"));
+        paragraph.setAttribute(QStringLiteral("n"), QString::number(i));
+        paragraph.appendChild(QStringLiteral("RXStyleRun"))
+            .setAttribute(QStringLiteral("t"), QString(qsizetype(i % 7), QLatin1Char('x')) + emoji);
+    }
+    root.appendChild(QStringLiteral("after"));
+    const QString text = XmlElementTree::write(root);
+    ASSERT_GT(text.size(), 3 * 64 * 1024);
+    ASSERT_TRUE(text.at(64 * 1024 - 1).isHighSurrogate());
+
+    const XmlElement whole = XmlElementTree::read(text);
+    Seen seen;
+    qsizetype paragraphsTaken = 0;
+    const XmlElement rest = XmlElementTree::read(
+        text, [&seen](const XmlElement& top) { seen.root = top.attribute(u"tg"); },
+        [&](XmlElement& parent, XmlElement& element, qsizetype depth) {
+            if (depth == 2 && parent.hasName(u"Paragraphs")) {
+                const XmlElement& expected = *whole.child(0)->child(paragraphsTaken);
+                EXPECT_EQ(element.childCount(), 1);
+                EXPECT_EQ(element.attribute(u"n"), expected.attribute(u"n"));
+                EXPECT_EQ(element.child(0)->attribute(u"t"), expected.child(0)->attribute(u"t"));
+                ++paragraphsTaken;
+                return true;
+            }
+            seen.ends << element.name() + QLatin1Char('/') + QString::number(depth);
+            return depth == 1 && element.hasName(u"after");
+        });
+    EXPECT_EQ(seen.root, QStringLiteral("top"));
+    EXPECT_EQ(paragraphsTaken, 3000);
+    // Each run ends before its paragraph, which the handler took; the rest stays.
+    EXPECT_EQ(seen.ends.count(QStringLiteral("RXStyleRun/3")), 3000);
+    EXPECT_EQ(seen.ends.mid(seen.ends.size() - 2),
+              (QStringList{QStringLiteral("Paragraphs/1"), QStringLiteral("after/1")}));
+    ASSERT_EQ(rest.childCount(), 1);
+    EXPECT_EQ(rest.child(0)->childCount(), 0);
+}
+
+TEST(XmlElementTree, ATextRefusedReachesNoHandler) {
+    int calls = 0;
+    const auto onRoot = [&calls](const XmlElement&) { ++calls; };
+    const auto onElement = [&calls](XmlElement&, XmlElement&, qsizetype) {
+        ++calls;
+        return true;
+    };
+    for (const QString& text : {QStringLiteral("<root><a/><b></root>"), QStringLiteral("<root><a/><b/>"),
+                                QStringLiteral("<root><a/></root><second/>"), nested(XmlElementTree::kMaxDepth + 1)}) {
+        SCOPED_TRACE(text.left(40).toStdString());
+        EXPECT_THROW(XmlElementTree::read(text, onRoot, onElement), XmlException);
+        EXPECT_EQ(calls, 0);
+    }
+}

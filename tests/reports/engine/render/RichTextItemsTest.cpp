@@ -17,6 +17,7 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPageLayout>
@@ -28,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
+#include <functional>
 #include <thread>
 
 using namespace PXR_Pagrin;
@@ -135,6 +138,25 @@ void savePicture(const QImage& picture, const QString& name) {
     QDir folder(QStringLiteral(FULGARA_RICHTEXT_ITEMS_PICTURE_DIR));
     folder.mkpath(QStringLiteral("."));
     EXPECT_TRUE(picture.save(folder.filePath(name)));
+}
+
+// Runs `work` on a worker thread, as the report window prints, while this thread's event
+// loop goes on until the work has ended; what the work throws is thrown here.
+void onWorker(const std::function<void()>& work) {
+    QEventLoop loop;
+    std::exception_ptr error;
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+    if (error)
+        std::rethrow_exception(error);
 }
 
 const QRect kTextBox(20, 10, 200, 20);
@@ -414,23 +436,39 @@ TEST_F(RichTextItemsTest, EachItemDrawsTheControlsDisplayOnce) {
     target->events.PreDisplayDraw = {};
 }
 
-TEST_F(RichTextItemsTest, OffTheMainThreadAnItemRaisesAndDrawsNothing) {
+TEST_F(RichTextItemsTest, OffTheMainThreadAnItemIsDrawnAsOnTheMainThread) {
+    const struct {
+        const char* name;
+        QString source;
+        double scale;
+    } cases[] = {{"typed at scale 1", typedSource(), 1}, {"typed at scale 2", typedSource(), 2}, {"plain", kPlain, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RTFTextItem item(c.source, 30, 40, 200, 60);
+        QImage onScreen = whitePicture(500, 300);
+        drawItem(onScreen, item, c.scale);
+        QImage drawn = whitePicture(500, 300);
+        EXPECT_NO_THROW(onWorker([&] { drawItem(drawn, item, c.scale); }));
+        EXPECT_GT(inkIn(drawn, drawn.rect()), 0);
+        EXPECT_TRUE(drawn == onScreen);
+        if (drawn != onScreen)
+            savePicture(drawn, QStringLiteral("worker_%1.png").arg(QString::fromLatin1(c.name)));
+    }
+    // An error of the control reaches the worker unchanged, and the next item draws.
+    RTFTextItem broken(QStringLiteral("{\\rtf1 {\\pict\\pngblip 89504e47}"), 30, 40, 200, 60);
     QImage picture = whitePicture();
-    bool raised = false;
-    std::thread worker([&] {
-        RTFTextItem item(kHello, 100, 100, 200, 50);
-        try {
-            drawItem(picture, item);
-        } catch (const RuntimeException&) {
-            raised = true;
-        }
-    });
-    worker.join();
-    EXPECT_TRUE(raised);
-    EXPECT_EQ(inkIn(picture, picture.rect()), 0);
+    try {
+        onWorker([&] { drawItem(picture, broken); });
+    } catch (const std::exception&) {
+    }
+    RTFTextItem hello(kHello, 30, 40, 200, 60);
+    onWorker([&] { drawItem(picture, hello); });
+    EXPECT_EQ(targetDocument().getText(), QStringLiteral("Hello"));
 }
 
-TEST_F(RichTextItemsTest, PrintedEachItemIsOnePictureOfItsRectangleLessTheBorder) {
+// Prints a page of a text item and two rich-text items into a PDF file and reads it back;
+// `printed` is the page read back at 150 dots an inch.
+void printTwoItems(bool worker, QImage& printed) {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("items.pdf"));
     QPrinter printer(QPrinter::HighResolution);
@@ -445,29 +483,45 @@ TEST_F(RichTextItemsTest, PrintedEachItemIsOnePictureOfItsRectangleLessTheBorder
     const QString source = typedSource();
     page->Append(std::make_shared<RTFTextItem>(source, 48, 72, 144, 72));
     page->Append(std::make_shared<RTFTextItem>(source, 48, 180, 144, 72));
-    {
+    const auto print = [&] {
         QPainter painter;
-        ASSERT_TRUE(painter.begin(&printer));
+        if (!painter.begin(&printer))
+            throw RuntimeException(QStringLiteral("no job"));
         GraphicsRenderer renderer(&painter);
         View view;
         view.Scale = 300.0 / 72.0;
         page->Render(&renderer, view);
-        ASSERT_TRUE(painter.end());
-    }
+        if (!painter.end())
+            throw RuntimeException(QStringLiteral("no end"));
+    };
+    if (worker)
+        ASSERT_NO_THROW(onWorker(print));
+    else
+        ASSERT_NO_THROW(print());
     const QList<PdfTools::Picture> pictures = PdfTools::pictures(path);
     ASSERT_EQ(pictures.size(), 2);
     for (const PdfTools::Picture& picture : pictures)
         EXPECT_EQ(std::make_pair(picture.width, picture.height), std::make_pair(598, 298));
     const QString text = PdfTools::text(path);
     EXPECT_TRUE(text.contains(QStringLiteral("Station log"))) << text.toStdString();
-    const QImage printed = PdfTools::page(path, 1, 150);
-    savePicture(printed, QStringLiteral("printed.png"));
+    printed = PdfTools::page(path, 1, 150);
+    savePicture(printed, worker ? QStringLiteral("printed_on_worker.png") : QStringLiteral("printed.png"));
     // The items' places on the page read back at 150 dots an inch.
     const double dots = 150.0 / 72.0;
     const QRect first = QRectF(48 * dots, 72 * dots, 144 * dots, 72 * dots).toAlignedRect();
     const QRect second = QRectF(48 * dots, 180 * dots, 144 * dots, 72 * dots).toAlignedRect();
     EXPECT_GT(redPixels(printed.copy(first)), 0);
     EXPECT_GT(redPixels(printed.copy(second)), 0);
+}
+
+// On the main thread, and on a worker as the report window prints: the same sheet.
+TEST_F(RichTextItemsTest, PrintedEachItemIsOnePictureOfItsRectangleLessTheBorder) {
+    QImage printed[2];
+    for (const bool worker : {false, true}) {
+        SCOPED_TRACE(worker ? "on a worker" : "on the main thread");
+        printTwoItems(worker, printed[worker ? 1 : 0]);
+    }
+    EXPECT_TRUE(printed[0] == printed[1]);
 }
 
 } // namespace
