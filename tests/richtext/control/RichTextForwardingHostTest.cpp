@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <ostream>
+
 namespace {
 
 TEST_F(ForwardedControl, TypedKeysEditTheDocument) {
@@ -77,13 +79,50 @@ INSTANTIATE_TEST_SUITE_P(
         BindingCase{"BetweenWords", {QStringLiteral("plain  text")}, 6, QStringLiteral("plain bold text")}),
     [](const ::testing::TestParamInfo<BindingCase>& given) { return std::string(given.param.name); });
 
-TEST_F(ForwardedControl, TypingOverASelectionKeepsTheLookItReplaces) {
-    openForwarded({QStringLiteral("plain text")});
-    control->selectSegment(0, 0, 0, 5);
+// Typing over a selection keeps the look of its first character, whatever lies before it.
+struct OverSelectionCase {
+    const char* name;
+    QString text;
+    // The characters made bold before the selection is made.
+    qint64 boldFrom;
+    qint64 boldTo;
+    qint64 selectFrom;
+    qint64 selectTo;
+    QString typed;
+    const char* bold;
+    friend void PrintTo(const OverSelectionCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ForwardedTypingOverASelection : public ForwardedControl,
+                                      public ::testing::WithParamInterface<OverSelectionCase> {};
+
+TEST_P(ForwardedTypingOverASelection, KeepsTheLookItReplaces) {
+    const OverSelectionCase& c = GetParam();
+    openForwarded({c.text});
+    if (c.boldFrom < c.boldTo) {
+        control->selectSegment(0, c.boldFrom, 0, c.boldTo);
+        control->changeBoldStyle();
+    }
+    control->selectSegment(0, c.selectFrom, 0, c.selectTo);
     QTest::keyClicks(control, QStringLiteral("new"));
-    EXPECT_EQ(texts(), QStringList{QStringLiteral("new text")});
-    EXPECT_EQ(boldText(doc()).toStdString(), "");
+    EXPECT_EQ(texts(), QStringList{c.typed});
+    EXPECT_EQ(boldText(doc()).toStdString(), c.bold);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Looks, ForwardedTypingOverASelection,
+    ::testing::Values(
+        OverSelectionCase{"PlainWord", QStringLiteral("plain text"), 0, 0, 0, 5, QStringLiteral("new text"), ""},
+        OverSelectionCase{"BoldWordAfterPlain", QStringLiteral("Hello quick"), 6, 11, 6, 11,
+                          QStringLiteral("Hello new"), "new"},
+        OverSelectionCase{"BoldWordBetweenPlain", QStringLiteral("a quick fox"), 2, 7, 2, 7,
+                          QStringLiteral("a new fox"), "new"},
+        OverSelectionCase{"BoldFirstWord", QStringLiteral("quick fox"), 0, 5, 0, 5, QStringLiteral("new fox"),
+                          "new"},
+        OverSelectionCase{"PlainWordAfterBold", QStringLiteral("quick fox"), 0, 5, 6, 9,
+                          QStringLiteral("quick new"), "quick"},
+        OverSelectionCase{"BoldThenPlain", QStringLiteral("quick fox"), 0, 5, 0, 9, QStringLiteral("new"), "new"}),
+    [](const ::testing::TestParamInfo<OverSelectionCase>& given) { return std::string(given.param.name); });
 
 TEST_F(ForwardedControl, TypingAndDeletingBringTheCaretIntoView) {
     giveScrollbars();
