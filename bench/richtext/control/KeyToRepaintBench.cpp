@@ -6,7 +6,7 @@
 // checked while typing against the en_US dictionary; the QTextEdit has no spelling. A key
 // press and its release are sent through the application to the widget, then events are
 // processed until the widget has painted (the control, or the QTextEdit's viewport): the
-// time of that is one key's.
+// time of that is one key's. What the key leaves for later runs before the next key, untimed.
 //
 // BM_KeyToRepaintBesideQt: the caret at the start of the first paragraph (`place` 0) or
 // at the end of the last (1), scrolled into view; 200 keys typed into each widget in turn,
@@ -122,6 +122,13 @@ void showAndSettle(QWidget& window) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// What a key left for later (a second paint, a deferred layout) is run untimed, so that it
+// does not fall into the other widget's time.
+[[gnu::noinline]] void settle() {
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents(QEventLoop::AllEvents);
+}
+
 // The control as the demo holds it.
 struct DemoControl {
     explicit DemoControl(const QStringList& paragraphs, bool spellingOn) {
@@ -216,7 +223,9 @@ void BM_KeyToRepaintBesideQt(benchmark::State& state) {
         for (int i = 0; i < kKeys; ++i) {
             const QChar character = kTyped.at(i % kTyped.size());
             const double s = keyToRepaint(*demo.control, controlPaints, character);
+            settle();
             const double q = keyToRepaint(*plain.edit, plainPaints, character);
+            settle();
             if (s < 0 || q < 0) {
                 state.SkipWithError("a key was never painted");
                 return;
