@@ -1,3 +1,4 @@
+#include "platform/paint/TextMeasurer.h"
 #include "richtext/model/RXDocument.h"
 #include "richtext/model/RXLine.h"
 #include "richtext/model/RXParagraph.h"
@@ -528,6 +529,8 @@ void BM_LayoutBesideQt(benchmark::State& state) {
     for (auto _ : state) {
         LayoutModel model(false);
         fillBesideQt(model, text);
+        // Nothing the measurer kept from the iteration before: a first composition.
+        TextMeasurer::install(nullptr);
         const auto t0 = std::chrono::steady_clock::now();
         model.document->compose();
         const double s = layoutSeconds(std::chrono::steady_clock::now() - t0);
