@@ -137,8 +137,9 @@ void RichText::draw() {
     }
     xDisplayAlignmentOffset = calculateDisplayAlignmentOffset(mDisplayAlignment);
     const qint64 x = isSingleViewMode() ? xDisplayAlignmentOffset : xDisplayPosition + xDisplayAlignmentOffset;
-    // A typed key changes a few rows; the rest of the display stays as it was drawn.
+    // Until this drawing has gone through, the display is not what the document shows.
     displayBehind = true;
+    // A typed key changes a few rows; the rest of the display stays as it was drawn.
     if (rowsOnly)
         doc->setRedrawRows(RXDocument::RedrawRows{changed->top, changed->end});
     try {
