@@ -67,7 +67,10 @@
 // QTextDocument's layout again (every character marked changed, then the page count
 // asked), `vs_qt` the first over the second; `ms_first`, `ms_first_qt` and `vs_qt_first`
 // the same for the first layout of a new document (the model's first composition, which
-// measures every run anew); `lines` and `lines_qt`.
+// measures every run anew); `ms_narrower`, `ms_narrower_qt` and `vs_qt_narrower` the same
+// for the layout again on lines half an inch narrower (the model's left margin widened,
+// the QTextDocument's page narrowed), where no line is the one measured before; `lines`
+// and `lines_qt`.
 // BM_LayoutBesideQt: 1,000 paragraphs of 638 characters on average, `runs` 0 each
 // paragraph one style run, 1 a run of 3 to 12 words at a time, every other one bold.
 // BM_LayoutLongParagraphBesideQt: one paragraph of 1, 2 and 4 megabytes (of characters)
@@ -477,7 +480,11 @@ struct QtLayout {
     double seconds;
     qint64 lines;
     double again = 0;
+    double narrower = 0;
 };
+
+// Half an inch narrower, as a wider margin makes the lines.
+constexpr double kNarrowerBy = 36;
 
 QtLayout qtLayout(const BesideQtText& text) {
     QTextDocument document;
@@ -511,7 +518,11 @@ QtLayout qtLayout(const BesideQtText& text) {
     document.markContentsDirty(0, document.characterCount());
     document.pageCount();
     const double again = layoutSeconds(std::chrono::steady_clock::now() - t1);
-    return {seconds, lines, again};
+    const auto t2 = std::chrono::steady_clock::now();
+    document.setPageSize(QSizeF(kBesideQtLineWidth - kNarrowerBy, kBesideQtPageHeight));
+    document.pageCount();
+    const double narrower = layoutSeconds(std::chrono::steady_clock::now() - t2);
+    return {seconds, lines, again, narrower};
 }
 
 void BM_LayoutBesideQt(benchmark::State& state) {
@@ -523,6 +534,8 @@ void BM_LayoutBesideQt(benchmark::State& state) {
     double again = -1;
     double qtFirst = -1;
     double qtAgain = -1;
+    double narrower = -1;
+    double qtNarrower = -1;
     qint64 lines = 0;
     qint64 qtLines = 0;
     const auto keepBest = [](double& best, double seconds) { best = best < 0 ? seconds : std::min(best, seconds); };
@@ -535,12 +548,16 @@ void BM_LayoutBesideQt(benchmark::State& state) {
         model.document->compose();
         const double s = layoutSeconds(std::chrono::steady_clock::now() - t0);
         const double a = model.fullComposition();
+        lines = model.lineCount();
+        model.document->setLeftMargin(model.document->getLeftMargin() + kNarrowerBy / 72.0);
+        const double n = model.fullComposition();
         const QtLayout q = qtLayout(text);
         keepBest(first, s);
         keepBest(again, a);
         keepBest(qtFirst, q.seconds);
         keepBest(qtAgain, q.again);
-        lines = model.lineCount();
+        keepBest(narrower, n);
+        keepBest(qtNarrower, q.narrower);
         qtLines = q.lines;
         state.SetIterationTime(a);
     }
@@ -550,6 +567,9 @@ void BM_LayoutBesideQt(benchmark::State& state) {
     state.counters["ms_first"] = first * 1000;
     state.counters["ms_first_qt"] = qtFirst * 1000;
     state.counters["vs_qt_first"] = qtFirst > 0 ? first / qtFirst : 0;
+    state.counters["ms_narrower"] = narrower * 1000;
+    state.counters["ms_narrower_qt"] = qtNarrower * 1000;
+    state.counters["vs_qt_narrower"] = qtNarrower > 0 ? narrower / qtNarrower : 0;
     state.counters["lines"] = double(lines);
     state.counters["lines_qt"] = double(qtLines);
 }
