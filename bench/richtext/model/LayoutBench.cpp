@@ -1,3 +1,4 @@
+#include "platform/paint/TextMeasurer.h"
 #include "richtext/model/RXDocument.h"
 #include "richtext/model/RXLine.h"
 #include "richtext/model/RXParagraph.h"
@@ -60,13 +61,20 @@
 //
 // Beside Qt: the same ordinary text (sentences of common words) composed by the model and
 // laid out by a QTextDocument with pages, in Arial 12 on 468-pixel lines (the model's page
-// view), real fonts. `ms` the model's full composition, `ms_qt` the QTextDocument's layout,
-// `vs_qt` the first over the second (each the best of the iterations, which lay out both
-// in turn); `lines` and `lines_qt`.
+// view), real fonts; like is compared with like, each the best of the iterations, which
+// lay out both in turn. `ms` the model's composition of the whole document again (every
+// paragraph marked dirty, as a change of margins, zoom or printing does), `ms_qt` the
+// QTextDocument's layout again (every character marked changed, then the page count
+// asked), `vs_qt` the first over the second; `ms_first`, `ms_first_qt` and `vs_qt_first`
+// the same for the first layout of a new document (the model's first composition, which
+// measures every run anew); `ms_narrower`, `ms_narrower_qt` and `vs_qt_narrower` the same
+// for the layout again on lines half an inch narrower (the model's left margin widened,
+// the QTextDocument's page narrowed), where no line is the one measured before; `lines`
+// and `lines_qt`.
 // BM_LayoutBesideQt: 1,000 paragraphs of 638 characters on average, `runs` 0 each
 // paragraph one style run, 1 a run of 3 to 12 words at a time, every other one bold.
 // BM_LayoutLongParagraphBesideQt: one paragraph of 1, 2 and 4 megabytes (of characters)
-// in one run: `ms_1mb`, `ms_2mb`, `ms_4mb`, `vs_qt_1mb` ... `vs_qt_4mb`, and `ratio_2mb`
+// in one run, composed again beside Qt's layout again: `ms_1mb`, `ms_2mb`, `ms_4mb`, `vs_qt_1mb` ... `vs_qt_4mb`, and `ratio_2mb`
 // and `ratio_4mb`, each size's time over the size before (near 2 for linear work).
 
 namespace {
@@ -454,7 +462,8 @@ BesideQtText besideQtParagraphs(qint64 count, qint64 averageCharacters, bool man
     return result;
 }
 
-// The model's document of those paragraphs in Arial 12; every other run bold.
+// The model's document of those paragraphs in Arial 12, every other run bold, not yet
+// composed.
 void fillBesideQt(LayoutModel& model, const BesideQtText& text) {
     for (qsizetype p = 0; p < text.paragraphs.size(); ++p) {
         const QString& paragraphText = text.paragraphs[p];
@@ -473,15 +482,20 @@ void fillBesideQt(LayoutModel& model, const BesideQtText& text) {
         paragraph->makeDirty();
         paragraph->updatePositions(false);
     }
-    model.document->compose();
 }
 
-// A QTextDocument of those paragraphs with pages of the model's line width, laid out from
-// scratch: a new document each time, its layout made by the first question put to it.
+// A QTextDocument of those paragraphs with pages of the model's line width: a new document
+// each time, whose layout the first question put to it makes (`seconds`), then laid out
+// again with every character marked changed (`again`), as a change of font or width does.
 struct QtLayout {
     double seconds;
     qint64 lines;
+    double again = 0;
+    double narrower = 0;
 };
+
+// Half an inch narrower, as a wider margin makes the lines.
+constexpr double kNarrowerBy = 36;
 
 QtLayout qtLayout(const BesideQtText& text) {
     QTextDocument document;
@@ -511,29 +525,64 @@ QtLayout qtLayout(const BesideQtText& text) {
     qint64 lines = 0;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
         lines += block.layout()->lineCount();
-    return {seconds, lines};
+    const auto t1 = std::chrono::steady_clock::now();
+    document.markContentsDirty(0, document.characterCount());
+    document.pageCount();
+    const double again = layoutSeconds(std::chrono::steady_clock::now() - t1);
+    const auto t2 = std::chrono::steady_clock::now();
+    document.setPageSize(QSizeF(kBesideQtLineWidth - kNarrowerBy, kBesideQtPageHeight));
+    document.pageCount();
+    const double narrower = layoutSeconds(std::chrono::steady_clock::now() - t2);
+    return {seconds, lines, again, narrower};
 }
 
 void BM_LayoutBesideQt(benchmark::State& state) {
     const BesideQtText text = besideQtParagraphs(kLayoutParagraphs, 638, state.range(0) != 0);
-    LayoutModel model(false);
-    fillBesideQt(model, text);
     // Each iteration lays out both, one right after the other, so that a machine busy
-    // with other work weighs on both alike.
-    double best = -1;
-    QtLayout qt{-1, 0};
+    // with other work weighs on both alike: a new document of each first, then the same
+    // laid out again.
+    double first = -1;
+    double again = -1;
+    double qtFirst = -1;
+    double qtAgain = -1;
+    double narrower = -1;
+    double qtNarrower = -1;
+    qint64 lines = 0;
+    qint64 qtLines = 0;
+    const auto keepBest = [](double& best, double seconds) { best = best < 0 ? seconds : std::min(best, seconds); };
     for (auto _ : state) {
-        const double s = model.fullComposition();
+        LayoutModel model(false);
+        fillBesideQt(model, text);
+        // Nothing the measurer kept from the iteration before: a first composition.
+        TextMeasurer::install(nullptr);
+        const auto t0 = std::chrono::steady_clock::now();
+        model.document->compose();
+        const double s = layoutSeconds(std::chrono::steady_clock::now() - t0);
+        const double a = model.fullComposition();
+        lines = model.lineCount();
+        model.document->setLeftMargin(model.document->getLeftMargin() + kNarrowerBy / 72.0);
+        const double n = model.fullComposition();
         const QtLayout q = qtLayout(text);
-        best = best < 0 ? s : std::min(best, s);
-        qt = qt.seconds < 0 || q.seconds < qt.seconds ? q : qt;
-        state.SetIterationTime(s);
+        keepBest(first, s);
+        keepBest(again, a);
+        keepBest(qtFirst, q.seconds);
+        keepBest(qtAgain, q.again);
+        keepBest(narrower, n);
+        keepBest(qtNarrower, q.narrower);
+        qtLines = q.lines;
+        state.SetIterationTime(a);
     }
-    state.counters["ms"] = best * 1000;
-    state.counters["ms_qt"] = qt.seconds * 1000;
-    state.counters["vs_qt"] = qt.seconds > 0 ? best / qt.seconds : 0;
-    state.counters["lines"] = double(model.lineCount());
-    state.counters["lines_qt"] = double(qt.lines);
+    state.counters["ms"] = again * 1000;
+    state.counters["ms_qt"] = qtAgain * 1000;
+    state.counters["vs_qt"] = qtAgain > 0 ? again / qtAgain : 0;
+    state.counters["ms_first"] = first * 1000;
+    state.counters["ms_first_qt"] = qtFirst * 1000;
+    state.counters["vs_qt_first"] = qtFirst > 0 ? first / qtFirst : 0;
+    state.counters["ms_narrower"] = narrower * 1000;
+    state.counters["ms_narrower_qt"] = qtNarrower * 1000;
+    state.counters["vs_qt_narrower"] = qtNarrower > 0 ? narrower / qtNarrower : 0;
+    state.counters["lines"] = double(lines);
+    state.counters["lines_qt"] = double(qtLines);
 }
 
 void BM_LayoutLongParagraphBesideQt(benchmark::State& state) {
@@ -547,8 +596,9 @@ void BM_LayoutLongParagraphBesideQt(benchmark::State& state) {
             const BesideQtText text = besideQtParagraphs(1, sizes[k] * kMegabyte, false);
             LayoutModel model(false);
             fillBesideQt(model, text);
+            model.document->compose();
             const double s = model.fullComposition();
-            const double qt = qtLayout(text).seconds;
+            const double qt = qtLayout(text).again;
             best[k] = best[k] < 0 ? s : std::min(best[k], s);
             qtBest[k] = qtBest[k] < 0 ? qt : std::min(qtBest[k], qt);
             total += s;

@@ -40,6 +40,8 @@ public:
             // that sets ever new sizes must not grow the cache without end.
             mMetrics.clear();
             mRaw.clear();
+            mWidths.clear();
+            mWidthCharacters = 0;
             mGeneration = now;
         }
         auto found = mMetrics.constFind(font);
@@ -60,15 +62,45 @@ public:
         return *found;
     }
 
+    // A text's width, shaped once. Laying a document out again at the same width (a zoom,
+    // printing, every drawing of a report item) measures the very same lines: shaping them
+    // is nearly all of the work, which the widths kept here save. Only line-sized texts
+    // are kept, and only so many characters in all.
+    double widthOf(const QFont& font, const QString& text) {
+        const QFontMetricsF& fontMetrics = of(font);
+        if (text.size() > kMaxKeptText)
+            return fontMetrics.horizontalAdvance(text);
+        QHash<QString, double>& widths = mWidths[font];
+        if (const auto found = widths.constFind(text); found != widths.constEnd())
+            return *found;
+        const double width = fontMetrics.horizontalAdvance(text);
+        if (mWidthCharacters + text.size() > kMaxKeptCharacters) {
+            mWidths.clear();
+            mWidthCharacters = 0;
+            mWidths[font].insert(text, width);
+        } else {
+            widths.insert(text, width);
+        }
+        mWidthCharacters += text.size();
+        return width;
+    }
+
     void clear() {
         mMetrics.clear();
         mRaw.clear();
+        mWidths.clear();
+        mWidthCharacters = 0;
     }
 
 private:
     static constexpr qsizetype kMaxFonts = 256;
+    static constexpr qsizetype kMaxKeptText = 512;
+    // About 12 MB at most with the tables' own cost.
+    static constexpr qsizetype kMaxKeptCharacters = qsizetype(2) << 20;
     QHash<QFont, QFontMetricsF> mMetrics;
     QHash<QFont, QRawFont> mRaw;
+    QHash<QFont, QHash<QString, double>> mWidths;
+    qsizetype mWidthCharacters = 0;
     unsigned long long mGeneration = 0;
 };
 
@@ -88,7 +120,7 @@ const QFontMetricsF& metrics(const QFont& font) {
 class FontMetricsMeasurer final : public TextMeasurer {
 public:
     double width(const QFont& font, const QString& text) const override {
-        return metrics(font).horizontalAdvance(text);
+        return threadCache().widthOf(font, text);
     }
 
     qsizetype charactersWithin(const QFont& font, QStringView text, double width) const override {

@@ -833,6 +833,28 @@ private:
     bool updateFlag = false;
     bool scrollToCaretFlag = false;
     qint64 lastParagraphCount = -1;
+    // A composition of edit or normal view that laid out again only the paragraphs first
+    // to last, whose rows (page positions, `end` -1 for all below) are all the next draw
+    // has to repaint when nothing else changed since the last draw.
+    struct ChangedRows {
+        qint64 first = 0;
+        qint64 last = 0;
+        qint64 top = 0;
+        qint64 end = -1;
+    };
+    std::optional<ChangedRows> changedRows;
+    // What the last draw showed, to tell whether only the changed rows differ from it.
+    bool displayBehind = true;
+    bool drawnSelection = true;
+    qint64 drawnCaretParagraph = -1;
+    const QImage* drawnClippingPage = nullptr;
+    qint64 drawnClippingKey = 0;
+    // The control's area the last draw repainted; empty for the whole control.
+    QRect repaintedArea;
+    std::optional<ChangedRows> paragraphsAboutToBeLaidOut(const RXDocument& document) const;
+    void keepChangedRows(const RXDocument& document, const ChangedRows& laidOut);
+    bool mayRepaintChangedRowsOnly(const RXDocument& document, const ChangedRows& changed) const;
+    void rememberDrawn(const RXDocument& document);
     qint64 lastXDisplayPosition = -100000;
     qint64 lastYDisplayPosition = -100000;
     qint64 xDisplayPosition = 0;

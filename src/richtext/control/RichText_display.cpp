@@ -4,6 +4,7 @@
 #include "core/RuntimeException.h"
 #include "platform/paint/SystemColors.h"
 #include "richtext/model/RXDocument.h"
+#include "richtext/model/RXPage.h"
 #include "richtext/model/RXPicture.h"
 #include "richtext/model/modHiDPT.h"
 
@@ -14,6 +15,8 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 QRect RichText::windowGeometryOf(const QWidget* widget) const {
     return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
@@ -37,6 +40,7 @@ void RichText::adjustDisplayPicture() {
     if (picDisplay.isNull() || picDisplay.width() != width || picDisplay.height() != height) {
         picDisplay = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
         picDisplay.fill(Qt::white);
+        displayBehind = true;
     }
     if (doc)
         doc->adjustClippingPage();
@@ -116,10 +120,16 @@ void RichText::drawBackground() {
 }
 
 void RichText::draw() {
-    if (inhibitUpdates || !doc || picDisplay.isNull())
+    const std::optional<ChangedRows> changed = std::exchange(changedRows, std::nullopt);
+    repaintedArea = QRect();
+    if (inhibitUpdates || !doc || picDisplay.isNull()) {
+        displayBehind = true;
         return;
+    }
     hasMoved = hasMoved || yDisplayPosition != lastYDisplayPosition || xDisplayPosition != lastXDisplayPosition;
-    drawBackground();
+    const bool rowsOnly = changed && mayRepaintChangedRowsOnly(*doc, *changed);
+    if (!rowsOnly)
+        drawBackground();
     // One painter at a time on the picture: the host's ends before the document's begins.
     if (events.PreDisplayDraw) {
         QPainter g(&picDisplay);
@@ -127,7 +137,18 @@ void RichText::draw() {
     }
     xDisplayAlignmentOffset = calculateDisplayAlignmentOffset(mDisplayAlignment);
     const qint64 x = isSingleViewMode() ? xDisplayAlignmentOffset : xDisplayPosition + xDisplayAlignmentOffset;
-    doc->draw(x, yDisplayPosition, picDisplay.height());
+    // Until this drawing has gone through, the display is not what the document shows.
+    displayBehind = true;
+    // A typed key changes a few rows; the rest of the display stays as it was drawn.
+    if (rowsOnly)
+        doc->setRedrawRows(RXDocument::RedrawRows{changed->top, changed->end});
+    try {
+        doc->draw(x, yDisplayPosition, picDisplay.height());
+    } catch (...) {
+        doc->setRedrawRows(std::nullopt);
+        throw;
+    }
+    doc->setRedrawRows(std::nullopt);
     if (events.PostDisplayDraw) {
         QPainter g(&picDisplay);
         events.PostDisplayDraw(g);
@@ -135,6 +156,72 @@ void RichText::draw() {
     lastYDisplayPosition = yDisplayPosition;
     lastXDisplayPosition = xDisplayPosition;
     hasMoved = false;
+    rememberDrawn(*doc);
+    if (rowsOnly) {
+        // The rows on the display, and a pixel more each side for the rounding of the
+        // page's top; the picture lies one pixel in from the control's edge.
+        const qint64 v = qint64(std::trunc(getDisplayScale() * doc->getTopMargin() * 72.0)) + yDisplayPosition;
+        const qint64 top = std::clamp<qint64>(changed->top + v - 1, 0, picDisplay.height());
+        const qint64 end = changed->end < 0 ? picDisplay.height()
+                                            : std::clamp<qint64>(changed->end + v + 1, top, picDisplay.height());
+        repaintedArea = QRect(0, int(top), width(), int(end - top) + 2);
+    }
+}
+
+void RichText::rememberDrawn(const RXDocument& document) {
+    displayBehind = false;
+    drawnSelection = document.isSelected() || document.isInResizeMode();
+    drawnCaretParagraph = document.getInsertionOffset().paragraph;
+    drawnClippingPage = document.getClippingPage();
+    drawnClippingKey = drawnClippingPage ? drawnClippingPage->cacheKey() >> 32 : 0;
+}
+
+// Only edit and normal view at full size, with nothing of the host's drawn on the display
+// or the page: page view draws whole pages, and a zoom or a host may change any row.
+std::optional<RichText::ChangedRows> RichText::paragraphsAboutToBeLaidOut(const RXDocument& document) const {
+    if (isPageViewMode() || IsHiDPT || scale != 1.0 || getDisplayScale() != 1.0 || events.PreDisplayDraw ||
+        events.PostDisplayDraw || events.PrePageDraw || events.PostPageDraw || !document.hasDirtyParagraphs())
+        return std::nullopt;
+    const std::shared_ptr<RXPage> page = document.getPage(0);
+    const qint64 count = document.getParagraphCount();
+    if (!page || document.getNumberOfPages() != 1 || page->getParagraphCount() != count)
+        return std::nullopt;
+    const QList<qint64> dirty = document.getDirtyIndexes();
+    const auto [low, high] = std::minmax_element(dirty.begin(), dirty.end());
+    if (*low < 0 || *high >= count)
+        return std::nullopt;
+    ChangedRows rows{*low, *high, 0, -1};
+    // The rows below the last paragraph laid out keep their place when its end stays.
+    if (*high + 1 < count)
+        rows.end = page->findParagraphPosition(*high + 1);
+    return rows;
+}
+
+void RichText::keepChangedRows(const RXDocument& document, const ChangedRows& laidOut) {
+    const std::shared_ptr<RXPage> page = document.getPage(0);
+    const qint64 count = document.getParagraphCount();
+    if (!page || document.getNumberOfPages() != 1 || page->getParagraphCount() != count || laidOut.last >= count)
+        return;
+    ChangedRows rows = laidOut;
+    rows.top = page->findParagraphPosition(laidOut.first);
+    if (laidOut.end >= 0 && page->findParagraphPosition(laidOut.last + 1) != laidOut.end)
+        rows.end = -1;
+    changedRows = rows;
+}
+
+// The caret is drawn with its paragraph, and a selection anywhere: both the caret's place
+// of the last draw and its place now lie among the changed paragraphs, and nothing was
+// selected then or is now.
+bool RichText::mayRepaintChangedRowsOnly(const RXDocument& document, const ChangedRows& changed) const {
+    if (displayBehind || hasMoved || drawnSelection || document.isSelected() || document.isInResizeMode())
+        return false;
+    const qint64 caret = document.getInsertionOffset().paragraph;
+    const auto among = [&](qint64 paragraph) { return paragraph >= changed.first && paragraph <= changed.last; };
+    if (!among(caret) || !among(drawnCaretParagraph))
+        return false;
+    // The clipping page keeps the rows that are not drawn again: it must be the one drawn.
+    const QImage* clipping = document.getClippingPage();
+    return clipping && clipping == drawnClippingPage && (clipping->cacheKey() >> 32) == drawnClippingKey;
 }
 
 void RichText::invalidateBackground() {
@@ -151,17 +238,29 @@ void RichText::update(bool compose, bool draw) {
         return;
     updateFlag = false;
     RXDocument* document = checked(doc.get(), "document");
+    std::optional<ChangedRows> laidOut;
     if (document->getParagraphCount() - 1 != lastParagraphCount) {
         document->markAllPagesDirty();
         lastParagraphCount = document->getParagraphCount() - 1;
+    } else if (compose && draw) {
+        laidOut = paragraphsAboutToBeLaidOut(*document);
     }
+    changedRows.reset();
     if (compose) {
+        // What is composed and not drawn now is not on the display until a whole draw.
+        if (!draw && document->hasDirtyParagraphs())
+            displayBehind = true;
         document->compose();
         adjustScrollbarParameters();
+        if (laidOut)
+            keepChangedRows(*document, *laidOut);
     }
     if (draw)
         this->draw();
-    QWidget::update();
+    if (draw && !repaintedArea.isEmpty())
+        QWidget::update(repaintedArea);
+    else
+        QWidget::update();
 }
 
 void RichText::updateDraw() {

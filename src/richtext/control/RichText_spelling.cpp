@@ -45,5 +45,7 @@ void RichText::clearMisspelledIndicators() {
     RXDocument& document = *checked(doc.get(), "document");
     document.clearMisspelledIndicators();
     document.optimizeAllParagraphs();
+    // The marks go from paragraphs that need no new lines: every row is drawn again.
+    invalidateBackground();
     update(true, true);
 }

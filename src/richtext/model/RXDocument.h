@@ -622,6 +622,15 @@ public:
     void adjustClippingPage();
     // Null until the first adjustClippingPage.
     QImage* getClippingPage() const { return clippingPage.get(); }
+    // While set, drawing in normal view repaints only the content rows from `first` to
+    // before `end` (page positions, as findParagraphPosition gives them; `end` -1 for all
+    // below `first`) and leaves the rest of the clipping page as the last drawing left it.
+    struct RedrawRows {
+        qint64 first = 0;
+        qint64 end = -1;
+    };
+    void setRedrawRows(std::optional<RedrawRows> rows) { redrawRows = rows; }
+    const std::optional<RedrawRows>& getRedrawRows() const { return redrawRows; }
 
     // Composition's steps. The lowest and highest dirty paragraph composed again (0 and 0
     // when none), and whether any changed its line count or height; the set is emptied.
@@ -637,6 +646,9 @@ public:
     void composeNormalViewPages();
     void composeNormalProxies(qint64 first, qint64 last);
     void composeNormalPages();
+    // Puts the new parts of paragraphs first to last back on the one page in their place;
+    // false, with nothing done, when the page does not hold every other paragraph's part.
+    bool replaceNormalProxies(qint64 first, qint64 last);
     // Page view from the first paragraph, every page refilled.
     void composePartial();
 
@@ -865,6 +877,7 @@ private:
 
     // State of pages, drawing and printing.
     std::unique_ptr<QImage> clippingPage;
+    std::optional<RedrawRows> redrawRows;
     RXUtilities::PrintMarginOffset printOffset;
     std::optional<PrinterSetup> printer;
     void placeParagraphOnPages(RXParagraph& paragraph, double contentHeight, qint64& page, double& position,

@@ -319,7 +319,35 @@ void RXDocument::composeNormalViewPages() {
         composeParagraphs(first, last, heightsChanged);
         composeNormalProxies(first, last);
     }
-    composeNormalPages();
+    // A keystroke makes one part anew: walking every paragraph's part again would cost in
+    // proportion to the document.
+    if (!replaceNormalProxies(first, last))
+        composeNormalPages();
+}
+
+bool RXDocument::replaceNormalProxies(qint64 first, qint64 last) {
+    const qint64 count = getParagraphCount();
+    if (pages.size() != 1 || first < 0 || last < first || last >= count)
+        return false;
+    RXPage& page = *pages.front();
+    if (page.getParagraphCount() != count - (last - first + 1))
+        return false;
+    const auto before = page.getParagraph(first - 1);
+    const auto after = page.getParagraph(first);
+    if ((first > 0) != bool(before) || (last + 1 < count) != bool(after))
+        return false;
+    if ((before && before->getParent() != paragraphs[size_t(first - 1)].get()) ||
+        (after && after->getParent() != paragraphs[size_t(last + 1)].get()))
+        return false;
+    std::vector<std::shared_ptr<RXParagraphProxy>> parts;
+    for (qint64 i = first; i <= last; ++i) {
+        auto part = paragraphs[size_t(i)]->getProxyItem(0);
+        if (!part)
+            return false;
+        parts.push_back(std::move(part));
+    }
+    page.insertParagraphs(first, parts);
+    return true;
 }
 
 void RXDocument::composeNormalProxies(qint64 first, qint64 last) {

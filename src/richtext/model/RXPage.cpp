@@ -31,6 +31,13 @@ void RXPage::addParagraph(const std::shared_ptr<RXParagraphProxy>& proxy) {
     proxy->setPage(this);
 }
 
+void RXPage::insertParagraphs(qint64 index, const std::vector<std::shared_ptr<RXParagraphProxy>>& parts) {
+    for (const auto& part : parts)
+        checked(part.get(), "paragraph part")->setPage(this);
+    const qint64 at = std::clamp<qint64>(index, 0, getParagraphCount());
+    paragraphs.insert(paragraphs.begin() + at, parts.begin(), parts.end());
+}
+
 std::shared_ptr<RXParagraphProxy> RXPage::getParagraph(qint64 index) const {
     if (index < 0 || index >= getParagraphCount())
         return nullptr;

@@ -34,6 +34,8 @@ public:
     void addParagraph(RXParagraph* paragraph, double composePosition);
     // Appends the part and gives it this page's number.
     void addParagraph(const std::shared_ptr<RXParagraphProxy>& proxy);
+    // Puts the parts in at the index, in their order, and gives them this page's number.
+    void insertParagraphs(qint64 index, const std::vector<std::shared_ptr<RXParagraphProxy>>& parts);
     // Empties the page; the parts are not told.
     void clear() {
         paragraphs.clear();

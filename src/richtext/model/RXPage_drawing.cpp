@@ -132,20 +132,34 @@ void RXPage::drawNormalViewMode(QPainter* g, RXDocument* document, qint64 x, qin
         return;
     std::optional<QPainter> onPicture(std::in_place, picture);
     QPainter& s = *onPicture;
-    fillPageSurface(s, d.getPageBackgroundColor());
-    owner.callPrePageDraw(s, *this, false, 1.0);
-
     // Content height c is drawn at c + v on the picture, so the picture shows content from
     // -v down to -v + its height.
     const qint64 topPx = pageDrawTrunc(ds * (d.getTopMargin() * 72.0));
     const qint64 v = topPx + y;
+    // Only the rows asked for are painted; parts wholly outside them are not even drawn.
+    const std::optional<RXDocument::RedrawRows>& rows = d.getRedrawRows();
+    const double rowsTop = rows ? double(rows->first + v) : 0.0;
+    const double rowsEnd = rows && rows->end >= 0 ? double(rows->end + v) : double(picture->height());
+    if (rows)
+        s.setClipRect(QRectF(0.0, rowsTop, double(picture->width()), std::max(rowsEnd - rowsTop, 0.0)));
+    fillPageSurface(s, d.getPageBackgroundColor());
+    owner.callPrePageDraw(s, *this, false, 1.0);
+
     const qint64 last = getParagraphCount() - 1;
     startParagraphNormalMode = findParagraphIndex(-v);
     endParagraphNormalMode = std::min(findParagraphIndex(-v + qint64(picture->height())) + kNormalViewExtraParts, last);
     if (last >= 0) {
         double q = double(findParagraphPosition(startParagraphNormalMode) + v);
-        for (qint64 i = startParagraphNormalMode; i <= endParagraphNormalMode; ++i)
+        for (qint64 i = startParagraphNormalMode; i <= endParagraphNormalMode; ++i) {
+            if (rows) {
+                const double height = proxyHeight(size_t(i), i != 0, ds);
+                if (q >= rowsEnd || q + height <= rowsTop) {
+                    q += height;
+                    continue;
+                }
+            }
             q += double(paragraphs[size_t(i)]->drawNormalView(&s, i != 0, q, caret));
+        }
     }
 
     if (d.showMarginGuides()) {
@@ -172,5 +186,12 @@ void RXPage::drawNormalViewMode(QPainter* g, RXDocument* document, qint64 x, qin
     }
     owner.callPostPageDraw(s, *this, false, 1.0);
     onPicture.reset();
+    // The display, too, keeps its other rows.
+    if (rows) {
+        g->save();
+        g->setClipRect(QRectF(0.0, rowsTop, double(g->device()->width()), std::max(rowsEnd - rowsTop, 0.0)));
+    }
     drawPage(g, *picture, x, 0, zoom);
+    if (rows)
+        g->restore();
 }

@@ -125,6 +125,40 @@ TEST(TextMeasurer, MoreFontsThanItKeepsStillMeasureRight) {
     }
 }
 
+// Widths are kept per font and text: every text answers its own width, whatever was
+// measured before it, in this font or another, and however long it is.
+TEST(TextMeasurer, EveryTextGetsItsOwnWidthWhateverWasMeasuredBefore) {
+    const QString texts[] = {
+        QString(),
+        QStringLiteral("a"),
+        QStringLiteral("ab"),
+        QStringLiteral("a "),
+        kText,
+        kText + QLatin1Char(' '),
+        kText.left(kText.size() - 1),
+        QString(600, QLatin1Char('w')),
+        QString(100000, QLatin1Char('i')),
+    };
+    QFont other = base();
+    other.setBold(true);
+    const TextMeasurer& m = TextMeasurer::instance();
+    for (int round = 0; round < 2; ++round) {
+        for (const QFont& font : {base(), other}) {
+            for (const QString& text : texts)
+                ASSERT_EQ(m.width(font, text), QFontMetricsF(font).horizontalAdvance(text))
+                    << text.left(20).toStdString() << " (" << text.size() << " characters), bold "
+                    << font.bold() << ", round " << round;
+        }
+    }
+    // More characters than it keeps, twice over: the widths stay right as it lets go.
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 6000; ++i) {
+            const QString text = QString::number(i) + QString(400, QLatin1Char('m'));
+            ASSERT_EQ(m.width(base(), text), QFontMetricsF(base()).horizontalAdvance(text)) << i;
+        }
+    }
+}
+
 TEST(TextMeasurer, AnotherMeasurerAnswersWhileInstalledAndThePlatformsAfterwards) {
     class Fixed final : public TextMeasurer {
     public:

@@ -1,11 +1,17 @@
 #include "ForwardedControlFixture.h"
 
 #include "richtext/control/RXCScrollbar.h"
+#include "richtext/model/RXPage.h"
+#include "richtext/model/RXParagraphProxy.h"
 #include "richtext/model/RXStyleRun.h"
 
 #include <QApplication>
+#include <QPaintEvent>
 #include <QTest>
 #include <QWheelEvent>
+
+#include <ostream>
+#include <vector>
 
 namespace {
 
@@ -77,13 +83,50 @@ INSTANTIATE_TEST_SUITE_P(
         BindingCase{"BetweenWords", {QStringLiteral("plain  text")}, 6, QStringLiteral("plain bold text")}),
     [](const ::testing::TestParamInfo<BindingCase>& given) { return std::string(given.param.name); });
 
-TEST_F(ForwardedControl, TypingOverASelectionKeepsTheLookItReplaces) {
-    openForwarded({QStringLiteral("plain text")});
-    control->selectSegment(0, 0, 0, 5);
+// Typing over a selection keeps the look of its first character, whatever lies before it.
+struct OverSelectionCase {
+    const char* name;
+    QString text;
+    // The characters made bold before the selection is made.
+    qint64 boldFrom;
+    qint64 boldTo;
+    qint64 selectFrom;
+    qint64 selectTo;
+    QString typed;
+    const char* bold;
+    friend void PrintTo(const OverSelectionCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ForwardedTypingOverASelection : public ForwardedControl,
+                                      public ::testing::WithParamInterface<OverSelectionCase> {};
+
+TEST_P(ForwardedTypingOverASelection, KeepsTheLookItReplaces) {
+    const OverSelectionCase& c = GetParam();
+    openForwarded({c.text});
+    if (c.boldFrom < c.boldTo) {
+        control->selectSegment(0, c.boldFrom, 0, c.boldTo);
+        control->changeBoldStyle();
+    }
+    control->selectSegment(0, c.selectFrom, 0, c.selectTo);
     QTest::keyClicks(control, QStringLiteral("new"));
-    EXPECT_EQ(texts(), QStringList{QStringLiteral("new text")});
-    EXPECT_EQ(boldText(doc()).toStdString(), "");
+    EXPECT_EQ(texts(), QStringList{c.typed});
+    EXPECT_EQ(boldText(doc()).toStdString(), c.bold);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Looks, ForwardedTypingOverASelection,
+    ::testing::Values(
+        OverSelectionCase{"PlainWord", QStringLiteral("plain text"), 0, 0, 0, 5, QStringLiteral("new text"), ""},
+        OverSelectionCase{"BoldWordAfterPlain", QStringLiteral("Hello quick"), 6, 11, 6, 11,
+                          QStringLiteral("Hello new"), "new"},
+        OverSelectionCase{"BoldWordBetweenPlain", QStringLiteral("a quick fox"), 2, 7, 2, 7,
+                          QStringLiteral("a new fox"), "new"},
+        OverSelectionCase{"BoldFirstWord", QStringLiteral("quick fox"), 0, 5, 0, 5, QStringLiteral("new fox"),
+                          "new"},
+        OverSelectionCase{"PlainWordAfterBold", QStringLiteral("quick fox"), 0, 5, 6, 9,
+                          QStringLiteral("quick new"), "quick"},
+        OverSelectionCase{"BoldThenPlain", QStringLiteral("quick fox"), 0, 5, 0, 9, QStringLiteral("new"), "new"}),
+    [](const ::testing::TestParamInfo<OverSelectionCase>& given) { return std::string(given.param.name); });
 
 TEST_F(ForwardedControl, TypingAndDeletingBringTheCaretIntoView) {
     giveScrollbars();
@@ -241,5 +284,101 @@ TEST_F(ForwardedControl, TheWheelScrollsThreeLinesANotch) {
     QCoreApplication::sendEvent(control, &wheel);
     EXPECT_EQ(bar->value(), 2 * QApplication::wheelScrollLines() * 16);
 }
+
+} // namespace
+
+namespace {
+
+// The area of each paint the control receives.
+class PaintedAreas : public QObject {
+public:
+    explicit PaintedAreas(QWidget* watched) { watched->installEventFilter(this); }
+    std::vector<QRect> areas;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Paint)
+            areas.push_back(static_cast<QPaintEvent*>(e)->rect());
+        return QObject::eventFilter(watched, e);
+    }
+};
+
+// Keys typed at a place in edit view: after each one the display shows what a whole drawing
+// shows, and when only the caret's paragraph changed, only its rows are painted again.
+struct RepaintCase {
+    const char* name;
+    qint64 paragraph;
+    qint64 offset;
+    QString typed;
+    std::vector<Qt::Key> keys;
+    bool partOnly;
+    friend void PrintTo(const RepaintCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ForwardedRepaint : public ForwardedControl, public ::testing::WithParamInterface<RepaintCase> {};
+
+TEST_P(ForwardedRepaint, ShowsWhatAWholeDrawingShows) {
+    const RepaintCase& c = GetParam();
+    giveScrollbars();
+    control->setMode(RichText::EditView);
+    QStringList paragraphs;
+    for (int i = 0; i < 40; ++i)
+        paragraphs << (i % 5 == 2 ? QStringLiteral("a longer paragraph %1 whose words wrap over the lines of the "
+                                                   "control more than once")
+                                        .arg(i)
+                                  : QStringLiteral("line %1").arg(i));
+    openForwarded(paragraphs);
+    // A host drawing on the display of its own would have every row drawn again.
+    control->events.PreDisplayDraw = nullptr;
+    putCaret(c.paragraph, c.offset);
+    control->scrollToCaret();
+    control->update(true, true);
+    QApplication::processEvents();
+    PaintedAreas painted(control);
+    const auto sameAsAWholeDrawing = [&](const char* after) {
+        QApplication::processEvents();
+        const QImage shown = control->getDisplayPicture()->copy();
+        control->invalidateBackground();
+        control->draw();
+        EXPECT_TRUE(shown == *control->getDisplayPicture()) << "after " << after;
+    };
+    for (const QChar character : c.typed) {
+        QTest::keyClick(control, character.toLatin1());
+        sameAsAWholeDrawing("a letter");
+    }
+    for (const Qt::Key key : c.keys) {
+        click(key);
+        sameAsAWholeDrawing("a key");
+    }
+    // The caret's paragraph is on the display.
+    const RXInsertionOffset now = doc().getInsertionOffset();
+    pointOf(now.paragraph, now.offset);
+    painted.areas.clear();
+    QTest::keyClick(control, 'z');
+    QApplication::processEvents();
+    sameAsAWholeDrawing("the last letter");
+    ASSERT_FALSE(painted.areas.empty());
+    if (c.partOnly) {
+        EXPECT_LT(painted.areas.front().height(), control->height() / 2);
+    }
+    // The page holds each paragraph's part, in order.
+    const auto page = doc().getPage(0);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->getParagraphCount(), doc().getParagraphCount());
+    for (qint64 i = 0; i < page->getParagraphCount(); ++i)
+        EXPECT_EQ(page->getParagraph(i)->getParent(), doc().getParagraph(i).get()) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ForwardedRepaint,
+    ::testing::Values(
+        RepaintCase{"LettersInALine", 10, 4, QStringLiteral("xy"), {}, true},
+        RepaintCase{"LettersThatWrap", 12, 10, QStringLiteral("many more words typed in here"), {}, true},
+        RepaintCase{"LettersAtTheEnd", 39, 7, QStringLiteral("ab c"), {}, true},
+        RepaintCase{"LettersAtTheStart", 0, 0, QStringLiteral("xy "), {}, true},
+        RepaintCase{"Backspaces", 12, 10, {}, {Qt::Key_Backspace, Qt::Key_Backspace}, true},
+        RepaintCase{"ReturnAndBackspace", 10, 3, {}, {Qt::Key_Return, Qt::Key_Backspace}, true},
+        RepaintCase{"AnArrowBetweenLetters", 10, 3, QStringLiteral("x"), {Qt::Key_Down}, false}),
+    [](const ::testing::TestParamInfo<RepaintCase>& given) { return std::string(given.param.name); });
 
 } // namespace

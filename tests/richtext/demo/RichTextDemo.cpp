@@ -1,6 +1,7 @@
 // A window holding the rich-text control as a person would meet it: both host scroll bars,
 // the canvas events forwarded to the control's own operations, spelling checked while
-// typing against the en_US dictionary, Ctrl+B for bold and a contextual menu of its own.
+// typing against the en_US dictionary, Ctrl+B for bold, Ctrl+A, Ctrl+C, Ctrl+X and Ctrl+V
+// to select all, copy, cut and paste, and a contextual menu of its own.
 //
 // Lines on standard input drive it (one command a line) and each is answered on standard
 // output with one line that starts with the command's name:
@@ -17,10 +18,11 @@
 //   clipboard <n>       puts n paragraphs "Pasted <i>" on the clipboard as RTF, under its
 //                       other name application/rtf only, as some programs offer it
 //   quit                closes the window, as the end of standard input does
-// Unasked lines: "ready" once the control is open and shown, "shortcut bold" after Ctrl+B,
-// "drag entered" each time a drag enters the control, "menu <x> <y> <width> <height>
-// <items>" when the contextual menu shows (its place on the screen; the items' texts joined
-// by commas, a disabled one after a ~) and "menu closed" when it goes. When the window
+// Unasked lines: "ready" once the control is open and shown, "shortcut <name>" after each
+// shortcut (bold, select all, copy, cut, paste), "drag entered" each time a drag enters
+// the control, "menu <x> <y> <width> <height> <items>" when the contextual menu shows (its
+// place on the screen; the items' texts joined by commas, a disabled one after a ~) and
+// "menu closed" when it goes. When the window
 // closes (by quit or otherwise), before the control lets go of its document, the text and
 // runs are written as for "text" and "runs", then "closed". An exception that reaches the
 // event loop's boundary is written to standard error and makes the exit status 1.
@@ -51,8 +53,11 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -112,30 +117,41 @@ std::optional<QPoint> pointOf(RichText& control, qint64 paragraph, qint64 offset
     return std::nullopt;
 }
 
-// Paste from the application clipboard, richest form first. What is larger than the
-// largest file a drop takes is refused as a drop refuses it: nothing goes in.
-void paste(RichText& control) {
+// Inserts the clipboard's richest form. What is larger than the largest file a drop takes
+// is refused as a drop refuses it: nothing goes in. True when something was inserted.
+bool insertClipboard(RichText& control) {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (!data)
-        return;
+        return false;
     if (data->hasFormat(DragItem::kXmlMime)) {
         const QByteArray xml = data->data(DragItem::kXmlMime);
-        if (xml.size() <= RichText::kMaxDroppedFileBytes)
-            control.insertXML(QString::fromUtf8(xml));
-        return;
+        if (xml.size() > RichText::kMaxDroppedFileBytes)
+            return false;
+        control.insertXML(QString::fromUtf8(xml));
+        return true;
     }
     for (const QString& type : {DragItem::kRtfMime, DragItem::kRtfMimeAlias})
         if (data->hasFormat(type)) {
             const QByteArray rtf = data->data(type);
-            if (rtf.size() <= RichText::kMaxDroppedFileBytes)
-                control.insertRTF(rtf);
-            return;
+            if (rtf.size() > RichText::kMaxDroppedFileBytes)
+                return false;
+            control.insertRTF(rtf);
+            return true;
         }
-    if (data->hasText()) {
-        const QString text = data->text();
-        if (text.size() <= RichText::kMaxDroppedFileBytes)
-            control.insertText(text);
-    }
+    if (!data->hasText())
+        return false;
+    const QString text = data->text();
+    if (text.size() > RichText::kMaxDroppedFileBytes)
+        return false;
+    control.insertText(text);
+    return true;
+}
+
+// Paste from the application clipboard. The caret ends after what came in, which a long
+// paste takes past the view's end: the view follows it, as it follows typing.
+void paste(RichText& control) {
+    if (insertClipboard(control) && !control.getDoc()->hasDirtyParagraphs())
+        control.scrollToCaret();
 }
 
 // Paragraphs as another program puts them on the clipboard.
@@ -261,12 +277,31 @@ int main(int argc, char** argv) {
         return true;
     };
 
-    QShortcut boldKey(QKeySequence(Qt::CTRL | Qt::Key_B), &window);
-    QObject::connect(&boldKey, &QShortcut::activated, [control] {
-        if (!control->isInitialized())
+    // The editing keys are the host's: the control has no select-all, cut or paste of its
+    // own, and its key handling takes no Control chord.
+    std::vector<std::unique_ptr<QShortcut>> shortcuts;
+    const auto shortcut = [&](QKeyCombination keys, const QString& name, const std::function<void()>& command) {
+        auto key = std::make_unique<QShortcut>(QKeySequence(keys), &window);
+        QObject::connect(key.get(), &QShortcut::activated, [control, name, command] {
+            if (!control->isInitialized())
+                return;
+            command();
+            say(QStringLiteral("shortcut ") + name);
+        });
+        shortcuts.push_back(std::move(key));
+    };
+    shortcut(Qt::CTRL | Qt::Key_B, bold.toLower(), [control] { control->changeBoldStyle(); });
+    shortcut(Qt::CTRL | Qt::Key_A, QStringLiteral("select all"), [control] { control->selectAll(); });
+    shortcut(Qt::CTRL | Qt::Key_C, copy.toLower(), [control] { control->copySelected(); });
+    shortcut(Qt::CTRL | Qt::Key_X, cut.toLower(), [control] {
+        if (!control->isCutActionAvailable())
             return;
-        control->changeBoldStyle();
-        say(QStringLiteral("shortcut bold"));
+        control->copySelected();
+        control->editClearAction();
+    });
+    shortcut(Qt::CTRL | Qt::Key_V, pasteItem.toLower(), [control] {
+        if (!control->ReadOnly())
+            paste(*control);
     });
 
     const auto answer = [&](const QString& command) {

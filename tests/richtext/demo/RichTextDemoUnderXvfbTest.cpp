@@ -388,6 +388,8 @@ TEST_F(RichTextDemoUnderXvfb, TextTypedAfterALongPasteIsOnTheScreen) {
     });
     ASSERT_TRUE(pasted.startsWith(QStringLiteral("TopPasted 1\\nPasted 2\\n"))) << pasted.toStdString();
     ASSERT_TRUE(pasted.endsWith(QStringLiteral("Pasted 60\\n"))) << pasted.toStdString();
+    // The caret, after what was pasted, shows without waiting for the next key.
+    EXPECT_NE(ask(QStringLiteral("where 60 0")).toStdString(), "60 0 none") << output();
 
     xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("end")});
     e2e::waitUntil([&] { return ask(QStringLiteral("text")).endsWith(QStringLiteral("Pasted 60\\nend")); });
@@ -395,6 +397,49 @@ TEST_F(RichTextDemoUnderXvfb, TextTypedAfterALongPasteIsOnTheScreen) {
     const QString shown = ask(QStringLiteral("where 60 2"));
     EXPECT_NE(shown.toStdString(), "60 2 none") << output();
     shot(QStringLiteral("screenshot"), QStringLiteral("richtext-demo-8-typed-after-paste.png"));
+}
+
+TEST_F(RichTextDemoUnderXvfb, TheEditingKeysSelectCopyCutAndPaste) {
+    ASSERT_NO_FATAL_FAILURE(clickAndType(where(0, 0).screen, QStringLiteral("Hello world")));
+    const auto shortcut = [&](const char* keys, const char* said) {
+        EXPECT_FALSE(saidAfter([&] { press(QString::fromLatin1(keys)); }, QString::fromLatin1(said)).isEmpty())
+            << keys << "\n"
+            << output();
+    };
+    shortcut("ctrl+a", "shortcut select all");
+    EXPECT_EQ(ask(QStringLiteral("selection")).toStdString(), "0 0 0 11");
+    shortcut("ctrl+c", "shortcut copy");
+    EXPECT_EQ(ask(QStringLiteral("text")).toStdString(), "Hello world");
+    press(QStringLiteral("End"));
+    ASSERT_EQ(askUntil(QStringLiteral("selection"), QStringLiteral("none")).toStdString(), "none");
+    shortcut("ctrl+v", "shortcut paste");
+    EXPECT_EQ(ask(QStringLiteral("text")).toStdString(), "Hello worldHello world");
+
+    shortcut("ctrl+a", "shortcut select all");
+    shortcut("ctrl+x", "shortcut cut");
+    EXPECT_EQ(ask(QStringLiteral("text")).toStdString(), "");
+    shortcut("ctrl+v", "shortcut paste");
+    EXPECT_EQ(ask(QStringLiteral("text")).toStdString(), "Hello worldHello world");
+    // Without a selection Cut and Copy leave the clipboard and the text alone.
+    shortcut("ctrl+x", "shortcut cut");
+    shortcut("ctrl+v", "shortcut paste");
+    EXPECT_EQ(ask(QStringLiteral("text")).toStdString(), "Hello worldHello worldHello worldHello world");
+}
+
+TEST_F(RichTextDemoUnderXvfb, TypingOverASelectedBoldWordKeepsItBold) {
+    ASSERT_NO_FATAL_FAILURE(clickAndType(where(0, 0).screen, QStringLiteral("Hello quick fox")));
+    moveTo(where(0, 8).screen);
+    xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"),
+             QStringLiteral("80"), QStringLiteral("1")});
+    ASSERT_EQ(askUntil(QStringLiteral("selection"), QStringLiteral("0 6 0 11")).toStdString(), "0 6 0 11");
+    EXPECT_FALSE(
+        saidAfter([&] { press(QStringLiteral("ctrl+b")); }, QStringLiteral("shortcut bold")).isEmpty())
+        << output();
+    ASSERT_EQ(boldNow().toStdString(), "quick") << output();
+    xdotool(
+        {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("fast")});
+    ASSERT_EQ(askUntil(QStringLiteral("text"), QStringLiteral("Hello fast fox")).toStdString(), "Hello fast fox");
+    EXPECT_EQ(boldNow().toStdString(), "fast") << output();
 }
 
 // The control fills the window at any size the window manager gives it, so its bars, which

@@ -8,6 +8,7 @@
 #include "richtext/model/RXPage.h"
 #include "richtext/model/RXParagraph.h"
 #include "richtext/model/RXPicture.h"
+#include "richtext/model/RXStyleRun.h"
 
 #include <QApplication>
 #include <QPoint>
@@ -125,14 +126,33 @@ bool isDeletingKey(const QString& key) {
                                key.front() == QChar(KeyboardState::kDeleteChar));
 }
 
+// Typing over a selection replaces it and keeps the look of what it replaces. The text
+// would take the look of the run the caret lands in once the selection has gone, the one
+// before it; so the look of the first character replaced becomes the binding, as a
+// character deleted with Backspace lends its own, before the selection goes.
+void removeSelectionKeepingItsLook(RichText& control, RXDocument& document) {
+    RXInsertionOffset start(&document);
+    RXInsertionOffset end(&document);
+    document.getSelectionRange(start, end);
+    RXInsertionOffset first = start;
+    if (const auto next = start.operator_add(1))
+        first.copy(*next);
+    // A picture or a tab lends no look: the binding stays as it was.
+    const std::shared_ptr<RXObject> replaced = document.getObjectAtOffset(first);
+    if (std::dynamic_pointer_cast<RXStyleRun>(replaced))
+        control.setStyleBinding(replaced.get());
+    document.deleteSelected();
+}
+
 // The control's insertText takes the style of the run the text lands in; the style the
 // control stands for at the caret (bold chosen with nothing selected, the look of a
 // character just deleted) is the host's to put there first, as an empty run of that style
 // at the caret, so that the typed text takes what the formatting queries already report.
 void placeBindingAtCaret(RichText& control, RXDocument& document) {
+    if (document.isSelected())
+        removeSelectionKeepingItsLook(control, document);
     const std::shared_ptr<RXCharacterStyle> binding = control.getCurrentStyleBinding();
-    // Typing over a selection replaces it and keeps the look of what it replaces.
-    if (!binding || document.isSelected())
+    if (!binding)
         return;
     RXParagraph* paragraph = document.getInsertionPoint().getCurrentParagraph();
     // Without an item there is no run to take the style from: the text takes the default.

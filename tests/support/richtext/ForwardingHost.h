@@ -6,8 +6,9 @@ class RichText;
 // to its host straight back to the control's own operations, as one table:
 // - a key: the caret keys and the deleting keys to their handlers, else, when the key
 //   may be typed (no Control chord, the control not read-only), `insertText` of it, in
-//   the control's style binding when nothing is selected (an empty run of that style put
-//   at the caret first); typing and deleting then bring the caret into view;
+//   the control's style binding (an empty run of that style put at the caret first),
+//   which over a selection takes the look of its first character before the selection
+//   goes; typing and deleting then bring the caret into view;
 // - a press of the left button (the right one is the contextual menu's, which keeps the
 //   caret and the selection): the picture-handle test first (a handle grabbed begins a resize and nothing
 //   more), else the press, the click count and the multi-clicks;
