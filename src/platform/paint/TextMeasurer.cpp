@@ -74,12 +74,15 @@ public:
         if (const auto found = widths.constFind(text); found != widths.constEnd())
             return *found;
         const double width = fontMetrics.horizontalAdvance(text);
+        // A text the caller made over its own buffer (QString::fromRawData) would keep
+        // pointing into that buffer as a key: the key gets characters of its own.
+        QString key(text.constData(), text.size());
         if (mWidthCharacters + text.size() > kMaxKeptCharacters) {
             mWidths.clear();
             mWidthCharacters = 0;
-            mWidths[font].insert(text, width);
+            mWidths[font].insert(std::move(key), width);
         } else {
-            widths.insert(text, width);
+            widths.insert(std::move(key), width);
         }
         mWidthCharacters += text.size();
         return width;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -157,6 +158,39 @@ TEST(TextMeasurer, EveryTextGetsItsOwnWidthWhateverWasMeasuredBefore) {
             ASSERT_EQ(m.width(base(), text), QFontMetricsF(base()).horizontalAdvance(text)) << i;
         }
     }
+}
+
+// A layout measures pieces of a line over the line's own characters, without copying them
+// (QString::fromRawData): a width kept for such a text is kept under characters of its own,
+// since the buffer may change or go once the layout is done.
+TEST(TextMeasurer, ATextOverTheCallersBufferIsKeptUnderCharactersOfItsOwn) {
+    const TextMeasurer& m = TextMeasurer::instance();
+    const QFont font = base();
+    const auto wide = [](int i) { return QString::number(i) + QString(8, QLatin1Char('w')); };
+    const auto narrow = [](int i) { return QString::number(i) + QString(8, QLatin1Char('i')); };
+    constexpr int kTexts = 3000;
+    std::vector<QString> buffers;
+    buffers.reserve(kTexts);
+    for (int i = 0; i < kTexts; ++i) {
+        buffers.push_back(wide(i));
+        const QString& buffer = buffers.back();
+        ASSERT_EQ(m.width(font, QString::fromRawData(buffer.constData(), buffer.size())),
+                  QFontMetricsF(font).horizontalAdvance(buffer));
+    }
+    // Each buffer now reads another text of the same length, in place.
+    for (int i = 0; i < kTexts; ++i) {
+        const QString other = narrow(i);
+        std::copy(other.cbegin(), other.cend(), buffers[size_t(i)].data());
+    }
+    for (int i = 0; i < kTexts; ++i) {
+        ASSERT_EQ(m.width(font, wide(i)), QFontMetricsF(font).horizontalAdvance(wide(i))) << i;
+        ASSERT_EQ(m.width(font, narrow(i)), QFontMetricsF(font).horizontalAdvance(narrow(i))) << i;
+    }
+    // And gone: looking the texts up again compares them with the kept ones.
+    buffers.clear();
+    buffers.shrink_to_fit();
+    for (int i = 0; i < kTexts; ++i)
+        ASSERT_EQ(m.width(font, wide(i)), QFontMetricsF(font).horizontalAdvance(wide(i))) << i;
 }
 
 TEST(TextMeasurer, AnotherMeasurerAnswersWhileInstalledAndThePlatformsAfterwards) {
