@@ -34,7 +34,7 @@ void RXDocument::setXML(const QString& text) {
         return;
     }
     try {
-        const RXPictureBudget pictures;
+        const RXPictureBudget pictures(*this);
         const XmlElement top = XmlElementTree::read(text);
         // The writer puts the document's own tag on the top element.
         control().callXmlDecodeTag(top.attribute(u"tg"), *this);
@@ -130,7 +130,7 @@ void RXDocument::insertXml(const QString& text, bool takeSingle, bool takeAlways
     if (insertionPoint->getCurrentParagraph()) {
         if (isSelected())
             deleteSelected();
-        const RXPictureBudget pictures;
+        const RXPictureBudget pictures(*this);
         const XmlElement top = XmlElementTree::read(text);
         control().callXmlDecodeTag(top.attribute(u"tg"), *this);
         for (qsizetype i = 0; i < top.childCount(); ++i) {

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class RXDocument;
 class RXPictureBudget;
 
 // A picture in a paragraph. The picture as inserted is kept untouched; from it the item
@@ -23,9 +24,13 @@ public:
     // the element claims.
     RXPicture(IRichTextControl* parent, const XmlElement& element, bool newId);
     // Whether a picture may be built from `element`, decided before a pixel is allocated:
-    // the element must carry pixel data that covers its size, and its stored and shown
-    // sizes must fit the open picture budget. A refusal is recorded in the budget.
+    // the element must carry pixel data that covers its size, and its stored size and a
+    // shown size larger than that must fit the open picture budget. A refusal is recorded
+    // in the budget.
     static bool admitsXml(const XmlElement& element);
+    // What the picture counts against the picture budget: its source, and a shown size
+    // larger than the source. Its XML and RTF forms read back within that.
+    qint64 getHeldPixels() const;
     // A picture of one pixel, for one read where the control takes no pictures: it counts
     // as the character it stands for, and placing it in a paragraph leaves it out.
     static std::shared_ptr<RXPicture> standIn(IRichTextControl* parent);
@@ -182,18 +187,23 @@ private:
     void pageLimits(qint64& maxWidth, qint64& maxHeight) const;
 };
 
-// The pixels that one load or paste may give its pictures, stored and shown sizes together.
-// What outside input declares is checked here before any pixel is allocated, so that a few
-// bytes of XML or RTF never build hundreds of megabytes. While a budget is open on a
-// thread, every picture read from outside input on that thread draws from it (a paste
-// inside a load opens its own); a picture read with none open has a budget to itself.
-// Refused pictures are left out and the rest of the input loads; when the budget closes,
-// the refusals reach the application's error handling as one OutOfMemoryException.
+// The pixels that a document's pictures may hold, stored and shown sizes together. What
+// outside input declares is checked here before any pixel is allocated, so that a few bytes
+// of XML or RTF never build hundreds of megabytes, and a paste or a drop counts the pictures
+// the document holds already, so that whatever it holds it writes and reads back whole.
+// While a budget is open on a thread, every picture read from outside input on that thread
+// draws from it (a paste inside a load opens its own); a picture read with none open has a
+// budget to itself. Refused pictures are left out and the rest of the input loads; when a
+// document's budget closes, the first refusal becomes the document's picture refusal, the
+// load's or paste's own answer. Refusals are no program error.
 class RXPictureBudget {
 public:
     static constexpr qint64 kPixels = 64LL * 1024 * 1024;
 
     explicit RXPictureBudget(qint64 pixels = kPixels);
+    // What is left of kPixels beside the pictures the document holds; the document's picture
+    // refusal is cleared now and set at the close.
+    explicit RXPictureBudget(RXDocument& document);
     ~RXPictureBudget();
     RXPictureBudget(const RXPictureBudget&) = delete;
     RXPictureBudget& operator=(const RXPictureBudget&) = delete;
@@ -204,6 +214,8 @@ public:
     // another size when one is given, from the open budget, or checks them alone when none is
     // open. False, with the refusal recorded, when they do not fit.
     static bool take(double width, double height, double shownWidth = 0.0, double shownHeight = 0.0);
+    // Takes what a picture built already holds.
+    static bool take(const RXPicture& picture);
     // Records a picture refused for `reason` in the open budget, or reports it at once.
     static void refuse(const QString& reason);
 
@@ -215,9 +227,13 @@ private:
     bool takePixels(double pixels, const QString& picture);
     void record(const QString& reason);
 
+    static bool takeFromOpen(double pixels, const QString& picture);
+    // The first refusal, with the count of the others.
+    QString refusal() const;
+
     qint64 left = 0;
     qint64 refused = 0;
     QString firstReason;
     RXPictureBudget* outer = nullptr;
-    int exceptionsAtOpen = 0;
+    RXDocument* document = nullptr;
 };

@@ -87,10 +87,10 @@ bool RXPicture::admitsXml(const XmlElement& element) {
     const double shownHeight = XmlElementTree::toNumber(element.attribute(u"sh"));
     const double sizeWidth = std::trunc(shownWidth > 0 ? shownWidth : double(width));
     const double sizeHeight = std::trunc(shownHeight > 0 ? shownHeight : double(height));
-    // Only a shown size of its own makes a second picture.
-    const bool scaled = isAcceptableSize(sizeWidth, sizeHeight) &&
-                        (sizeWidth != double(width) || sizeHeight != double(height));
-    return RXPictureBudget::take(double(width), double(height), scaled ? sizeWidth : 0.0, scaled ? sizeHeight : 0.0);
+    // A shown size larger than the source counts beside it, as the document counts what it
+    // holds; a smaller one is held within the source's count.
+    const bool larger = isAcceptableSize(sizeWidth, sizeHeight) && sizeWidth * sizeHeight > double(width * height);
+    return RXPictureBudget::take(double(width), double(height), larger ? sizeWidth : 0.0, larger ? sizeHeight : 0.0);
 }
 
 std::shared_ptr<RXPicture> RXPicture::standIn(IRichTextControl* parent) {
@@ -114,8 +114,11 @@ RXPicture::RXPicture(IRichTextControl* parent, const XmlElement& element, bool n
     currentWidth = qint64(std::trunc(displaySize.width() / s));
     currentHeight = qint64(std::trunc(displaySize.height() / s));
 
-    const double shownWidth = XmlElementTree::toNumber(element.attribute(u"sw"));
-    const double shownHeight = XmlElementTree::toNumber(element.attribute(u"sh"));
+    // A picture without a usable stored size has nothing to show large: a shown size of its
+    // own would only draw a blank picture of any size.
+    const bool usable = isAcceptableSize(double(width), double(height));
+    const double shownWidth = usable ? XmlElementTree::toNumber(element.attribute(u"sw")) : 0.0;
+    const double shownHeight = usable ? XmlElementTree::toNumber(element.attribute(u"sh")) : 0.0;
     scaledWidthFactor = shownWidth > 0 ? shownWidth / double(originalPicture.width()) : 1.0;
     scaledHeightFactor = shownHeight > 0 ? shownHeight / double(originalPicture.height()) : 1.0;
     double sizeWidth = std::trunc(double(originalPicture.width()) * scaledWidthFactor);
