@@ -7,6 +7,7 @@
 #include "richtext/model/RXMarker.h"
 #include "richtext/model/RXParagraph.h"
 #include "richtext/model/RXPicture.h"
+#include "richtext/model/RXSegment.h"
 #include "richtext/model/XmlElementTree.h"
 
 #include <QDragEnterEvent>
@@ -174,6 +175,12 @@ void RichText::handleMoveContentUp(const QString& xml, const RXInsertionOffset& 
 void RichText::handleMoveContentDown(const QString& xml, const RXInsertionOffset& sourceStart,
                                      const RXInsertionOffset& sourceEnd, RXInsertionOffset target) {
     RXDocument* document = checked(doc.get(), "document");
+    // The content goes in before its source goes: its pictures are counted once.
+    qint64 movedPixels = 0;
+    const RXSegment moved = document->getSegment(&sourceStart, &sourceEnd);
+    for (qint64 i = 0; i < moved.getNumberOfParagraphs(); ++i)
+        movedPixels += checked(moved.getParagraph(i).get(), "paragraph")->getPicturePixels();
+    const RXPictureBudget::Leaving leaving(movedPixels);
     document->deselectAll();
     document->setResizePicture();
     const std::shared_ptr<RXParagraph> targetParagraph = target.getParagraph();

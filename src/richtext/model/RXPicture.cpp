@@ -36,6 +36,7 @@ void drawStretched(const QImage& source, QImage& target) {
 }
 
 thread_local RXPictureBudget* openBudget = nullptr;
+thread_local qint64 leavingPixels = 0;
 
 double area(double width, double height) {
     return std::max(width, 0.0) * std::max(height, 0.0);
@@ -47,8 +48,17 @@ RXPictureBudget::RXPictureBudget(qint64 pixels) : left(std::max<qint64>(pixels, 
     openBudget = this;
 }
 
+RXPictureBudget::Leaving::Leaving(qint64 pixels) : pixels(std::max<qint64>(pixels, 0)) {
+    leavingPixels += this->pixels;
+}
+
+RXPictureBudget::Leaving::~Leaving() {
+    leavingPixels -= pixels;
+}
+
 RXPictureBudget::RXPictureBudget(RXDocument& document)
-    : left(std::max<qint64>(kPixels - document.getPicturePixels(), 0)), outer(openBudget), document(&document) {
+    : left(std::clamp<qint64>(kPixels - document.getPicturePixels() + leavingPixels, 0, kPixels)), outer(openBudget),
+      document(&document) {
     document.setPictureRefusal(QString());
     openBudget = this;
 }

@@ -20,8 +20,8 @@ public:
     // not mark the saved forms stale.
     RXPicture(IRichTextControl* parent, const QImage& picture, bool newId, bool inhibit);
     // From its element in a paragraph's XML. A size outside 1 to 32767 a side or beyond
-    // 128 MB of pixels gives a blank 3 × 3 picture. Ask admitsXml first: this builds what
-    // the element claims.
+    // 128 MB of pixels gives a blank 3 × 3 picture shown at that size. Ask admitsXml first:
+    // this builds what the element claims.
     RXPicture(IRichTextControl* parent, const XmlElement& element, bool newId);
     // Whether a picture may be built from `element`, decided before a pixel is allocated:
     // the element must carry pixel data that covers its size, and its stored size and a
@@ -218,6 +218,20 @@ public:
     static bool take(const RXPicture& picture);
     // Records a picture refused for `reason` in the open budget, or reports it at once.
     static void refuse(const QString& reason);
+
+    // Pixels about to leave the documents of this thread while it lives, which a document's
+    // budget opened meanwhile counts as free: a move inserts its content before it deletes
+    // the source.
+    class Leaving {
+    public:
+        explicit Leaving(qint64 pixels);
+        ~Leaving();
+        Leaving(const Leaving&) = delete;
+        Leaving& operator=(const Leaving&) = delete;
+
+    private:
+        qint64 pixels = 0;
+    };
 
     qint64 remaining() const { return left; }
     qint64 refusedCount() const { return refused; }

@@ -216,6 +216,42 @@ TEST_F(RichTextDragAndDrop, PictureMovesToTheTargetAndNothingStaysSelected) {
     EXPECT_EQ(selection(), QStringLiteral("none"));
 }
 
+// A move takes nothing from the picture budget: in a document whose pictures hold all but a
+// little of it, a picture moved in either direction stays whole, as does what surrounds it.
+TEST_F(RichTextDragAndDrop, MovingAPictureInAFullDocumentKeepsIt) {
+    control->setAllowPictures(true);
+    openWith({QStringLiteral("ab")});
+    const auto group = [](int width, int height) {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(qRgb(9, 8, 7));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return "{\\pict\\pngblip " + RTFUtilities::binaryToHex(png) + "}";
+    };
+    // Two pictures of 8192 x 4095 and one of 100 x 100 leave less than 10,000 of the
+    // budget's 64 megapixels: "L L s a b".
+    const QByteArray large = group(8192, 4095);
+    control->setInsertionPoint(qint64(0), qint64(0), false);
+    ASSERT_TRUE(control->insertRTF("{\\rtf1 " + large + large + group(100, 100) + "}"));
+    ASSERT_EQ(picturesOf(0).size(), 3u);
+    const auto sizes = [this] {
+        QList<QSize> all;
+        for (const auto& picture : picturesOf(0))
+            all << picture->getOriginalPicture().size();
+        return all;
+    };
+    const QSize l(8192, 4095);
+    const QSize s(100, 100);
+    control->handleMovePicture(at(0, 3), at(0, 5));
+    EXPECT_EQ(sizes(), (QList<QSize>{l, l, s}));
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("  ab ")});
+    control->handleMovePicture(at(0, 5), at(0, 0));
+    EXPECT_EQ(sizes(), (QList<QSize>{s, l, l}));
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("   ab")});
+}
+
 TEST_F(RichTextDragAndDrop, PictureDroppedJustBeforeItselfChangesNothingNotEvenTheDisplay) {
     control->setAllowPictures(true);
     openWith({QStringLiteral("abcd")});
