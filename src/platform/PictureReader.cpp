@@ -185,8 +185,9 @@ QImage PictureReader::decodeImageFile(const QByteArray& bytes, const char* forma
     const QSize size = reader.size();
     if (!size.isValid() || size.isEmpty() || !fitsLimit(size))
         return {};
+    // The picture may come out turned, never larger than declared.
     QImage image;
-    if (!reader.read(&image) || image.size() != size)
+    if (!reader.read(&image) || qint64(image.width()) * image.height() > qint64(size.width()) * size.height())
         return {};
     return image;
 }
