@@ -123,7 +123,8 @@ public:
     QImage display;
     bool drawBorder = true;
     bool drawHandles = false;
-    QString hexPictureCache;
+    // The pixel text, in Latin-1: half the size of the same text as a QString.
+    QByteArray hexPictureCache;
     bool inhibitUpdates = false;
     bool needsUpdate = false;
     double nudge = 0.0;

@@ -64,6 +64,39 @@ QImage storedPicture(qint64 width, qint64 height, const QString& data) {
     return picture;
 }
 
+// The pixels as stored: red, green and blue bytes column by column, each top to bottom, as
+// Base64. Three bytes are four characters, so each pixel's characters are written straight
+// to their place, a band of rows at a time so that reads and writes both stay near: no
+// buffer of the bytes, and no copy of the text, is made beside it.
+QByteArray pixelText(const QImage& picture) {
+    const QImage source = picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32
+                              ? picture
+                              : picture.convertToFormat(QImage::Format_RGB32);
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    constexpr qint64 kBand = 64;
+    const qint64 width = source.width();
+    const qint64 height = source.height();
+    QByteArray text(qsizetype(width * height * 4), Qt::Uninitialized);
+    char* out = text.data();
+    for (qint64 top = 0; top < height; top += kBand) {
+        const qint64 bottom = std::min(height, top + kBand);
+        for (qint64 x = 0; x < width; ++x) {
+            char* at = out + (x * height + top) * 4;
+            for (qint64 y = top; y < bottom; ++y, at += 4) {
+                const QRgb colour = reinterpret_cast<const QRgb*>(source.constScanLine(int(y)))[x];
+                const uint r = uint(qRed(colour));
+                const uint g = uint(qGreen(colour));
+                const uint b = uint(qBlue(colour));
+                at[0] = kAlphabet[r >> 2];
+                at[1] = kAlphabet[((r & 3) << 4) | (g >> 4)];
+                at[2] = kAlphabet[((g & 15) << 2) | (b >> 6)];
+                at[3] = kAlphabet[b & 63];
+            }
+        }
+    }
+    return text;
+}
+
 } // namespace
 
 bool RXPicture::admitsXml(const XmlElement& element) {
@@ -147,23 +180,9 @@ void RXPicture::setPictureHexData(qint64 width, qint64 height, const QString& da
 }
 
 QString RXPicture::getPictureHexData() {
-    if (!hexPictureCache.isEmpty())
-        return hexPictureCache;
-    const qint64 width = originalPicture.width();
-    const qint64 height = originalPicture.height();
-    QByteArray bytes;
-    bytes.reserve(qsizetype(width * height * 3));
-    // Column by column, each top to bottom: the order stored documents have.
-    for (qint64 x = 0; x < width; ++x) {
-        for (qint64 y = 0; y < height; ++y) {
-            const QRgb colour = originalPicture.pixel(int(x), int(y));
-            bytes.append(char(qRed(colour)));
-            bytes.append(char(qGreen(colour)));
-            bytes.append(char(qBlue(colour)));
-        }
-    }
-    hexPictureCache = QString::fromLatin1(bytes.toBase64());
-    return hexPictureCache;
+    if (hexPictureCache.isEmpty())
+        hexPictureCache = pixelText(originalPicture);
+    return QString::fromLatin1(hexPictureCache);
 }
 
 std::optional<XmlElement> RXPicture::callSaveXML() {
