@@ -1,5 +1,6 @@
 #include "EditingFixture.h"
 
+#include "core/UnhandledExceptions.h"
 #include "richtext/control/DragItem.h"
 #include "richtext/rtf/RTFUtilities.h"
 
@@ -250,6 +251,46 @@ TEST_F(RichTextDragAndDrop, MovingAPictureInAFullDocumentKeepsIt) {
     control->handleMovePicture(at(0, 5), at(0, 0));
     EXPECT_EQ(sizes(), (QList<QSize>{s, l, l}));
     EXPECT_EQ(texts(), QStringList{QStringLiteral("   ab")});
+}
+
+// A picture that would take the document's pictures past their budget is the drop's or
+// paste's own refusal: the rest goes in, the answer is false, the document says why, and
+// nothing reaches the application's error handling.
+TEST_F(RichTextDragAndDrop, APictureOverTheBudgetIsTheDropsOwnRefusal) {
+    control->setAllowPictures(true);
+    openWith({QStringLiteral("ab")});
+    int errors = 0;
+    UnhandledExceptions::setHandler([&errors](const std::exception*) { ++errors; });
+    const auto group = [](int width, int height) {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(qRgb(9, 8, 7));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return "{\\pict\\pngblip " + RTFUtilities::binaryToHex(png) + "}";
+    };
+    const QByteArray large = group(8192, 4095);
+    control->setInsertionPoint(qint64(0), qint64(0), false);
+    EXPECT_TRUE(control->insertRTF("{\\rtf1 " + large + large + "}"));
+    EXPECT_TRUE(doc().getPictureRefusal().isEmpty());
+    const QByteArray small = "{\\rtf1 X" + group(200, 200) + "Y}";
+
+    QMimeData rtf;
+    rtf.setData(QStringLiteral("text/rtf"), small);
+    EXPECT_FALSE(control->handleDrop(rtf, nullptr, at(0, 4)));
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("  abXY")});
+    EXPECT_EQ(picturesOf(0).size(), 2u);
+    EXPECT_TRUE(doc().getPictureRefusal().startsWith(QStringLiteral("A picture of 200 × 200 pixels was refused")))
+        << doc().getPictureRefusal().toStdString();
+
+    // A paste answers the same; the next one that fits answers for itself.
+    EXPECT_FALSE(control->insertRTF(small));
+    EXPECT_EQ(picturesOf(0).size(), 2u);
+    EXPECT_TRUE(control->insertRTF("{\\rtf1 Z}"));
+    EXPECT_TRUE(doc().getPictureRefusal().isEmpty());
+    EXPECT_EQ(errors, 0);
+    UnhandledExceptions::setHandler({});
 }
 
 TEST_F(RichTextDragAndDrop, PictureDroppedJustBeforeItselfChangesNothingNotEvenTheDisplay) {
