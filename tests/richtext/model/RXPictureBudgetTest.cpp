@@ -144,6 +144,21 @@ protected:
         return count;
     }
 
+    // The pixels of the pictures' sources and of the sizes they are shown at, at scale 1: what
+    // the layout takes them to be, whether or not their pictures could be made.
+    double heldAndShownPixels() const {
+        double pixels = 0;
+        for (qint64 i = 0; i < document->getParagraphCount(); ++i) {
+            RXParagraph* paragraph = document->getParagraph(i).get();
+            for (qint64 k = 0; k < paragraph->getItemCount(); ++k)
+                if (const auto* p = dynamic_cast<RXPicture*>(paragraph->getItem(k).get()))
+                    pixels += double(p->getOriginalPicture().width()) * p->getOriginalPicture().height() +
+                              double(p->currentWidth) * p->scaledWidthFactor * double(p->currentHeight) *
+                                  p->scaledHeightFactor;
+        }
+        return pixels;
+    }
+
     // The text without the pictures' characters.
     QString letters() const { return text().remove(QLatin1Char(' ')); }
 
@@ -239,7 +254,8 @@ struct BoundedRun {
     long megabytes;
     std::function<QByteArray()> input;
     std::function<void(RXDocument&, const QByteArray&)> run;
-    qint64 mostPictures;
+    // Exactly: a picture left out because memory ran short would pass for a bound kept.
+    qint64 pictures;
     QString letters;
 };
 
@@ -311,7 +327,10 @@ TEST_F(RXPictureBudgetTest, DISABLED_LimitedLoad) {
         try {
             const ReportedErrors errors;
             run.run(*document, input);
-            held = pictureCount() <= run.mostPictures && letters() == run.letters && errors.messages.isEmpty();
+            // What the pictures hold and show stays within twice the budget: no picture is
+            // shown larger than the budget let its source be.
+            held = pictureCount() == run.pictures && letters() == run.letters && errors.messages.isEmpty() &&
+                   heldAndShownPixels() <= 2.0 * double(RXPictureBudget::kPixels);
             if (!held)
                 fprintf(stderr, "%s: %lld pictures, %s, %lld reports\n", run.name, pictureCount(),
                         qPrintable(letters()), qint64(errors.messages.size()));
