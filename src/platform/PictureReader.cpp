@@ -75,8 +75,8 @@ QSize dibSize(const QByteArray& dib) {
 }
 
 void keepLargerSize(QSize& best, const QSize& candidate) {
-    if (candidate.isValid() &&
-        (!best.isValid() || qint64(candidate.width()) * candidate.height() > qint64(best.width()) * best.height()))
+    if (candidate.isValid() && (!best.isValid() || qint64(candidate.width()) * candidate.height() >
+                                                       qint64(best.width()) * best.height()))
         best = candidate;
 }
 

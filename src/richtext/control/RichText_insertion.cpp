@@ -10,7 +10,6 @@
 
 #include <QPainter>
 
-
 namespace {
 
 // Text from outside may carry NUL bytes; the readers take the text as if they were absent.

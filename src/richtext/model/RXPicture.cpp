@@ -48,8 +48,8 @@ RXPictureBudget::RXPictureBudget(qint64 pixels) : left(std::max<qint64>(pixels, 
     openBudget = this;
 }
 
-RXPictureBudget::Leaving::Leaving(qint64 pixels) : pixels(std::max<qint64>(pixels, 0)) {
-    leavingPixels += this->pixels;
+RXPictureBudget::Leaving::Leaving(qint64 leaving) : pixels(std::max<qint64>(leaving, 0)) {
+    leavingPixels += pixels;
 }
 
 RXPictureBudget::Leaving::~Leaving() {
@@ -57,8 +57,8 @@ RXPictureBudget::Leaving::~Leaving() {
 }
 
 RXPictureBudget::RXPictureBudget(RXDocument& document)
-    : left(std::clamp<qint64>(kPixels - document.getPicturePixels() + leavingPixels, 0, kPixels)), outer(openBudget),
-      document(&document) {
+    : left(std::clamp<qint64>(kPixels - document.getPicturePixels() + leavingPixels, 0, kPixels)),
+      outer(openBudget), document(&document) {
     document.setPictureRefusal(QString());
     openBudget = this;
 }
@@ -126,12 +126,15 @@ void RXPictureBudget::record(const QString& reason) {
 }
 
 qint64 RXPicture::getHeldPixels() const {
-    const auto pixels = [](double width, double height) { return qint64(area(std::trunc(width), std::trunc(height))); };
+    const auto pixels = [](double width, double height) {
+        return qint64(area(std::trunc(width), std::trunc(height)));
+    };
     const qint64 source = pixels(originalPicture.width(), originalPicture.height());
     // A shown size at scale 1 is what the XML form stores, the scaled picture what the RTF
     // form stores; a smaller one is held within the source's count.
-    const qint64 shown = std::max(pixels(double(currentWidth) * scaledWidthFactor, double(currentHeight) * scaledHeightFactor),
-                                  pixels(scaledPicture.width(), scaledPicture.height()));
+    const qint64 shown =
+        std::max(pixels(double(currentWidth) * scaledWidthFactor, double(currentHeight) * scaledHeightFactor),
+                 pixels(scaledPicture.width(), scaledPicture.height()));
     return source + (shown > source ? shown : 0);
 }
 

@@ -225,7 +225,7 @@ public:
     // the source.
     class Leaving {
     public:
-        explicit Leaving(qint64 pixels);
+        explicit Leaving(qint64 leaving);
         ~Leaving();
         Leaving(const Leaving&) = delete;
         Leaving& operator=(const Leaving&) = delete;

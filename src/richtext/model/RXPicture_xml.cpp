@@ -69,9 +69,10 @@ QImage storedPicture(qint64 width, qint64 height, const QString& data) {
 // to their place, a band of rows at a time so that reads and writes both stay near: no
 // buffer of the bytes, and no copy of the text, is made beside it.
 QByteArray pixelText(const QImage& picture) {
-    const QImage source = picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32
-                              ? picture
-                              : picture.convertToFormat(QImage::Format_RGB32);
+    const QImage source =
+        picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32
+            ? picture
+            : picture.convertToFormat(QImage::Format_RGB32);
     static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     constexpr qint64 kBand = 64;
     const qint64 width = source.width();
@@ -122,8 +123,10 @@ bool RXPicture::admitsXml(const XmlElement& element) {
     const double sizeHeight = std::trunc(shownHeight > 0 ? shownHeight : double(height));
     // A shown size larger than the source counts beside it, as the document counts what it
     // holds; a smaller one is held within the source's count.
-    const bool larger = isAcceptableSize(sizeWidth, sizeHeight) && sizeWidth * sizeHeight > double(width * height);
-    return RXPictureBudget::take(double(width), double(height), larger ? sizeWidth : 0.0, larger ? sizeHeight : 0.0);
+    const bool larger =
+        isAcceptableSize(sizeWidth, sizeHeight) && sizeWidth * sizeHeight > double(width * height);
+    return RXPictureBudget::take(double(width), double(height), larger ? sizeWidth : 0.0,
+                                 larger ? sizeHeight : 0.0);
 }
 
 std::shared_ptr<RXPicture> RXPicture::standIn(IRichTextControl* parent) {

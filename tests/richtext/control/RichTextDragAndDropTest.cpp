@@ -281,7 +281,8 @@ TEST_F(RichTextDragAndDrop, APictureOverTheBudgetIsTheDropsOwnRefusal) {
     EXPECT_FALSE(control->handleDrop(rtf, nullptr, at(0, 4)));
     EXPECT_EQ(texts(), QStringList{QStringLiteral("  abXY")});
     EXPECT_EQ(picturesOf(0).size(), 2u);
-    EXPECT_TRUE(doc().getPictureRefusal().startsWith(QStringLiteral("A picture of 200 × 200 pixels was refused")))
+    EXPECT_TRUE(
+        doc().getPictureRefusal().startsWith(QStringLiteral("A picture of 200 × 200 pixels was refused")))
         << doc().getPictureRefusal().toStdString();
 
     // A paste answers the same; the next one that fits answers for itself.

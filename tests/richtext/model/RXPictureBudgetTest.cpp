@@ -265,8 +265,12 @@ const QByteArray& largePng() {
 }
 
 const std::vector<BoundedRun>& boundedRuns() {
-    const auto setRtf = [](RXDocument& d, const QByteArray& rtf) { d.setRTF(rtf); };
-    const auto pasteRtf = [](RXDocument& d, const QByteArray& rtf) { d.insertRtfString(rtf); };
+    const auto setRtf = [](RXDocument& d, const QByteArray& rtf) {
+        d.setRTF(rtf);
+    };
+    const auto pasteRtf = [](RXDocument& d, const QByteArray& rtf) {
+        d.insertRtfString(rtf);
+    };
     const auto framedLarge = [] {
         return rtfOf(pictureGroup("\\wmetafile8\\picw1\\pich1", largePng(), 10));
     };
@@ -278,7 +282,8 @@ const std::vector<BoundedRun>& boundedRuns() {
                  d.insertRtfString(rtf);
          },
          2, QStringLiteral("ab|ab|ab|ab||")},
-        {"ten metafiles framed at 1 x 1 around 8000 x 4000", 1000, framedLarge, setRtf, 2, QStringLiteral("ab||")},
+        {"ten metafiles framed at 1 x 1 around 8000 x 4000", 1000, framedLarge, setRtf, 2,
+         QStringLiteral("ab||")},
         {"the same pasted", 1000, framedLarge, pasteRtf, 2, QStringLiteral("ab||")},
         {"negative, oversized and overflowing frames around 8000 x 4000", 1000,
          [] {
@@ -288,12 +293,13 @@ const std::vector<BoundedRun>& boundedRuns() {
          },
          setRtf, 2, QStringLiteral("ab||")},
         {"two frames that fill the budget", 600,
-         [] { return rtfOf(pictureGroup("\\wmetafile8\\picw8192\\pich4095", pngOf(twoByOne()), 2)); }, setRtf, 2,
-         QStringLiteral("ab||")},
+         [] { return rtfOf(pictureGroup("\\wmetafile8\\picw8192\\pich4095", pngOf(twoByOne()), 2)); }, setRtf,
+         2, QStringLiteral("ab||")},
         {"pictures without a stored size shown at 4000 x 4000", 400,
          [] {
-             return documentXml(
-                        QStringLiteral("<RXStyleRun t=\"a\"/><RXPicture d=\"AAAA\" sw=\"4000\" sh=\"4000\"/>"), 16)
+             return documentXml(QStringLiteral(
+                                    "<RXStyleRun t=\"a\"/><RXPicture d=\"AAAA\" sw=\"4000\" sh=\"4000\"/>"),
+                                16)
                  .toUtf8();
          },
          [](RXDocument& d, const QByteArray& xml) { d.setXML(QString::fromUtf8(xml)); }, 16,
@@ -349,8 +355,8 @@ TEST_F(RXPictureBudgetTest, DISABLED_LimitedLoad) {
     try {
         const ReportedErrors errors;
         load.load(*document);
-        held = pictureCount() <= load.mostPictures && letters() == load.letters && errors.messages.isEmpty() &&
-               document->getPictureRefusal().isEmpty() == (load.reports == 0);
+        held = pictureCount() <= load.mostPictures && letters() == load.letters &&
+               errors.messages.isEmpty() && document->getPictureRefusal().isEmpty() == (load.reports == 0);
     } catch (...) {
         held = false;
     }
@@ -381,7 +387,8 @@ TEST_F(RXPictureBudgetTest, WhatPastesBuildIsWrittenAndReadBackWhole) {
     EXPECT_EQ(held, 2);
     EXPECT_EQ(letters(), QStringLiteral("ab|ab|ab||"));
     EXPECT_TRUE(errors.messages.isEmpty()) << errors.messages.join(u'\n').toStdString();
-    EXPECT_TRUE(document->getPictureRefusal().startsWith(QStringLiteral("A picture of 6000 × 4000 pixels was refused")))
+    EXPECT_TRUE(document->getPictureRefusal().startsWith(
+        QStringLiteral("A picture of 6000 × 4000 pixels was refused")))
         << document->getPictureRefusal().toStdString();
 
     const QByteArray saved = document->getRTF();

@@ -58,13 +58,22 @@ TEST(PictureSizes, EachKindIsAskedAboutTheSizeItWouldAllocate) {
     };
     const Case cases[] = {
         {"PNG: its header's size", pictureGroup("\\pngblip\\picw900\\pich900", png), {{2, 1}}, QSize(2, 1)},
-        {"JPEG: its header's size", pictureGroup("\\jpegblip", encoded(twoByOne(), "JPEG")), {{2, 1}}, QSize(2, 1)},
+        {"JPEG: its header's size",
+         pictureGroup("\\jpegblip", encoded(twoByOne(), "JPEG")),
+         {{2, 1}},
+         QSize(2, 1)},
         {"metafile with a frame: the frame, then the size its bitmap's header gives",
-         pictureGroup("\\wmetafile8\\picw30\\pich20", wmfWithDib(twoByOne())), {{30, 20}, {2, 1}}, QSize(30, 20)},
-        {"metafile without a frame: its bitmap's size", pictureGroup("\\wmetafile8", wmfWithDib(twoByOne())),
-         {{2, 1}}, QSize(2, 1)},
+         pictureGroup("\\wmetafile8\\picw30\\pich20", wmfWithDib(twoByOne())),
+         {{30, 20}, {2, 1}},
+         QSize(30, 20)},
+        {"metafile without a frame: its bitmap's size",
+         pictureGroup("\\wmetafile8", wmfWithDib(twoByOne())),
+         {{2, 1}},
+         QSize(2, 1)},
         {"metafile with an unusable frame: its bitmap's size",
-         pictureGroup("\\wmetafile8\\picw-30\\pich99999999999", wmfWithDib(twoByOne())), {{2, 1}}, QSize(2, 1)},
+         pictureGroup("\\wmetafile8\\picw-30\\pich99999999999", wmfWithDib(twoByOne())),
+         {{2, 1}},
+         QSize(2, 1)},
     };
     for (const Case& c : cases) {
         Asked allowed;
