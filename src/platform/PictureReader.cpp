@@ -53,55 +53,44 @@ qint64 dibPixelOffset(const QByteArray& dib) {
     return qint64(headerSize) + masks + qint64(colours) * 4;
 }
 
-void keepLarger(QImage& best, const QImage& candidate) {
-    if (!candidate.isNull() && (best.isNull() || qint64(candidate.width()) * candidate.height() >
-                                                     qint64(best.width()) * best.height()))
-        best = candidate;
-}
-
-} // namespace
-
-QImage PictureReader::decodeImageFile(const QByteArray& bytes, const char* format) {
-    if (bytes.isEmpty())
-        return {};
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, format ? QByteArray(format) : QByteArray());
-    if (!reader.canRead())
-        return {};
-    // The declared size decides before a single pixel is allocated.
-    const QSize size = reader.size();
-    if (size.isValid() && !fitsLimit(size))
-        return {};
-    QImage image;
-    if (!reader.read(&image) || !fitsLimit(image.size()))
-        return {};
-    return image;
-}
-
-QImage PictureReader::decodeDib(const QByteArray& dib) {
+// The size a bitmap's header declares; invalid for a header the decoder would not take.
+QSize dibSize(const QByteArray& dib) {
     const qint64 offset = dibPixelOffset(dib);
     if (offset < 0 || offset > dib.size())
         return {};
-    QByteArray file("BM");
-    putLe32(file, quint32(14 + dib.size()));
-    putLe32(file, 0);
-    putLe32(file, quint32(14 + offset));
-    file += dib;
-    return decodeImageFile(file, "bmp");
+    qint64 width = 0;
+    qint64 height = 0;
+    if (le32(dib, 0) == 12) {
+        width = le16(dib, 4);
+        height = le16(dib, 6);
+    } else {
+        width = qint32(le32(dib, 4));
+        height = qint32(le32(dib, 8));
+        height = height < 0 ? -height : height; // a top-down bitmap
+    }
+    if (width < 1 || height < 1 || width > 32767 || height > 32767)
+        return {};
+    const QSize size{int(width), int(height)};
+    return fitsLimit(size) ? size : QSize();
 }
 
-QImage PictureReader::decodeWmfRaster(const QByteArray& wmf) {
+void keepLargerSize(QSize& best, const QSize& candidate) {
+    if (candidate.isValid() && (!best.isValid() || qint64(candidate.width()) * candidate.height() >
+                                                       qint64(best.width()) * best.height()))
+        best = candidate;
+}
+
+// Calls `visit` with each bitmap a Windows metafile's bitmap records hold (a placeable
+// header in front is allowed); false when the bytes are no such metafile.
+template <typename Visit> bool forEachWmfDib(const QByteArray& wmf, Visit visit) {
     qint64 at = 0;
     if (le32(wmf, 0) == 0x9AC6CDD7u)
         at = 22; // the placeable header
     const quint16 type = le16(wmf, at);
     const quint16 headerWords = le16(wmf, at + 2);
     if ((type != 1 && type != 2) || headerWords != 9)
-        return {};
+        return false;
     at += 18;
-    QImage best;
     while (at + 6 <= wmf.size()) {
         const qint64 recordBytes = qint64(le32(wmf, at)) * 2;
         const quint16 function = le16(wmf, at + 4);
@@ -125,16 +114,16 @@ QImage PictureReader::decodeWmfRaster(const QByteArray& wmf) {
             break;
         }
         if (dibAt > 0 && dibAt < recordBytes)
-            keepLarger(best, decodeDib(wmf.mid(at + dibAt, recordBytes - dibAt)));
+            visit(wmf.mid(at + dibAt, recordBytes - dibAt));
         at += recordBytes;
     }
-    return best;
+    return true;
 }
 
-QImage PictureReader::decodeEmfRaster(const QByteArray& emf) {
+// The same for an enhanced metafile's bitmap records: each bitmap's header and pixels.
+template <typename Visit> bool forEachEmfDib(const QByteArray& emf, Visit visit) {
     if (le32(emf, 0) != 1) // EMR_HEADER
-        return {};
-    QImage best;
+        return false;
     qint64 at = 0;
     while (at + 8 <= emf.size()) {
         const quint32 type = le32(emf, at);
@@ -160,11 +149,99 @@ QImage PictureReader::decodeEmfRaster(const QByteArray& emf) {
             const qint64 bitsAt = le32(emf, at + fields + 8);
             const qint64 bitsSize = le32(emf, at + fields + 12);
             if (bmiSize > 0 && bmiAt + bmiSize <= size && bitsAt + bitsSize <= size)
-                keepLarger(best, decodeDib(emf.mid(at + bmiAt, bmiSize) + emf.mid(at + bitsAt, bitsSize)));
+                visit(emf.mid(at + bmiAt, bmiSize) + emf.mid(at + bitsAt, bitsSize));
         }
         at += size;
     }
-    return best;
+    return true;
+}
+
+} // namespace
+
+QSize PictureReader::imageFileSize(const QByteArray& bytes, const char* format) {
+    if (bytes.isEmpty())
+        return {};
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format ? QByteArray(format) : QByteArray());
+    if (!reader.canRead())
+        return {};
+    const QSize size = reader.size();
+    return size.isValid() && !size.isEmpty() ? size : QSize();
+}
+
+QImage PictureReader::decodeImageFile(const QByteArray& bytes, const char* format) {
+    if (bytes.isEmpty())
+        return {};
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format ? QByteArray(format) : QByteArray());
+    if (!reader.canRead())
+        return {};
+    // The declared size decides before a single pixel is allocated; a file that declares
+    // none cannot be judged, and is not read.
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty() || !fitsLimit(size))
+        return {};
+    // The picture may come out turned, never larger than declared.
+    QImage image;
+    if (!reader.read(&image) || qint64(image.width()) * image.height() > qint64(size.width()) * size.height())
+        return {};
+    return image;
+}
+
+QImage PictureReader::decodeDib(const QByteArray& dib) {
+    const qint64 offset = dibPixelOffset(dib);
+    if (offset < 0 || offset > dib.size())
+        return {};
+    QByteArray file("BM");
+    putLe32(file, quint32(14 + dib.size()));
+    putLe32(file, 0);
+    putLe32(file, quint32(14 + offset));
+    file += dib;
+    return decodeImageFile(file, "bmp");
+}
+
+// Only the largest bitmap by its header is decoded: the others would be made only to be
+// dropped.
+QImage PictureReader::decodeWmfRaster(const QByteArray& wmf) {
+    QSize largest;
+    QByteArray chosen;
+    forEachWmfDib(wmf, [&](const QByteArray& dib) {
+        const QSize before = largest;
+        keepLargerSize(largest, dibSize(dib));
+        if (largest != before)
+            chosen = dib;
+    });
+    return chosen.isEmpty() ? QImage() : decodeDib(chosen);
+}
+
+QImage PictureReader::decodeEmfRaster(const QByteArray& emf) {
+    QSize largest;
+    QByteArray chosen;
+    forEachEmfDib(emf, [&](const QByteArray& dib) {
+        const QSize before = largest;
+        keepLargerSize(largest, dibSize(dib));
+        if (largest != before)
+            chosen = dib;
+    });
+    return chosen.isEmpty() ? QImage() : decodeDib(chosen);
+}
+
+QSize PictureReader::measure(const QByteArray& bytes) const {
+    // The same order as read: the first kind that gives a picture is the one read decodes.
+    QSize size = imageFileSize(bytes);
+    if (size.isValid() && fitsLimit(size))
+        return size;
+    size = QSize();
+    forEachWmfDib(bytes, [&size](const QByteArray& dib) { keepLargerSize(size, dibSize(dib)); });
+    if (!size.isValid())
+        forEachEmfDib(bytes, [&size](const QByteArray& dib) { keepLargerSize(size, dibSize(dib)); });
+    if (!size.isValid())
+        size = dibSize(bytes);
+    return size;
 }
 
 QImage PictureReader::read(const QByteArray& bytes) const {

@@ -15,11 +15,18 @@ public:
 
     virtual ~PictureReader() = default;
 
-    // Null when the bytes hold nothing it can read.
+    // Null when the bytes hold nothing it can read, or nothing whose size its headers give:
+    // every picture is measured before its pixels are decoded.
     virtual QImage read(const QByteArray& bytes) const;
+    // The size read would decode, from the data's headers alone; invalid when read would
+    // give no picture.
+    virtual QSize measure(const QByteArray& bytes) const;
 
-    // A file format that Qt's image readers recognise from its bytes.
+    // A file format that Qt's image readers recognise from its bytes, and one whose header
+    // gives its size.
     static QImage decodeImageFile(const QByteArray& bytes, const char* format = nullptr);
+    // That header's size; invalid when the bytes are no such file or declare no size.
+    static QSize imageFileSize(const QByteArray& bytes, const char* format = nullptr);
     // A bitmap as it stands in memory: header, colour table and pixels, no file header.
     static QImage decodeDib(const QByteArray& dib);
     // The largest bitmap of a Windows metafile's bitmap records (a placeable header in

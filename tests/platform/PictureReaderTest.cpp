@@ -114,4 +114,63 @@ TEST(PictureReader, RefusesPicturesBeyondTheMemoryLimit) {
     EXPECT_EQ(PictureReader::kAllocationLimitBytes, 128LL * 1024 * 1024);
 }
 
+// A Windows metafile whose bitmap records hold the bitmaps, in order.
+QByteArray wmfOf(const QList<QByteArray>& bitmaps) {
+    QByteArray wmf;
+    for (int v : {1, 9, 0x300})
+        putLe16(wmf, v);
+    wmf.append(12, '\0');
+    for (const QByteArray& bitmap : bitmaps) {
+        QByteArray record;
+        putLe32(record, 0xCC0020);
+        for (int i = 0; i < 8; ++i)
+            putLe16(record, 0);
+        record += bitmap;
+        if (record.size() % 2)
+            record += '\0';
+        putLe32(wmf, (6 + record.size()) / 2);
+        putLe16(wmf, 0x0B41); // META_DIBSTRETCHBLT
+        wmf += record;
+    }
+    putLe32(wmf, 3);
+    putLe16(wmf, 0);
+    return wmf;
+}
+
+// The size read would decode, told from the headers alone; what it cannot tell read does not
+// decode.
+TEST(PictureReader, MeasuresWhatItWouldDecodeFromTheHeaders) {
+    QImage larger(5, 4, QImage::Format_RGB32);
+    larger.fill(qRgb(1, 2, 3));
+    // A bitmap header that declares 4000 x 3000 pixels with none of them present.
+    QByteArray claim;
+    putLe32(claim, 40);
+    putLe32(claim, 4000);
+    putLe32(claim, -3000); // top-down
+    putLe16(claim, 1);
+    putLe16(claim, 24);
+    claim.append(24, '\0');
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QSize size;
+    } cases[] = {
+        {"PNG", encoded(sample(), "PNG"), QSize(3, 2)},
+        {"JPEG", encoded(sample(), "JPEG"), QSize(3, 2)},
+        {"raw bitmap", dibOf(sample()), QSize(3, 2)},
+        {"metafile: its largest bitmap", wmfOf({dibOf(sample()), dibOf(larger), dibOf(sample())}),
+         QSize(5, 4)},
+        {"a bitmap header's claim", claim, QSize(4000, 3000)},
+        {"garbage", QByteArray("garbage bytes"), QSize()},
+        {"nothing", QByteArray(), QSize()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PictureReader().measure(c.bytes), c.size);
+        if (c.size.isValid() && c.size.width() < 100) {
+            EXPECT_EQ(PictureReader().read(c.bytes).size(), c.size);
+        }
+    }
+}
+
 } // namespace

@@ -508,25 +508,30 @@ public:
     qint64 getWordCount() const;
 
     // Insertion at the caret, in place of the selection, then TextChanged and an update
-    // (also when nothing went in). None looks at ReadOnly.
+    // (also when nothing went in). None looks at ReadOnly. A paste answers false when it
+    // left pictures out (the document's picture refusal says why).
     void insertText(const QString& text);
     // The bytes as they are, NUL bytes removed.
-    void insertRTF(const QByteArray& rtf);
+    bool insertRTF(const QByteArray& rtf);
     // NUL characters removed.
-    void insertXML(const QString& xml);
+    bool insertXML(const QString& xml);
     // Nothing at all for a count below 1.
     void insertTab(qint64 count);
     void insertPageBreak();
     // A copy of the picture; nothing for a null one. `file` becomes its associated file.
-    void insertPicture(const QImage& picture, const QString& file = {});
+    // Refused, with false and nothing changed, before a copy of its pixels exists, when the
+    // control takes no pictures or the picture would take the document's pictures past
+    // their budget.
+    bool insertPicture(const QImage& picture, const QString& file = {});
     void insertFTPicture(const std::shared_ptr<RXPicture>& picture);
     void insertObject(const std::shared_ptr<RXObject>& object);
     void insertCustomObject(const std::shared_ptr<RXCustom>& object, const QString& text);
     // Replacing the whole document; an update hold-off of the host's survives, and the
     // control's own is lifted again also when the replacement fails.
     void setText(const QString& text);
-    void setRTF(const QByteArray& rtf);
-    void setXML(const QString& xml);
+    // False when the load left pictures out (the document's picture refusal says why).
+    bool setRTF(const QByteArray& rtf);
+    bool setXML(const QString& xml);
     void deleteAll();
     // Nothing without a selection.
     void deleteSelected();
@@ -672,6 +677,10 @@ public:
     // with nothing changed, for anything else, a file that cannot be read or one over
     // kMaxDroppedFileBytes.
     bool handleFolderDrop(const QString& path, const RXInsertionOffset& target);
+    // Whether a picture of the size may go in: the control takes pictures and the document's
+    // pictures keep within their budget with it. A refusal becomes the document's picture
+    // refusal.
+    bool admitsPicture(const QSize& size);
     static constexpr qint64 kMaxDroppedFileBytes = 64LL * 1024 * 1024;
     // A drop at the target: a move only when this very control is Qt's source of the drag
     // and the data names it; anything else goes in as a copy. True when something changed.

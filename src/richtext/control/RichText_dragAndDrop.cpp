@@ -7,6 +7,7 @@
 #include "richtext/model/RXMarker.h"
 #include "richtext/model/RXParagraph.h"
 #include "richtext/model/RXPicture.h"
+#include "richtext/model/RXSegment.h"
 #include "richtext/model/XmlElementTree.h"
 
 #include <QDragEnterEvent>
@@ -174,6 +175,12 @@ void RichText::handleMoveContentUp(const QString& xml, const RXInsertionOffset& 
 void RichText::handleMoveContentDown(const QString& xml, const RXInsertionOffset& sourceStart,
                                      const RXInsertionOffset& sourceEnd, RXInsertionOffset target) {
     RXDocument* document = checked(doc.get(), "document");
+    // The content goes in before its source goes: its pictures are counted once.
+    qint64 movedPixels = 0;
+    const RXSegment moved = document->getSegment(&sourceStart, &sourceEnd);
+    for (qint64 i = 0; i < moved.getNumberOfParagraphs(); ++i)
+        movedPixels += checked(moved.getParagraph(i).get(), "paragraph")->getPicturePixels();
+    const RXPictureBudget::Leaving leaving(movedPixels);
     document->deselectAll();
     document->setResizePicture();
     const std::shared_ptr<RXParagraph> targetParagraph = target.getParagraph();
@@ -250,12 +257,17 @@ bool RichText::handleFolderDrop(const QString& path, const RXInsertionOffset& ta
     if (bytes.size() > kMaxDroppedFileBytes)
         return false;
     RXDocument* document = checked(doc.get(), "document");
-    const QImage picture = PictureReader::standard().read(bytes);
-    if (!picture.isNull()) {
-        document->deselectAll();
-        setInsertionPoint(&target, true);
-        insertPicture(picture, path);
-        return true;
+    // A picture is judged by the size its data declares before it is decoded.
+    const QSize size = PictureReader::standard().measure(bytes);
+    if (size.isValid()) {
+        if (!admitsPicture(size))
+            return false;
+        const QImage picture = PictureReader::standard().read(bytes);
+        if (!picture.isNull()) {
+            document->deselectAll();
+            setInsertionPoint(&target, true);
+            return insertPicture(picture, path);
+        }
     }
     const QString suffix = RXUtilities::getSuffix(info.fileName()).toLower();
     if (suffix == QLatin1String("txt")) {
@@ -274,10 +286,16 @@ bool RichText::handleFolderDrop(const QString& path, const RXInsertionOffset& ta
     if (suffix == QLatin1String("rtf")) {
         document->deselectAll();
         setInsertionPoint(&target, true);
-        insertRTF(bytes);
-        return true;
+        return insertRTF(bytes);
     }
     return false;
+}
+
+bool RichText::admitsPicture(const QSize& size) {
+    if (!AllowPictures())
+        return false;
+    const RXPictureBudget pictures(*checked(doc.get(), "document"));
+    return RXPictureBudget::take(size.width(), size.height());
 }
 
 bool RichText::handleDrop(const QMimeData& data, const QObject* source, const RXInsertionOffset& target) {
@@ -311,17 +329,17 @@ bool RichText::handleDrop(const QMimeData& data, const QObject* source, const RX
                 inserted = true;
         return inserted;
     }
-    const auto insertAtTarget = [&](const std::function<void()>& insert) {
+    // False when the insertion left something out: a picture refused for the budget.
+    const auto insertAtTarget = [&](const std::function<bool()>& insert) {
         document->deselectAll();
         setInsertionPoint(&target, true);
         try {
-            insert();
+            return insert();
         } catch (const XmlException&) {
             // XML that the reader refuses (malformed, too deep) inserts nothing.
             update(true, true);
             return false;
         }
-        return true;
     };
     // Dropped data is held to the size of the largest file a drop takes: the readers build
     // several times its size from it.
@@ -329,26 +347,52 @@ bool RichText::handleDrop(const QMimeData& data, const QObject* source, const RX
         const QByteArray xml = data.data(DragItem::kXmlMime);
         if (xml.size() > kMaxDroppedFileBytes)
             return false;
-        return insertAtTarget([&] { insertXML(QString::fromUtf8(xml)); });
+        return insertAtTarget([&] { return insertXML(QString::fromUtf8(xml)); });
     }
     for (const QString& type : {DragItem::kRtfMime, DragItem::kRtfMimeAlias})
         if (data.hasFormat(type)) {
             const QByteArray rtf = data.data(type);
             if (rtf.size() > kMaxDroppedFileBytes)
                 return false;
-            return insertAtTarget([&] { insertRTF(rtf); });
+            return insertAtTarget([&] { return insertRTF(rtf); });
         }
     if (data.hasImage()) {
+        // The bytes of a picture from elsewhere are measured before they are decoded; a
+        // picture of this program is decoded already, and insertPicture judges its size.
+        bool fromElsewhere = false;
+        for (const QString& format : data.formats()) {
+            if (!format.startsWith(QLatin1String("image/")))
+                continue;
+            const QByteArray bytes = data.data(format);
+            fromElsewhere = fromElsewhere || !bytes.isEmpty();
+            const QSize size = PictureReader::imageFileSize(bytes);
+            if (!size.isValid())
+                continue;
+            if (!admitsPicture(size))
+                return false;
+            const QImage picture = PictureReader::decodeImageFile(bytes);
+            if (!picture.isNull())
+                return insertAtTarget([&] { return insertPicture(picture); });
+        }
+        // Bytes of no size that can be read before decoding are not decoded.
+        if (fromElsewhere || !AllowPictures())
+            return false;
         const QImage picture = qvariant_cast<QImage>(data.imageData());
-        if (!picture.isNull())
-            return insertAtTarget([&] { insertPicture(picture); });
+        if (!picture.isNull()) {
+            if (!admitsPicture(picture.size()))
+                return false;
+            return insertAtTarget([&] { return insertPicture(picture); });
+        }
     }
     if (data.hasText()) {
         const QString text = data.text();
         // A character for each byte of a text file.
         if (text.size() > kMaxDroppedFileBytes)
             return false;
-        return insertAtTarget([&] { insertText(text); });
+        return insertAtTarget([&] {
+            insertText(text);
+            return true;
+        });
     }
     return false;
 }
@@ -430,6 +474,10 @@ void RichText::dropEvent(QDropEvent* e) {
         if (handleDrop(*e->mimeData(), e->source(), target)) {
             e->setDropAction(moved ? Qt::MoveAction : Qt::CopyAction);
             e->accept();
+        } else {
+            // A refused drop says so: its source keeps what it dragged.
+            e->setDropAction(Qt::IgnoreAction);
+            e->ignore();
         }
     });
 }

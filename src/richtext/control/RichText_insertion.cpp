@@ -26,18 +26,24 @@ void RichText::insertText(const QString& text) {
     update(true, true);
 }
 
-void RichText::insertRTF(const QByteArray& rtf) {
-    checked(doc.get(), "document")->insertRtfString(withoutNulBytes(rtf));
+bool RichText::insertRTF(const QByteArray& rtf) {
+    RXDocument* document = checked(doc.get(), "document");
+    document->setPictureRefusal(QString());
+    document->insertRtfString(withoutNulBytes(rtf));
     raiseTextChanged();
     update(true, true);
+    return document->getPictureRefusal().isEmpty();
 }
 
-void RichText::insertXML(const QString& xml) {
+bool RichText::insertXML(const QString& xml) {
     QString text = xml;
     text.remove(QChar(0));
-    checked(doc.get(), "document")->insertXml(text, false, false);
+    RXDocument* document = checked(doc.get(), "document");
+    document->setPictureRefusal(QString());
+    document->insertXml(text, false, false);
     raiseTextChanged();
     update(true, true);
+    return document->getPictureRefusal().isEmpty();
 }
 
 void RichText::insertTab(qint64 count) {
@@ -66,21 +72,34 @@ void RichText::insertPageBreak() {
     updatePages(true, true);
 }
 
-void RichText::insertPicture(const QImage& picture, const QString& file) {
+bool RichText::insertPicture(const QImage& picture, const QString& file) {
     if (picture.isNull())
-        return;
-    // The item keeps its own 32-bit copy, never the caller's picture.
-    QImage copy(picture.size(), QImage::Format_ARGB32);
-    copy.fill(Qt::transparent);
-    {
-        QPainter painter(&copy);
-        painter.drawImage(0, 0, picture);
+        return false;
+    RXDocument* document = checked(doc.get(), "document");
+    // Judged before any copy of its pixels exists; as with any insertion, the host hears of
+    // it even when nothing went in.
+    bool admitted = AllowPictures();
+    if (admitted) {
+        const RXPictureBudget pictures(*document);
+        admitted = RXPictureBudget::take(picture.width(), picture.height());
     }
-    auto item = std::make_shared<RXPicture>(this, copy, true, false);
-    item->associatedFolderItem = file;
-    checked(doc.get(), "document")->insertPicture(item);
+    if (admitted) {
+        // The item keeps its own copy, never the caller's picture: opaque over white, as
+        // the item shows every picture, so that the item takes it as it is.
+        QImage copy(picture.size(), QImage::Format_RGB32);
+        copy.fill(Qt::white);
+        {
+            QPainter painter(&copy);
+            painter.drawImage(0, 0, picture);
+        }
+        auto item = std::make_shared<RXPicture>(this, copy, true, false);
+        item->associatedFolderItem = file;
+        document->insertPicture(item);
+        admitted = document->getPictureRefusal().isEmpty();
+    }
     raiseTextChanged();
     update(true, true);
+    return admitted;
 }
 
 void RichText::insertFTPicture(const std::shared_ptr<RXPicture>& picture) {
@@ -119,26 +138,31 @@ void RichText::setText(const QString& text) {
     updateFull();
 }
 
-void RichText::setRTF(const QByteArray& rtf) {
+bool RichText::setRTF(const QByteArray& rtf) {
+    RXDocument* document = checked(doc.get(), "document");
     {
         UpdateHoldOff holdOff(*this);
-        RXDocument* document = checked(doc.get(), "document");
+        document->setPictureRefusal(QString());
         document->deleteAll();
         document->setRTF(rtf);
         resize();
         raiseTextChanged();
     }
     updateFull();
+    return document->getPictureRefusal().isEmpty();
 }
 
-void RichText::setXML(const QString& xml) {
+bool RichText::setXML(const QString& xml) {
+    RXDocument* document = checked(doc.get(), "document");
     {
         UpdateHoldOff holdOff(*this);
-        checked(doc.get(), "document")->setXML(xml);
+        document->setPictureRefusal(QString());
+        document->setXML(xml);
         resize();
         raiseTextChanged();
     }
     updateFull();
+    return document->getPictureRefusal().isEmpty();
 }
 
 void RichText::deleteAll() {

@@ -815,6 +815,12 @@ public:
     // The picture just before the position, or null. A position of no paragraph throws
     // NilObjectException.
     std::shared_ptr<RXPicture> getPictureAtOffset(const RXInsertionOffset* position) const;
+    // The pixels the document's pictures count against the picture budget, all together.
+    qint64 getPicturePixels() const;
+    // Why the last load or paste into the document left pictures out; empty when it left
+    // none out. Set when the load or paste ends.
+    const QString& getPictureRefusal() const { return pictureRefusal; }
+    void setPictureRefusal(const QString& reason) { pictureRefusal = reason; }
     // The first paragraph holding the picture, or null.
     std::shared_ptr<RXParagraph> findParagraphContainingPicture(const RXPicture* picture) const;
     // The first page showing the picture; null for none or a null picture.
@@ -851,6 +857,7 @@ private:
     RXUtilities::DocumentMargins docMargins;
     RXUtilities::DisplayMargins margins;
     quint32 pageBackgroundColor = 0xFFFFFF;
+    QString pictureRefusal;
     qint64 pageSpace = 10;
     double resolution = 72.0;
     double normalViewPageHeight = 0.0;

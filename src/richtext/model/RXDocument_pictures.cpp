@@ -32,16 +32,36 @@ std::shared_ptr<RXPicture> pictureAtPosition(RXParagraph& paragraph, qint64 posi
 
 } // namespace
 
+qint64 RXDocument::getPicturePixels() const {
+    qint64 pixels = 0;
+    for (const auto& paragraph : paragraphs)
+        pixels += checked(paragraph.get(), "paragraph")->getPicturePixels();
+    return pixels;
+}
+
 void RXDocument::insertPicture(const QImage& picture) {
     // The paragraph would refuse it: no copies of its pixels are made first.
     if (picture.isNull() || !control().AllowPictures())
         return;
+    {
+        // Judged before the item copies its pixels.
+        const RXPictureBudget pictures(*this);
+        if (!RXPictureBudget::take(picture.width(), picture.height()))
+            return;
+    }
     insertPicture(std::make_shared<RXPicture>(parentControl, picture, true, false));
 }
 
 void RXDocument::insertPicture(const std::shared_ptr<RXPicture>& picture) {
     if (!picture)
         return;
+    {
+        // A picture that would take the document's pictures past their budget stays out:
+        // what the document holds, it must read back whole.
+        const RXPictureBudget pictures(*this);
+        if (!RXPictureBudget::take(*picture))
+            return;
+    }
     checkPicture(*picture);
     if (!insertionPoint->getCurrentParagraph())
         return;

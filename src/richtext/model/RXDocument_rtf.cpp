@@ -48,7 +48,7 @@ QByteArray RXDocument::getRTF(const RXInsertionOffset* start, const RXInsertionO
 
 void RXDocument::setRTF(const QByteArray& rtf) {
     try {
-        const RXPictureBudget pictures;
+        const RXPictureBudget pictures(*this);
         RxcRtfReader reader(this, true, false);
         reader.parse(rtf);
         setInsertionPoint(0, 0, false);
@@ -68,7 +68,7 @@ bool RXDocument::insertRtfString(const QByteArray& rtf) {
     if (inParagraph) {
         if (isSelected())
             deleteSelected();
-        const RXPictureBudget pictures;
+        const RXPictureBudget pictures(*this);
         RxcRtfReader reader(this, false, false);
         reader.parse(rtf);
     }

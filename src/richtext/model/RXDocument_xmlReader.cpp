@@ -53,7 +53,7 @@ void RXDocument::setXML(const QString& text) {
         return;
     }
     try {
-        const RXPictureBudget pictures;
+        const RXPictureBudget pictures(*this);
         // Each part of the document is taken as soon as its end is read, a paragraph as
         // soon as its own end is: the tree of a document of many small paragraphs is
         // larger than the paragraphs, and is never held whole.
@@ -164,7 +164,7 @@ void RXDocument::insertXml(const QString& text, bool takeSingle, bool takeAlways
     if (insertionPoint->getCurrentParagraph()) {
         if (isSelected())
             deleteSelected();
-        const RXPictureBudget pictures;
+        const RXPictureBudget pictures(*this);
         const XmlElement top = XmlElementTree::read(text);
         control().callXmlDecodeTag(top.attribute(u"tg"), *this);
         for (qsizetype i = 0; i < top.childCount(); ++i) {

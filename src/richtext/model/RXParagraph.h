@@ -325,6 +325,8 @@ public:
     void deselectResizePictures();
     // Shrinks pictures larger than the page's text area, keeping their proportions.
     void checkPictureSizes();
+    // The pixels the paragraph's pictures count against the picture budget.
+    qint64 getPicturePixels() const;
     bool isOffsetPicture(qint64 offset) const;
 
     // --- Fields --- The flags come last, so that no padding sits between the wider ones.

@@ -172,3 +172,11 @@ qint64 RXParagraph::isPreviousItemTab(qint64 index) const {
 bool RXParagraph::isSpace(const QString& text) {
     return text.isEmpty() || text.at(0).unicode() <= 32;
 }
+
+qint64 RXParagraph::getPicturePixels() const {
+    qint64 pixels = 0;
+    for (const auto& item : items)
+        if (const auto* picture = dynamic_cast<const RXPicture*>(item.get()))
+            pixels += picture->getHeldPixels();
+    return pixels;
+}

@@ -1,7 +1,6 @@
 #include "richtext/model/RXPicture.h"
 
 #include "core/RuntimeException.h"
-#include "core/UnhandledExceptions.h"
 #include "platform/paint/SystemColors.h"
 #include "richtext/model/IRichTextControl.h"
 #include "richtext/model/RXDocument.h"
@@ -11,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 
 namespace {
 
@@ -38,30 +36,44 @@ void drawStretched(const QImage& source, QImage& target) {
 }
 
 thread_local RXPictureBudget* openBudget = nullptr;
+thread_local qint64 leavingPixels = 0;
 
-void reportRefusals(qint64 count, const QString& first) {
-    QString message = first;
-    if (count > 1)
-        message += QStringLiteral(" (%1 pictures were refused)").arg(count);
-    try {
-        throw OutOfMemoryException(message);
-    } catch (...) {
-        UnhandledExceptions::handleCurrent();
-    }
+double area(double width, double height) {
+    return std::max(width, 0.0) * std::max(height, 0.0);
 }
 
 } // namespace
 
-RXPictureBudget::RXPictureBudget(qint64 pixels)
-    : left(std::max<qint64>(pixels, 0)), outer(openBudget), exceptionsAtOpen(std::uncaught_exceptions()) {
+RXPictureBudget::RXPictureBudget(qint64 pixels) : left(std::max<qint64>(pixels, 0)), outer(openBudget) {
+    openBudget = this;
+}
+
+RXPictureBudget::Leaving::Leaving(qint64 leaving) : pixels(std::max<qint64>(leaving, 0)) {
+    leavingPixels += pixels;
+}
+
+RXPictureBudget::Leaving::~Leaving() {
+    leavingPixels -= pixels;
+}
+
+RXPictureBudget::RXPictureBudget(RXDocument& document)
+    : left(std::clamp<qint64>(kPixels - document.getPicturePixels() + leavingPixels, 0, kPixels)),
+      outer(openBudget), document(&document) {
+    document.setPictureRefusal(QString());
     openBudget = this;
 }
 
 RXPictureBudget::~RXPictureBudget() {
     openBudget = outer;
-    // A load that fails reports its own error; the refusals would only hide it.
-    if (refused > 0 && std::uncaught_exceptions() == exceptionsAtOpen)
-        reportRefusals(refused, firstReason);
+    if (document && refused > 0)
+        document->setPictureRefusal(refusal());
+}
+
+QString RXPictureBudget::refusal() const {
+    QString message = firstReason;
+    if (refused > 1)
+        message += QStringLiteral(" (%1 pictures were refused)").arg(refused);
+    return message;
 }
 
 RXPictureBudget* RXPictureBudget::current() {
@@ -69,13 +81,22 @@ RXPictureBudget* RXPictureBudget::current() {
 }
 
 bool RXPictureBudget::take(double width, double height, double shownWidth, double shownHeight) {
-    const auto area = [](double w, double h) { return std::max(w, 0.0) * std::max(h, 0.0); };
     const double pixels = area(width, height) + area(shownWidth, shownHeight);
     if (!(pixels > 0))
         return pixels == 0;
     QString picture = QStringLiteral("%1 × %2").arg(width, 0, 'f', 0).arg(height, 0, 'f', 0);
     if (area(shownWidth, shownHeight) > 0)
         picture += QStringLiteral(" shown at %1 × %2").arg(shownWidth, 0, 'f', 0).arg(shownHeight, 0, 'f', 0);
+    return takeFromOpen(pixels, picture);
+}
+
+bool RXPictureBudget::take(const RXPicture& picture) {
+    const QImage& source = picture.getOriginalPicture();
+    return takeFromOpen(double(picture.getHeldPixels()),
+                        QStringLiteral("%1 × %2").arg(source.width()).arg(source.height()));
+}
+
+bool RXPictureBudget::takeFromOpen(double pixels, const QString& picture) {
     if (openBudget)
         return openBudget->takePixels(pixels, picture);
     RXPictureBudget alone;
@@ -87,7 +108,7 @@ bool RXPictureBudget::takePixels(double pixels, const QString& picture) {
         left -= qint64(pixels);
         return true;
     }
-    record(QStringLiteral("A picture of %1 pixels was refused: the pictures of one document or paste may hold %2 "
+    record(QStringLiteral("A picture of %1 pixels was refused: the pictures of one document may hold %2 "
                           "megapixels in all")
                .arg(picture)
                .arg(kPixels / (1024 * 1024)));
@@ -97,13 +118,24 @@ bool RXPictureBudget::takePixels(double pixels, const QString& picture) {
 void RXPictureBudget::refuse(const QString& reason) {
     if (openBudget)
         openBudget->record(reason);
-    else
-        reportRefusals(1, reason);
 }
 
 void RXPictureBudget::record(const QString& reason) {
     if (refused++ == 0)
         firstReason = reason;
+}
+
+qint64 RXPicture::getHeldPixels() const {
+    const auto pixels = [](double width, double height) {
+        return qint64(area(std::trunc(width), std::trunc(height)));
+    };
+    const qint64 source = pixels(originalPicture.width(), originalPicture.height());
+    // A shown size at scale 1 is what the XML form stores, the scaled picture what the RTF
+    // form stores; a smaller one is held within the source's count.
+    const qint64 shown =
+        std::max(pixels(double(currentWidth) * scaledWidthFactor, double(currentHeight) * scaledHeightFactor),
+                 pixels(scaledPicture.width(), scaledPicture.height()));
+    return source + (shown > source ? shown : 0);
 }
 
 RXPicture::RXPicture(IRichTextControl* parent, const QImage& picture, bool newId, bool inhibit)

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class RXDocument;
 class RXPictureBudget;
 
 // A picture in a paragraph. The picture as inserted is kept untouched; from it the item
@@ -19,13 +20,17 @@ public:
     // not mark the saved forms stale.
     RXPicture(IRichTextControl* parent, const QImage& picture, bool newId, bool inhibit);
     // From its element in a paragraph's XML. A size outside 1 to 32767 a side or beyond
-    // 128 MB of pixels gives a blank 3 × 3 picture. Ask admitsXml first: this builds what
-    // the element claims.
+    // 128 MB of pixels gives a blank 3 × 3 picture shown at that size. Ask admitsXml first:
+    // this builds what the element claims.
     RXPicture(IRichTextControl* parent, const XmlElement& element, bool newId);
     // Whether a picture may be built from `element`, decided before a pixel is allocated:
-    // the element must carry pixel data that covers its size, and its stored and shown
-    // sizes must fit the open picture budget. A refusal is recorded in the budget.
+    // the element must carry pixel data that covers its size, and its stored size and a
+    // shown size larger than that must fit the open picture budget. A refusal is recorded
+    // in the budget.
     static bool admitsXml(const XmlElement& element);
+    // What the picture counts against the picture budget: its source, and a shown size
+    // larger than the source. Its XML and RTF forms read back within that.
+    qint64 getHeldPixels() const;
     // A picture of one pixel, for one read where the control takes no pictures: it counts
     // as the character it stands for, and placing it in a paragraph leaves it out.
     static std::shared_ptr<RXPicture> standIn(IRichTextControl* parent);
@@ -118,7 +123,8 @@ public:
     QImage display;
     bool drawBorder = true;
     bool drawHandles = false;
-    QString hexPictureCache;
+    // The pixel text, in Latin-1: half the size of the same text as a QString.
+    QByteArray hexPictureCache;
     bool inhibitUpdates = false;
     bool needsUpdate = false;
     double nudge = 0.0;
@@ -182,18 +188,23 @@ private:
     void pageLimits(qint64& maxWidth, qint64& maxHeight) const;
 };
 
-// The pixels that one load or paste may give its pictures, stored and shown sizes together.
-// What outside input declares is checked here before any pixel is allocated, so that a few
-// bytes of XML or RTF never build hundreds of megabytes. While a budget is open on a
-// thread, every picture read from outside input on that thread draws from it (a paste
-// inside a load opens its own); a picture read with none open has a budget to itself.
-// Refused pictures are left out and the rest of the input loads; when the budget closes,
-// the refusals reach the application's error handling as one OutOfMemoryException.
+// The pixels that a document's pictures may hold, stored and shown sizes together. What
+// outside input declares is checked here before any pixel is allocated, so that a few bytes
+// of XML or RTF never build hundreds of megabytes, and a paste or a drop counts the pictures
+// the document holds already, so that whatever it holds it writes and reads back whole.
+// While a budget is open on a thread, every picture read from outside input on that thread
+// draws from it (a paste inside a load opens its own); a picture read with none open has a
+// budget to itself. Refused pictures are left out and the rest of the input loads; when a
+// document's budget closes, the first refusal becomes the document's picture refusal, the
+// load's or paste's own answer. Refusals are no program error.
 class RXPictureBudget {
 public:
     static constexpr qint64 kPixels = 64LL * 1024 * 1024;
 
     explicit RXPictureBudget(qint64 pixels = kPixels);
+    // What is left of kPixels beside the pictures the document holds; the document's picture
+    // refusal is cleared now and set at the close.
+    explicit RXPictureBudget(RXDocument& document);
     ~RXPictureBudget();
     RXPictureBudget(const RXPictureBudget&) = delete;
     RXPictureBudget& operator=(const RXPictureBudget&) = delete;
@@ -204,8 +215,24 @@ public:
     // another size when one is given, from the open budget, or checks them alone when none is
     // open. False, with the refusal recorded, when they do not fit.
     static bool take(double width, double height, double shownWidth = 0.0, double shownHeight = 0.0);
+    // Takes what a picture built already holds.
+    static bool take(const RXPicture& picture);
     // Records a picture refused for `reason` in the open budget, or reports it at once.
     static void refuse(const QString& reason);
+
+    // Pixels about to leave the documents of this thread while it lives, which a document's
+    // budget opened meanwhile counts as free: a move inserts its content before it deletes
+    // the source.
+    class Leaving {
+    public:
+        explicit Leaving(qint64 leaving);
+        ~Leaving();
+        Leaving(const Leaving&) = delete;
+        Leaving& operator=(const Leaving&) = delete;
+
+    private:
+        qint64 pixels = 0;
+    };
 
     qint64 remaining() const { return left; }
     qint64 refusedCount() const { return refused; }
@@ -215,9 +242,13 @@ private:
     bool takePixels(double pixels, const QString& picture);
     void record(const QString& reason);
 
+    static bool takeFromOpen(double pixels, const QString& picture);
+    // The first refusal, with the count of the others.
+    QString refusal() const;
+
     qint64 left = 0;
     qint64 refused = 0;
     QString firstReason;
     RXPictureBudget* outer = nullptr;
-    int exceptionsAtOpen = 0;
+    RXDocument* document = nullptr;
 };

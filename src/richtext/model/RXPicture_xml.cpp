@@ -64,6 +64,40 @@ QImage storedPicture(qint64 width, qint64 height, const QString& data) {
     return picture;
 }
 
+// The pixels as stored: red, green and blue bytes column by column, each top to bottom, as
+// Base64. Three bytes are four characters, so each pixel's characters are written straight
+// to their place, a band of rows at a time so that reads and writes both stay near: no
+// buffer of the bytes, and no copy of the text, is made beside it.
+QByteArray pixelText(const QImage& picture) {
+    const QImage source =
+        picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32
+            ? picture
+            : picture.convertToFormat(QImage::Format_RGB32);
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    constexpr qint64 kBand = 64;
+    const qint64 width = source.width();
+    const qint64 height = source.height();
+    QByteArray text(qsizetype(width * height * 4), Qt::Uninitialized);
+    char* out = text.data();
+    for (qint64 top = 0; top < height; top += kBand) {
+        const qint64 bottom = std::min(height, top + kBand);
+        for (qint64 x = 0; x < width; ++x) {
+            char* at = out + (x * height + top) * 4;
+            for (qint64 y = top; y < bottom; ++y, at += 4) {
+                const QRgb colour = reinterpret_cast<const QRgb*>(source.constScanLine(int(y)))[x];
+                const uint r = uint(qRed(colour));
+                const uint g = uint(qGreen(colour));
+                const uint b = uint(qBlue(colour));
+                at[0] = kAlphabet[r >> 2];
+                at[1] = kAlphabet[((r & 3) << 4) | (g >> 4)];
+                at[2] = kAlphabet[((g & 15) << 2) | (b >> 6)];
+                at[3] = kAlphabet[b & 63];
+            }
+        }
+    }
+    return text;
+}
+
 } // namespace
 
 bool RXPicture::admitsXml(const XmlElement& element) {
@@ -87,10 +121,12 @@ bool RXPicture::admitsXml(const XmlElement& element) {
     const double shownHeight = XmlElementTree::toNumber(element.attribute(u"sh"));
     const double sizeWidth = std::trunc(shownWidth > 0 ? shownWidth : double(width));
     const double sizeHeight = std::trunc(shownHeight > 0 ? shownHeight : double(height));
-    // Only a shown size of its own makes a second picture.
-    const bool scaled = isAcceptableSize(sizeWidth, sizeHeight) &&
-                        (sizeWidth != double(width) || sizeHeight != double(height));
-    return RXPictureBudget::take(double(width), double(height), scaled ? sizeWidth : 0.0, scaled ? sizeHeight : 0.0);
+    // A shown size larger than the source counts beside it, as the document counts what it
+    // holds; a smaller one is held within the source's count.
+    const bool larger =
+        isAcceptableSize(sizeWidth, sizeHeight) && sizeWidth * sizeHeight > double(width * height);
+    return RXPictureBudget::take(double(width), double(height), larger ? sizeWidth : 0.0,
+                                 larger ? sizeHeight : 0.0);
 }
 
 std::shared_ptr<RXPicture> RXPicture::standIn(IRichTextControl* parent) {
@@ -114,8 +150,11 @@ RXPicture::RXPicture(IRichTextControl* parent, const XmlElement& element, bool n
     currentWidth = qint64(std::trunc(displaySize.width() / s));
     currentHeight = qint64(std::trunc(displaySize.height() / s));
 
-    const double shownWidth = XmlElementTree::toNumber(element.attribute(u"sw"));
-    const double shownHeight = XmlElementTree::toNumber(element.attribute(u"sh"));
+    // A picture without a usable stored size has nothing to show large: a shown size of its
+    // own would only draw a blank picture of any size.
+    const bool usable = isAcceptableSize(double(width), double(height));
+    const double shownWidth = usable ? XmlElementTree::toNumber(element.attribute(u"sw")) : 0.0;
+    const double shownHeight = usable ? XmlElementTree::toNumber(element.attribute(u"sh")) : 0.0;
     scaledWidthFactor = shownWidth > 0 ? shownWidth / double(originalPicture.width()) : 1.0;
     scaledHeightFactor = shownHeight > 0 ? shownHeight / double(originalPicture.height()) : 1.0;
     double sizeWidth = std::trunc(double(originalPicture.width()) * scaledWidthFactor);
@@ -144,23 +183,9 @@ void RXPicture::setPictureHexData(qint64 width, qint64 height, const QString& da
 }
 
 QString RXPicture::getPictureHexData() {
-    if (!hexPictureCache.isEmpty())
-        return hexPictureCache;
-    const qint64 width = originalPicture.width();
-    const qint64 height = originalPicture.height();
-    QByteArray bytes;
-    bytes.reserve(qsizetype(width * height * 3));
-    // Column by column, each top to bottom: the order stored documents have.
-    for (qint64 x = 0; x < width; ++x) {
-        for (qint64 y = 0; y < height; ++y) {
-            const QRgb colour = originalPicture.pixel(int(x), int(y));
-            bytes.append(char(qRed(colour)));
-            bytes.append(char(qGreen(colour)));
-            bytes.append(char(qBlue(colour)));
-        }
-    }
-    hexPictureCache = QString::fromLatin1(bytes.toBase64());
-    return hexPictureCache;
+    if (hexPictureCache.isEmpty())
+        hexPictureCache = pixelText(originalPicture);
+    return QString::fromLatin1(hexPictureCache);
 }
 
 std::optional<XmlElement> RXPicture::callSaveXML() {

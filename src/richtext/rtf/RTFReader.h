@@ -60,9 +60,10 @@ public:
     // The picture decoder for kinds other than PNG and JPEG; tests put a recording one here.
     // The reader does not own it; it must outlive the reader's parses.
     void setPictureReader(const PictureReader* reader);
-    // Asked before a picture of width × height pixels is allocated (the declared frame of a
-    // metafile or bitmap, the size a PNG or JPEG header gives, else the decoded size): false
-    // leaves the picture out. Unset, every size the decoders take is allowed.
+    // Asked before a picture of width × height pixels is allocated: for a metafile or bitmap
+    // its usable declared frame, then the size its data's headers give; for PNG or JPEG the
+    // size its header gives. False leaves the picture out, and data whose headers give no
+    // size is never decoded. Unset, every size the decoders take is allowed.
     std::function<bool(qint64 width, qint64 height)> AllowPictureSize;
 
     // Events, in the order of the reader's event table.

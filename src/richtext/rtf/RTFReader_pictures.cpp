@@ -1,10 +1,8 @@
-// Pictures: the group's data decoded in memory, by kind.
+// Pictures: the group's data decoded in memory, by kind, each measured before it is decoded.
 #include "richtext/rtf/RTFReader.h"
 
 #include "platform/PictureReader.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QPainter>
 
 namespace {
@@ -16,15 +14,6 @@ bool declaredSizeApplies(qint64 width, qint64 height) {
            width * height * 4 <= PictureReader::kAllocationLimitBytes;
 }
 
-// The size a picture file's header declares; invalid when it declares none.
-QSize headerSize(const QByteArray& bytes) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    return reader.canRead() ? reader.size() : QSize();
-}
-
 } // namespace
 
 bool RTFReader::pictureSizeAllowed(qint64 width, qint64 height) const {
@@ -32,15 +21,12 @@ bool RTFReader::pictureSizeAllowed(qint64 width, qint64 height) const {
 }
 
 QImage RTFReader::decodeFile(const QByteArray& bytes) const {
-    // The header's size is asked about before a pixel is decoded; a file without one is
-    // asked about once decoded, within the decoder's own limit.
-    const QSize declared = headerSize(bytes);
-    if (declared.isValid() && !pictureSizeAllowed(declared.width(), declared.height()))
+    // The header's size is asked about before a pixel is decoded; a file that declares none
+    // cannot be judged and gives no picture.
+    const QSize declared = PictureReader::imageFileSize(bytes);
+    if (!declared.isValid() || !pictureSizeAllowed(declared.width(), declared.height()))
         return {};
-    QImage picture = RTFUtilities::JPEGStringToPicture(bytes);
-    if (!declared.isValid() && !picture.isNull() && !pictureSizeAllowed(picture.width(), picture.height()))
-        return {};
-    return picture;
+    return RTFUtilities::JPEGStringToPicture(bytes);
 }
 
 void RTFReader::setPictureReader(const PictureReader* reader) {
@@ -66,18 +52,22 @@ QImage RTFReader::decodePicture() {
 
 QImage RTFReader::openPicture(const QByteArray& data) const {
     const bool framed = declaredSizeApplies(picw, pich);
-    // The frame is asked about before anything is decoded: a few bytes may declare it.
+    // The frame is asked about before anything is read: a few bytes may declare it.
     if (framed && !pictureSizeAllowed(picw, pich))
         return {};
+    // Then the size the data decodes to, from its headers: the decoded picture exists, if
+    // only until it is drawn into the frame.
     const PictureReader& reader = mPictureReader ? *mPictureReader : PictureReader::standard();
+    const QSize size = reader.measure(data);
+    if (!size.isValid() || !pictureSizeAllowed(size.width(), size.height()))
+        return {};
     const QImage picture = reader.read(data);
-    if (picture.isNull())
+    if (picture.isNull() || !framed)
         return picture;
-    if (!framed)
-        return pictureSizeAllowed(picture.width(), picture.height()) ? picture : QImage();
-    // Drawn unscaled from the top-left corner; the rest stays transparent.
-    QImage fitted(int(picw), int(pich), QImage::Format_ARGB32);
-    fitted.fill(Qt::transparent);
+    // Drawn unscaled from the top-left corner over white, as the editor shows every picture:
+    // the frame is the only copy it keeps.
+    QImage fitted(int(picw), int(pich), QImage::Format_RGB32);
+    fitted.fill(Qt::white);
     QPainter painter(&fitted);
     painter.drawImage(0, 0, picture);
     painter.end();

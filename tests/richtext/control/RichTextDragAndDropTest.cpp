@@ -1,13 +1,22 @@
 #include "EditingFixture.h"
 
+#include "core/UnhandledExceptions.h"
 #include "richtext/control/DragItem.h"
+#include "richtext/rtf/RTFUtilities.h"
 
 #include <QBuffer>
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QUrl>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 // The control's drags, moves and drops: what a drag carries, how a move rearranges the
 // document, and that data from anywhere else only ever goes in as a copy.
@@ -206,6 +215,83 @@ TEST_F(RichTextDragAndDrop, PictureMovesToTheTargetAndNothingStaysSelected) {
     ASSERT_EQ(picturesOf(0).size(), 1u);
     EXPECT_EQ(picturesOf(0).at(0)->getOriginalPicture().size(), QSize(12, 7));
     EXPECT_EQ(selection(), QStringLiteral("none"));
+}
+
+// A move takes nothing from the picture budget: in a document whose pictures hold all but a
+// little of it, a picture moved in either direction stays whole, as does what surrounds it.
+TEST_F(RichTextDragAndDrop, MovingAPictureInAFullDocumentKeepsIt) {
+    control->setAllowPictures(true);
+    openWith({QStringLiteral("ab")});
+    const auto group = [](int width, int height) {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(qRgb(9, 8, 7));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return "{\\pict\\pngblip " + RTFUtilities::binaryToHex(png) + "}";
+    };
+    // Two pictures of 8192 x 4095 and one of 100 x 100 leave less than 10,000 of the
+    // budget's 64 megapixels: "L L s a b".
+    const QByteArray large = group(8192, 4095);
+    control->setInsertionPoint(qint64(0), qint64(0), false);
+    ASSERT_TRUE(control->insertRTF("{\\rtf1 " + large + large + group(100, 100) + "}"));
+    ASSERT_EQ(picturesOf(0).size(), 3u);
+    const auto sizes = [this] {
+        QList<QSize> all;
+        for (const auto& picture : picturesOf(0))
+            all << picture->getOriginalPicture().size();
+        return all;
+    };
+    const QSize l(8192, 4095);
+    const QSize s(100, 100);
+    control->handleMovePicture(at(0, 3), at(0, 5));
+    EXPECT_EQ(sizes(), (QList<QSize>{l, l, s}));
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("  ab ")});
+    control->handleMovePicture(at(0, 5), at(0, 0));
+    EXPECT_EQ(sizes(), (QList<QSize>{s, l, l}));
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("   ab")});
+}
+
+// A picture that would take the document's pictures past their budget is the drop's or
+// paste's own refusal: the rest goes in, the answer is false, the document says why, and
+// nothing reaches the application's error handling.
+TEST_F(RichTextDragAndDrop, APictureOverTheBudgetIsTheDropsOwnRefusal) {
+    control->setAllowPictures(true);
+    openWith({QStringLiteral("ab")});
+    int errors = 0;
+    UnhandledExceptions::setHandler([&errors](const std::exception*) { ++errors; });
+    const auto group = [](int width, int height) {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(qRgb(9, 8, 7));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return "{\\pict\\pngblip " + RTFUtilities::binaryToHex(png) + "}";
+    };
+    const QByteArray large = group(8192, 4095);
+    control->setInsertionPoint(qint64(0), qint64(0), false);
+    EXPECT_TRUE(control->insertRTF("{\\rtf1 " + large + large + "}"));
+    EXPECT_TRUE(doc().getPictureRefusal().isEmpty());
+    const QByteArray small = "{\\rtf1 X" + group(200, 200) + "Y}";
+
+    QMimeData rtf;
+    rtf.setData(QStringLiteral("text/rtf"), small);
+    EXPECT_FALSE(control->handleDrop(rtf, nullptr, at(0, 4)));
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("  abXY")});
+    EXPECT_EQ(picturesOf(0).size(), 2u);
+    EXPECT_TRUE(
+        doc().getPictureRefusal().startsWith(QStringLiteral("A picture of 200 × 200 pixels was refused")))
+        << doc().getPictureRefusal().toStdString();
+
+    // A paste answers the same; the next one that fits answers for itself.
+    EXPECT_FALSE(control->insertRTF(small));
+    EXPECT_EQ(picturesOf(0).size(), 2u);
+    EXPECT_TRUE(control->insertRTF("{\\rtf1 Z}"));
+    EXPECT_TRUE(doc().getPictureRefusal().isEmpty());
+    EXPECT_EQ(errors, 0);
+    UnhandledExceptions::setHandler({});
 }
 
 TEST_F(RichTextDragAndDrop, PictureDroppedJustBeforeItselfChangesNothingNotEvenTheDisplay) {
@@ -514,4 +600,121 @@ TEST_F(RichTextDragAndDrop, HostileDropsLeaveTheDocumentWhole) {
     text.setText(QStringLiteral("x\u0000y"));
     EXPECT_TRUE(control->handleDrop(text, nullptr, at(0, 1)));
     EXPECT_EQ(texts(), QStringList{QStringLiteral("axyb")});
+}
+
+namespace {
+
+// Address-space limits cannot hold a sanitizer's shadow memory.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kDropLimitsApply = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kDropLimitsApply = false;
+#else
+constexpr bool kDropLimitsApply = true;
+#endif
+#else
+constexpr bool kDropLimitsApply = true;
+#endif
+
+constexpr char kDropCaseVariable[] = "FULGARA_PICTURE_DROP_CASE";
+
+long virtualKilobytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmSize:"))
+            return line.mid(7).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+QByteArray pngOfSize(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(qRgb(40, 90, 160));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A drop of a picture that would be refused, run in a process of its own started afresh
+// (a forked copy could inherit a lock another thread held), whose address space may grow by
+// 300 MB and which may use 5 more seconds of processor time: the pictures decode to 121 MB and
+// 256 MB, and copies of them take more.
+bool refusedWithoutDecoding(const QString& name) {
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kDropCaseVariable), name);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QStringLiteral("/proc/self/exe"),
+                {QStringLiteral("--gtest_filter=RichTextDragAndDrop.DISABLED_LimitedDrop"),
+                 QStringLiteral("--gtest_also_run_disabled_tests")});
+    child.waitForFinished(-1);
+    return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+}
+
+} // namespace
+
+// A picture dropped on a control that takes no pictures, or one that would take the
+// document's pictures past their budget, is refused from the size its data declares: no
+// pixel of it is made, the document keeps what it had, and the drop answers that it was
+// refused.
+TEST_F(RichTextDragAndDrop, PictureDropsARefusedDocumentWouldHoldAreNeverDecoded) {
+    if (!kDropLimitsApply)
+        GTEST_SKIP() << "address-space limits do not apply under the sanitizers";
+    for (const char* name : {"file, no pictures", "image data, no pictures", "file past the budget",
+                             "image data past the budget", "drop event, no pictures"})
+        EXPECT_TRUE(refusedWithoutDecoding(QString::fromLatin1(name))) << name;
+}
+
+// The child's side of the test above.
+TEST_F(RichTextDragAndDrop, DISABLED_LimitedDrop) {
+    const QString name = qEnvironmentVariable(kDropCaseVariable);
+    const bool pastBudget = name.contains(QStringLiteral("budget"));
+    control->setAllowPictures(pastBudget);
+    openWith({QStringLiteral("ab")});
+    if (pastBudget) {
+        // 40 of the budget's 64 megapixels, held before the limits are set.
+        const QByteArray group = "{\\pict\\pngblip " + RTFUtilities::binaryToHex(pngOfSize(5000, 4000)) + "}";
+        control->insertRTF("{\\rtf1 " + group + group + "}");
+        if (picturesOf(0).size() != 2)
+            _exit(3);
+    }
+    const qsizetype heldBefore = picturesOf(0).size();
+    const QStringList textBefore = texts();
+    // 121 MB of pixels as a file (the largest a single decode takes is 128 MB), 256 MB as
+    // the picture of a drag.
+    const QString path = writeFile(QStringLiteral("large.png"), pngOfSize(5500, 5500));
+    QMimeData data;
+    if (name.startsWith(QStringLiteral("image")))
+        data.setImageData(filledPicture(8000, 8000, qRgb(1, 2, 3)));
+    else
+        data.setUrls({QUrl::fromLocalFile(path)});
+    const rlim_t space = rlim_t(virtualKilobytes() + 300 * 1024) * 1024;
+    const rlimit limited{space, space};
+    rusage used{};
+    getrusage(RUSAGE_SELF, &used);
+    const rlim_t seconds = rlim_t(used.ru_utime.tv_sec + used.ru_stime.tv_sec + 1) + 5;
+    const rlimit processor{seconds, seconds};
+    if (setrlimit(RLIMIT_AS, &limited) != 0 || setrlimit(RLIMIT_CPU, &processor) != 0)
+        _exit(2);
+    bool answer = true;
+    if (name.startsWith(QStringLiteral("drop event"))) {
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(control, &enter);
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        drop.setAccepted(false);
+        QCoreApplication::sendEvent(control, &drop);
+        answer = drop.isAccepted() && drop.dropAction() != Qt::IgnoreAction;
+    } else {
+        answer = control->handleDrop(data, nullptr, at(0, 1));
+    }
+    const bool held = !answer && texts() == textBefore && qsizetype(picturesOf(0).size()) == heldBefore;
+    if (!held)
+        fprintf(stderr, "%s: answer %d, text %s\n", qPrintable(name), int(answer),
+                qPrintable(texts().join(QLatin1Char('|'))));
+    _exit(held ? 0 : 1);
 }

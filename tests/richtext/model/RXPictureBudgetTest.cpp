@@ -6,7 +6,9 @@
 #include "core/UnhandledExceptions.h"
 #include "richtext/model/RXParagraph.h"
 #include "richtext/model/RXPicture.h"
+#include "richtext/model/RXUtilities.h"
 #include "richtext/rtf/RTFUtilities.h"
+#include "support/FixedTextMeasurer.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -19,6 +21,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -69,12 +72,21 @@ bool withinAddressSpace(long megabytes, const QString& name) {
     return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
 }
 
-// Sets this process's limit: its address space now plus what the variable allows.
+// Processor seconds a limited case may use: a decode that should not happen takes more, and
+// the case then ends instead of running on.
+constexpr rlim_t kProcessorSeconds = 10;
+
+// Sets this process's limits: its address space now plus what the variable allows, and
+// kProcessorSeconds more of processor time than it has used.
 bool limitAddressSpace() {
     const long megabytes = qEnvironmentVariable(kLimitVariable).toLong();
     const rlim_t limit = rlim_t(statusKilobytes("VmSize:") + megabytes * 1024) * 1024;
     const rlimit limited{limit, limit};
-    return megabytes > 0 && setrlimit(RLIMIT_AS, &limited) == 0;
+    rusage used{};
+    getrusage(RUSAGE_SELF, &used);
+    const rlim_t seconds = rlim_t(used.ru_utime.tv_sec + used.ru_stime.tv_sec + 1) + kProcessorSeconds;
+    const rlimit processor{seconds, seconds};
+    return megabytes > 0 && setrlimit(RLIMIT_AS, &limited) == 0 && setrlimit(RLIMIT_CPU, &processor) == 0;
 }
 
 QByteArray pngOf(const QImage& image) {
@@ -130,6 +142,21 @@ protected:
                 count += dynamic_cast<RXPicture*>(paragraph->getItem(k).get()) ? 1 : 0;
         }
         return count;
+    }
+
+    // The pixels of the pictures' sources and of the sizes they are shown at, at scale 1: what
+    // the layout takes them to be, whether or not their pictures could be made.
+    double heldAndShownPixels() const {
+        double pixels = 0;
+        for (qint64 i = 0; i < document->getParagraphCount(); ++i) {
+            RXParagraph* paragraph = document->getParagraph(i).get();
+            for (qint64 k = 0; k < paragraph->getItemCount(); ++k)
+                if (const auto* p = dynamic_cast<RXPicture*>(paragraph->getItem(k).get()))
+                    pixels += double(p->getOriginalPicture().width()) * p->getOriginalPicture().height() +
+                              double(p->currentWidth) * p->scaledWidthFactor * double(p->currentHeight) *
+                                  p->scaledHeightFactor;
+        }
+        return pixels;
     }
 
     // The text without the pictures' characters.
@@ -201,6 +228,86 @@ const std::vector<LimitedLoad>& limitedLoads() {
     return loads;
 }
 
+// A picture of one colour as PNG: the 8-bit form decodes to 4 bytes a pixel, the 1-bit form
+// stays a few kilobytes however large its size.
+QByteArray pngOfSize(int width, int height, bool oneBit = false) {
+    QImage image(width, height, oneBit ? QImage::Format_Mono : QImage::Format_RGB32);
+    image.fill(oneBit ? 1 : 0xFF336699);
+    return pngOf(image);
+}
+
+QByteArray rtfOf(const QByteArray& groups) {
+    return "{\\rtf1 a" + groups + "b\\par}";
+}
+
+QByteArray pictureGroup(const QByteArray& words, const QByteArray& data, int copies = 1) {
+    const QByteArray group = "{\\pict" + words + " " + RTFUtilities::binaryToHex(data) + "}";
+    return group.repeated(copies);
+}
+
+// Inputs that built more than the next load takes, or hundreds of megabytes and many
+// seconds of decoding from a few bytes: each now runs within a small address space and a
+// few seconds of processor time, and the document holds no more than the budget. The input
+// is made before the limits are set.
+struct BoundedRun {
+    const char* name;
+    long megabytes;
+    std::function<QByteArray()> input;
+    std::function<void(RXDocument&, const QByteArray&)> run;
+    // Exactly: a picture left out because memory ran short would pass for a bound kept.
+    qint64 pictures;
+    QString letters;
+};
+
+const QByteArray& largePng() {
+    static const QByteArray png = pngOfSize(8000, 4000);
+    return png;
+}
+
+const std::vector<BoundedRun>& boundedRuns() {
+    const auto setRtf = [](RXDocument& d, const QByteArray& rtf) {
+        d.setRTF(rtf);
+    };
+    const auto pasteRtf = [](RXDocument& d, const QByteArray& rtf) {
+        d.insertRtfString(rtf);
+    };
+    const auto framedLarge = [] {
+        return rtfOf(pictureGroup("\\wmetafile8\\picw1\\pich1", largePng(), 10));
+    };
+    static const std::vector<BoundedRun> runs = {
+        {"four pastes of two 32-megapixel pictures", 1000,
+         [] { return rtfOf(pictureGroup("\\pngblip", pngOfSize(8192, 4096), 2)); },
+         [](RXDocument& d, const QByteArray& rtf) {
+             for (int i = 0; i < 4; ++i)
+                 d.insertRtfString(rtf);
+         },
+         2, QStringLiteral("ab|ab|ab|ab||")},
+        {"ten metafiles framed at 1 x 1 around 8000 x 4000", 1000, framedLarge, setRtf, 2,
+         QStringLiteral("ab||")},
+        {"the same pasted", 1000, framedLarge, pasteRtf, 2, QStringLiteral("ab||")},
+        {"negative, oversized and overflowing frames around 8000 x 4000", 1000,
+         [] {
+             return rtfOf(pictureGroup("\\wmetafile8\\picw-1\\pich-1", largePng(), 3) +
+                          pictureGroup("\\dibitmap\\picw40000\\pich1", largePng(), 3) +
+                          pictureGroup("\\emfblip\\picw99999999999\\pich99999999999", largePng(), 3));
+         },
+         setRtf, 2, QStringLiteral("ab||")},
+        {"two frames that fill the budget", 600,
+         [] { return rtfOf(pictureGroup("\\wmetafile8\\picw8192\\pich4095", pngOf(twoByOne()), 2)); }, setRtf,
+         2, QStringLiteral("ab||")},
+        {"pictures without a stored size shown at 4000 x 4000", 400,
+         [] {
+             return documentXml(QStringLiteral(
+                                    "<RXStyleRun t=\"a\"/><RXPicture d=\"AAAA\" sw=\"4000\" sh=\"4000\"/>"),
+                                16)
+                 .toUtf8();
+         },
+         [](RXDocument& d, const QByteArray& xml) { d.setXML(QString::fromUtf8(xml)); }, 16,
+         QStringLiteral("a|").repeated(16)},
+    };
+    return runs;
+}
+
 TEST_F(RXPictureBudgetTest, FewBytesNeverBuildHundredsOfMegabytes) {
     if (!kLimitsApply)
         GTEST_SKIP() << "address-space limits do not apply under the sanitizers";
@@ -212,7 +319,33 @@ TEST_F(RXPictureBudgetTest, FewBytesNeverBuildHundredsOfMegabytes) {
 
 // The child's side of the test above: one case, in a process of its own.
 TEST_F(RXPictureBudgetTest, DISABLED_LimitedLoad) {
-    const size_t index = qEnvironmentVariable(kCaseVariable).toULong();
+    const QString name = qEnvironmentVariable(kCaseVariable);
+    if (name.startsWith(QStringLiteral("run"))) {
+        const size_t index = name.mid(3).toULong();
+        if (index >= boundedRuns().size())
+            _exit(2);
+        const BoundedRun& run = boundedRuns()[index];
+        document->setXML(QString());
+        const QByteArray input = run.input();
+        if (!limitAddressSpace())
+            _exit(2);
+        bool held = false;
+        try {
+            const ReportedErrors errors;
+            run.run(*document, input);
+            // What the pictures hold and show stays within twice the budget: no picture is
+            // shown larger than the budget let its source be.
+            held = pictureCount() == run.pictures && letters() == run.letters && errors.messages.isEmpty() &&
+                   heldAndShownPixels() <= 2.0 * double(RXPictureBudget::kPixels);
+            if (!held)
+                fprintf(stderr, "%s: %lld pictures, %s, %lld reports\n", run.name, pictureCount(),
+                        qPrintable(letters()), qint64(errors.messages.size()));
+        } catch (...) {
+            held = false;
+        }
+        _exit(held ? 0 : 1);
+    }
+    const size_t index = name.toULong();
     if (index >= limitedLoads().size() || !limitAddressSpace())
         _exit(2);
     const LimitedLoad& load = limitedLoads()[index];
@@ -223,30 +356,71 @@ TEST_F(RXPictureBudgetTest, DISABLED_LimitedLoad) {
         const ReportedErrors errors;
         load.load(*document);
         held = pictureCount() <= load.mostPictures && letters() == load.letters &&
-               errors.messages.size() == load.reports;
+               errors.messages.isEmpty() && document->getPictureRefusal().isEmpty() == (load.reports == 0);
     } catch (...) {
         held = false;
     }
     _exit(held ? 0 : 1);
 }
 
-TEST_F(RXPictureBudgetTest, RefusalsLeaveTheRestAndAreReportedOncePerLoad) {
+TEST_F(RXPictureBudgetTest, WhatADocumentHoldsStaysWithinMemoryAndTime) {
+    if (!kLimitsApply)
+        GTEST_SKIP() << "address-space limits do not apply under the sanitizers";
+    for (size_t i = 0; i < boundedRuns().size(); ++i) {
+        const BoundedRun& run = boundedRuns()[i];
+        EXPECT_TRUE(withinAddressSpace(run.megabytes, QStringLiteral("run%1").arg(i))) << run.name;
+    }
+}
+
+// Three pastes of a 24-megapixel picture: the document takes what the budget allows, and
+// what it then holds it writes and reads back whole.
+TEST_F(RXPictureBudgetTest, WhatPastesBuildIsWrittenAndReadBackWhole) {
+    RXUtilities::initialize();
+    const FixedTextMeasurer measurer;
+    const InstalledTextMeasurer installed(measurer);
+    const ReportedErrors errors;
+    document->setXML(QString());
+    const QByteArray rtf = rtfOf(pictureGroup("\\pngblip", pngOfSize(6000, 4000)));
+    for (int i = 0; i < 3; ++i)
+        document->insertRtfString(rtf);
+    const qint64 held = pictureCount();
+    EXPECT_EQ(held, 2);
+    EXPECT_EQ(letters(), QStringLiteral("ab|ab|ab||"));
+    EXPECT_TRUE(errors.messages.isEmpty()) << errors.messages.join(u'\n').toStdString();
+    EXPECT_TRUE(document->getPictureRefusal().startsWith(
+        QStringLiteral("A picture of 6000 × 4000 pixels was refused")))
+        << document->getPictureRefusal().toStdString();
+
+    const QByteArray saved = document->getRTF();
+    document->deleteAll();
+    document->setRTF(saved);
+    EXPECT_EQ(pictureCount(), held);
+    EXPECT_EQ(letters(), QStringLiteral("ab|ab|ab||"));
+    EXPECT_TRUE(document->getPictureRefusal().isEmpty()) << document->getPictureRefusal().toStdString();
+    EXPECT_TRUE(errors.messages.isEmpty()) << errors.messages.join(u'\n').toStdString();
+}
+
+// A refusal is the load's own answer, never a program error: the application's error
+// handling hears nothing of it.
+TEST_F(RXPictureBudgetTest, RefusalsLeaveTheRestAndAreTheLoadsOwnAnswer) {
     const ReportedErrors errors;
     document->setXML(documentXml(QStringLiteral("<RXStyleRun t=\"a\"/><RXPicture w=\"4\" h=\"4\"/>"
                                                 "<RXStyleRun t=\"b\"/><RXPicture w=\"100\" h=\"100\" d=\"AAAA\"/>"
                                                 "<RXStyleRun t=\"c\"/>")));
     EXPECT_EQ(text(), QStringLiteral("abc|"));
     EXPECT_EQ(pictureCount(), 0);
-    ASSERT_EQ(errors.messages.size(), 1);
-    EXPECT_TRUE(errors.messages[0].startsWith(QStringLiteral("OutOfMemoryException A picture without pixel data")))
-        << errors.messages[0].toStdString();
-    EXPECT_TRUE(errors.messages[0].contains(QStringLiteral("2 pictures were refused")));
+    EXPECT_TRUE(errors.messages.isEmpty()) << errors.messages.join(u'\n').toStdString();
+    const QString refusal = document->getPictureRefusal();
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("A picture without pixel data"))) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QStringLiteral("2 pictures were refused")));
 
-    // A picture whose data covers it, or falls short by a little, still loads.
+    // A picture whose data covers it, or falls short by a little, still loads, and the next
+    // load answers for itself.
     document->setXML(documentXml(QStringLiteral("<RXPicture w=\"3\" h=\"2\" d=\"") + pixelData(3, 2) +
                                  QStringLiteral("\"/><RXPicture w=\"60\" h=\"60\" d=\"AAAA\"/>")));
     EXPECT_EQ(pictureCount(), 2);
-    EXPECT_EQ(errors.messages.size(), 1);
+    EXPECT_TRUE(document->getPictureRefusal().isEmpty());
+    EXPECT_TRUE(errors.messages.isEmpty());
 }
 
 TEST_F(RXPictureBudgetTest, TheBudgetIsSharedWithinALoadAndOpenedAgainForTheNext) {
@@ -267,14 +441,25 @@ TEST_F(RXPictureBudgetTest, TheBudgetIsSharedWithinALoadAndOpenedAgainForTheNext
         EXPECT_EQ(budget.remaining(), 0);
         EXPECT_TRUE(RXPictureBudget::take(0, 7));
         EXPECT_EQ(budget.refusedCount(), 1);
-        EXPECT_EQ(errors.messages.size(), 1); // the inner one's, at its close
     }
     EXPECT_EQ(RXPictureBudget::current(), nullptr);
-    EXPECT_EQ(errors.messages.size(), 2);
     // Without a load each picture is judged alone.
     EXPECT_TRUE(RXPictureBudget::take(8000, 8000));
     EXPECT_FALSE(RXPictureBudget::take(9000, 8000));
-    EXPECT_EQ(errors.messages.size(), 3);
+    EXPECT_TRUE(errors.messages.isEmpty());
+}
+
+// A document's budget is what its pictures leave of the whole: a source, and a shown size
+// only where it is larger than the source.
+TEST_F(RXPictureBudgetTest, ADocumentsBudgetCountsThePicturesItHolds) {
+    document->setXML(documentXml(QStringLiteral("<RXPicture w=\"40\" h=\"30\" d=\"") + pixelData(40, 30) +
+                                 QStringLiteral("\"/><RXPicture w=\"2\" h=\"2\" d=\"") + pixelData(2, 2) +
+                                 QStringLiteral("\" sw=\"20\" sh=\"10\"/><RXPicture w=\"20\" h=\"20\" d=\"") +
+                                 pixelData(20, 20) + QStringLiteral("\" sw=\"10\" sh=\"5\"/>")));
+    ASSERT_EQ(pictureCount(), 3);
+    EXPECT_EQ(document->getPicturePixels(), 40 * 30 + (2 * 2 + 20 * 10) + 20 * 20);
+    const RXPictureBudget budget(*document);
+    EXPECT_EQ(budget.remaining(), RXPictureBudget::kPixels - document->getPicturePixels());
 }
 
 TEST_F(RXPictureBudgetTest, AFailedLoadReportsItsOwnErrorOnly) {

@@ -86,25 +86,25 @@ TEST_F(RXPictureTest, cloneKeepsTheIdAndShowsTheDisplaySize) {
     auto p = picture(50, 40);
     p->setPictureSize(100, 80);
     p->setDescent(3);
-    p->hexPictureCache = QStringLiteral("cached");
+    p->hexPictureCache = QByteArrayLiteral("cached");
     auto copy = std::static_pointer_cast<RXPicture>(p->clone());
     EXPECT_NE(copy.get(), p.get());
     EXPECT_EQ(copy->getId(), p->getId());
     EXPECT_EQ(copy->getPicture().size(), QSize(50, 40));
     EXPECT_EQ(copy->scaledWidthFactor, 2.0);
     EXPECT_EQ(copy->descent, 0);
-    EXPECT_EQ(copy->hexPictureCache, QStringLiteral("cached"));
+    EXPECT_EQ(copy->hexPictureCache, QByteArrayLiteral("cached"));
     EXPECT_EQ(copy->getOriginalPicture().pixel(0, 0), p->getOriginalPicture().pixel(0, 0));
 }
 
 TEST_F(RXPictureTest, markForUpdateEmptiesTheSavedFormsUnlessInhibited) {
     auto p = picture(5, 5);
     EXPECT_TRUE(p->needsUpdate);
-    p->hexPictureCache = QStringLiteral("x");
+    p->hexPictureCache = QByteArrayLiteral("x");
     p->rtfPictData = "y";
     p->inhibitUpdates = true;
     p->markForUpdate();
-    EXPECT_EQ(p->hexPictureCache, QStringLiteral("x"));
+    EXPECT_EQ(p->hexPictureCache, QByteArrayLiteral("x"));
     p->inhibitUpdates = false;
     p->markForUpdate();
     EXPECT_TRUE(p->hexPictureCache.isEmpty());

@@ -53,15 +53,26 @@ TEST(PictureSizes, EachKindIsAskedAboutTheSizeItWouldAllocate) {
     struct Case {
         const char* name;
         QByteArray rtf;
-        std::pair<qint64, qint64> size;
+        std::vector<std::pair<qint64, qint64>> sizes;
         QSize picture;
     };
     const Case cases[] = {
-        {"PNG: its header's size", pictureGroup("\\pngblip\\picw900\\pich900", png), {2, 1}, QSize(2, 1)},
-        {"JPEG: its header's size", pictureGroup("\\jpegblip", encoded(twoByOne(), "JPEG")), {2, 1}, QSize(2, 1)},
-        {"metafile with a frame: the frame", pictureGroup("\\wmetafile8\\picw30\\pich20", wmfWithDib(twoByOne())),
-         {30, 20}, QSize(30, 20)},
-        {"metafile without a frame: the decoded size", pictureGroup("\\wmetafile8", wmfWithDib(twoByOne())), {2, 1},
+        {"PNG: its header's size", pictureGroup("\\pngblip\\picw900\\pich900", png), {{2, 1}}, QSize(2, 1)},
+        {"JPEG: its header's size",
+         pictureGroup("\\jpegblip", encoded(twoByOne(), "JPEG")),
+         {{2, 1}},
+         QSize(2, 1)},
+        {"metafile with a frame: the frame, then the size its bitmap's header gives",
+         pictureGroup("\\wmetafile8\\picw30\\pich20", wmfWithDib(twoByOne())),
+         {{30, 20}, {2, 1}},
+         QSize(30, 20)},
+        {"metafile without a frame: its bitmap's size",
+         pictureGroup("\\wmetafile8", wmfWithDib(twoByOne())),
+         {{2, 1}},
+         QSize(2, 1)},
+        {"metafile with an unusable frame: its bitmap's size",
+         pictureGroup("\\wmetafile8\\picw-30\\pich99999999999", wmfWithDib(twoByOne())),
+         {{2, 1}},
          QSize(2, 1)},
     };
     for (const Case& c : cases) {
@@ -69,12 +80,13 @@ TEST(PictureSizes, EachKindIsAskedAboutTheSizeItWouldAllocate) {
         const QList<QImage> shown = judgedPicturesOf(c.rtf, &allowed);
         ASSERT_EQ(shown.size(), 1) << c.name;
         EXPECT_EQ(shown[0].size(), c.picture) << c.name;
-        EXPECT_EQ(allowed.sizes, (std::vector<std::pair<qint64, qint64>>{c.size})) << c.name;
+        EXPECT_EQ(allowed.sizes, c.sizes) << c.name;
 
         Asked refused;
         refused.answer = false;
         EXPECT_TRUE(judgedPicturesOf(c.rtf, &refused).isEmpty()) << c.name;
-        EXPECT_EQ(refused.sizes, (std::vector<std::pair<qint64, qint64>>{c.size})) << c.name;
+        // The first refusal ends the picture.
+        EXPECT_EQ(refused.sizes, (std::vector<std::pair<qint64, qint64>>{c.sizes.front()})) << c.name;
     }
 }
 

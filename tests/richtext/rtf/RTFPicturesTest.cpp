@@ -93,7 +93,7 @@ TEST(Pictures, MetafileRasterFitsTheDeclaredSize) {
     EXPECT_EQ(pictures[0].size(), QSize(100, 50));
     EXPECT_EQ(pictures[0].pixel(0, 0), qRgb(255, 0, 0));
     EXPECT_EQ(pictures[0].pixel(1, 0), qRgb(0, 0, 255));
-    EXPECT_EQ(qAlpha(pictures[0].pixel(50, 25)), 0); // outside the raster: transparent
+    EXPECT_EQ(pictures[0].pixel(50, 25), qRgb(255, 255, 255)); // outside the raster: white, as shown
 }
 
 struct SizeCase {
@@ -151,6 +151,7 @@ public:
         handed.append(bytes);
         return QImage(3, 3, QImage::Format_ARGB32);
     }
+    QSize measure(const QByteArray&) const override { return QSize(3, 3); }
     mutable QList<QByteArray> handed;
 };
 
