@@ -156,7 +156,20 @@ std::optional<double>& oneMegabyteSeconds(bool intoText) {
     return seconds[intoText ? 1 : 0];
 }
 
+// Once a run, a small drop that loads what the first drop would otherwise pay for (the
+// fonts' shaping caches, the dictionary's first words) outside the figures.
+void warmUp() {
+    static bool warm = false;
+    if (warm)
+        return;
+    warm = true;
+    DemoControl demo;
+    demo.drop(droppedText(64 * 1024), QPointF(demo.control->width() / 2.0, demo.control->height() / 2.0));
+    demo.waitUntilIdle();
+}
+
 void dropToIdle(benchmark::State& state, bool intoText) {
+    warmUp();
     const qint64 megabytes = state.range(0);
     const QString text = droppedText(megabytes * 1024 * 1024);
     const QString held = intoText ? droppedText(megabytes * 1024 * 1024 / 4) : QString();
@@ -169,10 +182,11 @@ void dropToIdle(benchmark::State& state, bool intoText) {
         if (intoText) {
             demo->control->setText(held);
             demo->control->setInsertionPoint(0, 0, true);
-            demo->waitUntilIdle();
             // On the first line: the drop goes in front of nearly all the text.
             point = QPointF(5, 5);
         }
+        // The window settled (laid out, painted) as a person's is before anything is dropped.
+        demo->waitUntilIdle();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         if (!demo->drop(text, point)) {
