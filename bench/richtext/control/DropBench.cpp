@@ -128,7 +128,8 @@ public:
     void waitUntilIdle() {
         RXDocument& document = *control->getDoc();
         bool fired = false;
-        const auto connection = QObject::connect(control->getUpdateTimer(), &QTimer::timeout, [&] { fired = true; });
+        const auto connection =
+            QObject::connect(control->getUpdateTimer(), &QTimer::timeout, [&] { fired = true; });
         for (;;) {
             fired = false;
             while (!fired)
@@ -216,6 +217,11 @@ BENCHMARK(BM_DropTextToIdle)->Arg(1)->Arg(4)->Iterations(1)->Unit(benchmark::kMi
 void BM_DropTextIntoTextToIdle(benchmark::State& state) {
     dropToIdle(state, true);
 }
-BENCHMARK(BM_DropTextIntoTextToIdle)->Arg(1)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DropTextIntoTextToIdle)
+    ->Arg(1)
+    ->Arg(4)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

@@ -75,7 +75,8 @@ void RXDocument::insertString(const QString& text, const RXCharacterStyle* style
         // them all, so many lines dropped or pasted into a document took time in the product
         // of the two sizes.
         std::vector<std::shared_ptr<RXParagraph>> following;
-        const qint64 caretParagraph = checked(insertionPoint->getCurrentParagraph(), "paragraph")->getAbsoluteIndex();
+        const qint64 caretParagraph =
+            checked(insertionPoint->getCurrentParagraph(), "paragraph")->getAbsoluteIndex();
         if (segments.contains(QString(kLineEnd)) && caretParagraph >= 0 &&
             caretParagraph + 1 < getParagraphCount()) {
             const auto from = paragraphs.begin() + qsizetype(caretParagraph + 1);
