@@ -67,6 +67,10 @@ TEST_F(RXDocumentInsertionTest, TextGoesInAtTheCaretAndLineEndsSplitParagraphs) 
         {{"abcd"}, {0, 2, false}, lineEnds("¶¶"), {"ab", "", "cd"}, {2, 0, false}},
         {{"abcd"}, {0, 2, false}, QStringLiteral("a\x01\x02z"), {"abazcd"}, {0, 4, false}},
         {{"abcd"}, {0, 2, false}, QStringLiteral("\x01\x02"), {"abcd"}, {0, 2, false}}, // nothing left
+        // Paragraphs after the caret's stay after the new ones, in their order.
+        {{"ab", "cd", "ef"}, {0, 1, false}, lineEnds("X¶Y¶Z"), {"aX", "Y", "Zb", "cd", "ef"}, {2, 1, false}},
+        {{"ab", "cd", "ef"}, {1, 2, false}, lineEnds("¶¶"), {"ab", "cd", "", "", "ef"}, {3, 0, false}},
+        {{"ab", "cd", "ef"}, {1, 0, true}, lineEnds("X¶"), {"ab", "X", "cd", "ef"}, {2, 0, false}},
     };
     for (const Case& c : cases) {
         setTexts(c.start);
@@ -74,8 +78,26 @@ TEST_F(RXDocumentInsertionTest, TextGoesInAtTheCaretAndLineEndsSplitParagraphs) 
         document->insertString(c.text, nullptr);
         EXPECT_EQ(texts(), c.expected) << c.text.toStdString();
         EXPECT_EQ(place(), c.after) << c.text.toStdString();
-        for (qint64 i = 0; i < document->getParagraphCount(); ++i)
+        // Every paragraph is composed: the dirty set follows the ones that moved.
+        document->compose();
+        for (qint64 i = 0; i < document->getParagraphCount(); ++i) {
             EXPECT_EQ(document->getParagraph(i)->getAbsoluteIndex(), i);
+            EXPECT_FALSE(document->getParagraph(i)->isDirty()) << c.text.toStdString() << " " << i;
+        }
+    }
+}
+
+TEST_F(RXDocumentInsertionTest, LinesOverASelectionAcrossParagraphsReplaceIt) {
+    setTexts({"ab", "cd", "ef", "gh"});
+    document->selectSegment(0, 1, 2, 1);
+    document->insertString(lineEnds("X¶Y¶Z"), nullptr);
+    EXPECT_EQ(texts(), (QStringList{"aX", "Y", "Zf", "gh"}));
+    EXPECT_EQ(place(), (Place{2, 1, false}));
+    EXPECT_FALSE(document->isSelected());
+    document->compose();
+    for (qint64 i = 0; i < document->getParagraphCount(); ++i) {
+        EXPECT_EQ(document->getParagraph(i)->getAbsoluteIndex(), i);
+        EXPECT_FALSE(document->getParagraph(i)->isDirty()) << i;
     }
 }
 
