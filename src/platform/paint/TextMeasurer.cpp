@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 
 namespace {
@@ -22,6 +23,34 @@ std::atomic<unsigned long long> gGeneration{0};
 // The key is the font itself, which hashes and compares its whole description: two fonts
 // that differ in any property never share metrics.
 void clearMainThreadCache();
+
+// A font's raw glyphs, and the advances of its first 256 characters looked up once: a
+// guess over ordinary text then costs an addition per character.
+struct RawFont {
+    QRawFont raw;
+    std::array<double, 256> latin;
+    bool latinLooked = false;
+    bool latinKnown = false;
+
+    // The advances of characters 0 to 255, as the glyph lookup gives them one by one;
+    // null when the font has none to give.
+    const double* latinAdvances() {
+        if (!latinLooked) {
+            latinLooked = true;
+            QChar characters[256];
+            for (int c = 0; c < 256; ++c)
+                characters[c] = QChar(char16_t(c));
+            quint32 glyphs[256];
+            QPointF advances[256];
+            int glyphCount = 256;
+            latinKnown = raw.glyphIndexesForChars(characters, 256, glyphs, &glyphCount) && glyphCount == 256 &&
+                         raw.advancesForGlyphIndexes(glyphs, advances, 256);
+            for (int c = 0; latinKnown && c < 256; ++c)
+                latin[size_t(c)] = advances[c].x();
+        }
+        return latinKnown ? latin.data() : nullptr;
+    }
+};
 
 class MetricsCache {
 public:
@@ -51,13 +80,13 @@ public:
     }
 
     // The font's own glyphs and advances, for guesses that need no shaping.
-    const QRawFont& rawOf(const QFont& font) {
+    RawFont& rawOf(const QFont& font) {
         of(font);
-        auto found = mRaw.constFind(font);
-        if (found == mRaw.constEnd()) {
+        auto found = mRaw.find(font);
+        if (found == mRaw.end()) {
             if (mRaw.size() >= kMaxFonts)
                 mRaw.clear();
-            found = mRaw.insert(font, QRawFont::fromFont(font));
+            found = mRaw.insert(font, RawFont{QRawFont::fromFont(font), {}, false, false});
         }
         return *found;
     }
@@ -98,7 +127,7 @@ private:
     // About 12 MB at most with the tables' own cost.
     static constexpr qsizetype kMaxKeptCharacters = qsizetype(2) << 20;
     QHash<QFont, QFontMetricsF> mMetrics;
-    QHash<QFont, QRawFont> mRaw;
+    QHash<QFont, RawFont> mRaw;
     QHash<QFont, QHash<QString, double>> mWidths;
     qsizetype mWidthCharacters = 0;
     unsigned long long mGeneration = 0;
@@ -124,15 +153,23 @@ public:
     }
 
     qsizetype charactersWithin(const QFont& font, QStringView text, double width) const override {
-        const QRawFont& raw = threadCache().rawOf(font);
+        RawFont& rawFont = threadCache().rawOf(font);
+        const QRawFont& raw = rawFont.raw;
         if (!raw.isValid())
             return -1;
+        double x = 0.0;
+        qsizetype done = 0;
+        if (const double* latin = rawFont.latinAdvances()) {
+            for (; done < text.size() && text[done].unicode() < 256; ++done) {
+                x += latin[text[done].unicode()];
+                if (x > width)
+                    return done;
+            }
+        }
         // In slices, so that a long text is looked at only about as far as the width.
         constexpr int kSlice = 64;
         quint32 glyphs[kSlice];
         QPointF advances[kSlice];
-        double x = 0.0;
-        qsizetype done = 0;
         while (done < text.size()) {
             int count = int(std::min<qsizetype>(kSlice, text.size() - done));
             // A slice never ends between the halves of a pair, which make one glyph.
