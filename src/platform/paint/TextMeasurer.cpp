@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <optional>
 
 namespace {
 
@@ -72,10 +73,13 @@ public:
             mWidths.clear();
             mWidthCharacters = 0;
             mGeneration = now;
+            mLast = {};
         }
         auto found = mMetrics.constFind(font);
-        if (found == mMetrics.constEnd())
+        if (found == mMetrics.constEnd()) {
             found = mMetrics.insert(font, QFontMetricsF(font));
+            mLast = {};
+        }
         return *found;
     }
 
@@ -96,17 +100,28 @@ public:
     // is nearly all of the work, which the widths kept here save. Only line-sized texts
     // are kept, and only so many characters in all.
     double widthOf(const QFont& font, const QString& text) {
-        const QFontMetricsF& fontMetrics = of(font);
+        // The last font's tables are found again without hashing the font: breaking a
+        // line measures the same run's texts one after another.
+        if (!mLast.metrics || mLast.generation != gGeneration.load(std::memory_order_acquire) ||
+            !(*mLast.font == font)) {
+            const QFontMetricsF& found = of(font);
+            QHash<QString, double>& kept = mWidths[font];
+            mLast = {font, &found, &kept, mGeneration};
+        }
+        const QFontMetricsF& fontMetrics = *mLast.metrics;
         if (text.size() > kMaxKeptText)
             return fontMetrics.horizontalAdvance(text);
-        QHash<QString, double>& widths = mWidths[font];
+        QHash<QString, double>& widths = *mLast.widths;
         if (const auto found = widths.constFind(text); found != widths.constEnd())
             return *found;
         const double width = fontMetrics.horizontalAdvance(text);
         if (mWidthCharacters + text.size() > kMaxKeptCharacters) {
+            // The metrics stay where they are; the last font's widths go with the others.
             mWidths.clear();
             mWidthCharacters = 0;
-            mWidths[font].insert(text, width);
+            QHash<QString, double>& fresh = mWidths[font];
+            fresh.insert(text, width);
+            mLast.widths = &fresh;
         } else {
             widths.insert(text, width);
         }
@@ -119,6 +134,7 @@ public:
         mRaw.clear();
         mWidths.clear();
         mWidthCharacters = 0;
+        mLast = {};
     }
 
 private:
@@ -131,6 +147,13 @@ private:
     QHash<QFont, QHash<QString, double>> mWidths;
     qsizetype mWidthCharacters = 0;
     unsigned long long mGeneration = 0;
+    // Into the tables above; forgotten whenever they are cleared or grow.
+    struct Last {
+        std::optional<QFont> font;
+        const QFontMetricsF* metrics = nullptr;
+        QHash<QString, double>* widths = nullptr;
+        unsigned long long generation = 0;
+    } mLast;
 };
 
 MetricsCache& threadCache() {
