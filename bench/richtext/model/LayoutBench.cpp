@@ -1,5 +1,6 @@
 #include "platform/paint/TextMeasurer.h"
 #include "richtext/model/RXDocument.h"
+#include "richtext/model/RXInsertionOffset.h"
 #include "richtext/model/RXLine.h"
 #include "richtext/model/RXParagraph.h"
 #include "richtext/model/RXPicture.h"
@@ -69,7 +70,11 @@
 // the same for the first layout of a new document (the model's first composition, which
 // measures every run anew); `ms_narrower`, `ms_narrower_qt` and `vs_qt_narrower` the same
 // for the layout again on lines half an inch narrower (the model's left margin widened,
-// the QTextDocument's page narrowed), where no line is the one measured before; `lines`
+// the QTextDocument's page narrowed), where no line is the one measured before;
+// `ms_bold`, `ms_bold_qt` and `vs_qt_bold` the same for all the text made bold and laid out
+// again on those narrower lines (the model's select-all, bold over the selection and
+// composition; the QTextDocument's cursor over the whole document, a bold character format
+// set on it and the page count asked), where every run is measured in a new font; `lines`
 // and `lines_qt`.
 // BM_LayoutBesideQt: 1,000 paragraphs of 638 characters on average, `runs` 0 each
 // paragraph one style run, 1 a run of 3 to 12 words at a time, every other one bold.
@@ -492,6 +497,7 @@ struct QtLayout {
     qint64 lines;
     double again = 0;
     double narrower = 0;
+    double bold = 0;
 };
 
 // Half an inch narrower, as a wider margin makes the lines.
@@ -533,7 +539,26 @@ QtLayout qtLayout(const BesideQtText& text) {
     document.setPageSize(QSizeF(kBesideQtLineWidth - kNarrowerBy, kBesideQtPageHeight));
     document.pageCount();
     const double narrower = layoutSeconds(std::chrono::steady_clock::now() - t2);
-    return {seconds, lines, again, narrower};
+    const auto t3 = std::chrono::steady_clock::now();
+    QTextCursor all(&document);
+    all.select(QTextCursor::Document);
+    all.setCharFormat(bold);
+    document.pageCount();
+    const double allBold = layoutSeconds(std::chrono::steady_clock::now() - t3);
+    return {seconds, lines, again, narrower, allBold};
+}
+
+// All the text selected and made bold, as the control's bold button does, then composed.
+double allBoldComposition(LayoutModel& model) {
+    RXDocument& document = *model.document;
+    const auto t0 = std::chrono::steady_clock::now();
+    document.selectAll();
+    RXInsertionOffset start(&document);
+    RXInsertionOffset end(&document);
+    document.getSelectionRange(start, end);
+    document.changeBoldStyle(&start, &end, true);
+    document.compose();
+    return layoutSeconds(std::chrono::steady_clock::now() - t0);
 }
 
 void BM_LayoutBesideQt(benchmark::State& state) {
@@ -547,6 +572,8 @@ void BM_LayoutBesideQt(benchmark::State& state) {
     double qtAgain = -1;
     double narrower = -1;
     double qtNarrower = -1;
+    double bold = -1;
+    double qtBold = -1;
     qint64 lines = 0;
     qint64 qtLines = 0;
     const auto keepBest = [](double& best, double seconds) { best = best < 0 ? seconds : std::min(best, seconds); };
@@ -562,6 +589,7 @@ void BM_LayoutBesideQt(benchmark::State& state) {
         lines = model.lineCount();
         model.document->setLeftMargin(model.document->getLeftMargin() + kNarrowerBy / 72.0);
         const double n = model.fullComposition();
+        const double b = allBoldComposition(model);
         const QtLayout q = qtLayout(text);
         keepBest(first, s);
         keepBest(again, a);
@@ -569,6 +597,8 @@ void BM_LayoutBesideQt(benchmark::State& state) {
         keepBest(qtAgain, q.again);
         keepBest(narrower, n);
         keepBest(qtNarrower, q.narrower);
+        keepBest(bold, b);
+        keepBest(qtBold, q.bold);
         qtLines = q.lines;
         state.SetIterationTime(a);
     }
@@ -581,6 +611,9 @@ void BM_LayoutBesideQt(benchmark::State& state) {
     state.counters["ms_narrower"] = narrower * 1000;
     state.counters["ms_narrower_qt"] = qtNarrower * 1000;
     state.counters["vs_qt_narrower"] = qtNarrower > 0 ? narrower / qtNarrower : 0;
+    state.counters["ms_bold"] = bold * 1000;
+    state.counters["ms_bold_qt"] = qtBold * 1000;
+    state.counters["vs_qt_bold"] = qtBold > 0 ? bold / qtBold : 0;
     state.counters["lines"] = double(lines);
     state.counters["lines_qt"] = double(qtLines);
 }

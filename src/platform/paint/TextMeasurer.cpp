@@ -10,7 +10,9 @@
 #include <QThread>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <optional>
 
 namespace {
 
@@ -22,6 +24,34 @@ std::atomic<unsigned long long> gGeneration{0};
 // The key is the font itself, which hashes and compares its whole description: two fonts
 // that differ in any property never share metrics.
 void clearMainThreadCache();
+
+// A font's raw glyphs, and the advances of its first 256 characters looked up once: a
+// guess over ordinary text then costs an addition per character.
+struct RawFont {
+    QRawFont raw;
+    std::array<double, 256> latin;
+    bool latinLooked = false;
+    bool latinKnown = false;
+
+    // The advances of characters 0 to 255, as the glyph lookup gives them one by one;
+    // null when the font has none to give.
+    const double* latinAdvances() {
+        if (!latinLooked) {
+            latinLooked = true;
+            QChar characters[256];
+            for (int c = 0; c < 256; ++c)
+                characters[c] = QChar(char16_t(c));
+            quint32 glyphs[256];
+            QPointF advances[256];
+            int glyphCount = 256;
+            latinKnown = raw.glyphIndexesForChars(characters, 256, glyphs, &glyphCount) && glyphCount == 256 &&
+                         raw.advancesForGlyphIndexes(glyphs, advances, 256);
+            for (int c = 0; latinKnown && c < 256; ++c)
+                latin[size_t(c)] = advances[c].x();
+        }
+        return latinKnown ? latin.data() : nullptr;
+    }
+};
 
 class MetricsCache {
 public:
@@ -43,21 +73,24 @@ public:
             mWidths.clear();
             mWidthCharacters = 0;
             mGeneration = now;
+            mLast = {};
         }
         auto found = mMetrics.constFind(font);
-        if (found == mMetrics.constEnd())
+        if (found == mMetrics.constEnd()) {
             found = mMetrics.insert(font, QFontMetricsF(font));
+            mLast = {};
+        }
         return *found;
     }
 
     // The font's own glyphs and advances, for guesses that need no shaping.
-    const QRawFont& rawOf(const QFont& font) {
+    RawFont& rawOf(const QFont& font) {
         of(font);
-        auto found = mRaw.constFind(font);
-        if (found == mRaw.constEnd()) {
+        auto found = mRaw.find(font);
+        if (found == mRaw.end()) {
             if (mRaw.size() >= kMaxFonts)
                 mRaw.clear();
-            found = mRaw.insert(font, QRawFont::fromFont(font));
+            found = mRaw.insert(font, RawFont{QRawFont::fromFont(font), {}, false, false});
         }
         return *found;
     }
@@ -67,10 +100,18 @@ public:
     // is nearly all of the work, which the widths kept here save. Only line-sized texts
     // are kept, and only so many characters in all.
     double widthOf(const QFont& font, const QString& text) {
-        const QFontMetricsF& fontMetrics = of(font);
+        // The last font's tables are found again without hashing the font: breaking a
+        // line measures the same run's texts one after another.
+        if (!mLast.metrics || mLast.generation != gGeneration.load(std::memory_order_acquire) ||
+            !(*mLast.font == font)) {
+            const QFontMetricsF& found = of(font);
+            QHash<QString, double>& kept = mWidths[font];
+            mLast = {font, &found, &kept, mGeneration};
+        }
+        const QFontMetricsF& fontMetrics = *mLast.metrics;
         if (text.size() > kMaxKeptText)
             return fontMetrics.horizontalAdvance(text);
-        QHash<QString, double>& widths = mWidths[font];
+        QHash<QString, double>& widths = *mLast.widths;
         if (const auto found = widths.constFind(text); found != widths.constEnd())
             return *found;
         const double width = fontMetrics.horizontalAdvance(text);
@@ -78,9 +119,12 @@ public:
         // pointing into that buffer as a key: the key gets characters of its own.
         QString key(text.constData(), text.size());
         if (mWidthCharacters + text.size() > kMaxKeptCharacters) {
+            // The metrics stay where they are; the last font's widths go with the others.
             mWidths.clear();
             mWidthCharacters = 0;
-            mWidths[font].insert(std::move(key), width);
+            QHash<QString, double>& fresh = mWidths[font];
+            fresh.insert(std::move(key), width);
+            mLast.widths = &fresh;
         } else {
             widths.insert(std::move(key), width);
         }
@@ -93,6 +137,7 @@ public:
         mRaw.clear();
         mWidths.clear();
         mWidthCharacters = 0;
+        mLast = {};
     }
 
 private:
@@ -101,10 +146,17 @@ private:
     // About 12 MB at most with the tables' own cost.
     static constexpr qsizetype kMaxKeptCharacters = qsizetype(2) << 20;
     QHash<QFont, QFontMetricsF> mMetrics;
-    QHash<QFont, QRawFont> mRaw;
+    QHash<QFont, RawFont> mRaw;
     QHash<QFont, QHash<QString, double>> mWidths;
     qsizetype mWidthCharacters = 0;
     unsigned long long mGeneration = 0;
+    // Into the tables above; forgotten whenever they are cleared or grow.
+    struct Last {
+        std::optional<QFont> font;
+        const QFontMetricsF* metrics = nullptr;
+        QHash<QString, double>* widths = nullptr;
+        unsigned long long generation = 0;
+    } mLast;
 };
 
 MetricsCache& threadCache() {
@@ -127,15 +179,23 @@ public:
     }
 
     qsizetype charactersWithin(const QFont& font, QStringView text, double width) const override {
-        const QRawFont& raw = threadCache().rawOf(font);
+        RawFont& rawFont = threadCache().rawOf(font);
+        const QRawFont& raw = rawFont.raw;
         if (!raw.isValid())
             return -1;
+        double x = 0.0;
+        qsizetype done = 0;
+        if (const double* latin = rawFont.latinAdvances()) {
+            for (; done < text.size() && text[done].unicode() < 256; ++done) {
+                x += latin[text[done].unicode()];
+                if (x > width)
+                    return done;
+            }
+        }
         // In slices, so that a long text is looked at only about as far as the width.
         constexpr int kSlice = 64;
         quint32 glyphs[kSlice];
         QPointF advances[kSlice];
-        double x = 0.0;
-        qsizetype done = 0;
         while (done < text.size()) {
             int count = int(std::min<qsizetype>(kSlice, text.size() - done));
             // A slice never ends between the halves of a pair, which make one glyph.

@@ -215,11 +215,18 @@ RunFit fitRun(RXStyleRun& run, qint64 start, double w) {
                           : runFont(&run, static_cast<double>(run.fontSize()));
     if (!font)
         probe = std::max(probe, length);
+    // Whether the characters' own advances placed the first probe: they put the line's
+    // end within a character or so, so the second probe is the character next to it.
+    bool guided = false;
     if (font && start - 1 < run.text.size()) {
-        const qsizetype fitting =
-            TextMeasurer::instance().charactersWithin(*font, QStringView(run.text).mid(start - 1), w);
-        if (fitting >= 0)
+        // Widths are whole pixels, rounded down: a text fits while its advance is below
+        // one pixel more than the width.
+        const qsizetype fitting = TextMeasurer::instance().charactersWithin(
+            *font, QStringView(run.text).mid(start - 1), std::nextafter(w + 1.0, 0.0));
+        if (fitting >= 0) {
             probe = std::max<qint64>(start, start - 1 + fitting);
+            guided = true;
+        }
     }
     for (int probes = 0; lo + 1 < hi && lo < length; ++probes) {
         if (probes >= kGuidedProbes)
@@ -237,7 +244,9 @@ RunFit fitRun(RXStyleRun& run, qint64 start, double w) {
         // The next probe is where the width should run out; right at the last fitting
         // index it is the one after it, which settles the answer.
         const qint64 expected = start - 1 + static_cast<qint64>(std::floor(w / perCharacter));
-        if (f <= 0)
+        if (guided && probes == 0)
+            probe = f <= w ? lo + 1 : hi - 1;
+        else if (f <= 0)
             probe = lo + 2 * (lo - start + 2);
         else
             probe = expected <= lo ? lo + 1 : expected;

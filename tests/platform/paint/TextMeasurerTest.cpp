@@ -193,6 +193,52 @@ TEST(TextMeasurer, ATextOverTheCallersBufferIsKeptUnderCharactersOfItsOwn) {
         ASSERT_EQ(m.width(font, wide(i)), QFontMetricsF(font).horizontalAdvance(wide(i))) << i;
 }
 
+// The font measured last is found again without a lookup: whatever other fonts do in
+// between (a guess in each of many new fonts, which grows and then drops the kept
+// metrics; another measurer installed and taken away), it measures as its own metrics do.
+TEST(TextMeasurer, TheLastFontMeasuresRightAfterOtherFontsComeAndGo) {
+    const TextMeasurer& m = TextMeasurer::instance();
+    class Plain final : public TextMeasurer {
+    public:
+        double width(const QFont&, const QString& text) const override { return double(text.size()); }
+    } plain;
+    const struct {
+        const char* name;
+        std::function<void()> between;
+    } cases[] = {
+        {"a guess in each of 20 new sizes",
+         [&m] {
+             for (int size = 31; size <= 50; ++size) {
+                 QFont font = base();
+                 font.setPixelSize(size);
+                 m.charactersWithin(font, kText, 100.0);
+             }
+         }},
+        {"a guess in each of 600 sizes",
+         [&m] {
+             for (int size = 1; size <= 600; ++size) {
+                 QFont font = base();
+                 font.setPixelSize(size);
+                 m.charactersWithin(font, kText, 100.0);
+             }
+         }},
+        {"another measurer installed and taken away",
+         [&plain] {
+             TextMeasurer::install(&plain);
+             TextMeasurer::install(nullptr);
+         }},
+    };
+    const QFont font = base();
+    const QFontMetricsF metrics(font);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(m.width(font, kText), metrics.horizontalAdvance(kText));
+        c.between();
+        for (const QString& text : {kText, kText + QLatin1Char('x'), QStringLiteral("WAVE")})
+            EXPECT_EQ(m.width(font, text), metrics.horizontalAdvance(text)) << text.toStdString();
+    }
+}
+
 TEST(TextMeasurer, AnotherMeasurerAnswersWhileInstalledAndThePlatformsAfterwards) {
     class Fixed final : public TextMeasurer {
     public:

@@ -9,10 +9,12 @@
 #include <QFont>
 #include <QFontInfo>
 
+#include <cmath>
 #include <cstdint>
 #include <iterator>
 #include <optional>
 #include <random>
+#include <string>
 
 // Where composition breaks lines, held against the breaks recorded in golden files: random
 // paragraphs under several fixed metrics, and a sample of ordinary text in the machine's
@@ -232,6 +234,55 @@ TEST_F(RXParagraphBreaking, compositionMeasuresEachCharacterAFewTimesWhateverThe
         }
         EXPECT_LE(perCharacter[0], 8);
         EXPECT_LE(perCharacter[1], 8);
+    }
+}
+
+// Fixed metrics that count the texts measured; the guess of where a line ends is the
+// inner metrics' own.
+class MeasurementCountingMeasurer final : public TextMeasurer {
+public:
+    explicit MeasurementCountingMeasurer(double advance) : mInner({advance, 0.8, 0.2, 1.0}) {}
+    double width(const QFont& font, const QString& text) const override {
+        ++measurements;
+        return mInner.width(font, text);
+    }
+    qsizetype charactersWithin(const QFont& font, QStringView text, double width) const override {
+        return mInner.charactersWithin(font, text, width);
+    }
+    double ascent(const QFont& font) const override { return mInner.ascent(font); }
+    double descent(const QFont& font) const override { return mInner.descent(font); }
+    double lineSpacing(const QFont& font) const override { return mInner.lineSpacing(font); }
+    mutable qint64 measurements = 0;
+
+private:
+    FixedTextMeasurer mInner;
+};
+
+// Where the characters' advances place a line's end, two measurements settle it: the text
+// up to there fits, one character more does not. Widths are whole pixels rounded down, so a
+// text whose advances pass the width by less than a pixel still fits; a guess that took
+// such a text for too wide measured a third text on every such line.
+TEST_F(RXParagraphBreaking, aLineEndPlacedByTheAdvancesCostsTwoMeasurements) {
+    const QString text = QStringLiteral("storm cell near the mill and the alarm rang twice ").repeated(20);
+    for (double advance : {1.0, 0.5, 0.37}) {
+        MeasurementCountingMeasurer counting(advance);
+        InstalledTextMeasurer using_(counting);
+        for (qint64 width = 40; width <= 500; width += 7) {
+            SCOPED_TRACE(std::to_string(advance) + " " + std::to_string(width));
+            // A new run each time: a run remembers the widths it measured.
+            auto run = std::make_shared<RXStyleRun>(&control, text, true, -1);
+            run->setFontSize(10);
+            paragraphWith(0, {run});
+            counting.measurements = 0;
+            RXUtilities::RunFit fit;
+            RXUtilities::seekRunEnd(*run, 1, width, &fit);
+            const qint64 measurements = counting.measurements;
+            ASSERT_TRUE(fit.found);
+            // The measured end is the last character within the width.
+            EXPECT_LE(std::floor(run->getWidth(1, fit.last, 1.0, 0.0)), double(width));
+            EXPECT_GT(std::floor(run->getWidth(1, fit.last + 1, 1.0, 0.0)), double(width));
+            EXPECT_EQ(measurements, 2);
+        }
     }
 }
 
