@@ -67,9 +67,9 @@ QString droppedText(qint64 bytes) {
 }
 
 // The demo window's control, shown with the focus (which starts its update timer).
-class DemoControl {
+class DropTarget {
 public:
-    DemoControl() {
+    DropTarget() {
         window = std::make_unique<QWidget>();
         window->resize(640, 400);
         control = new RichText(window.get());
@@ -102,9 +102,9 @@ public:
         if (!spelling.isLoaded())
             throw std::runtime_error("no dictionary");
     }
-    ~DemoControl() { window.reset(); }
-    DemoControl(const DemoControl&) = delete;
-    DemoControl& operator=(const DemoControl&) = delete;
+    ~DropTarget() { window.reset(); }
+    DropTarget(const DropTarget&) = delete;
+    DropTarget& operator=(const DropTarget&) = delete;
 
     // Enter, a few moves across the control, the drop at `point`.
     bool drop(const QString& text, QPointF point) {
@@ -164,7 +164,7 @@ void warmUp() {
     if (warm)
         return;
     warm = true;
-    DemoControl demo;
+    DropTarget demo;
     demo.drop(droppedText(64 * 1024), QPointF(demo.control->width() / 2.0, demo.control->height() / 2.0));
     demo.waitUntilIdle();
 }
@@ -178,7 +178,7 @@ void dropToIdle(benchmark::State& state, bool intoText) {
     qint64 paragraphs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto demo = std::make_unique<DemoControl>();
+        auto demo = std::make_unique<DropTarget>();
         QPointF point(demo->control->width() / 2.0, demo->control->height() / 2.0);
         if (intoText) {
             demo->control->setText(held);
