@@ -94,6 +94,8 @@ void FakeRichTextControl::getAutoCompleteOptions(QString& word, QStringList& opt
 void FakeRichTextControl::update(bool compose, bool draw) {
     updates.append({compose, draw});
     log.append(QStringLiteral("update %1 %2").arg(int(compose)).arg(int(draw)));
+    if (onUpdate)
+        onUpdate(compose, draw);
 }
 
 void FakeRichTextControl::setScale(double newScale, bool update) {

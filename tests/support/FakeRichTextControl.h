@@ -97,6 +97,8 @@ public:
     std::function<void(const DrawLineCall&, QPainter&)> onDrawLine;
     std::function<void(const RXInsertionOffset&, RXInsertionOffset&)> onInsertionPointChanged;
     std::function<void()> onSelectionChanged;
+    // Called by update(compose, draw) after it is recorded.
+    std::function<void(bool, bool)> onUpdate;
     // Fills the options for the word; unset, the host offers none.
     std::function<void(QString&, QStringList&)> onAutoCompleteOptions;
     // Replaces the control's conversion (convertDisplayToPage with the settings here).

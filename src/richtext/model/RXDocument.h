@@ -171,6 +171,25 @@ public:
     // Gives the paragraphs from `index` on their places in the list as their index; the
     // dirty set follows them (their own dirty flags decide).
     void updateParagraphIndexes(qint64 index);
+    // Takes the paragraphs after the one at `index` out of the list while many paragraphs go
+    // in behind that one, and puts them back after those, renumbered in one pass, on
+    // putBack() or at the latest when it goes (an exception midway included): each paragraph
+    // added in front of them would otherwise shift and renumber them all, so a paste of many
+    // lines took time in the product of its size and the text after the caret. Meanwhile the
+    // list ends at `index`; what counts the document's content (the picture budget) is to
+    // be taken before.
+    class ParagraphsAside {
+    public:
+        ParagraphsAside(RXDocument& document, qint64 index);
+        ~ParagraphsAside() { putBack(); }
+        ParagraphsAside(const ParagraphsAside&) = delete;
+        ParagraphsAside& operator=(const ParagraphsAside&) = delete;
+        void putBack();
+
+    private:
+        RXDocument& document;
+        std::vector<std::shared_ptr<RXParagraph>> following;
+    };
 
     // --- Line lookup ---
     // The offset in `paragraph` at x (from the start of the line's text, at `scale`) on

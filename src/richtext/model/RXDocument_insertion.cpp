@@ -9,11 +9,8 @@
 #include "richtext/model/RXStyleRun.h"
 #include "richtext/model/RXUtilities.h"
 
-#include <QScopeGuard>
-
 #include <algorithm>
-#include <iterator>
-#include <vector>
+#include <optional>
 
 namespace {
 
@@ -70,26 +67,10 @@ void RXDocument::insertString(const QString& text, const RXCharacterStyle* style
     } else {
         const QStringList segments = segmentString(prepared);
         dropSelection();
-        // The paragraphs after the caret's wait aside while the new ones go in, and come back
-        // renumbered in one pass: each paragraph added in front of them shifted and renumbered
-        // them all, so many lines dropped or pasted into a document took time in the product
-        // of the two sizes.
-        std::vector<std::shared_ptr<RXParagraph>> following;
-        const qint64 caretParagraph =
-            checked(insertionPoint->getCurrentParagraph(), "paragraph")->getAbsoluteIndex();
-        if (segments.contains(QString(kLineEnd)) && caretParagraph >= 0 &&
-            caretParagraph + 1 < getParagraphCount()) {
-            const auto from = paragraphs.begin() + qsizetype(caretParagraph + 1);
-            following.assign(std::make_move_iterator(from), std::make_move_iterator(paragraphs.end()));
-            paragraphs.erase(from, paragraphs.end());
-        }
-        const auto putBack = qScopeGuard([&] {
-            if (following.empty())
-                return;
-            paragraphs.insert(paragraphs.end(), std::make_move_iterator(following.begin()),
-                              std::make_move_iterator(following.end()));
-            updateParagraphIndexes(caretParagraph + 1);
-        });
+        // The paragraphs after the caret's wait aside while the new ones go in.
+        std::optional<ParagraphsAside> following;
+        if (segments.contains(QString(kLineEnd)))
+            following.emplace(*this, checked(insertionPoint->getCurrentParagraph(), "paragraph")->getAbsoluteIndex());
         qsizetype s = 0;
         while (s < segments.size()) {
             dropSelection();

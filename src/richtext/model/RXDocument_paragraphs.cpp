@@ -7,6 +7,7 @@
 #include "richtext/model/RXParagraphStyle.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -143,6 +144,26 @@ void RXDocument::updateParagraphIndexes(qint64 index) {
         else
             setCleanParagraph(k);
     }
+}
+
+RXDocument::ParagraphsAside::ParagraphsAside(RXDocument& document, qint64 index)
+    : document(document) {
+    std::vector<std::shared_ptr<RXParagraph>>& list = document.paragraphs;
+    if (index < 0 || index + 1 >= document.getParagraphCount())
+        return;
+    const auto first = list.begin() + qsizetype(index + 1);
+    following.assign(std::make_move_iterator(first), std::make_move_iterator(list.end()));
+    list.erase(first, list.end());
+}
+
+void RXDocument::ParagraphsAside::putBack() {
+    if (following.empty())
+        return;
+    std::vector<std::shared_ptr<RXParagraph>>& list = document.paragraphs;
+    const qint64 back = document.getParagraphCount();
+    list.insert(list.end(), std::make_move_iterator(following.begin()), std::make_move_iterator(following.end()));
+    following.clear();
+    document.updateParagraphIndexes(back);
 }
 
 void RXDocument::markAllParagraphsDirty() {

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 constexpr quint32 kXmlPageWhite = 0xFFFFFF;
@@ -190,6 +191,11 @@ void RXDocument::xmlHandleInsertParagraphs(const XmlElement& element, bool takeS
         takeAttributes = offset == 0;
     offset += paragraph->insertXmlNode(*first, offset, takeAttributes);
     insertionPoint->setInsertionPoint(paragraph->getAbsoluteIndex(), offset, false, false);
+    // The paragraphs after the caret's wait aside while the new ones go in; the picture
+    // budget counted them before.
+    std::optional<ParagraphsAside> following;
+    if (element.childCount() > 1)
+        following.emplace(*this, paragraph->getAbsoluteIndex());
     for (qsizetype i = 1; i < element.childCount(); ++i) {
         const auto next = insertNewParagraph(paragraph, offset);
         paragraph = next.get();

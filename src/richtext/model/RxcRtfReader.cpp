@@ -69,6 +69,9 @@ RxcRtfReader::RxcRtfReader(RXDocument* document, bool useDocumentAttributes, boo
 }
 
 RxcRtfReader::~RxcRtfReader() {
+    // A parse that stopped midway leaves the document whole: what went in, then what was
+    // behind the caret.
+    following.reset();
     items.clear();
     currentParagraph.reset();
     doc = nullptr;
@@ -145,8 +148,13 @@ void RxcRtfReader::createNewParagraph(bool last) {
     } else {
         updateParagraphAttributes();
     }
-    if (!last)
-        currentParagraph = doc->insertNewParagraph(paragraph, caret.io.offset);
+    if (last)
+        return;
+    // The paragraphs after the caret's wait aside while the new ones go in; the picture
+    // budget counted them before.
+    if (!following)
+        following.emplace(*doc, paragraph->getAbsoluteIndex());
+    currentParagraph = doc->insertNewParagraph(paragraph, caret.io.offset);
 }
 
 void RxcRtfReader::updateParagraphAttributes() {
@@ -183,6 +191,8 @@ void RxcRtfReader::finish(const RTFDocumentAttributes& attributes) {
         createNewParagraph(true);
         items.clear();
     }
+    // Back before the page set-up and the drawing, which take in every paragraph.
+    following.reset();
     if (useDocumentAttributes)
         applyPageSetup(attributes);
     addStyleSheet();

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "richtext/model/RXDocument.h"
 #include "richtext/model/RXPointerList.h"
 #include "richtext/rtf/RTFReader.h"
 
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
-class RXDocument;
 class RXObject;
 class RXParagraph;
 
@@ -43,6 +44,7 @@ private:
     RXDocument* doc = nullptr;
     std::shared_ptr<RXParagraph> currentParagraph;
     RXPointerList<RXObject> items;
+    std::optional<RXDocument::ParagraphsAside> following;
     bool firstParagraph = true;
     bool useDocumentAttributes = false;
 };

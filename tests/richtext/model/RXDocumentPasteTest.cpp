@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <stdexcept>
+#include <vector>
 
 // Pasting text with tabs and line ends at the caret. The document puts the pieces of one
 // paragraph in together; the reference here puts each piece in on its own, as typing
@@ -343,5 +345,145 @@ TEST_F(RXDocumentPasteBeforeLeadingItemTest, PastedContentKeepsItsOrderInFrontOf
                 EXPECT_EQ(shown(*second).toStdString(), c.expected.toStdString());
             }
         }
+    }
+}
+
+// XML and RTF of several paragraphs pasted in front of paragraphs: those follow the pasted
+// ones whole, in their order, as the same paragraphs, and every paragraph is numbered by
+// its place and composed after.
+class RXDocumentPasteInFrontTest : public RXDocumentPasteTest {
+protected:
+    using Paste = std::function<void(RXDocument&)>;
+
+    static Paste xml(const QStringList& paragraphs) {
+        QString text = QStringLiteral("<x><Paragraphs>");
+        for (const QString& paragraph : paragraphs) {
+            text += paragraph.isEmpty()
+                        ? QStringLiteral("<RXParagraph/>")
+                        : QStringLiteral("<RXParagraph><RXStyleRun t=\"%1\"/></RXParagraph>").arg(paragraph);
+        }
+        text += QStringLiteral("</Paragraphs></x>");
+        return [text](RXDocument& d) { d.insertXml(text, false, false); };
+    }
+
+    static Paste rtf(const char* text) {
+        const QByteArray bytes(text);
+        return [bytes](RXDocument& d) { d.insertRtfString(bytes); };
+    }
+
+    QStringList texts() const {
+        QStringList out;
+        for (qint64 i = 0; i < document->getParagraphCount(); ++i)
+            out << document->getParagraph(i)->getText(false);
+        return out;
+    }
+
+    std::vector<std::shared_ptr<RXParagraph>> paragraphsFrom(qint64 first) const {
+        std::vector<std::shared_ptr<RXParagraph>> out;
+        for (qint64 i = first; i < document->getParagraphCount(); ++i)
+            out.push_back(document->getParagraph(i));
+        return out;
+    }
+
+    // Numbered by place, and clean after a composition.
+    void expectNumberedAndComposed() {
+        for (qint64 i = 0; i < document->getParagraphCount(); ++i)
+            EXPECT_EQ(document->getParagraph(i)->getAbsoluteIndex(), i);
+        document->compose();
+        for (qint64 i = 0; i < document->getParagraphCount(); ++i)
+            EXPECT_FALSE(document->getParagraph(i)->isDirty()) << "paragraph " << i;
+        EXPECT_FALSE(document->hasDirtyParagraphs());
+    }
+};
+
+TEST_F(RXDocumentPasteInFrontTest, FollowingParagraphsStayBehindThePastedOnesInOrder) {
+    struct Case {
+        const char* name;
+        Start start;
+        Paste paste;
+        QStringList expected;
+        // The caret's paragraph and offset after.
+        qint64 paragraph, offset;
+    };
+    const QStringList abcdef{QStringLiteral("[ab]"), QStringLiteral("[cd]"), QStringLiteral("[ef]")};
+    const Case cases[] = {
+        {"XML within the first", {abcdef, 0, 1}, xml({"X", "Y", "Z"}), {"aX", "Y", "Zb", "cd", "ef"}, 2, 1},
+        {"XML at a paragraph's start", {abcdef, 1, 0}, xml({"X", "Y", "Z"}), {"ab", "X", "Y", "Zcd", "ef"}, 3, 1},
+        {"XML ending in an empty paragraph", {abcdef, 0, 2}, xml({"X", "Y", ""}), {"abX", "Y", "", "cd", "ef"}, 2, 0},
+        {"XML in the last paragraph", {abcdef, 2, 1}, xml({"X", "Y"}), {"ab", "cd", "eX", "Yf"}, 3, 1},
+        {"XML over a selection across paragraphs",
+         {{"[ab]", "[cd]", "[ef]", "[gh]"}, 0, 1, 0, 1, 1, 1},
+         xml({"X", "Y", "Z"}),
+         {"aX", "Y", "Zd", "ef", "gh"},
+         2,
+         1},
+        {"RTF within the first", {abcdef, 0, 1}, rtf("{\\rtf1 X\\par Y\\par Z}"), {"aX", "Y", "Zb", "cd", "ef"}, 2, 1},
+        {"RTF at a paragraph's start", {abcdef, 1, 0}, rtf("{\\rtf1 X\\par Y\\par Z}"), {"ab", "X", "Y", "Zcd", "ef"},
+         3, 1},
+        {"RTF ending in a paragraph mark", {abcdef, 0, 2}, rtf("{\\rtf1 X\\par Y\\par}"),
+         {"abX", "Y", "", "cd", "ef"}, 2, 0},
+        {"RTF line ends", {abcdef, 0, 1}, rtf("{\\rtf1 X\\line Y\\par Z}"), {"aX", "Y", "Zb", "cd", "ef"}, 2, 1},
+        {"RTF in the last paragraph", {abcdef, 2, 1}, rtf("{\\rtf1 X\\par Y}"), {"ab", "cd", "eX", "Yf"}, 3, 1},
+        {"RTF over a selection across paragraphs",
+         {{"[ab]", "[cd]", "[ef]", "[gh]"}, 0, 1, 0, 1, 1, 1},
+         rtf("{\\rtf1 X\\par Y\\par Z}"),
+         {"aX", "Y", "Zd", "ef", "gh"},
+         2,
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setUp(c.start);
+        const qint64 followingCount = c.start.toParagraph >= 0 ? c.start.paragraphs.size() - 1 - c.start.toParagraph
+                                                                : c.start.paragraphs.size() - 1 - c.start.paragraph;
+        const auto following = paragraphsFrom(c.start.toParagraph >= 0 ? c.start.toParagraph + 1
+                                                                        : c.start.paragraph + 1);
+        ASSERT_EQ(qint64(following.size()), followingCount);
+        // The control is asked to compose and draw the whole document.
+        QList<qint64> countsAtUpdates;
+        control.onUpdate = [&](bool, bool) { countsAtUpdates << document->getParagraphCount(); };
+        c.paste(*document);
+        control.onUpdate = nullptr;
+        for (const qint64 count : countsAtUpdates)
+            EXPECT_EQ(count, c.expected.size());
+        EXPECT_EQ(texts(), c.expected);
+        EXPECT_EQ(caret().io.paragraph, c.paragraph);
+        EXPECT_EQ(caret().io.offset, c.offset);
+        EXPECT_EQ(caret().getCurrentParagraph(), document->getParagraph(c.paragraph).get());
+        // The same paragraphs, not copies of them.
+        const auto after = paragraphsFrom(c.expected.size() - followingCount);
+        EXPECT_EQ(after, following);
+        expectNumberedAndComposed();
+    }
+}
+
+// A paste that fails midway leaves the document whole: what went in so far, then every
+// paragraph that was behind the caret, in order, as a document that composes.
+TEST_F(RXDocumentPasteInFrontTest, APasteFailingMidwayLeavesTheFollowingParagraphs) {
+    const struct {
+        const char* name;
+        Paste paste;
+    } pastes[] = {
+        {"XML", xml({"P", "Q", "R", "S", "T"})},
+        {"RTF", rtf("{\\rtf1 P\\par Q\\par R\\par S\\par T}")},
+        {"text", [](RXDocument& d) { d.insertString(QStringLiteral("P\rQ\rR\rS\rT"), nullptr); }},
+    };
+    for (const auto& paste : pastes) {
+        SCOPED_TRACE(paste.name);
+        setUp({{"[ab]", "[cd]", "[ef]"}, 0, 1});
+        const auto following = paragraphsFrom(1);
+        int moves = 0;
+        control.onInsertionPointChanged = [&moves](const RXInsertionOffset&, RXInsertionOffset&) {
+            if (++moves == 3)
+                throw std::runtime_error("the host failed");
+        };
+        EXPECT_THROW(paste.paste(*document), std::runtime_error);
+        control.onInsertionPointChanged = nullptr;
+        const QStringList all = texts();
+        ASSERT_GE(all.size(), 4);
+        EXPECT_TRUE(all.front().startsWith(QLatin1Char('a'))) << all.join(u'|').toStdString();
+        EXPECT_EQ(paragraphsFrom(all.size() - 2), following) << all.join(u'|').toStdString();
+        EXPECT_EQ(all.mid(all.size() - 2), (QStringList{"cd", "ef"}));
+        expectNumberedAndComposed();
     }
 }

@@ -462,6 +462,46 @@ TEST_F(RXPictureBudgetTest, ADocumentsBudgetCountsThePicturesItHolds) {
     EXPECT_EQ(budget.remaining(), RXPictureBudget::kPixels - document->getPicturePixels());
 }
 
+// Pictures behind the caret count while a paste of several paragraphs goes in front of
+// them: beside a held picture of 32 megapixels there is room for one more such picture only.
+TEST_F(RXPictureBudgetTest, APasteInFrontOfAPictureIsJudgedWithThatPictureCounted) {
+    const QString shown = QStringLiteral("<RXPicture w=\"1\" h=\"1\" d=\"AAAA\" sw=\"8000\" sh=\"4000\"/>");
+    const QByteArray framed = RTFUtilities::binaryToHex(pngOf(twoByOne()));
+    const struct {
+        const char* name;
+        std::function<void(RXDocument&)> paste;
+        QString letters;
+    } pastes[] = {
+        {"XML",
+         [&](RXDocument& d) {
+             d.insertXml(QStringLiteral("<x><Paragraphs><RXParagraph><RXStyleRun t=\"p\"/>") + shown +
+                             QStringLiteral("</RXParagraph><RXParagraph><RXStyleRun t=\"q\"/>") + shown +
+                             QStringLiteral("</RXParagraph></Paragraphs></x>"),
+                         false, false);
+         },
+         QStringLiteral("ap|qb|y|")},
+        {"RTF",
+         [&](RXDocument& d) {
+             d.insertRtfString("{\\rtf1 p{\\pict\\wmetafile8\\picw32767\\pich1024 " + framed +
+                               "}\\par q{\\pict\\wmetafile8\\picw32767\\pich1024 " + framed + "}\\par}");
+         },
+         QStringLiteral("ap|q|b|y|")},
+    };
+    for (const auto& paste : pastes) {
+        SCOPED_TRACE(paste.name);
+        document->setXML(QStringLiteral("<root><Paragraphs><RXParagraph><RXStyleRun t=\"ab\"/></RXParagraph>"
+                                        "<RXParagraph><RXStyleRun t=\"y\"/>") +
+                         shown + QStringLiteral("</RXParagraph></Paragraphs></root>"));
+        ASSERT_EQ(pictureCount(), 1);
+        document->setInsertionPoint(0, 1, false);
+        paste.paste(*document);
+        EXPECT_EQ(letters(), paste.letters);
+        EXPECT_EQ(pictureCount(), 2);
+        EXPECT_TRUE(document->getPictureRefusal().contains(QStringLiteral("megapixels in all")))
+            << document->getPictureRefusal().toStdString();
+    }
+}
+
 TEST_F(RXPictureBudgetTest, AFailedLoadReportsItsOwnErrorOnly) {
     const ReportedErrors errors;
     EXPECT_ANY_THROW(document->setXML(
