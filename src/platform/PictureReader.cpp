@@ -158,36 +158,52 @@ template <typename Visit> bool forEachEmfDib(const QByteArray& emf, Visit visit)
 
 } // namespace
 
+namespace {
+
+// An image reader over the bytes, and the size their header declares (invalid when it
+// declares none, or the bytes are no image Qt can read). Nothing is decoded.
+class HeaderReader {
+public:
+    HeaderReader(const QByteArray& bytes, const char* format) {
+        if (bytes.isEmpty())
+            return;
+        mBuffer.setData(bytes);
+        mBuffer.open(QIODevice::ReadOnly);
+        mReader.setDevice(&mBuffer);
+        if (format)
+            mReader.setFormat(format);
+        if (!mReader.canRead())
+            return;
+        const QSize size = mReader.size();
+        if (size.isValid() && !size.isEmpty())
+            mSize = size;
+    }
+    QSize size() const { return mSize; }
+    QImageReader& reader() { return mReader; }
+
+private:
+    QBuffer mBuffer;
+    QImageReader mReader;
+    QSize mSize;
+};
+
+} // namespace
+
 QSize PictureReader::imageFileSize(const QByteArray& bytes, const char* format) {
-    if (bytes.isEmpty())
-        return {};
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, format ? QByteArray(format) : QByteArray());
-    if (!reader.canRead())
-        return {};
-    const QSize size = reader.size();
-    return size.isValid() && !size.isEmpty() ? size : QSize();
+    return HeaderReader(bytes, format).size();
 }
 
 QImage PictureReader::decodeImageFile(const QByteArray& bytes, const char* format) {
-    if (bytes.isEmpty())
-        return {};
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, format ? QByteArray(format) : QByteArray());
-    if (!reader.canRead())
-        return {};
     // The declared size decides before a single pixel is allocated; a file that declares
     // none cannot be judged, and is not read.
-    const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty() || !fitsLimit(size))
+    HeaderReader header(bytes, format);
+    const QSize size = header.size();
+    if (!size.isValid() || !fitsLimit(size))
         return {};
     // The picture may come out turned, never larger than declared.
     QImage image;
-    if (!reader.read(&image) || qint64(image.width()) * image.height() > qint64(size.width()) * size.height())
+    if (!header.reader().read(&image) ||
+        qint64(image.width()) * image.height() > qint64(size.width()) * size.height())
         return {};
     return image;
 }
