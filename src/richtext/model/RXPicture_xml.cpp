@@ -208,6 +208,9 @@ void RXPicture::getXML(XmlElement& paragraphElement) {
 }
 
 void RXPicture::computeSavedForms() {
+    // One form after the other, and the pixel text kept as it is built: the text returned as
+    // a QString would hold it twice more for nothing.
     getPictureRTFData();
-    getPictureHexData();
+    if (hexPictureCache.isEmpty())
+        hexPictureCache = pixelText(originalPicture);
 }

@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QHash>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -213,8 +214,20 @@ void initialize() {
 QByteArray convertPNG(const QImage& picture) {
     if (picture.isNull())
         throw NilObjectException(QStringLiteral("Nil Picture"));
-    return "{\\pict \\pngblip \\picw" + QByteArray::number(picture.width()) + " \\pich" +
-           QByteArray::number(picture.height()) + " " + binaryToHex(pictureToPNGString(picture)) + "}";
+    const QByteArray head = "{\\pict \\pngblip \\picw" + QByteArray::number(picture.width()) + " \\pich" +
+                            QByteArray::number(picture.height()) + " ";
+    const QByteArray png = pictureToPNGString(picture);
+    // The hexadecimal digits go straight into the group: no text of them is made beside it.
+    QByteArray group(head.size() + png.size() * 2 + 1, Qt::Uninitialized);
+    char* target = std::copy(head.cbegin(), head.cend(), group.data());
+    const auto& table = hexTable();
+    for (const char byte : png) {
+        const auto& pair = table[uchar(byte)];
+        *target++ = pair[0];
+        *target++ = pair[1];
+    }
+    *target = '}';
+    return group;
 }
 
 QByteArray pictureToPNGString(const QImage& picture) {

@@ -6,6 +6,7 @@
 #include "core/UnhandledExceptions.h"
 #include "richtext/model/RXParagraph.h"
 #include "richtext/model/RXPicture.h"
+#include "richtext/model/RXUpdateDataTimer.h"
 #include "richtext/model/RXUtilities.h"
 #include "richtext/rtf/RTFUtilities.h"
 #include "support/FixedTextMeasurer.h"
@@ -23,6 +24,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -55,6 +57,8 @@ long statusKilobytes(const char* field) {
 // forked copy of this program could inherit a lock that another thread held.
 constexpr char kCaseVariable[] = "FULGARA_PICTURE_LIMIT_CASE";
 constexpr char kLimitVariable[] = "FULGARA_PICTURE_LIMIT_MB";
+// The child's answer when its case ran and held: a program that ran no case ends with 0.
+constexpr int kCaseHeld = 42;
 
 // Runs the named case of LimitedLoads in a new process of this program whose address space
 // may grow by `megabytes` at most: true when the load finished there and its checks held.
@@ -63,13 +67,16 @@ bool withinAddressSpace(long megabytes, const QString& name) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(kCaseVariable), name);
     environment.insert(QString::fromLatin1(kLimitVariable), QString::number(megabytes));
+    // The child runs its one case whichever share of the cases this process runs.
+    environment.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+    environment.remove(QStringLiteral("GTEST_SHARD_INDEX"));
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QStringLiteral("/proc/self/exe"),
                 {QStringLiteral("--gtest_filter=RXPictureBudgetTest.DISABLED_LimitedLoad"),
                  QStringLiteral("--gtest_also_run_disabled_tests")});
     child.waitForFinished(-1);
-    return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    return child.exitStatus() == QProcess::NormalExit && child.exitCode() == kCaseHeld;
 }
 
 // Processor seconds a limited case may use: a decode that should not happen takes more, and
@@ -259,6 +266,17 @@ struct BoundedRun {
     QString letters;
 };
 
+std::vector<RXPicture*> picturesOf(RXDocument& document) {
+    std::vector<RXPicture*> pictures;
+    for (qint64 i = 0; i < document.getParagraphCount(); ++i) {
+        RXParagraph* paragraph = document.getParagraph(i).get();
+        for (qint64 k = 0; k < paragraph->getItemCount(); ++k)
+            if (auto* picture = dynamic_cast<RXPicture*>(paragraph->getItem(k).get()))
+                pictures.push_back(picture);
+    }
+    return pictures;
+}
+
 const QByteArray& largePng() {
     static const QByteArray png = pngOfSize(8000, 4000);
     return png;
@@ -294,6 +312,26 @@ const std::vector<BoundedRun>& boundedRuns() {
          setRtf, 2, QStringLiteral("ab||")},
         {"two frames that fill the budget", 600,
          [] { return rtfOf(pictureGroup("\\wmetafile8\\picw8192\\pich4095", pngOf(twoByOne()), 2)); }, setRtf,
+         2, QStringLiteral("ab||")},
+        // The saved forms are refreshed in the background after the load, each picture's in
+        // turn, and then written: together they stay within about twice the pixels (256 MB
+        // of them). The address space runs near 300 MB above what is resident: this run needs
+        // about 810 MB of it, and needed 1,100 when the pixel text was held three times over.
+        {"a load that fills the budget, its saved forms refreshed and written as RTF", 920,
+         [] { return rtfOf(pictureGroup("\\pngblip", pngOfSize(8192, 4096), 2)); },
+         [](RXDocument& d, const QByteArray& rtf) {
+             d.setRTF(rtf);
+             RXUpdateDataTimer& refresh = *d.getUpdateDataTimer();
+             while (refresh.isActive())
+                 refresh.Action();
+             // A refresh that ran short of memory leaves a form empty and only warns.
+             for (RXPicture* picture : picturesOf(d))
+                 if (picture->needsUpdate || picture->hexPictureCache.size() != 8192 * 4096 * 4 ||
+                     !picture->rtfPictData.endsWith("0049454E44AE426082}"))
+                     throw std::runtime_error("a picture's saved forms were not refreshed");
+             if (d.getRTF().count("\\picw8192 \\pich4096") != 2)
+                 throw std::runtime_error("the pictures were not written");
+         },
          2, QStringLiteral("ab||")},
         {"pictures without a stored size shown at 4000 x 4000", 400,
          [] {
@@ -343,7 +381,7 @@ TEST_F(RXPictureBudgetTest, DISABLED_LimitedLoad) {
         } catch (...) {
             held = false;
         }
-        _exit(held ? 0 : 1);
+        _exit(held ? kCaseHeld : 1);
     }
     const size_t index = name.toULong();
     if (index >= limitedLoads().size() || !limitAddressSpace())
@@ -360,7 +398,7 @@ TEST_F(RXPictureBudgetTest, DISABLED_LimitedLoad) {
     } catch (...) {
         held = false;
     }
-    _exit(held ? 0 : 1);
+    _exit(held ? kCaseHeld : 1);
 }
 
 TEST_F(RXPictureBudgetTest, WhatADocumentHoldsStaysWithinMemoryAndTime) {
