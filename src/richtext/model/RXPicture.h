@@ -186,6 +186,9 @@ private:
     void drawHandlesAndBorder(QPainter& g, qint64 x, qint64 top, qint64 y, qint64 w, qint64 h);
     void drawLines(QPainter& g, qint64 w, qint64 x, qint64 y, bool printing, double scale);
     void pageLimits(qint64& maxWidth, qint64& maxHeight) const;
+    // Shrinks a shown size of width × height at the display scale, in its proportions, until
+    // the document's pictures with this one shown at it fit their budget.
+    void holdWithinBudget(qint64& width, qint64& height) const;
 };
 
 // The pixels that a document's pictures may hold, stored and shown sizes together. What

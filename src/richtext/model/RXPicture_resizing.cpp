@@ -5,6 +5,7 @@
 #include "platform/paint/SystemColors.h"
 #include "richtext/model/GraphicsStuff.h"
 #include "richtext/model/IRichTextControl.h"
+#include "richtext/model/RXDocument.h"
 
 #include <QPainter>
 
@@ -137,6 +138,7 @@ void RXPicture::resizePictureMouseDrag(qint64 handle, qint64 left, qint64 top, q
     qint64 newW = w + dW;
     qint64 newH = h + dH;
     checkDimensions(newW, newH, maxW, maxH, keepProportions);
+    holdWithinBudget(newW, newH);
     if (newW == display.width() && newH == display.height())
         resetSize();
     else
@@ -144,6 +146,36 @@ void RXPicture::resizePictureMouseDrag(qint64 handle, qint64 left, qint64 top, q
     calculateScaleFactor();
     if (!keepProportions && !scaledPicture.isNull())
         slope = double(scaledPicture.height()) / double(scaledPicture.width());
+}
+
+void RXPicture::holdWithinBudget(qint64& width, qint64& height) const {
+    if (!doc || display.isNull() || width <= 0 || height <= 0)
+        return;
+    // What the picture would hold shown at that size, counted as getHeldPixels counts it.
+    const auto shownPixels = [&](qint64 w, qint64 h) {
+        const double atScaleOne = std::trunc(double(currentWidth) * double(w) / double(display.width())) *
+                                  std::trunc(double(currentHeight) * double(h) / double(display.height()));
+        return std::max(atScaleOne, double(w) * double(h));
+    };
+    const double source = double(originalPicture.width()) * double(originalPicture.height());
+    // A shown size up to the source's costs nothing beside it.
+    if (shownPixels(width, height) <= source)
+        return;
+    const double others = std::max<double>(double(doc->getPicturePixels() - getHeldPixels()), 0.0);
+    const double allowed = std::max(source, double(RXPictureBudget::kPixels) - others - source);
+    const double wanted = shownPixels(width, height);
+    if (wanted <= allowed)
+        return;
+    const double factor = std::sqrt(allowed / wanted);
+    width = std::max(kResizeMinimumSide, truncResize64(double(width) * factor));
+    height = std::max(kResizeMinimumSide, truncResize64(double(height) * factor));
+    // Whole pixels may leave it a row or a column over.
+    while (shownPixels(width, height) > allowed && (width > kResizeMinimumSide || height > kResizeMinimumSide)) {
+        if (width >= height && width > kResizeMinimumSide)
+            --width;
+        else
+            --height;
+    }
 }
 
 void RXPicture::findDeltas(qint64 width, qint64 height, qint64& deltaWidth, qint64& deltaHeight) {

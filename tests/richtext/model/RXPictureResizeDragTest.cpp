@@ -4,6 +4,8 @@
 
 #include "richtext/model/RXPicture.h"
 
+#include <QSize>
+
 namespace {
 
 // The default page is 8.5 × 11 inches with 1-inch margins: 468 × 648 pixels at scale 1.
@@ -64,6 +66,42 @@ TEST_F(RXPictureResizeDragTest, StepsFollowOneAnotherFromWhatTheLastOneShowed) {
     p->resizePictureMouseDrag(8, 0, 0, 200, 100, false);
     EXPECT_TRUE(p->getScaledPicture().isNull());
     EXPECT_EQ(p->getPicture().size(), QSize(200, 100));
+}
+
+// A handle dragged as far as the page allows cannot take the document's pictures past their
+// budget: the drag stops where the budget does, in the proportions it gives, so that what the
+// document holds it still writes and reads back whole.
+TEST_F(RXPictureResizeDragTest, ADragStopsWhereThePictureBudgetDoes) {
+    control.allowPictures = true;
+    // Zoomed out, large sizes cost few pixels on screen.
+    control.displayScale = 0.1;
+    const QString shownLarge = QStringLiteral("<RXPicture w=\"1\" h=\"1\" d=\"AAAA\" sw=\"8000\" sh=\"4000\"/>");
+    const struct {
+        const char* what;
+        qint64 handle, x, y;
+        bool keep;
+        double aspect;
+    } cases[] = {
+        {"corner in proportion", 8, 500, 500, true, 1.0},
+        {"free corner", 8, 600, 300, false, 0.5},
+        {"corner in proportion past the page", 8, 3000, 3000, true, 1.0},
+    };
+    for (const auto& c : cases) {
+        document->setXML(QStringLiteral("<root><Paragraphs><RXParagraph>") + shownLarge + shownLarge +
+                         QStringLiteral("</RXParagraph></Paragraphs></root>"));
+        document->setPageSize(100, 100);
+        auto p = picture(100, 100);
+        paragraphWith(1, {p});
+        const qint64 others = document->getPicturePixels() - p->getHeldPixels();
+        ASSERT_GT(others, 64'000'000) << c.what;
+        p->resizePictureMouseDrag(c.handle, 0, 0, c.x, c.y, c.keep);
+        EXPECT_LE(document->getPicturePixels(), RXPictureBudget::kPixels) << c.what;
+        // Held to the budget rather than refused: near all that is left is taken (a pixel on
+        // screen is ten a side here).
+        EXPECT_GT(document->getPicturePixels(), RXPictureBudget::kPixels - 100'000) << c.what;
+        const QSize shown = p->getPicture().size();
+        EXPECT_NEAR(double(shown.height()) / double(shown.width()), c.aspect, 0.02) << c.what;
+    }
 }
 
 } // namespace
