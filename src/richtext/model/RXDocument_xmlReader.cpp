@@ -49,7 +49,9 @@ bool RXDocument::isUsablePageSetup(double width, double height, double top, doub
 
 void RXDocument::setXML(const QString& text) {
     clearParagraphs();
-    if (text.trimmed().isEmpty()) {
+    // Looked at in place: the text the program writes ends in a line break, and a trimmed
+    // copy of a large one would double the load's peak.
+    if (QStringView(text).trimmed().isEmpty()) {
         addNewParagraph();
         return;
     }

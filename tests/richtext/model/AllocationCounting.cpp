@@ -1,0 +1,36 @@
+#include "AllocationCounting.h"
+
+namespace AllocationCounting {
+std::atomic<bool> counting{false};
+std::atomic<std::size_t> allocated{0};
+std::atomic<std::size_t> largest{0};
+} // namespace AllocationCounting
+
+#if FULGARA_COUNTS_ALLOCATIONS
+namespace {
+void note(std::size_t size) {
+    using namespace AllocationCounting;
+    if (!counting.load(std::memory_order_relaxed))
+        return;
+    allocated.fetch_add(size, std::memory_order_relaxed);
+    std::size_t seen = largest.load(std::memory_order_relaxed);
+    while (size > seen && !largest.compare_exchange_weak(seen, size, std::memory_order_relaxed)) {
+    }
+}
+} // namespace
+
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_realloc(void* pointer, std::size_t size);
+
+void* malloc(std::size_t size) {
+    note(size);
+    return __libc_malloc(size);
+}
+
+void* realloc(void* pointer, std::size_t size) {
+    note(size);
+    return __libc_realloc(pointer, size);
+}
+}
+#endif
