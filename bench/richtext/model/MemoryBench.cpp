@@ -9,7 +9,8 @@
 // empty paragraph elements without attributes, BM_MemoryEmptyParagraphsOwnXml the XML that
 // getXML writes for that many empty paragraphs, BM_MemoryAlternatingRuns one paragraph of
 // that many runs that alternate between bold and plain. `bytes_per_item` is the figure,
-// `peak_MB` the whole peak and `input_MB` the input's size.
+// `peak_MB` the whole peak and `input_MB` the input's size; a load that does not give the
+// paragraphs counted on is reported as an error.
 #include "richtext/model/RXDocument.h"
 #include "richtext/model/RXPage.h"
 #include "richtext/model/RXUtilities.h"
@@ -39,8 +40,8 @@ public:
 };
 
 // Loads the input into a new document of `control`, composes it whole and draws every page,
-// as a control does.
-void loadComposeAndDraw(QuietControl& control, const std::function<void(RXDocument&)>& load) {
+// as a control does; answers the number of paragraphs loaded.
+qint64 loadComposeAndDraw(QuietControl& control, const std::function<void(RXDocument&)>& load) {
     RXDocument document(&control);
     control.doc = &document;
     document.deleteAll();
@@ -54,6 +55,7 @@ void loadComposeAndDraw(QuietControl& control, const std::function<void(RXDocume
             document.getPage(i)->drawPageViewMode(&g, &document, 0, 0, &document.getInsertionPoint(), false, 1.0);
     }
     control.doc = nullptr;
+    return document.getParagraphCount();
 }
 
 // A control as a window shows it: page view in a 700 x 800 display.
@@ -73,10 +75,12 @@ void showSmallDocuments(QuietControl& control) {
 struct Peaks {
     long firstUse;
     long document;
+    qint64 paragraphs;
 };
 
-void report(benchmark::State& state, qint64 items, qsizetype inputBytes, const std::function<void(RXDocument&)>& load) {
-    Peaks peaks{-1, -1};
+void report(benchmark::State& state, qint64 items, qint64 paragraphs, qsizetype inputBytes,
+            const std::function<void(RXDocument&)>& load) {
+    Peaks peaks{-1, -1, -1};
     for (auto _ : state) {
         peaks = inChildProcess(
             [&] {
@@ -90,11 +94,13 @@ void report(benchmark::State& state, qint64 items, qsizetype inputBytes, const s
                 QuietControl control;
                 setUpControl(control);
                 showSmallDocuments(control);
-                measured.document = peakFromHere([&] { loadComposeAndDraw(control, load); });
+                measured.document = peakFromHere([&] { measured.paragraphs = loadComposeAndDraw(control, load); });
                 return measured;
             },
-            Peaks{-1, -1});
+            Peaks{-1, -1, -1});
     }
+    if (peaks.paragraphs != paragraphs)
+        state.SkipWithError("the input did not load as that many paragraphs");
     state.counters["bytes_per_item"] = double(peaks.document) / double(items);
     state.counters["peak_MB"] = double(peaks.document) / 1e6;
     state.counters["first_use_MB"] = double(peaks.firstUse) / 1e6;
@@ -104,9 +110,10 @@ void report(benchmark::State& state, qint64 items, qsizetype inputBytes, const s
 void BM_MemoryEmptyParagraphsRtf(benchmark::State& state) {
     const qint64 count = state.range(0);
     QByteArray rtf = "{\\rtf1 ";
-    rtf += QByteArray("\\par ").repeated(count);
+    // The text after the last paragraph mark is a paragraph too.
+    rtf += QByteArray("\\par ").repeated(count - 1);
     rtf += "}";
-    report(state, count, rtf.size(), [&](RXDocument& d) { d.setRTF(rtf); });
+    report(state, count, count, rtf.size(), [&](RXDocument& d) { d.setRTF(rtf); });
 }
 
 void BM_MemoryEmptyParagraphsXml(benchmark::State& state) {
@@ -114,7 +121,7 @@ void BM_MemoryEmptyParagraphsXml(benchmark::State& state) {
     const QString xml = QStringLiteral("<root><Paragraphs>") +
                         QStringLiteral("<RXParagraph><RXStyleRun/></RXParagraph>").repeated(count) +
                         QStringLiteral("</Paragraphs></root>");
-    report(state, count, xml.toUtf8().size(), [&](RXDocument& d) { d.setXML(xml); });
+    report(state, count, count, xml.toUtf8().size(), [&](RXDocument& d) { d.setXML(xml); });
 }
 
 // The XML the program itself writes for that many empty paragraphs, read back.
@@ -130,7 +137,7 @@ void BM_MemoryEmptyParagraphsOwnXml(benchmark::State& state) {
         document.setRTF(QByteArray("{\\rtf1 ") + QByteArray("\\par ").repeated(count - 1) + QByteArray("}"));
         xml = document.getXML();
     }
-    report(state, count, xml.toUtf8().size(), [&](RXDocument& d) { d.setXML(xml); });
+    report(state, count, count, xml.toUtf8().size(), [&](RXDocument& d) { d.setXML(xml); });
 }
 
 void BM_MemoryAlternatingRuns(benchmark::State& state) {
@@ -138,7 +145,7 @@ void BM_MemoryAlternatingRuns(benchmark::State& state) {
     QByteArray rtf = "{\\rtf1 ";
     rtf += QByteArray("{\\b a}{b}").repeated(count / 2);
     rtf += "}";
-    report(state, count, rtf.size(), [&](RXDocument& d) { d.setRTF(rtf); });
+    report(state, count, 1, rtf.size(), [&](RXDocument& d) { d.setRTF(rtf); });
 }
 
 } // namespace
