@@ -91,6 +91,9 @@ void RXDocument::setXML(const QString& text) {
         // Outside its constructor the document always holds a paragraph.
         if (paragraphs.empty())
             addNewParagraph();
+        // The table grew by doubling while the text was read: kept so, up to a pointer
+        // for every paragraph would stay unused while the document is open.
+        paragraphs.shrink_to_fit();
         setInsertionPoint(qint64(0), qint64(0), false);
     } catch (...) {
         clearParagraphs();

@@ -29,6 +29,10 @@ extern std::atomic<std::size_t> allocated;
 // The largest single block asked for while counting.
 extern std::atomic<std::size_t> largest;
 
+// The bytes the C library's allocator holds for the program now, in blocks given out; 0
+// where blocks are not counted.
+std::size_t liveHeap();
+
 // Counts what `work` allocates, from zero.
 template <typename Work>
 void count(Work work) {

@@ -3,7 +3,53 @@
 
 namespace {
 
-using DocumentLoadAllocation = ModelFixture;
+class DocumentLoadAllocation : public ModelFixture {
+protected:
+    // The heap a new document keeps per paragraph after a load of `count` empty paragraphs,
+    // from RTF or from XML, composed in page view (the paragraphs waiting for composition
+    // are counted until it).
+    double bytesPerParagraphLoaded(qint64 count, bool fromRtf) {
+        const QByteArray rtf = "{\\rtf1 " + QByteArray("\\par ").repeated(count - 1) + "}";
+        const QString xml = QStringLiteral("<root><Paragraphs>") +
+                            QStringLiteral("<RXParagraph><RXStyleRun/></RXParagraph>").repeated(count) +
+                            QStringLiteral("</Paragraphs></root>");
+        control.mode = 0;
+        document = std::make_unique<RXDocument>(&control, 0x808080);
+        control.doc = document.get();
+        document->deleteAll();
+        // The fake's record of calls is no part of the document.
+        const auto dropRecord = [this] {
+            control.log = QStringList();
+            control.pageEvents = {};
+        };
+        dropRecord();
+        const std::size_t before = AllocationCounting::liveHeap();
+        if (fromRtf)
+            document->setRTF(rtf);
+        else
+            document->setXML(xml);
+        document->markAllParagraphsDirty();
+        document->markAllPagesDirty();
+        document->compose();
+        dropRecord();
+        EXPECT_EQ(document->getParagraphCount(), count);
+        return double(AllocationCounting::liveHeap() - before) / double(count);
+    }
+};
+
+// The document's table of paragraphs grows by doubling while a file is read; kept so after
+// the load, one paragraph past a power of two would cost a whole pointer again for every
+// paragraph, for as long as the document is open.
+TEST_F(DocumentLoadAllocation, aLoadedDocumentKeepsNoSpareRoomForParagraphs) {
+    if (!FULGARA_COUNTS_ALLOCATIONS)
+        GTEST_SKIP() << "the heap is measured only with the C library's own allocator";
+    for (const bool fromRtf : {false, true}) {
+        const double atPowerOfTwo = bytesPerParagraphLoaded(8192, fromRtf);
+        const double justPast = bytesPerParagraphLoaded(8193, fromRtf);
+        EXPECT_LT(justPast - atPowerOfTwo, 4.0)
+            << (fromRtf ? "RTF: " : "XML: ") << atPowerOfTwo << " then " << justPast << " bytes a paragraph";
+    }
+}
 
 // A load takes the text a slice at a time: the XML the program writes ends in a line
 // break, and a trimmed copy of it to see whether it is empty would double the load's
