@@ -51,6 +51,37 @@ TEST_F(DocumentLoadAllocation, aLoadedDocumentKeepsNoSpareRoomForParagraphs) {
     }
 }
 
+// Reading a short file into a document that held a long one: the tables the long one needed
+// (of its paragraphs, and of their parts on the one page outside page view) would stay until
+// the document closes.
+TEST_F(DocumentLoadAllocation, aShortFileReadAfterALongOneKeepsNoTableOfIt) {
+    if (!FULGARA_COUNTS_ALLOCATIONS)
+        GTEST_SKIP() << "the heap is measured only with the C library's own allocator";
+    const auto bare = [](qint64 count) {
+        return QStringLiteral("<root><Paragraphs>") +
+               QStringLiteral("<RXParagraph><RXStyleRun/></RXParagraph>").repeated(count) +
+               QStringLiteral("</Paragraphs></root>");
+    };
+    const QString longText = bare(50000);
+    const QString shortText = bare(2);
+    document->deleteAll();
+    // The fake's record of calls is no part of the document.
+    control.log = QStringList();
+    const std::size_t before = AllocationCounting::liveHeap();
+    // Each composed, as the control composes what it loads.
+    document->setXML(longText);
+    document->compose();
+    document->setXML(shortText);
+    document->compose();
+    ASSERT_EQ(document->getParagraphCount(), 2);
+    control.log = QStringList();
+    control.pageEvents = {};
+    // The long document's tables: 50,000 pointers of 16 bytes for its paragraphs, as many
+    // for their parts on the one page outside page view, and half as much for the ids of
+    // those parts when they were taken off it.
+    EXPECT_LT(AllocationCounting::liveHeap() - before, std::size_t(100000));
+}
+
 // A load takes the text a slice at a time: the XML the program writes ends in a line
 // break, and a trimmed copy of it to see whether it is empty would double the load's
 // peak for a document of many small paragraphs.
