@@ -1,11 +1,16 @@
-// Resident memory per empty paragraph and per style run: the peak a load raises the resident
-// memory by, composed and every page drawn, over the number of paragraphs or runs, each
-// measured in a child process of its own so that nothing run before counts.
+// Resident memory per empty paragraph and per style run: the peak a document's load raises
+// the resident memory by, composed and every page drawn, over the number of paragraphs or
+// runs, each measured in a child process of its own so that nothing run before counts.
+// The document is measured as a user's is: in a control that has already shown one, so the
+// figure leaves out what the first document of a process costs once whatever it holds (the
+// control's display, Qt's fonts and glyph caches); that part is `first_use_MB`. The input
+// text is the caller's and is held before the load starts.
 // BM_MemoryEmptyParagraphsRtf loads "\par" repeated, BM_MemoryEmptyParagraphsXml that many
 // empty paragraph elements without attributes, BM_MemoryEmptyParagraphsOwnXml the XML that
-// getXML writes for that many empty paragraphs, BM_MemoryAlternatingRuns one paragraph of that many runs that
-// alternate between bold and plain. `bytes_per_item` is the figure, `peak_MB` the whole
-// peak and `input_MB` the input's size.
+// getXML writes for that many empty paragraphs, BM_MemoryAlternatingRuns one paragraph of
+// that many runs that alternate between bold and plain. `bytes_per_item` is the figure,
+// `peak_MB` the whole peak and `input_MB` the input's size; a load that does not give the
+// paragraphs counted on is reported as an error.
 #include "richtext/model/RXDocument.h"
 #include "richtext/model/RXPage.h"
 #include "richtext/model/RXUtilities.h"
@@ -34,13 +39,9 @@ public:
     void callPostPageDraw(QPainter&, RXPage&, bool, double) override {}
 };
 
-// Loads the input, composes the whole document and draws every page, as a control does.
-void loadComposeAndDraw(const std::function<void(RXDocument&)>& load) {
-    RXUtilities::initialize();
-    QuietControl control;
-    control.mode = 0;
-    control.displayWidth = 700;
-    control.displayHeight = 800;
+// Loads the input into a new document of `control`, composes it whole and draws every page,
+// as a control does; answers the number of paragraphs loaded.
+qint64 loadComposeAndDraw(QuietControl& control, const std::function<void(RXDocument&)>& load) {
     RXDocument document(&control);
     control.doc = &document;
     document.deleteAll();
@@ -48,26 +49,71 @@ void loadComposeAndDraw(const std::function<void(RXDocument&)>& load) {
     document.markAllParagraphsDirty();
     document.markAllPagesDirty();
     document.compose();
-    QPainter g(control.getDisplay());
-    for (qint64 i = 0; i < document.getNumberOfPages(); ++i)
-        document.getPage(i)->drawPageViewMode(&g, &document, 0, 0, &document.getInsertionPoint(), false, 1.0);
+    {
+        QPainter g(control.getDisplay());
+        for (qint64 i = 0; i < document.getNumberOfPages(); ++i)
+            document.getPage(i)->drawPageViewMode(&g, &document, 0, 0, &document.getInsertionPoint(), false, 1.0);
+    }
+    control.doc = nullptr;
+    return document.getParagraphCount();
 }
 
-void report(benchmark::State& state, qint64 items, qsizetype inputBytes, const std::function<void(RXDocument&)>& load) {
-    long peak = 0;
-    for (auto _ : state)
-        peak = peakAbove([&] { loadComposeAndDraw(load); });
-    state.counters["bytes_per_item"] = double(peak) / double(items);
-    state.counters["peak_MB"] = double(peak) / 1e6;
+// A control as a window shows it: page view in a 700 x 800 display.
+void setUpControl(QuietControl& control) {
+    control.mode = 0;
+    control.displayWidth = 700;
+    control.displayHeight = 800;
+}
+
+// Small documents from both readers, shown and dropped: what a process takes once, on the
+// first document it shows, is taken by them.
+void showSmallDocuments(QuietControl& control) {
+    loadComposeAndDraw(control, [](RXDocument& d) { d.setRTF(QByteArray("{\\rtf1 {\\b a}\\par b}")); });
+    loadComposeAndDraw(control, [](RXDocument& d) { d.setXML(d.getXML()); });
+}
+
+struct Peaks {
+    long firstUse;
+    long document;
+    qint64 paragraphs;
+};
+
+void report(benchmark::State& state, qint64 items, qint64 paragraphs, qsizetype inputBytes,
+            const std::function<void(RXDocument&)>& load) {
+    Peaks peaks{-1, -1, -1};
+    for (auto _ : state) {
+        peaks = inChildProcess(
+            [&] {
+                RXUtilities::initialize();
+                Peaks measured{};
+                measured.firstUse = peakFromHere([] {
+                    QuietControl first;
+                    setUpControl(first);
+                    showSmallDocuments(first);
+                });
+                QuietControl control;
+                setUpControl(control);
+                showSmallDocuments(control);
+                measured.document = peakFromHere([&] { measured.paragraphs = loadComposeAndDraw(control, load); });
+                return measured;
+            },
+            Peaks{-1, -1, -1});
+    }
+    if (peaks.paragraphs != paragraphs)
+        state.SkipWithError("the input did not load as that many paragraphs");
+    state.counters["bytes_per_item"] = double(peaks.document) / double(items);
+    state.counters["peak_MB"] = double(peaks.document) / 1e6;
+    state.counters["first_use_MB"] = double(peaks.firstUse) / 1e6;
     state.counters["input_MB"] = double(inputBytes) / 1e6;
 }
 
 void BM_MemoryEmptyParagraphsRtf(benchmark::State& state) {
     const qint64 count = state.range(0);
     QByteArray rtf = "{\\rtf1 ";
-    rtf += QByteArray("\\par ").repeated(count);
+    // The text after the last paragraph mark is a paragraph too.
+    rtf += QByteArray("\\par ").repeated(count - 1);
     rtf += "}";
-    report(state, count, rtf.size(), [&](RXDocument& d) { d.setRTF(rtf); });
+    report(state, count, count, rtf.size(), [&](RXDocument& d) { d.setRTF(rtf); });
 }
 
 void BM_MemoryEmptyParagraphsXml(benchmark::State& state) {
@@ -75,7 +121,7 @@ void BM_MemoryEmptyParagraphsXml(benchmark::State& state) {
     const QString xml = QStringLiteral("<root><Paragraphs>") +
                         QStringLiteral("<RXParagraph><RXStyleRun/></RXParagraph>").repeated(count) +
                         QStringLiteral("</Paragraphs></root>");
-    report(state, count, xml.toUtf8().size(), [&](RXDocument& d) { d.setXML(xml); });
+    report(state, count, count, xml.toUtf8().size(), [&](RXDocument& d) { d.setXML(xml); });
 }
 
 // The XML the program itself writes for that many empty paragraphs, read back.
@@ -91,7 +137,7 @@ void BM_MemoryEmptyParagraphsOwnXml(benchmark::State& state) {
         document.setRTF(QByteArray("{\\rtf1 ") + QByteArray("\\par ").repeated(count - 1) + QByteArray("}"));
         xml = document.getXML();
     }
-    report(state, count, xml.toUtf8().size(), [&](RXDocument& d) { d.setXML(xml); });
+    report(state, count, count, xml.toUtf8().size(), [&](RXDocument& d) { d.setXML(xml); });
 }
 
 void BM_MemoryAlternatingRuns(benchmark::State& state) {
@@ -99,7 +145,7 @@ void BM_MemoryAlternatingRuns(benchmark::State& state) {
     QByteArray rtf = "{\\rtf1 ";
     rtf += QByteArray("{\\b a}{b}").repeated(count / 2);
     rtf += "}";
-    report(state, count, rtf.size(), [&](RXDocument& d) { d.setRTF(rtf); });
+    report(state, count, 1, rtf.size(), [&](RXDocument& d) { d.setRTF(rtf); });
 }
 
 } // namespace

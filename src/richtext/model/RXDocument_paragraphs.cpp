@@ -59,7 +59,8 @@ void RXDocument::clearParagraphs() {
         for (const auto& paragraph : paragraphs)
             paragraph->clear();
     }
-    paragraphs.clear();
+    // Its room goes too: a short document read after a long one would keep the long one's.
+    std::vector<std::shared_ptr<RXParagraph>>().swap(paragraphs);
 }
 
 void RXDocument::combineParagraphs(qint64 index) {

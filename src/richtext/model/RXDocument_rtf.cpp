@@ -51,6 +51,8 @@ void RXDocument::setRTF(const QByteArray& rtf) {
         const RXPictureBudget pictures(*this);
         RxcRtfReader reader(this, true, false);
         reader.parse(rtf);
+        // As after a load of XML: no room kept from the table's growth while reading.
+        paragraphs.shrink_to_fit();
         setInsertionPoint(0, 0, false);
     } catch (...) {
         // Half-read content goes, and the document stays one that can be typed into.

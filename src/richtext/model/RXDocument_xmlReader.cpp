@@ -49,7 +49,9 @@ bool RXDocument::isUsablePageSetup(double width, double height, double top, doub
 
 void RXDocument::setXML(const QString& text) {
     clearParagraphs();
-    if (text.trimmed().isEmpty()) {
+    // Looked at in place: the text the program writes ends in a line break, and a trimmed
+    // copy of a large one would double the load's peak.
+    if (QStringView(text).trimmed().isEmpty()) {
         addNewParagraph();
         return;
     }
@@ -89,6 +91,9 @@ void RXDocument::setXML(const QString& text) {
         // Outside its constructor the document always holds a paragraph.
         if (paragraphs.empty())
             addNewParagraph();
+        // The table grew by doubling while the text was read: kept so, up to a pointer
+        // for every paragraph would stay unused while the document is open.
+        paragraphs.shrink_to_fit();
         setInsertionPoint(qint64(0), qint64(0), false);
     } catch (...) {
         clearParagraphs();

@@ -13,6 +13,9 @@
 
 namespace {
 constexpr qint64 kCheckpointBlock = 25;
+// The room a page's lists keep however far they shrink: what a page of text and an edit's
+// removals take.
+constexpr size_t kRoomKeptForEdits = 1024;
 } // namespace
 
 RXPage::RXPage(IRichTextControl* control) : RXBase(control) {
@@ -77,7 +80,12 @@ void RXPage::applyRemovals() {
     std::unordered_map<qint64, qint64> removals;
     for (const qint64 id : gatheredRemovals)
         ++removals[id];
-    gatheredRemovals.clear();
+    // A long list is let go of, not only emptied: taking a whole document off its page
+    // gathers an id for every paragraph it had. A short one stays for the next edit.
+    if (gatheredRemovals.capacity() > kRoomKeptForEdits)
+        std::vector<qint64>().swap(gatheredRemovals);
+    else
+        gatheredRemovals.clear();
     const auto kept = std::remove_if(paragraphs.begin(), paragraphs.end(), [&](const auto& proxy) {
         const auto found = removals.find(proxy->getProxyId());
         if (found == removals.end() || found->second == 0)
@@ -86,6 +94,12 @@ void RXPage::applyRemovals() {
         return true;
     });
     paragraphs.erase(kept, paragraphs.end());
+    // A page that held a long document (outside page view one page holds every paragraph)
+    // would otherwise keep room for all its parts after the document is replaced or cut
+    // down. Only a long list, and only when three quarters of it are unused: parts come
+    // and go on every edit.
+    if (paragraphs.capacity() > kRoomKeptForEdits && paragraphs.size() < paragraphs.capacity() / 4)
+        paragraphs.shrink_to_fit();
 }
 
 RXPageRemovals::RXPageRemovals(const std::vector<std::shared_ptr<RXPage>>& pages) : pages(pages) {
