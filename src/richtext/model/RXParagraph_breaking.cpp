@@ -123,7 +123,8 @@ void endPositionAfter(const RXParagraph::ItemList& items, qint64 startItem, doub
             return;
         }
         auto* run = dynamic_cast<RXStyleRun*>(&item);
-        endOffset = run ? RXUtilities::seekRunEnd(*run, 1, truncBreak64(width - x), nullptr)
+        endOffset = run ? RXUtilities::seekRunEnd(*run, 1, truncBreak64(width - x), nullptr,
+                                                  RXUtilities::SeekPrecision::Break)
                         : item.seekEndPosition(1, truncBreak64(width - x));
         if (endOffset <= 0) {
             endItem = i - 1;
@@ -239,8 +240,8 @@ void RXParagraph::findEndPosition(qint64 startItem, qint64 startOffset, qint64& 
         // the line ends in it. Widths are whole pixels: a width past trunc(width) is past
         // the width itself.
         RXUtilities::RunFit fit;
-        const qint64 end =
-            RXUtilities::seekRunEnd(*run, startOffset, truncBreak64(width), &fit);
+        const qint64 end = RXUtilities::seekRunEnd(*run, startOffset, truncBreak64(width), &fit,
+                                                   RXUtilities::SeekPrecision::Break);
         if (fit.found) {
             if (fit.last < start.getLength() || fit.width >= width) {
                 endItem = startItem;

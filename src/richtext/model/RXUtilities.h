@@ -101,15 +101,25 @@ qint64 getStringHeight(const QString& fontName, double size, double scale);
 // The width of a plain text (neither bold nor italic) at size × scale pixels.
 double getStringWidth(const QString& fontName, double size, double scale, const QString& text);
 // What a line's end in a style run was found from: the last index whose width from the
-// line's start (at scale 1) is within the width, start - 1 when none is, and that width.
+// line's start (at scale 1) is within the width (see SeekPrecision), start - 1 when none
+// is, and that width.
 struct RunFit {
     qint64 last = -1;
     double width = 0.0;
     bool found = false;
 };
+// How closely a run's line end is sought. `Exact`: `last` is the last character within
+// the width. `Break`, for a paragraph breaking its lines: where the width runs out in a
+// word, or in the blanks before it, that follows a blank on the line after other text,
+// `last` may be an earlier character of that word or those blanks (still within the
+// width): the paragraph breaks the line before the word either way, so the rest of the
+// word is not measured. `last` is the run's last character only when that is the last
+// within the width.
+enum class SeekPrecision { Exact, Break };
 // RXStyleRun::seekEndPosition, measuring only about as far as `width` reaches; `fit`, when
 // given, receives where the width ran out.
-qint64 seekRunEnd(RXStyleRun& run, qint64 start, qint64 width, RunFit* fit);
+qint64 seekRunEnd(RXStyleRun& run, qint64 start, qint64 width, RunFit* fit,
+                  SeekPrecision precision = SeekPrecision::Exact);
 
 // The text after the last "."; empty without one.
 QString getSuffix(const QString& name);

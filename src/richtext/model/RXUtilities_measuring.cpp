@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFont>
+#include <QHash>
 #include <QThread>
 
 #include <algorithm>
@@ -190,11 +191,139 @@ struct PaceHint {
 // search halves its interval instead, so text of very uneven widths stays logarithmic.
 constexpr int kGuidedProbes = 8;
 
-// The last index from `start` whose width is within `w`. Every probe measures from the
-// line's start to about the line's end, so a line costs a few times its own characters
-// whatever the run's length. Widths grow with the characters: that is what a line's end
-// relies on anyway.
-RunFit fitRun(RXStyleRun& run, qint64 start, double w) {
+// A text one character longer is as wide as the text and that character's advance after
+// the one before it, as the pair shaped alone gives it (its kerning and two-letter
+// ligature included), but for what a pair cannot see: a ligature of three letters, or
+// kerning by a longer context. In the fonts at hand that is at most a tenth of the
+// font's size a character, in most nothing; a quarter of it is the margin allowed each
+// character when a measured text and the pairs after it settle a line's end.
+constexpr double kPairContextEm = 0.25;
+
+// Characters whose widths add up pair by pair: Latin letters, digits, punctuation and
+// blanks. Marks, surrogates, controls, the soft hyphen and other scripts are shaped with
+// their neighbours in ways a pair does not show, so a line ending among them is measured.
+bool addsByPairs(QChar c) {
+    const char16_t u = c.unicode();
+    return u >= 0x20 && u < 0x250 && !(u >= 0x7F && u < 0xA0) && u != 0xAD;
+}
+
+// The advances characters add after the ones before them, by pair, in the fonts measured
+// lately: the pairs repeat from line to line, and a pair measured by itself costs nearly
+// what a line does. Kept for the measurer installed when they were measured.
+class PairAdvances {
+public:
+    double of(const QFont& font, QChar before, QChar after) {
+        const unsigned long long generation = TextMeasurer::generation();
+        if (generation != mGeneration || mFonts.size() > kMaxFonts) {
+            mFonts.clear();
+            mLast = nullptr;
+            mGeneration = generation;
+        }
+        if (!mLast || !(mLastFont == font)) {
+            mLast = &mFonts[font];
+            mLastFont = font;
+        }
+        const quint32 key = (quint32(before.unicode()) << 16) | after.unicode();
+        if (const auto found = mLast->constFind(key); found != mLast->constEnd())
+            return *found;
+        const TextMeasurer& measurer = TextMeasurer::instance();
+        const QChar pair[2] = {before, after};
+        const double advance = measurer.width(font, QString(pair, 2)) - measurer.width(font, QString(before));
+        mLast->insert(key, advance);
+        return advance;
+    }
+
+private:
+    static constexpr qsizetype kMaxFonts = 64;
+    QHash<QFont, QHash<quint32, double>> mFonts;
+    QHash<quint32, double>* mLast = nullptr;
+    QFont mLastFont;
+    unsigned long long mGeneration = 0;
+};
+
+void forgetMainThreadPairs();
+
+PairAdvances& pairAdvances() {
+    thread_local PairAdvances advances;
+    thread_local bool registered = false;
+    if (!registered) {
+        registered = true;
+        // The fonts kept as keys go before the application object, as the last font does.
+        const QCoreApplication* app = QCoreApplication::instance();
+        if (app && QThread::currentThread() == app->thread())
+            qAddPostRoutine(forgetMainThreadPairs);
+    }
+    return advances;
+}
+
+void forgetMainThreadPairs() {
+    pairAdvances() = PairAdvances();
+}
+
+bool isBlank(QChar c) {
+    return c == QLatin1Char(' ');
+}
+
+// Whether the line holds a blank after a character that is not one, from `start` up to
+// index `through`: then a line ending in the word after it breaks at that blank (or at
+// the blanks after the word before) wherever in the word the width runs out.
+bool blankAfterText(const QString& text, qint64 start, qint64 through) {
+    qint64 i = std::min<qint64>(through, text.size());
+    while (i >= start && text[qsizetype(i - 1)].unicode() > 32)
+        --i;
+    // i is now a break (or before the start); a character before it must be text.
+    for (qint64 k = i - 1; k >= start; --k) {
+        if (text[qsizetype(k - 1)].unicode() > 32)
+            return true;
+    }
+    return false;
+}
+
+// What the characters after a fitting index `lo` (whose text measured `f`) tell of the
+// line's end. `settled`: a character by `end` cannot fit, by the pairs' advances with
+// their margin. Else `end` is the index whose measuring settles it: lo + 1, or under
+// `Break` the end of the word the width runs out in; -1 when the pairs cannot tell.
+struct AfterFit {
+    bool settled = false;
+    qint64 end = -1;
+};
+
+AfterFit afterFit(const RXStyleRun& run, const QFont& font, qint64 start, qint64 lo, double f, double w,
+                  SeekPrecision precision) {
+    const QString& text = run.text;
+    const qint64 length = std::min<qint64>(run.getLength(), text.size());
+    if (lo < 1 || lo >= length)
+        return {};
+    // Under `Break` the search may stop anywhere in the word after lo: the paragraph
+    // breaks at the blank before that word (or after the word before) whichever it is.
+    // Only the word's end must be known not to fit, or else measured.
+    const bool byWord = precision == SeekPrecision::Break && blankAfterText(text, start, lo + 1);
+    const double margin = kPairContextEm * static_cast<double>(run.fontSize());
+    // The widest the blanks and the word may be allowed; far past a line, measure.
+    constexpr qint64 kLongestWord = 64;
+    double least = f;
+    for (qint64 i = lo + 1; i <= length && i <= lo + kLongestWord; ++i) {
+        const QChar before = text[qsizetype(i - 2)];
+        const QChar c = text[qsizetype(i - 1)];
+        const bool wordEnd = !byWord || (!isBlank(c) && (i == length || isBlank(text[qsizetype(i)])));
+        if (!addsByPairs(before) || !addsByPairs(c))
+            return {false, byWord ? -1 : i};
+        least += pairAdvances().of(font, before, c) - margin;
+        // Widths grow with the characters: past the width here, past it at the word's end.
+        if (least >= w + 1.0)
+            return {true, i};
+        if (wordEnd)
+            return {false, i};
+    }
+    return {};
+}
+
+// The last index from `start` whose width is within `w`, or under `Break` possibly an
+// earlier one of the same word (see SeekPrecision). Every probe measures from the line's
+// start to about the line's end, so a line costs a few times its own characters whatever
+// the run's length. Widths grow with the characters: that is what a line's end relies on
+// anyway.
+RunFit fitRun(RXStyleRun& run, qint64 start, double w, SeekPrecision precision) {
     const qint64 length = run.getLength();
     qint64 lo = start - 1; // within the width (no characters: 0)
     double loWidth = 0.0;
@@ -228,6 +357,8 @@ RunFit fitRun(RXStyleRun& run, qint64 start, double w) {
             guided = true;
         }
     }
+    // The end of the word the width runs out in, being measured under `Break`.
+    qint64 wordEnd = -1;
     for (int probes = 0; lo + 1 < hi && lo < length; ++probes) {
         if (probes >= kGuidedProbes)
             probe = lo + (std::min(hi, length + 1) - lo) / 2;
@@ -238,7 +369,11 @@ RunFit fitRun(RXStyleRun& run, qint64 start, double w) {
             loWidth = f;
         } else {
             hi = probe;
+            // The word's end does not fit: the line breaks before that word.
+            if (probe == wordEnd)
+                break;
         }
+        wordEnd = -1;
         if (f > 0)
             perCharacter = f / static_cast<double>(probe - start + 1);
         // The next probe is where the width should run out; right at the last fitting
@@ -250,6 +385,18 @@ RunFit fitRun(RXStyleRun& run, qint64 start, double w) {
             probe = lo + 2 * (lo - start + 2);
         else
             probe = expected <= lo ? lo + 1 : expected;
+        // Near a guided line end, the pairs after the fitting text usually settle it
+        // without another measuring; else, where the search would try the next
+        // character, the index that settles it is measured instead.
+        if (guided && f <= w) {
+            const AfterFit after = afterFit(run, *font, start, lo, f, w, precision);
+            if (after.settled)
+                break;
+            if (probe == lo + 1 && after.end > lo && after.end < hi) {
+                probe = after.end;
+                wordEnd = after.end;
+            }
+        }
     }
     if (lo >= start && loWidth > 0)
         hint = {quintptr(&run), loWidth / static_cast<double>(lo - start + 1)};
@@ -269,7 +416,7 @@ qint64 afterBlanks(RXStyleRun& run, qint64 candidate, qint64 start) {
 
 } // namespace
 
-qint64 seekRunEnd(RXStyleRun& run, qint64 start, qint64 width, RunFit* fitOut) {
+qint64 seekRunEnd(RXStyleRun& run, qint64 start, qint64 width, RunFit* fitOut, SeekPrecision precision) {
     if (width <= 0)
         return start;
     const qint64 length = run.getLength();
@@ -282,7 +429,7 @@ qint64 seekRunEnd(RXStyleRun& run, qint64 start, qint64 width, RunFit* fitOut) {
         return start;
     } else {
         const double w = static_cast<double>(width);
-        const RunFit fit = fitRun(run, start, w);
+        const RunFit fit = fitRun(run, start, w, precision);
         if (fitOut)
             *fitOut = fit;
         if (fit.last == length && fit.width <= 0)
