@@ -630,6 +630,10 @@ void BM_LayoutLongParagraphBesideQt(benchmark::State& state) {
             LayoutModel model(false);
             fillBesideQt(model, text);
             model.document->compose();
+            // The widths kept from the first composition hold the smallest size's lines
+            // whole and not the larger ones': forgotten, so each size costs the work of
+            // composing it and the ratios show how that work grows.
+            TextMeasurer::install(nullptr);
             const double s = model.fullComposition();
             const double qt = qtLayout(text).again;
             best[k] = best[k] < 0 ? s : std::min(best[k], s);
