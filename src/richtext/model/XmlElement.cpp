@@ -4,7 +4,8 @@ XmlElement::XmlElement(QString name) : mName(std::move(name)) {
 }
 
 XmlElement::XmlElement(const XmlElement& other)
-    : mName(other.mName), mAttributes(other.mAttributes), mText(other.mText), mLatin1Values(other.mLatin1Values) {
+    : mName(other.mName), mAttributes(other.mAttributes), mText(other.mText),
+      mLatin1Values(other.mLatin1Values) {
     mChildren.reserve(other.mChildren.size());
     for (const auto& child : other.mChildren)
         mChildren.push_back(std::make_unique<XmlElement>(*child));

@@ -63,7 +63,8 @@ void writeOpening(QXmlStreamWriter& writer, QString& out, const XmlElement& elem
             out += QLatin1StringView(*latin1);
             out += u'"';
         } else {
-            writer.writeAttribute(xmlSafeName(name), xmlSafeText(latin1 ? QString::fromLatin1(*latin1) : value));
+            writer.writeAttribute(xmlSafeName(name),
+                                  xmlSafeText(latin1 ? QString::fromLatin1(*latin1) : value));
         }
     }
     if (element.text().isEmpty())

@@ -111,9 +111,13 @@ TEST(XmlElementTree, Latin1ValuesAreWrittenAsTheSameTextWouldBe) {
         shared.setLatin1Attribute(QStringLiteral("d"), value);
         shared.setAttribute(QStringLiteral("z"), QStringLiteral("2"));
         XmlElement root(QStringLiteral("root"));
-        root.appendChild(shared).appendChild(QStringLiteral("child")).setLatin1Attribute(QStringLiteral("d"), value);
+        root.appendChild(shared)
+            .appendChild(QStringLiteral("child"))
+            .setLatin1Attribute(QStringLiteral("d"), value);
         XmlElement rootAsText(QStringLiteral("root"));
-        rootAsText.appendChild(asText).appendChild(QStringLiteral("child")).setAttribute(QStringLiteral("d"), text);
+        rootAsText.appendChild(asText)
+            .appendChild(QStringLiteral("child"))
+            .setAttribute(QStringLiteral("d"), text);
 
         EXPECT_EQ(XmlElementTree::write(shared), XmlElementTree::write(asText)) << value.constData();
         EXPECT_EQ(XmlElementTree::write(root), XmlElementTree::write(rootAsText)) << value.constData();
