@@ -195,8 +195,12 @@ std::optional<XmlElement> RXPicture::callSaveXML() {
 void RXPicture::getXML(XmlElement& paragraphElement) {
     std::optional<XmlElement> own = callSaveXML();
     XmlElement element = own ? std::move(*own) : XmlElement(QStringLiteral("RXPicture"));
-    if (!own)
-        element.setAttribute(QStringLiteral("d"), getPictureHexData());
+    if (!own) {
+        // The saved form itself, shared: the tree and the written text hold no copy of it.
+        if (hexPictureCache.isEmpty())
+            hexPictureCache = pixelText(originalPicture);
+        element.setLatin1Attribute(QStringLiteral("d"), hexPictureCache);
+    }
     element.setAttribute(QStringLiteral("w"), QString::number(originalPicture.width()));
     element.setAttribute(QStringLiteral("h"), QString::number(originalPicture.height()));
     element.setAttribute(QStringLiteral("sw"),

@@ -4,7 +4,8 @@ XmlElement::XmlElement(QString name) : mName(std::move(name)) {
 }
 
 XmlElement::XmlElement(const XmlElement& other)
-    : mName(other.mName), mAttributes(other.mAttributes), mText(other.mText) {
+    : mName(other.mName), mAttributes(other.mAttributes), mText(other.mText),
+      mLatin1Values(other.mLatin1Values) {
     mChildren.reserve(other.mChildren.size());
     for (const auto& child : other.mChildren)
         mChildren.push_back(std::make_unique<XmlElement>(*child));
@@ -36,6 +37,8 @@ bool XmlElement::hasName(QStringView name) const {
 }
 
 void XmlElement::setAttribute(const QString& name, const QString& value) {
+    if (!mLatin1Values.isEmpty())
+        mLatin1Values.removeIf([&name](const auto& entry) { return entry.first == name; });
     for (auto& attribute : mAttributes) {
         if (attribute.first == name) {
             attribute.second = value;
@@ -43,6 +46,19 @@ void XmlElement::setAttribute(const QString& name, const QString& value) {
         }
     }
     mAttributes.append({name, value});
+}
+
+void XmlElement::setLatin1Attribute(const QString& name, const QByteArray& value) {
+    setAttribute(name, QString());
+    mLatin1Values.append({name, value});
+}
+
+const QByteArray* XmlElement::latin1Attribute(QStringView name) const {
+    for (const auto& [key, value] : mLatin1Values) {
+        if (key == name)
+            return &value;
+    }
+    return nullptr;
 }
 
 void XmlElement::removeLastChild() {
@@ -57,8 +73,10 @@ void XmlElement::clearChild(qsizetype index) {
 
 QString XmlElement::attribute(QStringView name) const {
     for (const auto& attribute : mAttributes) {
-        if (attribute.first == name)
-            return attribute.second;
+        if (attribute.first == name) {
+            const QByteArray* latin1 = attribute.second.isEmpty() ? latin1Attribute(name) : nullptr;
+            return latin1 ? QString::fromLatin1(*latin1) : attribute.second;
+        }
     }
     return {};
 }
@@ -73,6 +91,7 @@ bool XmlElement::hasAttribute(QStringView name) const {
 
 void XmlElement::removeAttribute(QStringView name) {
     mAttributes.removeIf([name](const Attribute& attribute) { return attribute.first == name; });
+    mLatin1Values.removeIf([name](const auto& entry) { return entry.first == name; });
 }
 
 XmlElement& XmlElement::appendChild(const QString& name) {

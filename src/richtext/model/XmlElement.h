@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -38,7 +39,14 @@ public:
     QString attribute(QStringView name) const;
     bool hasAttribute(QStringView name) const;
     void removeAttribute(QStringView name);
+    // Every attribute in order; one set as Latin-1 text is listed with an empty value.
     const QList<Attribute>& attributes() const { return mAttributes; }
+    // Sets an attribute to Latin-1 text that is shared, not copied: a picture's pixel text
+    // runs to hundreds of megabytes, and the writer takes it from its one copy. attribute()
+    // gives it as it gives any value.
+    void setLatin1Attribute(const QString& name, const QByteArray& value);
+    // The Latin-1 text set for that attribute, or null.
+    const QByteArray* latin1Attribute(QStringView name) const;
 
     // Appends a new empty child and returns it.
     XmlElement& appendChild(const QString& name);
@@ -66,4 +74,6 @@ private:
     QList<Attribute> mAttributes;
     std::vector<std::unique_ptr<XmlElement>> mChildren;
     QString mText;
+    // The values of the attributes set as Latin-1, by name; rarely more than one.
+    QList<std::pair<QString, QByteArray>> mLatin1Values;
 };

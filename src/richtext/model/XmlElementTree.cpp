@@ -40,10 +40,33 @@ QString xmlSafeName(QStringView name) {
     return out;
 }
 
-void writeOpening(QXmlStreamWriter& writer, const XmlElement& element) {
+// Base64 or hexadecimal digits: text that is written as it stands, needing neither a
+// character dropped nor one escaped.
+bool isPlainText(const QByteArray& text) {
+    return std::all_of(text.cbegin(), text.cend(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+               c == '/' || c == '=';
+    });
+}
+
+// `out` is the text the writer writes to, which it appends to as it goes: a large plain
+// Latin-1 value is appended there directly, as the writer would write it, rather than
+// copied twice more on its way.
+void writeOpening(QXmlStreamWriter& writer, QString& out, const XmlElement& element) {
     writer.writeStartElement(xmlSafeName(element.name()));
-    for (const auto& [name, value] : element.attributes())
-        writer.writeAttribute(xmlSafeName(name), xmlSafeText(value));
+    for (const auto& [name, value] : element.attributes()) {
+        const QByteArray* latin1 = value.isEmpty() ? element.latin1Attribute(name) : nullptr;
+        if (latin1 && isPlainText(*latin1)) {
+            out += u' ';
+            out += xmlSafeName(name);
+            out += QLatin1StringView("=\"");
+            out += QLatin1StringView(*latin1);
+            out += u'"';
+        } else {
+            writer.writeAttribute(xmlSafeName(name),
+                                  xmlSafeText(latin1 ? QString::fromLatin1(*latin1) : value));
+        }
+    }
     if (element.text().isEmpty())
         return;
     // A reader turns a raw carriage return in text into a line feed; as a character
@@ -126,8 +149,34 @@ QString xmlSafeText(QStringView text) {
     return out;
 }
 
+namespace {
+
+// The characters of the Latin-1 values in the tree, which make most of a document of
+// large pictures.
+qsizetype latin1Length(const XmlElement& root) {
+    qsizetype length = 0;
+    std::vector<const XmlElement*> pending{&root};
+    while (!pending.empty()) {
+        const XmlElement* element = pending.back();
+        pending.pop_back();
+        for (const auto& [name, value] : element->attributes()) {
+            if (const QByteArray* latin1 = value.isEmpty() ? element->latin1Attribute(name) : nullptr)
+                length += latin1->size();
+        }
+        for (qsizetype i = 0; i < element->childCount(); ++i)
+            pending.push_back(element->child(i));
+    }
+    return length;
+}
+
+} // namespace
+
 QString write(const XmlElement& root) {
     QString out;
+    // Room for the large values and a sixteenth more, so that the text of a document of
+    // large pictures is not grown to twice its size on the way.
+    if (const qsizetype large = latin1Length(root); large > 0)
+        out.reserve(large + large / 16 + 64 * 1024);
     QXmlStreamWriter writer(&out);
     writer.setAutoFormatting(false);
     writer.writeStartDocument();
@@ -137,13 +186,13 @@ QString write(const XmlElement& root) {
         qsizetype next;
     };
     std::vector<Frame> stack;
-    writeOpening(writer, root);
+    writeOpening(writer, out, root);
     stack.push_back({&root, 0});
     while (!stack.empty()) {
         Frame& frame = stack.back();
         if (frame.next < frame.element->childCount()) {
             const XmlElement* child = frame.element->child(frame.next++);
-            writeOpening(writer, *child);
+            writeOpening(writer, out, *child);
             stack.push_back({child, 0});
         } else {
             writer.writeEndElement();

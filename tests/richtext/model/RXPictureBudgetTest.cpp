@@ -85,13 +85,13 @@ constexpr rlim_t kProcessorSeconds = 10;
 
 // Sets this process's limits: its address space now plus what the variable allows, and
 // kProcessorSeconds more of processor time than it has used.
-bool limitAddressSpace() {
+bool limitAddressSpace(rlim_t processorSeconds = kProcessorSeconds) {
     const long megabytes = qEnvironmentVariable(kLimitVariable).toLong();
     const rlim_t limit = rlim_t(statusKilobytes("VmSize:") + megabytes * 1024) * 1024;
     const rlimit limited{limit, limit};
     rusage used{};
     getrusage(RUSAGE_SELF, &used);
-    const rlim_t seconds = rlim_t(used.ru_utime.tv_sec + used.ru_stime.tv_sec + 1) + kProcessorSeconds;
+    const rlim_t seconds = rlim_t(used.ru_utime.tv_sec + used.ru_stime.tv_sec + 1) + processorSeconds;
     const rlimit processor{seconds, seconds};
     return megabytes > 0 && setrlimit(RLIMIT_AS, &limited) == 0 && setrlimit(RLIMIT_CPU, &processor) == 0;
 }
@@ -264,6 +264,7 @@ struct BoundedRun {
     // Exactly: a picture left out because memory ran short would pass for a bound kept.
     qint64 pictures;
     QString letters;
+    rlim_t processorSeconds = kProcessorSeconds;
 };
 
 std::vector<RXPicture*> picturesOf(RXDocument& document) {
@@ -333,6 +334,30 @@ const std::vector<BoundedRun>& boundedRuns() {
                  throw std::runtime_error("the pictures were not written");
          },
          2, QStringLiteral("ab||")},
+        // Saved as XML after the refresh, each picture's pixel text goes into the written text
+        // once, straight from its saved form: the save stays near the pixels, their text and the
+        // written text (1,024 MB), at about 1,480 MB of address space; it needed 3,020 when the
+        // element tree held the text twice over and the writer copied it twice more. Reading
+        // the text back then needs about 2,400 MB of address space and most of the time.
+        {"a load that fills the budget, its saved forms refreshed, written as XML and read back", 2650,
+         [] { return rtfOf(pictureGroup("\\pngblip", pngOfSize(8192, 4096), 2)); },
+         [](RXDocument& d, const QByteArray& rtf) {
+             d.setRTF(rtf);
+             RXUpdateDataTimer& refresh = *d.getUpdateDataTimer();
+             while (refresh.isActive())
+                 refresh.Action();
+             QString xml = d.getXML();
+             if (xml.count(QStringLiteral("<RXPicture d=\"")) != 2)
+                 throw std::runtime_error("the pictures were not written");
+             d.setXML(QString());
+             d.setXML(xml);
+             xml.clear();
+             for (RXPicture* picture : picturesOf(d))
+                 if (picture->getOriginalPicture().size() != QSize(8192, 4096) ||
+                     picture->getOriginalPicture().pixel(8191, 4095) != 0xFF336699)
+                     throw std::runtime_error("a picture did not come back");
+         },
+         2, QStringLiteral("ab||"), 45},
         {"pictures without a stored size shown at 4000 x 4000", 400,
          [] {
              return documentXml(QStringLiteral(
@@ -365,7 +390,7 @@ TEST_F(RXPictureBudgetTest, DISABLED_LimitedLoad) {
         const BoundedRun& run = boundedRuns()[index];
         document->setXML(QString());
         const QByteArray input = run.input();
-        if (!limitAddressSpace())
+        if (!limitAddressSpace(run.processorSeconds))
             _exit(2);
         bool held = false;
         try {

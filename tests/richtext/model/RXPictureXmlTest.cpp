@@ -80,6 +80,23 @@ TEST_F(RXPictureXmlTest, PixelsAreStoredColumnByColumnWithoutAlpha) {
     EXPECT_EQ(XmlElementTree::toNumber(element.attribute(u"sh")), 3.0);
 }
 
+// The pixel text goes into the output from the picture's saved form, byte for byte as the
+// same text set as an ordinary value is written.
+TEST_F(RXPictureXmlTest, ThePixelTextIsWrittenAsItsOrdinaryValueWouldBe) {
+    RXPicture picture(&control, numbered(3, 2), true, false);
+    XmlElement paragraph(QStringLiteral("RXParagraph"));
+    picture.getXML(paragraph);
+    XmlElement asText = paragraph;
+    XmlElement& element = *asText.child(0);
+    element.setAttribute(QStringLiteral("d"), element.attribute(u"d"));
+    const QString written = XmlElementTree::write(paragraph);
+    EXPECT_EQ(written, XmlElementTree::write(asText));
+    const QByteArray bytes("\x01\x02\x64\x01\x0c\x65\x0b\x02\x65\x0b\x0c\x66\x15\x02\x66\x15\x0c\x67", 18);
+    EXPECT_TRUE(written.contains(QStringLiteral("<RXPicture d=\"%1\" w=\"3\" h=\"2\" sw=\"3\" sh=\"3\"")
+                                     .arg(QString::fromLatin1(bytes.toBase64()))))
+        << written.toStdString();
+}
+
 TEST_F(RXPictureXmlTest, APictureComesBackWithItsPixelsAndAttributes) {
     RXPicture picture(&control, numbered(5, 4), true, false);
     picture.underline = true;

@@ -88,6 +88,55 @@ TEST(XmlElementTree, AttributeValuesSurviveTheirSpecialCharacters) {
     }
 }
 
+// A value set as shared Latin-1 text is written, read and replaced exactly as the same value
+// set as text: plain digits go into the output as they stand, anything else the usual way.
+TEST(XmlElementTree, Latin1ValuesAreWrittenAsTheSameTextWouldBe) {
+    const QByteArray values[] = {
+        "",
+        "SGVsbG8sIHdvcmxkIQ==",
+        "0123456789abcdefABCDEF",
+        "a<b>&c\"d'e",
+        "tab\tline\ncarriage\rend",
+        "control\x01\x1f dropped",
+        "Latin-1 \xe9\xff and \x80",
+    };
+    for (const QByteArray& value : values) {
+        const QString text = QString::fromLatin1(value);
+        XmlElement asText(QStringLiteral("e"));
+        asText.setAttribute(QStringLiteral("a"), QStringLiteral("1"));
+        asText.setAttribute(QStringLiteral("d"), text);
+        asText.setAttribute(QStringLiteral("z"), QStringLiteral("2"));
+        XmlElement shared(QStringLiteral("e"));
+        shared.setAttribute(QStringLiteral("a"), QStringLiteral("1"));
+        shared.setLatin1Attribute(QStringLiteral("d"), value);
+        shared.setAttribute(QStringLiteral("z"), QStringLiteral("2"));
+        XmlElement root(QStringLiteral("root"));
+        root.appendChild(shared)
+            .appendChild(QStringLiteral("child"))
+            .setLatin1Attribute(QStringLiteral("d"), value);
+        XmlElement rootAsText(QStringLiteral("root"));
+        rootAsText.appendChild(asText)
+            .appendChild(QStringLiteral("child"))
+            .setAttribute(QStringLiteral("d"), text);
+
+        EXPECT_EQ(XmlElementTree::write(shared), XmlElementTree::write(asText)) << value.constData();
+        EXPECT_EQ(XmlElementTree::write(root), XmlElementTree::write(rootAsText)) << value.constData();
+        EXPECT_EQ(shared.attribute(u"d"), text);
+        EXPECT_EQ(XmlElement(shared).attribute(u"d"), text);
+        EXPECT_EQ(roundTrip(shared).attribute(u"d"), roundTrip(asText).attribute(u"d"));
+    }
+    // Set again as text or removed, the shared value is gone.
+    XmlElement element(QStringLiteral("e"));
+    element.setLatin1Attribute(QStringLiteral("d"), "QUJD");
+    element.setAttribute(QStringLiteral("d"), QString());
+    EXPECT_EQ(element.latin1Attribute(u"d"), nullptr);
+    EXPECT_EQ(XmlElementTree::write(element).section(u'?', 2).trimmed(), QStringLiteral(R"(><e d=""/>)"));
+    element.setLatin1Attribute(QStringLiteral("d"), "QUJD");
+    element.removeAttribute(u"d");
+    EXPECT_FALSE(element.hasAttribute(u"d"));
+    EXPECT_EQ(element.latin1Attribute(u"d"), nullptr);
+}
+
 TEST(XmlElementTree, CharactersXmlCannotHoldAreDroppedSoTheOutputReadsBack) {
     QString value = QStringLiteral("a");
     value += QChar(0x0000);
