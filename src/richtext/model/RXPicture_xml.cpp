@@ -8,7 +8,9 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -39,20 +41,19 @@ qint64 decodedLength(qint64 characters) {
     return (characters + 3) / 4 * 3;
 }
 
-// The six bits a Base64 character stands for; -1 for any other character, which the
+// The six bits each Latin-1 character stands for in Base64; -1 for the others, which the
 // decoding passes over.
+constexpr std::array<signed char, 256> kSextets = [] {
+    std::array<signed char, 256> sextets{};
+    sextets.fill(-1);
+    constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (int i = 0; i < 64; ++i)
+        sextets[uchar(kAlphabet[i])] = static_cast<signed char>(i);
+    return sextets;
+}();
+
 int sextet(char16_t c) {
-    if (c >= u'A' && c <= u'Z')
-        return c - u'A';
-    if (c >= u'a' && c <= u'z')
-        return c - u'a' + 26;
-    if (c >= u'0' && c <= u'9')
-        return c - u'0' + 52;
-    if (c == u'+')
-        return 62;
-    if (c == u'/')
-        return 63;
-    return -1;
+    return c < 256 ? kSextets[c] : -1;
 }
 
 // A character of Latin-1 or of UTF-16 text.
@@ -63,8 +64,7 @@ char16_t unit(char16_t c) {
     return c;
 }
 
-template <typename Char>
-bool allSextets(const Char* text, qint64 length) {
+template <typename Char> bool allSextets(const Char* text, qint64 length) {
     return std::all_of(text, text + length, [](Char c) { return sextet(unit(c)) >= 0; });
 }
 
@@ -79,6 +79,9 @@ QImage decodedPicture(qint64 width, qint64 height, qint64 rows, const Char* text
     if (available == 0)
         return blankPicture(width, height);
     QImage picture(int(width), int(height), QImage::Format_RGB32);
+    // A picture memory could not be found for fails the load as any allocation does.
+    if (picture.isNull())
+        throw std::bad_alloc();
     const qint64 wholePixels = length / 4;
     const auto pixelAt = [&](qint64 pixel) -> QRgb {
         const Char* at = text + pixel * 4;
@@ -112,8 +115,7 @@ QImage decodedPicture(qint64 width, qint64 height, qint64 rows, const Char* text
 }
 
 // The source picture of stored pixels: a blank 3 × 3 for a size no picture can have.
-template <typename Char>
-QImage storedPicture(qint64 width, qint64 height, const Char* text, qint64 length) {
+template <typename Char> QImage storedPicture(qint64 width, qint64 height, const Char* text, qint64 length) {
     if (!isAcceptableSize(double(width), double(height)))
         return blankPicture(kBlankSide, kBlankSide);
     // Characters outside Base64 are passed over: the text is read without them.
@@ -259,7 +261,8 @@ RXPicture::RXPicture(IRichTextControl* parent, const XmlElement& element, bool n
     rebuildShownPictures(scaled);
     // Text as the writer writes it is already this picture's saved form: kept, not built
     // again beside it.
-    if (latin1 && latin1->size() == qsizetype(width * height * 4) && originalPicture.size() == QSize(int(width), int(height)) &&
+    if (latin1 && latin1->size() == qsizetype(width * height * 4) &&
+        originalPicture.size() == QSize(int(width), int(height)) &&
         allSextets(latin1->constData(), latin1->size()))
         hexPictureCache = *latin1;
 }

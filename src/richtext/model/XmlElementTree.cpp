@@ -227,7 +227,9 @@ bool isBase64Char(QChar c) {
 // The name before the "=" that precedes the quote at `quote`, or the empty text.
 QString attributeNameBefore(QStringView text, qsizetype quote) {
     qsizetype i = quote - 1;
-    const auto isBlank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; };
+    const auto isBlank = [](QChar c) {
+        return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+    };
     while (i >= 0 && isBlank(text[i]))
         --i;
     if (i < 0 || text[i] != u'=')
@@ -321,7 +323,8 @@ XmlElement walk(const QString& text, const std::vector<PlainValue>& plainValues,
     passedAt.reserve(plainValues.size());
     qsizetype passedLength = 0;
     const auto feed = [&] {
-        const PlainValue* next = passedAt.size() < plainValues.size() ? &plainValues[passedAt.size()] : nullptr;
+        const PlainValue* next =
+            passedAt.size() < plainValues.size() ? &plainValues[passedAt.size()] : nullptr;
         qsizetype end = std::min(text.size(), fed + kSlice);
         if (next && next->start < end)
             end = next->start;
@@ -390,7 +393,8 @@ XmlElement walk(const QString& text, const std::vector<PlainValue>& plainValues,
                 const PlainValue& value = plainValues[taken];
                 if (keepValues && element->hasAttribute(value.name))
                     element->setLatin1Attribute(
-                        value.name, QStringView(text).sliced(value.start, value.end - value.start).toLatin1());
+                        value.name,
+                        QStringView(text).sliced(value.start, value.end - value.start).toLatin1());
             }
             open.push_back(element);
             if (isRoot && onRoot && *onRoot)
