@@ -261,8 +261,7 @@ RXPicture::RXPicture(IRichTextControl* parent, const XmlElement& element, bool n
     rebuildShownPictures(scaled);
     // Text as the writer writes it is already this picture's saved form: kept, not built
     // again beside it.
-    if (latin1 && latin1->size() == qsizetype(width * height * 4) &&
-        originalPicture.size() == QSize(int(width), int(height)) &&
+    if (latin1 && usable && latin1->size() == qsizetype(width * height * 4) &&
         allSextets(latin1->constData(), latin1->size()))
         hexPictureCache = *latin1;
 }

@@ -228,16 +228,24 @@ TEST_F(RXPictureXmlTest, NoPixelTextGivesABlankPictureOfTheSize) {
 
 TEST_F(RXPictureXmlTest, SizesNoPictureCanHaveGiveABlankThreeByThree) {
     const std::pair<const char*, const char*> sizes[] = {
-        {"0", "0"},   {"-5", "4"}, {"100000", "100000"}, {"32768", "1"}, {"20000", "20000"},
-        {"NaN", "2"}, {"", ""},
+        {"0", "0"},
+        {"-5", "4"},
+        {"100000", "100000"},
+        {"32768", "1"},
+        {"20000", "20000"},
+        {"NaN", "2"},
+        {"", ""},
+        {"9223372036854775807", "9223372036854775807"},
     };
     for (const auto& [w, h] : sizes) {
-        XmlElement element(QStringLiteral("RXPicture"));
-        element.setAttribute(QStringLiteral("w"), QString::fromLatin1(w));
-        element.setAttribute(QStringLiteral("h"), QString::fromLatin1(h));
-        element.setAttribute(QStringLiteral("d"), QStringLiteral("AAAA"));
-        const RXPicture picture(&control, element, true);
-        EXPECT_EQ(picture.getOriginalPicture().size(), QSize(3, 3)) << w << " x " << h;
+        // Short pixel text, and text long enough for the reader to hold as Latin-1.
+        for (const QString& d : {QStringLiteral("AAAA"), QStringLiteral("AAAA").repeated(2000)}) {
+            const XmlElement paragraph = XmlElementTree::read(
+                QStringLiteral("<RXParagraph><RXPicture w=\"%1\" h=\"%2\" d=\"%3\"/></RXParagraph>")
+                    .arg(QString::fromLatin1(w), QString::fromLatin1(h), d));
+            const RXPicture picture(&control, *paragraph.child(0), true);
+            EXPECT_EQ(picture.getOriginalPicture().size(), QSize(3, 3)) << w << " x " << h;
+        }
     }
     // One pixel is a picture; it is shown at least 3 wide.
     const RXPicture tiny(&control, pictureElement(1, 1, QByteArray("\x00\x00\xFF", 3)), true);
