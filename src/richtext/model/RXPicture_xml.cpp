@@ -8,7 +8,9 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -35,33 +37,104 @@ QImage blankPicture(qint64 width, qint64 height) {
 }
 
 // The bytes that Base64 text of this length decodes to, at most.
-qint64 decodedLength(const QString& base64) {
-    return (qint64(base64.size()) + 3) / 4 * 3;
+qint64 decodedLength(qint64 characters) {
+    return (characters + 3) / 4 * 3;
 }
 
-// The source picture of stored pixels: a blank 3 × 3 for a size no picture can have.
-QImage storedPicture(qint64 width, qint64 height, const QString& data) {
-    if (!isAcceptableSize(double(width), double(height)))
-        return blankPicture(kBlankSide, kBlankSide);
-    QImage picture = blankPicture(width, height);
-    const QByteArray bytes = QByteArray::fromBase64(data.toLatin1());
-    if (bytes.isEmpty())
-        return picture;
-    const bool writersLayout = qint64(bytes.size()) == width * height * 3;
-    // The older layout stored one more column and row; a text of any other length fills
-    // that buffer from its start, zeros after a short one, the rest of a long one unread.
-    const qint64 rows = writersLayout ? height : height + 1;
-    const auto* source = reinterpret_cast<const uchar*>(bytes.constData());
-    const qint64 available = bytes.size();
-    auto byteAt = [&](qint64 i) { return i < available ? int(source[i]) : 0; };
-    for (qint64 x = 0; x < width; ++x) {
-        qint64 at = x * rows * 3;
-        for (qint64 y = 0; y < height; ++y, at += 3) {
-            auto* line = reinterpret_cast<QRgb*>(picture.scanLine(int(y)));
-            line[x] = qRgb(byteAt(at), byteAt(at + 1), byteAt(at + 2));
+// The six bits each Latin-1 character stands for in Base64; -1 for the others, which the
+// decoding passes over.
+constexpr std::array<signed char, 256> kSextets = [] {
+    std::array<signed char, 256> sextets{};
+    sextets.fill(-1);
+    constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (int i = 0; i < 64; ++i)
+        sextets[uchar(kAlphabet[i])] = static_cast<signed char>(i);
+    return sextets;
+}();
+
+int sextet(char16_t c) {
+    return c < 256 ? kSextets[c] : -1;
+}
+
+// A character of Latin-1 or of UTF-16 text.
+char16_t unit(char c) {
+    return char16_t(uchar(c));
+}
+char16_t unit(char16_t c) {
+    return c;
+}
+
+template <typename Char> bool allSextets(const Char* text, qint64 length) {
+    return std::all_of(text, text + length, [](Char c) { return sextet(unit(c)) >= 0; });
+}
+
+// The pixels of Base64 text without other characters: red, green and blue bytes column by
+// column, each top to bottom, in `rows` rows (one more than the picture's in the older
+// layout). Bytes past the text's end read as zero. Each pixel is four characters, read
+// straight from their place, a band of rows at a time so that reads and writes both stay
+// near: no buffer of the bytes is made beside the text.
+template <typename Char>
+QImage decodedPicture(qint64 width, qint64 height, qint64 rows, const Char* text, qint64 length) {
+    const qint64 available = length * 6 / 8;
+    if (available == 0)
+        return blankPicture(width, height);
+    QImage picture(int(width), int(height), QImage::Format_RGB32);
+    // A picture memory could not be found for fails the load as any allocation does.
+    if (picture.isNull())
+        throw std::bad_alloc();
+    const qint64 wholePixels = length / 4;
+    const auto pixelAt = [&](qint64 pixel) -> QRgb {
+        const Char* at = text + pixel * 4;
+        if (pixel < wholePixels) {
+            const uint bits = uint(sextet(unit(at[0]))) << 18 | uint(sextet(unit(at[1]))) << 12 |
+                              uint(sextet(unit(at[2]))) << 6 | uint(sextet(unit(at[3])));
+            return qRgb(int(bits >> 16), int((bits >> 8) & 0xFF), int(bits & 0xFF));
+        }
+        // The text's end: what is there, with zeros after it, and only whole bytes.
+        uint bits = 0;
+        for (qint64 i = 0; i < 4; ++i)
+            bits = bits << 6 | (pixel * 4 + i < length ? uint(sextet(unit(at[i]))) : 0u);
+        int bytes[3];
+        for (qint64 i = 0; i < 3; ++i)
+            bytes[i] = pixel * 3 + i < available ? int((bits >> (16 - 8 * i)) & 0xFF) : 0;
+        return qRgb(bytes[0], bytes[1], bytes[2]);
+    };
+    constexpr qint64 kBand = 64;
+    QRgb* lines[kBand];
+    for (qint64 top = 0; top < height; top += kBand) {
+        const qint64 bottom = std::min(height, top + kBand);
+        for (qint64 y = top; y < bottom; ++y)
+            lines[y - top] = reinterpret_cast<QRgb*>(picture.scanLine(int(y)));
+        for (qint64 x = 0; x < width; ++x) {
+            const qint64 first = x * rows + top;
+            for (qint64 y = top; y < bottom; ++y)
+                lines[y - top][x] = pixelAt(first + (y - top));
         }
     }
     return picture;
+}
+
+// The source picture of stored pixels: a blank 3 × 3 for a size no picture can have.
+template <typename Char> QImage storedPicture(qint64 width, qint64 height, const Char* text, qint64 length) {
+    if (!isAcceptableSize(double(width), double(height)))
+        return blankPicture(kBlankSide, kBlankSide);
+    // Characters outside Base64 are passed over: the text is read without them.
+    QByteArray kept;
+    if (!allSextets(text, length)) {
+        kept.reserve(qsizetype(length));
+        for (qint64 i = 0; i < length; ++i)
+            if (sextet(unit(text[i])) >= 0)
+                kept += char(text[i]);
+        return storedPicture(width, height, kept.constData(), qint64(kept.size()));
+    }
+    // The older layout stored one more column and row; a text of any other length fills
+    // that buffer from its start, zeros after a short one, the rest of a long one unread.
+    const bool writersLayout = length * 6 / 8 == width * height * 3;
+    return decodedPicture(width, height, writersLayout ? height : height + 1, text, length);
+}
+
+QImage storedPicture(qint64 width, qint64 height, QStringView data) {
+    return storedPicture(width, height, data.utf16(), qint64(data.size()));
 }
 
 // The pixels as stored: red, green and blue bytes column by column, each top to bottom, as
@@ -98,11 +171,18 @@ QByteArray pixelText(const QImage& picture) {
     return text;
 }
 
+// The length of an element's pixel text, looked at where the reader left it.
+qint64 pixelTextLength(const XmlElement& element) {
+    if (const QByteArray* latin1 = element.latin1Attribute(u"d"))
+        return latin1->size();
+    return element.attribute(u"d").size();
+}
+
 } // namespace
 
 bool RXPicture::admitsXml(const XmlElement& element) {
-    const QString data = element.attribute(u"d");
-    if (data.isEmpty()) {
+    const qint64 length = pixelTextLength(element);
+    if (length == 0) {
         RXPictureBudget::refuse(QStringLiteral("A picture without pixel data was refused"));
         return false;
     }
@@ -111,7 +191,7 @@ bool RXPicture::admitsXml(const XmlElement& element) {
     // Sizes no picture can have read as a blank 3 × 3, within any budget.
     if (!isAcceptableSize(double(width), double(height)))
         return true;
-    if (width * height - decodedLength(data) / 3 > kMissingPixelsAllowed) {
+    if (width * height - decodedLength(length) / 3 > kMissingPixelsAllowed) {
         RXPictureBudget::refuse(QStringLiteral("A picture of %1 × %2 pixels was refused: its data holds fewer pixels")
                                     .arg(width)
                                     .arg(height));
@@ -138,7 +218,10 @@ RXPicture::RXPicture(IRichTextControl* parent, const XmlElement& element, bool n
     readBaseXML(element);
     const qint64 width = XmlElementTree::toInteger(element.attribute(u"w"));
     const qint64 height = XmlElementTree::toInteger(element.attribute(u"h"));
-    originalPicture = storedPicture(width, height, element.attribute(u"d"));
+    // A long pixel text comes from the reader as Latin-1, decoded where it stands.
+    const QByteArray* latin1 = element.latin1Attribute(u"d");
+    originalPicture = latin1 ? storedPicture(width, height, latin1->constData(), latin1->size())
+                             : storedPicture(width, height, QStringView(element.attribute(u"d")));
 
     // The sizes that showing the source and then its shown size give, worked out first so
     // that each shown picture is made and drawn once.
@@ -176,10 +259,15 @@ RXPicture::RXPicture(IRichTextControl* parent, const XmlElement& element, bool n
     }
     markForUpdate();
     rebuildShownPictures(scaled);
+    // Text as the writer writes it is already this picture's saved form: kept, not built
+    // again beside it.
+    if (latin1 && usable && latin1->size() == qsizetype(width * height * 4) &&
+        allSextets(latin1->constData(), latin1->size()))
+        hexPictureCache = *latin1;
 }
 
 void RXPicture::setPictureHexData(qint64 width, qint64 height, const QString& data) {
-    setPicture(storedPicture(width, height, data));
+    setPicture(storedPicture(width, height, QStringView(data)));
 }
 
 QString RXPicture::getPictureHexData() {

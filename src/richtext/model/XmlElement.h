@@ -45,7 +45,8 @@ public:
     // runs to hundreds of megabytes, and the writer takes it from its one copy. attribute()
     // gives it as it gives any value.
     void setLatin1Attribute(const QString& name, const QByteArray& value);
-    // The Latin-1 text set for that attribute, or null.
+    // The Latin-1 text set for that attribute (by the program, or by the reader for a long
+    // Base64 value), or null.
     const QByteArray* latin1Attribute(QStringView name) const;
 
     // Appends a new empty child and returns it.

@@ -205,14 +205,52 @@ QString write(const XmlElement& root) {
 
 namespace {
 
+// A long attribute value of Base64 characters only, as a picture's pixels are written: the
+// reader is never given it (it would hold it twice over as it reads, and once more in the
+// element), and the element takes it as Latin-1 text straight from the caller's text.
+struct PlainValue {
+    QString name;
+    // The value's first character and its closing quote.
+    qsizetype start;
+    qsizetype end;
+};
+
+// Values shorter than this are read by Qt's reader as any other.
+constexpr qsizetype kShortestPlainValue = 4096;
+
+bool isBase64Char(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'+' ||
+           u == u'/' || u == u'=';
+}
+
+// The name before the "=" that precedes the quote at `quote`, or the empty text.
+QString attributeNameBefore(QStringView text, qsizetype quote) {
+    qsizetype i = quote - 1;
+    const auto isBlank = [](QChar c) {
+        return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+    };
+    while (i >= 0 && isBlank(text[i]))
+        --i;
+    if (i < 0 || text[i] != u'=')
+        return {};
+    --i;
+    while (i >= 0 && isBlank(text[i]))
+        --i;
+    const qsizetype end = i + 1;
+    while (i >= 0 && !isBlank(text[i]) && text[i] != u'<' && text[i] != u'"' && text[i] != u'\'')
+        --i;
+    return text.sliced(i + 1, end - i - 1).toString();
+}
+
 // Qt's reader checks each attribute of a start tag against every one before it, so a tag of
 // n attributes costs n² comparisons: one tag of 100,000 attributes on the clipboard would
 // hold the program for minutes. The attributes of each tag are counted before Qt reads
-// the text, in one pass: outside quotes, every "=" of a tag starts a value.
-bool hasTagWithTooManyAttributes(QStringView text) {
-    enum class State { Text, Tag, Quoted, Skipped };
+// the text, in one pass: outside quotes, every "=" of a tag starts a value. The same pass
+// finds the long plain values. True when a tag has too many attributes.
+bool scanTags(QStringView text, std::vector<PlainValue>& plainValues) {
+    enum class State { Text, Tag, Skipped };
     State state = State::Text;
-    QChar quote;
     QStringView end;
     qsizetype count = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -238,17 +276,21 @@ bool hasTagWithTooManyAttributes(QStringView text) {
             break;
         case State::Tag:
             if (c == u'"' || c == u'\'') {
-                quote = c;
-                state = State::Quoted;
+                const qsizetype start = i + 1;
+                qsizetype j = start;
+                bool plain = true;
+                for (; j < text.size() && text[j] != c; ++j)
+                    plain = plain && isBase64Char(text[j]);
+                if (plain && j < text.size() && j - start >= kShortestPlainValue) {
+                    if (QString name = attributeNameBefore(text, i); !name.isEmpty())
+                        plainValues.push_back({std::move(name), start, j});
+                }
+                i = j;
             } else if (c == u'=' && ++count > kMaxAttributes) {
                 return true;
             } else if (c == u'>') {
                 state = State::Text;
             }
-            break;
-        case State::Quoted:
-            if (c == quote)
-                state = State::Tag;
             break;
         case State::Skipped:
             if (text.mid(i).startsWith(end)) {
@@ -267,21 +309,39 @@ namespace {
 
 // The reader's one walk over the text. Without handlers it builds the whole tree; with
 // them each element is offered to `handler` as its end tag is read and leaves the tree
-// when the handler takes it.
-XmlElement walk(const QString& text, const RootHandler* onRoot, const ElementHandler* handler) {
+// when the handler takes it. The long plain values are passed over, the reader seeing them
+// empty; with `keepValues` each element takes its own from the text.
+XmlElement walk(const QString& text, const std::vector<PlainValue>& plainValues, bool keepValues,
+                const RootHandler* onRoot, const ElementHandler* handler) {
     // Fed a slice at a time: the reader keeps its own copy of whatever it is given, and
     // a copy of a large text would cost as much as a document made from it.
     constexpr qsizetype kSlice = 64 * 1024;
     QXmlStreamReader reader;
     qsizetype fed = 0;
+    // Where each value passed over would stand in what the reader was given.
+    std::vector<qsizetype> passedAt;
+    passedAt.reserve(plainValues.size());
+    qsizetype passedLength = 0;
     const auto feed = [&] {
+        const PlainValue* next =
+            passedAt.size() < plainValues.size() ? &plainValues[passedAt.size()] : nullptr;
         qsizetype end = std::min(text.size(), fed + kSlice);
+        if (next && next->start < end)
+            end = next->start;
         // A slice never ends between the halves of a pair.
         if (end < text.size() && end > fed + 1 && text[end - 1].isHighSurrogate())
             --end;
-        reader.addData(QStringView(text).sliced(fed, end - fed).toString());
+        if (end > fed)
+            reader.addData(QStringView(text).sliced(fed, end - fed).toString());
         fed = end;
+        if (next && fed == next->start) {
+            passedAt.push_back(fed - passedLength);
+            passedLength += next->end - next->start;
+            fed = next->end;
+        }
     };
+    // The values passed over that went to elements already read.
+    size_t taken = 0;
     feed();
     // Names, and the short values that repeat in every paragraph ("Arial", "1", "True"),
     // are held once and shared by every element: a document of many small paragraphs
@@ -327,6 +387,15 @@ XmlElement walk(const QString& text, const RootHandler* onRoot, const ElementHan
             const QXmlStreamAttributes attributes = reader.attributes();
             for (const QXmlStreamAttribute& attribute : attributes)
                 element->setAttribute(share(attribute.qualifiedName()), share(attribute.value()));
+            // The values passed over before this tag's end are its own: each earlier tag took
+            // its own when it was read.
+            for (; taken < passedAt.size() && passedAt[taken] < reader.characterOffset(); ++taken) {
+                const PlainValue& value = plainValues[taken];
+                if (keepValues && element->hasAttribute(value.name))
+                    element->setLatin1Attribute(
+                        value.name,
+                        QStringView(text).sliced(value.start, value.end - value.start).toLatin1());
+            }
             open.push_back(element);
             if (isRoot && onRoot && *onRoot)
                 (*onRoot)(root);
@@ -359,10 +428,12 @@ XmlElement walk(const QString& text, const RootHandler* onRoot, const ElementHan
     return root;
 }
 
-void checkAttributeCounts(QStringView text) {
-    if (hasTagWithTooManyAttributes(text))
+std::vector<PlainValue> checkedPlainValues(QStringView text) {
+    std::vector<PlainValue> plainValues;
+    if (scanTags(text, plainValues))
         throw XmlException(
             QStringLiteral("XML text with an element of more than %1 attributes").arg(kMaxAttributes));
+    return plainValues;
 }
 
 } // namespace
@@ -372,16 +443,15 @@ XmlElement read(QStringView text) {
 }
 
 XmlElement read(const QString& text) {
-    checkAttributeCounts(text);
-    return walk(text, nullptr, nullptr);
+    return walk(text, checkedPlainValues(text), true, nullptr, nullptr);
 }
 
 XmlElement read(const QString& text, const RootHandler& onRoot, const ElementHandler& handler) {
-    checkAttributeCounts(text);
+    const std::vector<PlainValue> plainValues = checkedPlainValues(text);
     // Checked whole first, keeping nothing: a text refused reaches no handler.
     const ElementHandler dropEverything = [](XmlElement&, XmlElement&, qsizetype) { return true; };
-    walk(text, nullptr, &dropEverything);
-    return walk(text, &onRoot, &handler);
+    walk(text, plainValues, false, nullptr, &dropEverything);
+    return walk(text, plainValues, true, &onRoot, &handler);
 }
 
 double toNumber(QStringView text) {

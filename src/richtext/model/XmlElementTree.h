@@ -33,7 +33,9 @@ inline constexpr int kMaxAttributes = 1024;
 // in names, so the writer's output always reads back.
 QString write(const XmlElement& root);
 
-// The top element of an XML text. Comments and processing instructions are skipped.
+// The top element of an XML text. Comments and processing instructions are skipped. A long
+// value of Base64 characters only (a picture's pixels) is set as Latin-1 text, taken once
+// from the text: attribute() gives it as any value, latin1Attribute() as it is held.
 // Throws XmlException for a text that is not well-formed, nests deeper than kMaxDepth,
 // has an element of more than kMaxAttributes attributes, carries a DTD or an unresolved
 // entity, or has no element.

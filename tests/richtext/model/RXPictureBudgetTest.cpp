@@ -278,6 +278,27 @@ std::vector<RXPicture*> picturesOf(RXDocument& document) {
     return pictures;
 }
 
+// The colour the pixel text below gives each pixel: its place shows in it, so that a picture
+// read with its rows and columns mixed up is told apart.
+QRgb patternPixel(int x, int y) {
+    return qRgb(x & 0xFF, y & 0xFF, ((x >> 8) * 16 + (y >> 8)) & 0xFF);
+}
+
+// The pixel text the writer writes for a picture of that pattern: red, green and blue bytes
+// column by column, each top to bottom, as Base64.
+QByteArray patternPixelText(int width, int height) {
+    QByteArray bytes(qsizetype(width) * height * 3, Qt::Uninitialized);
+    char* at = bytes.data();
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y) {
+            const QRgb colour = patternPixel(x, y);
+            *at++ = char(qRed(colour));
+            *at++ = char(qGreen(colour));
+            *at++ = char(qBlue(colour));
+        }
+    return bytes.toBase64();
+}
+
 const QByteArray& largePng() {
     static const QByteArray png = pngOfSize(8000, 4000);
     return png;
@@ -336,10 +357,11 @@ const std::vector<BoundedRun>& boundedRuns() {
          2, QStringLiteral("ab||")},
         // Saved as XML after the refresh, each picture's pixel text goes into the written text
         // once, straight from its saved form: the save stays near the pixels, their text and the
-        // written text (1,024 MB), at about 1,480 MB of address space; it needed 3,020 when the
+        // written text (1,024 MB), at about 1,350 MB of address space; it needed 3,020 when the
         // element tree held the text twice over and the writer copied it twice more. Reading
-        // the text back then needs about 2,400 MB of address space and most of the time.
-        {"a load that fills the budget, its saved forms refreshed, written as XML and read back", 2650,
+        // the text back stays below that (the case below); it needed about 2,400 MB and most of
+        // the time when the reader copied each picture's text four times over.
+        {"a load that fills the budget, its saved forms refreshed, written as XML and read back", 1550,
          [] { return rtfOf(pictureGroup("\\pngblip", pngOfSize(8192, 4096), 2)); },
          [](RXDocument& d, const QByteArray& rtf) {
              d.setRTF(rtf);
@@ -357,7 +379,37 @@ const std::vector<BoundedRun>& boundedRuns() {
                      picture->getOriginalPicture().pixel(8191, 4095) != 0xFF336699)
                      throw std::runtime_error("a picture did not come back");
          },
-         2, QStringLiteral("ab||"), 45},
+         2, QStringLiteral("ab||"), 25},
+        // Read from XML, each picture's pixel text is taken from the caller's text once, as the
+        // picture's saved form, and the pixels are decoded from it where it stands: the load
+        // stays near the text (512 MB), the pixels and their saved form (256 MB each), at
+        // about 1,330 MB of address space and 3 seconds; it needed over 2,000 MB and 14 seconds
+        // when the reader copied each picture's text four times over.
+        {"two 32-megapixel pictures read from XML", 1500,
+         [] {
+             const QByteArray picture =
+                 "<RXPicture d=\"" + patternPixelText(8192, 4096) + "\" w=\"8192\" h=\"4096\"/>";
+             return "<root><Paragraphs><RXParagraph><RXStyleRun t=\"a\"/>" + picture + picture +
+                    "<RXStyleRun t=\"b\"/></RXParagraph></Paragraphs></root>";
+         },
+         [](RXDocument& d, const QByteArray& xml) {
+             d.setXML(QString::fromLatin1(xml));
+             const qsizetype textStart = xml.indexOf("d=\"") + 3;
+             const QByteArrayView text =
+                 QByteArrayView(xml).sliced(textStart, xml.indexOf('"', textStart) - textStart);
+             for (RXPicture* picture : picturesOf(d)) {
+                 const QImage& source = picture->getOriginalPicture();
+                 if (source.size() != QSize(8192, 4096))
+                     throw std::runtime_error("a picture did not come back");
+                 for (const QPoint at :
+                      {QPoint(0, 0), QPoint(8191, 4095), QPoint(300, 2000), QPoint(5000, 17)})
+                     if (source.pixel(at) != patternPixel(at.x(), at.y()))
+                         throw std::runtime_error("a picture's pixels came back moved");
+                 if (QByteArrayView(picture->hexPictureCache) != text)
+                     throw std::runtime_error("a picture's saved form is not the text read");
+             }
+         },
+         2, QStringLiteral("ab|"), 10},
         {"pictures without a stored size shown at 4000 x 4000", 400,
          [] {
              return documentXml(QStringLiteral(

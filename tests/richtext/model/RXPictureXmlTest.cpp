@@ -10,6 +10,9 @@
 #include <QImage>
 #include <QPainter>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 // A host object that paints itself red and offers no XML or RTF of its own.
@@ -140,6 +143,80 @@ TEST_F(RXPictureXmlTest, PixelTextOfAnyOtherLengthFillsFromTheStart) {
     EXPECT_EQ(longPicture.getOriginalPicture().pixel(0, 0) & 0xFFFFFF, 0x7F7F7Fu);
 }
 
+// Pixel text of every form a file may hold, long enough for the reader to take it as
+// Latin-1 or too short for that, read from XML text: each gives the pixels its bytes
+// give, column by column. Characters outside Base64 are passed over.
+TEST_F(RXPictureXmlTest, PixelTextOfEveryFormReadsAsItsBytes) {
+    const auto bytesOf = [](int columns, int rows) {
+        QByteArray bytes;
+        for (int x = 0; x < columns; ++x)
+            for (int y = 0; y < rows; ++y)
+                for (const int value : {10 * x + 1, 7 * y + 2, 100 + x + y})
+                    bytes += char(value);
+        return bytes;
+    };
+    // The bytes' pixels as stored: a text of the writer's length fills the picture, any
+    // other the older layout's one more row, zeros after its end.
+    const auto expectedPicture = [](int width, int height, const QByteArray& bytes) {
+        QImage picture(width, height, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        if (bytes.isEmpty())
+            return picture;
+        const qint64 rows = bytes.size() == qsizetype(width) * height * 3 ? height : height + 1;
+        const auto at = [&bytes](qint64 i) {
+            return i < bytes.size() ? int(uchar(bytes[i])) : 0;
+        };
+        for (int x = 0; x < width; ++x)
+            for (int y = 0; y < height; ++y) {
+                const qint64 i = (x * rows + y) * 3;
+                picture.setPixel(x, y, qRgb(at(i), at(i + 1), at(i + 2)));
+            }
+        return picture;
+    };
+    struct Case {
+        const char* name;
+        int width;
+        int height;
+        QString text;
+        bool savedForm;
+    };
+    std::vector<Case> cases;
+    for (const auto& [width, height] : {std::pair{48, 32}, std::pair{5, 4}}) {
+        const QString text = QString::fromLatin1(bytesOf(width, height).toBase64());
+        const QString older = QString::fromLatin1(bytesOf(width + 1, height + 1).toBase64());
+        QString spread = text;
+        for (qsizetype i = spread.size() - 1; i > 0; i -= 5)
+            spread.insert(i, i % 2 ? QStringLiteral("*") : QString(QChar(0x3A9)));
+        cases.push_back({"the writer's", width, height, text, true});
+        cases.push_back({"the older layout", width, height, older, false});
+        cases.push_back(
+            {"short, ending within a pixel", width, height, text.left(text.size() / 2 + 3), false});
+        cases.push_back({"short, with padding", width, height,
+                         QString::fromLatin1(bytesOf(width, height).left(7).toBase64()), false});
+        cases.push_back({"long", width, height, text + older, false});
+        cases.push_back({"with characters outside Base64", width, height, spread, false});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2, %3")
+                         .arg(c.width)
+                         .arg(c.height)
+                         .arg(QLatin1StringView(c.name))
+                         .toStdString());
+        const XmlElement paragraph = XmlElementTree::read(
+            QStringLiteral("<RXParagraph><RXPicture d=\"%1\" w=\"%2\" h=\"%3\"/></RXParagraph>")
+                .arg(c.text)
+                .arg(c.width)
+                .arg(c.height));
+        RXPicture picture(&control, *paragraph.child(0), true);
+        // A long text as the writer writes it, as pictures' pixels are, is kept as read.
+        EXPECT_EQ(!picture.hexPictureCache.isEmpty(), c.savedForm && c.width == 48);
+        expectSamePixels(picture.getOriginalPicture(),
+                         expectedPicture(c.width, c.height, QByteArray::fromBase64(c.text.toLatin1())));
+        // Text as the writer writes it is the picture's saved form; any other is rebuilt.
+        EXPECT_EQ(written(picture).attribute(u"d") == c.text, c.savedForm);
+    }
+}
+
 TEST_F(RXPictureXmlTest, NoPixelTextGivesABlankPictureOfTheSize) {
     XmlElement element(QStringLiteral("RXPicture"));
     element.setAttribute(QStringLiteral("w"), QStringLiteral("4"));
@@ -151,16 +228,24 @@ TEST_F(RXPictureXmlTest, NoPixelTextGivesABlankPictureOfTheSize) {
 
 TEST_F(RXPictureXmlTest, SizesNoPictureCanHaveGiveABlankThreeByThree) {
     const std::pair<const char*, const char*> sizes[] = {
-        {"0", "0"},   {"-5", "4"}, {"100000", "100000"}, {"32768", "1"}, {"20000", "20000"},
-        {"NaN", "2"}, {"", ""},
+        {"0", "0"},
+        {"-5", "4"},
+        {"100000", "100000"},
+        {"32768", "1"},
+        {"20000", "20000"},
+        {"NaN", "2"},
+        {"", ""},
+        {"9223372036854775807", "9223372036854775807"},
     };
     for (const auto& [w, h] : sizes) {
-        XmlElement element(QStringLiteral("RXPicture"));
-        element.setAttribute(QStringLiteral("w"), QString::fromLatin1(w));
-        element.setAttribute(QStringLiteral("h"), QString::fromLatin1(h));
-        element.setAttribute(QStringLiteral("d"), QStringLiteral("AAAA"));
-        const RXPicture picture(&control, element, true);
-        EXPECT_EQ(picture.getOriginalPicture().size(), QSize(3, 3)) << w << " x " << h;
+        // Short pixel text, and text long enough for the reader to hold as Latin-1.
+        for (const QString& d : {QStringLiteral("AAAA"), QStringLiteral("AAAA").repeated(2000)}) {
+            const XmlElement paragraph = XmlElementTree::read(
+                QStringLiteral("<RXParagraph><RXPicture w=\"%1\" h=\"%2\" d=\"%3\"/></RXParagraph>")
+                    .arg(QString::fromLatin1(w), QString::fromLatin1(h), d));
+            const RXPicture picture(&control, *paragraph.child(0), true);
+            EXPECT_EQ(picture.getOriginalPicture().size(), QSize(3, 3)) << w << " x " << h;
+        }
     }
     // One pixel is a picture; it is shown at least 3 wide.
     const RXPicture tiny(&control, pictureElement(1, 1, QByteArray("\x00\x00\xFF", 3)), true);

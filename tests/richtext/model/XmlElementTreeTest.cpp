@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -341,6 +342,87 @@ TEST(XmlElementTree, DoublesAreWrittenShortestAndReadBackExactly) {
     }
     EXPECT_EQ(XmlElementTree::toNumber(XmlElementTree::fromNumber(std::numeric_limits<double>::infinity())),
               std::numeric_limits<double>::max());
+}
+
+// Base64 characters only, `length` of them, each text its own.
+QString base64Run(qsizetype length, int seed) {
+    static const QString alphabet =
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
+    QString text(length, Qt::Uninitialized);
+    for (qsizetype i = 0; i < length; ++i)
+        text[i] = alphabet[(i * 7 + seed) % 64];
+    return text;
+}
+
+// Long values of Base64 characters, as pictures' pixels are written, read as any value is
+// wherever they stand: beside empty values of the same name, several in one tag, in tags
+// that follow each other closely, across the slices the reader is fed, in either quote.
+TEST(XmlElementTree, LongBase64ValuesReadWhereverTheyStand) {
+    const QString a = base64Run(200000, 1);
+    const QString b = base64Run(4096, 2);
+    const QString c = base64Run(4095, 3) + QStringLiteral("=");
+    const QString spaced = base64Run(5000, 4) + QStringLiteral(" ") + base64Run(5000, 5);
+    const QString text =
+        QStringLiteral(
+            "<root d=\"\"><e d=\"\"/><e d=\"%1\"/><e d = '%2' x=\"%3\"/><e x=\"%2\" d=\"\"/>"
+            "<!-- <e d=\"%2\"/> --><e d=\"%4\">%2</e><e d=\"%2&amp;\"/><![CDATA[<e d=\"%2\"/>]]></root>")
+            .arg(a, b, c, spaced);
+    struct Expected {
+        QString d;
+        QString x;
+    };
+    const std::vector<Expected> expected = {
+        {QString(), QString()}, {a, QString()},      {b, c},
+        {QString(), b},         {spaced, QString()}, {b + u'&', QString()}};
+    const auto check = [&](const XmlElement& root) {
+        EXPECT_EQ(root.attribute(u"d"), QString());
+        ASSERT_EQ(root.childCount(), qsizetype(expected.size()));
+        for (size_t i = 0; i < expected.size(); ++i) {
+            SCOPED_TRACE(i);
+            const XmlElement& e = *root.child(qsizetype(i));
+            EXPECT_TRUE(e.attribute(u"d") == expected[i].d);
+            EXPECT_TRUE(e.attribute(u"x") == expected[i].x);
+            EXPECT_EQ(e.hasAttribute(u"x"), !expected[i].x.isEmpty());
+        }
+        EXPECT_TRUE(root.child(4)->text() == b);
+        EXPECT_TRUE(root.text() == QStringLiteral("<e d=\"%1\"/>").arg(b));
+    };
+    check(XmlElementTree::read(text));
+    // Held as Latin-1 text, half the size of the same value as a QString.
+    EXPECT_NE(XmlElementTree::read(text).child(1)->latin1Attribute(u"d"), nullptr);
+    XmlElement seen(QStringLiteral("root"));
+    const XmlElement rest = XmlElementTree::read(
+        text, [](const XmlElement&) {},
+        [&seen](XmlElement&, XmlElement& element, qsizetype) {
+            seen.appendChild(element);
+            return true;
+        });
+    seen.setText(rest.text());
+    check(seen);
+    // What was read writes back as it was.
+    EXPECT_TRUE(
+        XmlElementTree::read(XmlElementTree::write(XmlElementTree::read(text))).child(1)->attribute(u"d") ==
+        a);
+}
+
+TEST(XmlElementTree, TextsWithLongBase64ValuesAreRefusedAsAnyOther) {
+    const QString value = base64Run(100000, 1);
+    for (const QString& text :
+         {QStringLiteral("<a d=\"%1\" d=\"%1\"/>").arg(value), QStringLiteral("<a d=\"%1\"></b>").arg(value),
+          QStringLiteral("<a d=\"%1\"/><b/>").arg(value), QStringLiteral("<a d=\"%1\"").arg(value),
+          QStringLiteral("<a d=\"%1\">").arg(value), QStringLiteral("<a>d=\"%1\"</a><b/>").arg(value)}) {
+        SCOPED_TRACE(text.left(20).toStdString());
+        EXPECT_THROW(XmlElementTree::read(text), XmlException);
+        int calls = 0;
+        EXPECT_THROW(XmlElementTree::read(
+                         text, [&calls](const XmlElement&) { ++calls; },
+                         [&calls](XmlElement&, XmlElement&, qsizetype) {
+                             ++calls;
+                             return true;
+                         }),
+                     XmlException);
+        EXPECT_EQ(calls, 0);
+    }
 }
 
 } // namespace
