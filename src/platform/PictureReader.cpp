@@ -220,30 +220,30 @@ QImage PictureReader::decodeDib(const QByteArray& dib) {
     return decodeImageFile(file, "bmp");
 }
 
+namespace {
 // Only the largest bitmap by its header is decoded: the others would be made only to be
 // dropped.
-QImage PictureReader::decodeWmfRaster(const QByteArray& wmf) {
+template <typename ForEachDib> QImage decodeLargestDib(const QByteArray& bytes, ForEachDib forEachDib) {
     QSize largest;
     QByteArray chosen;
-    forEachWmfDib(wmf, [&](const QByteArray& dib) {
+    forEachDib(bytes, [&](const QByteArray& dib) {
         const QSize before = largest;
         keepLargerSize(largest, dibSize(dib));
         if (largest != before)
             chosen = dib;
     });
-    return chosen.isEmpty() ? QImage() : decodeDib(chosen);
+    return chosen.isEmpty() ? QImage() : PictureReader::decodeDib(chosen);
+}
+} // namespace
+
+QImage PictureReader::decodeWmfRaster(const QByteArray& wmf) {
+    return decodeLargestDib(
+        wmf, [](const QByteArray& bytes, const auto& visit) { return forEachWmfDib(bytes, visit); });
 }
 
 QImage PictureReader::decodeEmfRaster(const QByteArray& emf) {
-    QSize largest;
-    QByteArray chosen;
-    forEachEmfDib(emf, [&](const QByteArray& dib) {
-        const QSize before = largest;
-        keepLargerSize(largest, dibSize(dib));
-        if (largest != before)
-            chosen = dib;
-    });
-    return chosen.isEmpty() ? QImage() : decodeDib(chosen);
+    return decodeLargestDib(
+        emf, [](const QByteArray& bytes, const auto& visit) { return forEachEmfDib(bytes, visit); });
 }
 
 QSize PictureReader::measure(const QByteArray& bytes) const {

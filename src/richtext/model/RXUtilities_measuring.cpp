@@ -33,24 +33,18 @@ struct LastFont {
     std::optional<QFont> font;
 };
 
-void forgetMainThreadFont();
-
-LastFont& lastFont() {
-    thread_local LastFont last;
+// What each thread keeps of `T` for itself. Fonts must go before the application object
+// that owns their engines: the main thread's go as it ends, a worker's when the worker ends.
+template <typename T> T& perThread() {
+    thread_local T value;
     thread_local bool registered = false;
     if (!registered) {
         registered = true;
-        // Fonts must go before the application object that owns their engines; a
-        // worker's goes when the worker ends.
         const QCoreApplication* app = QCoreApplication::instance();
         if (app && QThread::currentThread() == app->thread())
-            qAddPostRoutine(forgetMainThreadFont);
+            qAddPostRoutine([] { perThread<T>() = T(); });
     }
-    return last;
-}
-
-void forgetMainThreadFont() {
-    lastFont() = LastFont();
+    return value;
 }
 
 // The font a run or a plain text is set in at `pixelSize`; none below one pixel, which
@@ -60,7 +54,7 @@ std::optional<QFont> fontFor(const QString& family, double pixelSize, bool bold,
     if (!(rounded >= 1.0))
         return std::nullopt;
     const int pixels = static_cast<int>(rounded);
-    LastFont& last = lastFont();
+    LastFont& last = perThread<LastFont>();
     if (last.font && last.pixels == pixels && last.bold == bold && last.italic == italic && last.family == family)
         return last.font;
     QFont font(family);
@@ -241,25 +235,6 @@ private:
     unsigned long long mGeneration = 0;
 };
 
-void forgetMainThreadPairs();
-
-PairAdvances& pairAdvances() {
-    thread_local PairAdvances advances;
-    thread_local bool registered = false;
-    if (!registered) {
-        registered = true;
-        // The fonts kept as keys go before the application object, as the last font does.
-        const QCoreApplication* app = QCoreApplication::instance();
-        if (app && QThread::currentThread() == app->thread())
-            qAddPostRoutine(forgetMainThreadPairs);
-    }
-    return advances;
-}
-
-void forgetMainThreadPairs() {
-    pairAdvances() = PairAdvances();
-}
-
 bool isBlank(QChar c) {
     return c == QLatin1Char(' ');
 }
@@ -308,7 +283,7 @@ AfterFit afterFit(const RXStyleRun& run, const QFont& font, qint64 start, qint64
         const bool wordEnd = !byWord || (!isBlank(c) && (i == length || isBlank(text[qsizetype(i)])));
         if (!addsByPairs(before) || !addsByPairs(c))
             return {false, byWord ? -1 : i};
-        least += pairAdvances().of(font, before, c) - margin;
+        least += perThread<PairAdvances>().of(font, before, c) - margin;
         // Widths grow with the characters: past the width here, past it at the word's end.
         if (least >= w + 1.0)
             return {true, i};

@@ -3,17 +3,15 @@
 #include "core/UnhandledExceptions.h"
 #include "richtext/control/DragItem.h"
 #include "richtext/rtf/RTFUtilities.h"
+#include "support/LimitedChild.h"
 
 #include <QBuffer>
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QUrl>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -47,12 +45,17 @@ protected:
         return path;
     }
 
-    static QByteArray pngBytes() {
+    static QByteArray pngBytes(int width = 5, int height = 4) {
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        filledPicture(5, 4, qRgb(255, 0, 0)).save(&buffer, "PNG");
+        filledPicture(width, height, qRgb(255, 0, 0)).save(&buffer, "PNG");
         return bytes;
+    }
+
+    // An RTF picture group of a PNG of that size.
+    static QByteArray pngGroup(int width, int height) {
+        return "{\\pict\\pngblip " + RTFUtilities::binaryToHex(pngBytes(width, height)) + "}";
     }
 
     QTemporaryDir folder;
@@ -222,20 +225,11 @@ TEST_F(RichTextDragAndDrop, PictureMovesToTheTargetAndNothingStaysSelected) {
 TEST_F(RichTextDragAndDrop, MovingAPictureInAFullDocumentKeepsIt) {
     control->setAllowPictures(true);
     openWith({QStringLiteral("ab")});
-    const auto group = [](int width, int height) {
-        QImage image(width, height, QImage::Format_RGB32);
-        image.fill(qRgb(9, 8, 7));
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return "{\\pict\\pngblip " + RTFUtilities::binaryToHex(png) + "}";
-    };
     // Two pictures of 8192 x 4095 and one of 100 x 100 leave less than 10,000 of the
     // budget's 64 megapixels: "L L s a b".
-    const QByteArray large = group(8192, 4095);
+    const QByteArray large = pngGroup(8192, 4095);
     control->setInsertionPoint(qint64(0), qint64(0), false);
-    ASSERT_TRUE(control->insertRTF("{\\rtf1 " + large + large + group(100, 100) + "}"));
+    ASSERT_TRUE(control->insertRTF("{\\rtf1 " + large + large + pngGroup(100, 100) + "}"));
     ASSERT_EQ(picturesOf(0).size(), 3u);
     const auto sizes = [this] {
         QList<QSize> all;
@@ -261,20 +255,11 @@ TEST_F(RichTextDragAndDrop, APictureOverTheBudgetIsTheDropsOwnRefusal) {
     openWith({QStringLiteral("ab")});
     int errors = 0;
     UnhandledExceptions::setHandler([&errors](const std::exception*) { ++errors; });
-    const auto group = [](int width, int height) {
-        QImage image(width, height, QImage::Format_RGB32);
-        image.fill(qRgb(9, 8, 7));
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return "{\\pict\\pngblip " + RTFUtilities::binaryToHex(png) + "}";
-    };
-    const QByteArray large = group(8192, 4095);
+    const QByteArray large = pngGroup(8192, 4095);
     control->setInsertionPoint(qint64(0), qint64(0), false);
     EXPECT_TRUE(control->insertRTF("{\\rtf1 " + large + large + "}"));
     EXPECT_TRUE(doc().getPictureRefusal().isEmpty());
-    const QByteArray small = "{\\rtf1 X" + group(200, 200) + "Y}";
+    const QByteArray small = "{\\rtf1 X" + pngGroup(200, 200) + "Y}";
 
     QMimeData rtf;
     rtf.setData(QStringLiteral("text/rtf"), small);
@@ -604,56 +589,15 @@ TEST_F(RichTextDragAndDrop, HostileDropsLeaveTheDocumentWhole) {
 
 namespace {
 
-// Address-space limits cannot hold a sanitizer's shadow memory.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kDropLimitsApply = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kDropLimitsApply = false;
-#else
-constexpr bool kDropLimitsApply = true;
-#endif
-#else
-constexpr bool kDropLimitsApply = true;
-#endif
-
 constexpr char kDropCaseVariable[] = "FULGARA_PICTURE_DROP_CASE";
-
-long virtualKilobytes() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmSize:"))
-            return line.mid(7).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-
-QByteArray pngOfSize(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(qRgb(40, 90, 160));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 // A drop of a picture that would be refused, run in a process of its own started afresh
 // (a forked copy could inherit a lock another thread held), whose address space may grow by
 // 300 MB and which may use 5 more seconds of processor time: the pictures decode to 121 MB and
 // 256 MB, and copies of them take more.
 bool refusedWithoutDecoding(const QString& name) {
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kDropCaseVariable), name);
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QStringLiteral("/proc/self/exe"),
-                {QStringLiteral("--gtest_filter=RichTextDragAndDrop.DISABLED_LimitedDrop"),
-                 QStringLiteral("--gtest_also_run_disabled_tests")});
-    child.waitForFinished(-1);
-    return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    return LimitedChild::runCase(QStringLiteral("RichTextDragAndDrop.DISABLED_LimitedDrop"),
+                                 {{QString::fromLatin1(kDropCaseVariable), name}});
 }
 
 } // namespace
@@ -663,7 +607,7 @@ bool refusedWithoutDecoding(const QString& name) {
 // pixel of it is made, the document keeps what it had, and the drop answers that it was
 // refused.
 TEST_F(RichTextDragAndDrop, PictureDropsARefusedDocumentWouldHoldAreNeverDecoded) {
-    if (!kDropLimitsApply)
+    if (!LimitedChild::kLimitsApply)
         GTEST_SKIP() << "address-space limits do not apply under the sanitizers";
     for (const char* name : {"file, no pictures", "image data, no pictures", "file past the budget",
                              "image data past the budget", "drop event, no pictures"})
@@ -678,7 +622,7 @@ TEST_F(RichTextDragAndDrop, DISABLED_LimitedDrop) {
     openWith({QStringLiteral("ab")});
     if (pastBudget) {
         // 40 of the budget's 64 megapixels, held before the limits are set.
-        const QByteArray group = "{\\pict\\pngblip " + RTFUtilities::binaryToHex(pngOfSize(5000, 4000)) + "}";
+        const QByteArray group = pngGroup(5000, 4000);
         control->insertRTF("{\\rtf1 " + group + group + "}");
         if (picturesOf(0).size() != 2)
             _exit(3);
@@ -687,19 +631,13 @@ TEST_F(RichTextDragAndDrop, DISABLED_LimitedDrop) {
     const QStringList textBefore = texts();
     // 121 MB of pixels as a file (the largest a single decode takes is 128 MB), 256 MB as
     // the picture of a drag.
-    const QString path = writeFile(QStringLiteral("large.png"), pngOfSize(5500, 5500));
+    const QString path = writeFile(QStringLiteral("large.png"), pngBytes(5500, 5500));
     QMimeData data;
     if (name.startsWith(QStringLiteral("image")))
         data.setImageData(filledPicture(8000, 8000, qRgb(1, 2, 3)));
     else
         data.setUrls({QUrl::fromLocalFile(path)});
-    const rlim_t space = rlim_t(virtualKilobytes() + 300 * 1024) * 1024;
-    const rlimit limited{space, space};
-    rusage used{};
-    getrusage(RUSAGE_SELF, &used);
-    const rlim_t seconds = rlim_t(used.ru_utime.tv_sec + used.ru_stime.tv_sec + 1) + 5;
-    const rlimit processor{seconds, seconds};
-    if (setrlimit(RLIMIT_AS, &limited) != 0 || setrlimit(RLIMIT_CPU, &processor) != 0)
+    if (!LimitedChild::limitThisProcess(300, 5))
         _exit(2);
     bool answer = true;
     if (name.startsWith(QStringLiteral("drop event"))) {
@@ -716,5 +654,5 @@ TEST_F(RichTextDragAndDrop, DISABLED_LimitedDrop) {
     if (!held)
         fprintf(stderr, "%s: answer %d, text %s\n", qPrintable(name), int(answer),
                 qPrintable(texts().join(QLatin1Char('|'))));
-    _exit(held ? 0 : 1);
+    _exit(held ? LimitedChild::kCaseHeld : 1);
 }

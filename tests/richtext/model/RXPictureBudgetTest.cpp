@@ -10,14 +10,12 @@
 #include "richtext/model/RXUtilities.h"
 #include "richtext/rtf/RTFUtilities.h"
 #include "support/FixedTextMeasurer.h"
+#include "support/LimitedChild.h"
 
 #include <QBuffer>
 #include <QByteArray>
-#include <QFile>
 #include <QImage>
 
-#include <QProcess>
-#include <QProcessEnvironment>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -29,54 +27,15 @@
 
 namespace {
 
-// Address-space limits cannot hold a sanitizer's shadow memory.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kLimitsApply = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kLimitsApply = false;
-#else
-constexpr bool kLimitsApply = true;
-#endif
-#else
-constexpr bool kLimitsApply = true;
-#endif
-
-long statusKilobytes(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLong();
-    }
-    return 0;
-}
-
-// Loads under an address-space limit run in a process of their own, started afresh: a
-// forked copy of this program could inherit a lock that another thread held.
 constexpr char kCaseVariable[] = "FULGARA_PICTURE_LIMIT_CASE";
 constexpr char kLimitVariable[] = "FULGARA_PICTURE_LIMIT_MB";
-// The child's answer when its case ran and held: a program that ran no case ends with 0.
-constexpr int kCaseHeld = 42;
 
-// Runs the named case of LimitedLoads in a new process of this program whose address space
-// may grow by `megabytes` at most: true when the load finished there and its checks held.
+// Runs the named case of LimitedLoads in a process of its own whose address space may grow
+// by `megabytes` at most: true when the load finished there and its checks held.
 bool withinAddressSpace(long megabytes, const QString& name) {
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kCaseVariable), name);
-    environment.insert(QString::fromLatin1(kLimitVariable), QString::number(megabytes));
-    // The child runs its one case whichever share of the cases this process runs.
-    environment.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
-    environment.remove(QStringLiteral("GTEST_SHARD_INDEX"));
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QStringLiteral("/proc/self/exe"),
-                {QStringLiteral("--gtest_filter=RXPictureBudgetTest.DISABLED_LimitedLoad"),
-                 QStringLiteral("--gtest_also_run_disabled_tests")});
-    child.waitForFinished(-1);
-    return child.exitStatus() == QProcess::NormalExit && child.exitCode() == kCaseHeld;
+    return LimitedChild::runCase(QStringLiteral("RXPictureBudgetTest.DISABLED_LimitedLoad"),
+                                 {{QString::fromLatin1(kCaseVariable), name},
+                                  {QString::fromLatin1(kLimitVariable), QString::number(megabytes)}});
 }
 
 // Processor seconds a limited case may use: a decode that should not happen takes more, and
@@ -86,14 +45,7 @@ constexpr rlim_t kProcessorSeconds = 10;
 // Sets this process's limits: its address space now plus what the variable allows, and
 // kProcessorSeconds more of processor time than it has used.
 bool limitAddressSpace(rlim_t processorSeconds = kProcessorSeconds) {
-    const long megabytes = qEnvironmentVariable(kLimitVariable).toLong();
-    const rlim_t limit = rlim_t(statusKilobytes("VmSize:") + megabytes * 1024) * 1024;
-    const rlimit limited{limit, limit};
-    rusage used{};
-    getrusage(RUSAGE_SELF, &used);
-    const rlim_t seconds = rlim_t(used.ru_utime.tv_sec + used.ru_stime.tv_sec + 1) + processorSeconds;
-    const rlimit processor{seconds, seconds};
-    return megabytes > 0 && setrlimit(RLIMIT_AS, &limited) == 0 && setrlimit(RLIMIT_CPU, &processor) == 0;
+    return LimitedChild::limitThisProcess(qEnvironmentVariable(kLimitVariable).toLong(), processorSeconds);
 }
 
 QByteArray pngOf(const QImage& image) {
@@ -267,6 +219,14 @@ struct BoundedRun {
     rlim_t processorSeconds = kProcessorSeconds;
 };
 
+// The load, and the background refresh of its pictures' saved forms run to its end.
+void loadAndRefresh(RXDocument& document, const QByteArray& rtf) {
+    document.setRTF(rtf);
+    RXUpdateDataTimer& refresh = *document.getUpdateDataTimer();
+    while (refresh.isActive())
+        refresh.Action();
+}
+
 std::vector<RXPicture*> picturesOf(RXDocument& document) {
     std::vector<RXPicture*> pictures;
     for (qint64 i = 0; i < document.getParagraphCount(); ++i) {
@@ -342,10 +302,7 @@ const std::vector<BoundedRun>& boundedRuns() {
         {"a load that fills the budget, its saved forms refreshed and written as RTF", 920,
          [] { return rtfOf(pictureGroup("\\pngblip", pngOfSize(8192, 4096), 2)); },
          [](RXDocument& d, const QByteArray& rtf) {
-             d.setRTF(rtf);
-             RXUpdateDataTimer& refresh = *d.getUpdateDataTimer();
-             while (refresh.isActive())
-                 refresh.Action();
+             loadAndRefresh(d, rtf);
              // A refresh that ran short of memory leaves a form empty and only warns.
              for (RXPicture* picture : picturesOf(d))
                  if (picture->needsUpdate || picture->hexPictureCache.size() != 8192 * 4096 * 4 ||
@@ -364,10 +321,7 @@ const std::vector<BoundedRun>& boundedRuns() {
         {"a load that fills the budget, its saved forms refreshed, written as XML and read back", 1550,
          [] { return rtfOf(pictureGroup("\\pngblip", pngOfSize(8192, 4096), 2)); },
          [](RXDocument& d, const QByteArray& rtf) {
-             d.setRTF(rtf);
-             RXUpdateDataTimer& refresh = *d.getUpdateDataTimer();
-             while (refresh.isActive())
-                 refresh.Action();
+             loadAndRefresh(d, rtf);
              QString xml = d.getXML();
              if (xml.count(QStringLiteral("<RXPicture d=\"")) != 2)
                  throw std::runtime_error("the pictures were not written");
@@ -424,7 +378,7 @@ const std::vector<BoundedRun>& boundedRuns() {
 }
 
 TEST_F(RXPictureBudgetTest, FewBytesNeverBuildHundredsOfMegabytes) {
-    if (!kLimitsApply)
+    if (!LimitedChild::kLimitsApply)
         GTEST_SKIP() << "address-space limits do not apply under the sanitizers";
     for (size_t i = 0; i < limitedLoads().size(); ++i) {
         const LimitedLoad& load = limitedLoads()[i];
@@ -458,7 +412,7 @@ TEST_F(RXPictureBudgetTest, DISABLED_LimitedLoad) {
         } catch (...) {
             held = false;
         }
-        _exit(held ? kCaseHeld : 1);
+        _exit(held ? LimitedChild::kCaseHeld : 1);
     }
     const size_t index = name.toULong();
     if (index >= limitedLoads().size() || !limitAddressSpace())
@@ -475,11 +429,11 @@ TEST_F(RXPictureBudgetTest, DISABLED_LimitedLoad) {
     } catch (...) {
         held = false;
     }
-    _exit(held ? kCaseHeld : 1);
+    _exit(held ? LimitedChild::kCaseHeld : 1);
 }
 
 TEST_F(RXPictureBudgetTest, WhatADocumentHoldsStaysWithinMemoryAndTime) {
-    if (!kLimitsApply)
+    if (!LimitedChild::kLimitsApply)
         GTEST_SKIP() << "address-space limits do not apply under the sanitizers";
     for (size_t i = 0; i < boundedRuns().size(); ++i) {
         const BoundedRun& run = boundedRuns()[i];

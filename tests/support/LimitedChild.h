@@ -1,0 +1,80 @@
+#pragma once
+
+// A case that must hold within an address-space and a processor limit runs in a process of
+// its own: the test program started afresh (a forked copy could inherit a lock that another
+// thread held) with one disabled case chosen, which sets the limits on itself and answers
+// with its exit code.
+
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <sys/resource.h>
+
+#include <utility>
+
+namespace LimitedChild {
+
+// Address-space limits cannot hold a sanitizer's shadow memory.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kLimitsApply = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kLimitsApply = false;
+#else
+inline constexpr bool kLimitsApply = true;
+#endif
+#else
+inline constexpr bool kLimitsApply = true;
+#endif
+
+// The child's answer when its case ran and held: a program that ran no case ends with 0.
+inline constexpr int kCaseHeld = 42;
+
+// A field of /proc/self/status in kilobytes ("VmSize:", "VmHWM:"); 0 when it cannot be read.
+inline long statusKilobytes(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLong();
+    }
+    return 0;
+}
+
+// Runs the disabled case `test` ("Suite.DISABLED_Case") of this program in a new process
+// with `variables` added to its environment: true when it answered kCaseHeld.
+inline bool runCase(const QString& test, const QList<std::pair<QString, QString>>& variables) {
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : variables)
+        environment.insert(name, value);
+    // The child runs its one case whichever share of the cases this process runs.
+    environment.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+    environment.remove(QStringLiteral("GTEST_SHARD_INDEX"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QStringLiteral("/proc/self/exe"), {QStringLiteral("--gtest_filter=") + test,
+                                                   QStringLiteral("--gtest_also_run_disabled_tests")});
+    child.waitForFinished(-1);
+    return child.exitStatus() == QProcess::NormalExit && child.exitCode() == kCaseHeld;
+}
+
+// Limits this process: its address space to what it holds now and `megabytes` more, its
+// processor time to what it has used and `seconds` more.
+inline bool limitThisProcess(long megabytes, rlim_t seconds) {
+    const rlim_t space = rlim_t(statusKilobytes("VmSize:") + megabytes * 1024) * 1024;
+    const rlimit limited{space, space};
+    rusage used{};
+    getrusage(RUSAGE_SELF, &used);
+    const rlim_t until = rlim_t(used.ru_utime.tv_sec + used.ru_stime.tv_sec + 1) + seconds;
+    const rlimit processor{until, until};
+    return megabytes > 0 && setrlimit(RLIMIT_AS, &limited) == 0 && setrlimit(RLIMIT_CPU, &processor) == 0;
+}
+
+} // namespace LimitedChild
