@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/ChildProcess.h"
+#include "support/ProcessStatus.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -8,18 +9,6 @@
 #include <malloc.h>
 
 #include <functional>
-
-// A field of /proc/self/status in kilobytes ("VmRSS:", "VmHWM:"), 0 when it cannot be read.
-inline long statusKilobytes(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLong();
-    }
-    return 0;
-}
 
 // Starts the high-water mark ("VmHWM:") again from the resident memory of now.
 inline void resetPeakMemory() {

@@ -5,8 +5,9 @@
 // thread held) with one disabled case chosen, which sets the limits on itself and answers
 // with its exit code.
 
+#include "support/ProcessStatus.h"
+
 #include <QByteArray>
-#include <QFile>
 #include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -34,18 +35,6 @@ inline constexpr bool kLimitsApply = true;
 
 // The child's answer when its case ran and held: a program that ran no case ends with 0.
 inline constexpr int kCaseHeld = 42;
-
-// A field of /proc/self/status in kilobytes ("VmSize:", "VmHWM:"); 0 when it cannot be read.
-inline long statusKilobytes(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLong();
-    }
-    return 0;
-}
 
 // Runs the disabled case `test` ("Suite.DISABLED_Case") of this program in a new process
 // with `variables` added to its environment: true when it answered kCaseHeld.
