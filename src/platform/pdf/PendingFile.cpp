@@ -4,6 +4,8 @@
 #include <QSaveFile>
 #include <QTemporaryFile>
 
+#include <stdexcept>
+
 namespace {
 constexpr qint64 kCopyChunk = 1 << 20;
 } // namespace
@@ -26,6 +28,8 @@ bool PendingFile::open(QString& reason) {
 }
 
 QSaveFile& PendingFile::device() {
+    if (!mFile)
+        throw std::logic_error("The pending file is not open");
     return *mFile;
 }
 

@@ -20,7 +20,7 @@ public:
 
     // Starts the file; false, with the system's reason, when the target cannot be written.
     bool open(QString& reason);
-    // Where the bytes go, once open.
+    // Where the bytes go, once open (before, it raises std::logic_error).
     QSaveFile& device();
     // For a writer that takes only a file name, as a printer does: a file of its own, whose
     // bytes commit() puts in the target's place. Empty, with the reason, when it cannot be made.
