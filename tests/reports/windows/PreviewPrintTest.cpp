@@ -19,6 +19,7 @@
 #include <QPrintDialog>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -292,6 +293,8 @@ TEST_F(PreviewPrintTest, APrintToAFileThatIsStoppedLeavesNoFile) {
     std::vector<std::string> errors;
     UnhandledExceptions::setHandler(
         [&errors](const std::exception* error) { errors.push_back(error ? error->what() : "unknown"); });
+    // Put back however the test ends: the handler holds this test's list.
+    const auto handlerBack = qScopeGuard([] { UnhandledExceptions::setHandler({}); });
     const QByteArray earlierFile = QByteArrayLiteral("an earlier file");
     const struct {
         const char* name;
@@ -344,7 +347,6 @@ TEST_F(PreviewPrintTest, APrintToAFileThatIsStoppedLeavesNoFile) {
             << sheets[sheet - 1].toStdString();
     EXPECT_EQ(filesIn(folder), "printed.pdf");
     EXPECT_TRUE(errors.empty());
-    UnhandledExceptions::setHandler({});
 }
 
 TEST_F(PreviewPrintTest, SaveAsPdfWritesEveryPageAtItsSizeAndOpensTheFileOnce) {
