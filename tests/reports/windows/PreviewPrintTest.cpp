@@ -312,6 +312,8 @@ TEST_F(PreviewPrintTest, APrintToAFileThatIsStoppedLeavesNoFile) {
             earlier.write(earlierFile);
         }
         auto gate = std::make_shared<PrintGate>(3, c.what);
+        // A failed step never leaves the print waiting at its sheet for good.
+        const auto release = qScopeGuard([&gate] { gate->open(); });
         QPointer<winReport> window = ShownSheets(NewPreview(), gate);
         window->toolbar()->item(QStringLiteral("tbiPrintAll"))->trigger();
         ASSERT_TRUE(window->Printing());
