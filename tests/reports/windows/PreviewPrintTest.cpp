@@ -507,6 +507,9 @@ TEST_F(PrintToFileTest, AFileInTheDataFolderIsRefusedBeforeQtOpensIt) {
     const QString secondName = folder.filePath(QStringLiteral("second name.pdf"));
     ASSERT_EQ(
         ::link(QFile::encodeName(dataFile()).constData(), QFile::encodeName(secondName).constData()), 0);
+    // Printing through it would create the file it points to, in the data folder.
+    const QString dangling = folder.filePath(QStringLiteral("dangling.pdf"));
+    ASSERT_TRUE(QFile::link(QDir(home.dataFolder()).filePath(QStringLiteral("report.pdf")), dangling));
     const struct {
         const char* name;
         QString file;
@@ -517,6 +520,7 @@ TEST_F(PrintToFileTest, AFileInTheDataFolderIsRefusedBeforeQtOpensIt) {
         {"the data file through a link",
          folder.filePath(QStringLiteral("link/")) + QString::fromUtf8(gDataFile::kDataFileName)},
         {"the data file by a second name elsewhere", secondName},
+        {"a link elsewhere to a new file in the data folder", dangling},
     };
     winReport* window = ShownOverview();
     const std::vector<std::string> before = locks();
