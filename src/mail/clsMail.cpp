@@ -46,6 +46,10 @@ clsMail::clsMail(QObject* parent) : QObject(parent) {
     };
     try {
         Initialize();
+        // Opened once here, so that a password whose key is lost is logged as the station
+        // starts, not at its first alarm: nothing else opens it until a message needs it.
+        if (gDataFile::gDB())
+            gDataFile::clsT_Setup::Get();
     } catch (...) {
         UnhandledExceptions::handleCurrent();
     }
@@ -166,10 +170,14 @@ void clsMail::Initialize() {
     // The connection settings themselves are read again at each send (settingsFor); only the
     // two switches that ValidateSettings consults are kept from here.
     if (gDataFile::gDB()) {
-        const auto setup = gDataFile::clsT_Setup::Get();
+        const auto setup = SetupWithoutPassword();
         mRequiresAuthentication = setup->bEMailAuthenticationRequired;
         mSecure = setup->bEMailSecureConnection;
     }
+}
+
+std::unique_ptr<gDataFile::clsT_Setup> clsMail::SetupWithoutPassword() {
+    return gDataFile::clsT_Setup::Get(gDataFile::clsT_Setup::Secret::LeaveSealed);
 }
 
 SmtpSettings clsMail::settingsFor(const gDataFile::clsT_Setup& setup) const {
@@ -186,7 +194,11 @@ SmtpSettings clsMail::settingsFor(const gDataFile::clsT_Setup& setup) const {
         s.requiresAuthentication = setup.bEMailAuthenticationRequired;
     }
     s.userName = s.requiresAuthentication ? setup.sEMailUserName : QString();
-    s.password = s.requiresAuthentication ? setup.sEMailPassword : QString();
+    // Opened only for a login, and only now.
+    if (s.requiresAuthentication)
+        s.password = setup.HasPassword() && setup.sEMailPassword.isEmpty()
+                         ? gDataFile::clsT_Setup::Get()->sEMailPassword
+                         : setup.sEMailPassword;
     return s;
 }
 
@@ -283,7 +295,7 @@ std::unique_ptr<gDataFile::clsT_EMail> clsMail::nextMessageToSend() {
 }
 
 void clsMail::sendRow(std::unique_ptr<gDataFile::clsT_EMail> row) {
-    const auto setup = gDataFile::clsT_Setup::Get();
+    const auto setup = SetupWithoutPassword();
     const qint64 id = row->iemail_id;
 
     SmtpMessage message;
@@ -595,7 +607,7 @@ bool clsMail::ValidateSettings() {
 }
 
 bool clsMail::FindMissingSetting(QString& missing) const {
-    const auto setup = gDataFile::clsT_Setup::Get();
+    const auto setup = SetupWithoutPassword();
     if (!setup->bEMailEnabled && !setup->bEMailTestMode)
         return false;
     if (setup->sEMailServer.isEmpty())
@@ -607,17 +619,20 @@ bool clsMail::FindMissingSetting(QString& missing) const {
     else if (mRequiresAuthentication || mSecure) {
         if (setup->sEMailUserName.isEmpty())
             missing = QStringLiteral("Username");
-        else if (setup->sEMailPassword.isEmpty())
+        else if (!setup->HasPassword())
             missing = QStringLiteral("Password");
     }
     return true;
 }
 
 bool clsMail::IsServerSetup() const {
-    const auto setup = gDataFile::clsT_Setup::Get();
-    if (setup->sEMailServer.isEmpty() || setup->iEMailPort == 0 || setup->sEMailFromAddress.isEmpty())
+    return IsServerSetup(*SetupWithoutPassword());
+}
+
+bool clsMail::IsServerSetup(const gDataFile::clsT_Setup& setup) {
+    if (setup.sEMailServer.isEmpty() || setup.iEMailPort == 0 || setup.sEMailFromAddress.isEmpty())
         return false;
-    if (!setup->bEMailAuthenticationRequired)
+    if (!setup.bEMailAuthenticationRequired)
         return true;
-    return !setup->sEMailUserName.isEmpty() && !setup->sEMailPassword.isEmpty();
+    return !setup.sEMailUserName.isEmpty() && setup.HasPassword();
 }

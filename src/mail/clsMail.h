@@ -95,6 +95,8 @@ public:
     // ---- pump and server ----
     void Initialize();
     bool IsServerSetup() const;
+    // The same for a setup already read; its password may be left sealed.
+    static bool IsServerSetup(const gDataFile::clsT_Setup& setup);
     // One step of the queue pump. Exceptions of the data layer reach the caller.
     void SendNextMessage();
     // The queue timer's handler; public so that tests can tick with a moved fake clock.
@@ -181,7 +183,10 @@ private:
     QString socketErrorText(Channel channel, int code) const;
     void sendRow(std::unique_ptr<gDataFile::clsT_EMail> row);
     void recordNotSent(gDataFile::clsT_EMail& row, const QString& reason);
+    // The password opened only for a login.
     SmtpSettings settingsFor(const gDataFile::clsT_Setup& setup) const;
+    // The setup as the engine reads it for everything but a login: with its password sealed.
+    static std::unique_ptr<gDataFile::clsT_Setup> SetupWithoutPassword();
 
     QString ModeTextForChange(qint64 mode) const;
     QString ModeTextForReminder(qint64 mode) const;

@@ -2,6 +2,7 @@
 
 #include "core/RuntimeException.h"
 #include "core/UnhandledExceptions.h"
+#include "datafile/SecretProtector.h"
 #include "datafile/clsT_Setup.h"
 #include "mail/SmtpErrorCodes.h"
 #include "platform/Clock.h"
@@ -629,6 +630,33 @@ TEST_F(MailPumpTest, NothingRunsWithoutAStation) {
     engine->setOMain(nullptr);
     engine->TimerEvent();
     EXPECT_EQ(busyClient(), nullptr);
+}
+
+// Held, the e-mail settings cost nothing: the ticks and the checks of the setup open no
+// password, which may be megabytes long; a send opens it once, for its login.
+TEST_F(MailPumpTest, OnlyALoginOpensThePassword) {
+    const QString password(100000, u'p');
+    auto setup = gDataFile::clsT_Setup::Get();
+    setup->bEMailAuthenticationRequired = true;
+    setup->sEMailUserName = "station";
+    setup->sEMailPassword = password;
+    setup->Save();
+    addRecipient("a@x.com", false, false, false, 1);
+    engine->Initialize();
+    const qint64 before = gDataFile::SecretProtector::OpenCount();
+
+    for (int tick = 0; tick < 50; ++tick) {
+        clock.advance(clsMail::kTimerPeriodMs / 1000.0);
+        engine->TimerEvent();
+        EXPECT_TRUE(engine->IsServerSetup());
+        EXPECT_TRUE(engine->ValidateSettings());
+    }
+    EXPECT_EQ(gDataFile::SecretProtector::OpenCount(), before);
+
+    engine->AddAlarmStateMessage("a@x.com", 1, 0);
+    ASSERT_NE(busyClient(), nullptr);
+    EXPECT_EQ(busyClient()->lastSettings.password, password);
+    EXPECT_EQ(gDataFile::SecretProtector::OpenCount(), before + 1);
 }
 
 // ---- the setup checks ----
