@@ -24,6 +24,20 @@ protected:
         engine->bEMailCheckedForOldMessaged = true;
     }
     QDateTime now() const { return Clock::currentDateTime(); }
+    // One tick of the queue timer, the fake clock moved on by its period.
+    void tick() {
+        clock.advance(clsMail::kTimerPeriodMs / 1000.0);
+        engine->TimerEvent();
+    }
+    // Ticks until a message is handed over, at most that many times: its client, or null.
+    ScriptedClient* tickUntilHandedOver(int ticks) {
+        for (int i = 0; i < ticks; ++i) {
+            tick();
+            if (ScriptedClient* client = busyClient())
+                return client;
+        }
+        return nullptr;
+    }
 };
 
 TEST_F(MailPumpTest, RowGoesOutWithEnvelopeAndIdAndIsRecordedAsSent) {
@@ -194,12 +208,7 @@ TEST_F(MailPumpTest, UnreachableServerKeepsTheQueueInOrderAndIsTriedLessAndLessO
               QStringList(8, QStringLiteral("SMTP (regular) Socket Error: 7 Couldn't connect to server")));
 
     // The server is back: the rows leave in order, and the next one without waiting longer.
-    ScriptedClient* client = nullptr;
-    for (int tick = 101; tick <= 121 && !client; ++tick) {
-        clock.advance(clsMail::kTimerPeriodMs / 1000.0);
-        engine->TimerEvent();
-        client = busyClient();
-    }
+    ScriptedClient* client = tickUntilHandedOver(21);
     ASSERT_NE(client, nullptr);
     EXPECT_EQ(client->messages.last().bcc(), QStringList{"a@x.com"});
     client->reportSent();
@@ -390,17 +399,16 @@ TEST_F(MailPumpTest, AnAddressAskedToTryLaterWaitsOnItsOwnAndInItsOrder) {
     // Its first row is tried after one tick, then after two, four and eight, to full@ alone;
     // the later one never before it. A row for someone else meanwhile goes at once.
     std::vector<int> attempts;
-    for (int tick = 1; tick <= 20; ++tick) {
-        clock.advance(clsMail::kTimerPeriodMs / 1000.0);
-        engine->TimerEvent();
+    for (int n = 1; n <= 20; ++n) {
+        tick();
         if (ScriptedClient* client = busyClient()) {
-            attempts.push_back(tick);
+            attempts.push_back(n);
             EXPECT_EQ(client->messages.last().envelopeRecipients(), QStringList{"full@x.com"});
             EXPECT_EQ(client->messages.last().textBody(), "alarm");
             deferFull(false);
             client->reportTemporaryServerError(452, full);
         }
-        if (tick == 5) {
+        if (n == 5) {
             const qint64 reminder = queueRow("a@x.com", "reminder", now());
             engine->SendNextMessage();
             ASSERT_NE(busyClient(), nullptr);
@@ -414,12 +422,7 @@ TEST_F(MailPumpTest, AnAddressAskedToTryLaterWaitsOnItsOwnAndInItsOrder) {
     EXPECT_EQ(emailCell(fullExit, "count").toInt(), 0);
 
     // Taken at last, and the later one follows on the next tick.
-    ScriptedClient* client = nullptr;
-    for (int tick = 21; tick <= 31 && !client; ++tick) {
-        clock.advance(clsMail::kTimerPeriodMs / 1000.0);
-        engine->TimerEvent();
-        client = busyClient();
-    }
+    ScriptedClient* client = tickUntilHandedOver(11);
     ASSERT_NE(client, nullptr);
     EXPECT_EQ(client->messages.last().textBody(), "alarm");
     client->reportMessageTaken();
@@ -454,11 +457,10 @@ TEST_F(MailPumpTest, RowsOfAnAddressThatNeverTakesTheMessageEndGivenUpOnceOld) {
     ASSERT_EQ(emailCell(fullExit, "recipient").toString(), "full@x.com");
 
     std::vector<std::pair<int, QString>> attempts;
-    for (int tick = 1; tick <= 20; ++tick) {
-        clock.advance(clsMail::kTimerPeriodMs / 1000.0);
-        engine->TimerEvent();
+    for (int n = 1; n <= 20; ++n) {
+        tick();
         if (ScriptedClient* client = busyClient()) {
-            attempts.emplace_back(tick, client->messages.last().textBody());
+            attempts.emplace_back(n, client->messages.last().textBody());
             client->reportRecipientRefused("full@x.com", 452, full);
             client->reportTemporaryServerError(452, full);
         }
@@ -485,19 +487,17 @@ TEST_F(MailPumpTest, RowsQueuedBeforeAnOutageAreTriedHoweverOld) {
     engine->SendNextMessage();
     ASSERT_NE(busyClient(), nullptr);
     busyClient()->reportSent();
-    for (int tick = 1; tick < kRows - 1; ++tick) {
-        clock.advance(clsMail::kTimerPeriodMs / 1000.0);
-        engine->TimerEvent();
-        ASSERT_NE(busyClient(), nullptr) << tick;
-        if (tick < kRows - 2)
+    for (int n = 1; n < kRows - 1; ++n) {
+        tick();
+        ASSERT_NE(busyClient(), nullptr) << n;
+        if (n < kRows - 2)
             busyClient()->reportSent();
         else
             busyClient()->reportConnectionFailed(kCouldNotConnectCode);
     }
     ASSERT_EQ(emailCell(kRows - 1, "count").toInt(), 0);
 
-    clock.advance(clsMail::kTimerPeriodMs / 1000.0);
-    engine->TimerEvent();
+    tick();
     ASSERT_NE(busyClient(), nullptr);
     EXPECT_EQ(busyClient()->messages.last().bcc(), QStringList{QString("r%1@x.com").arg(kRows - 1)});
     busyClient()->reportSent();
@@ -804,9 +804,8 @@ TEST_F(MailPumpTest, OnlyALoginOpensThePassword) {
     engine->Initialize();
     const qint64 before = gDataFile::SecretProtector::OpenCount();
 
-    for (int tick = 0; tick < 50; ++tick) {
-        clock.advance(clsMail::kTimerPeriodMs / 1000.0);
-        engine->TimerEvent();
+    for (int n = 0; n < 50; ++n) {
+        tick();
         EXPECT_TRUE(engine->IsServerSetup());
         EXPECT_TRUE(engine->ValidateSettings());
     }
