@@ -9,10 +9,10 @@
 #include "richtext/model/RXStyleRun.h"
 #include "richtext/model/RXUtilities.h"
 #include "richtext/rtf/RTFUtilities.h"
+#include "richtext/rtf/PictureFixtures.h"
 #include "support/FixedTextMeasurer.h"
 #include "support/LimitedChild.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QImageReader>
 
@@ -38,14 +38,6 @@ QImage plainPicture(int width, int height, QImage::Format format = QImage::Forma
     return picture;
 }
 
-QByteArray pictureBytes(const QImage& picture, const char* format) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, format);
-    return bytes;
-}
-
 // One paragraph "a", the picture group, "b".
 QByteArray rtfAround(const QByteArray& pictureWords, const QByteArray& bytes) {
     return "{\\rtf1 a{\\pict" + pictureWords + " " + RTFUtilities::binaryToHex(bytes) + "}b}";
@@ -58,25 +50,22 @@ public:
         control.allowPictures = true;
     }
 
-    qint64 pictureCount() const {
-        qint64 count = 0;
-        for (qint64 i = 0; i < document->getParagraphCount(); ++i) {
-            RXParagraph* paragraph = document->getParagraph(i).get();
-            for (qint64 k = 0; k < paragraph->getItemCount(); ++k)
-                count += dynamic_cast<RXPicture*>(paragraph->getItem(k).get()) ? 1 : 0;
-        }
-        return count;
-    }
-
-    // The text of the runs, paragraphs joined by "|".
-    QString letters() const {
+    // The runs' text and each picture as "[width×height]" of its source, paragraphs joined
+    // by "|".
+    QString contents() const {
         QStringList paragraphs;
         for (qint64 i = 0; i < document->getParagraphCount(); ++i) {
             RXParagraph* paragraph = document->getParagraph(i).get();
             QString text;
-            for (qint64 k = 0; k < paragraph->getItemCount(); ++k)
-                if (const auto* run = dynamic_cast<RXStyleRun*>(paragraph->getItem(k).get()))
-                    text += run->getText(false);
+            for (qint64 k = 0; k < paragraph->getItemCount(); ++k) {
+                RXObject* item = paragraph->getItem(k).get();
+                if (const auto* picture = dynamic_cast<RXPicture*>(item))
+                    text += QStringLiteral("[%1×%2]")
+                                .arg(picture->getOriginalPicture().width())
+                                .arg(picture->getOriginalPicture().height());
+                else if (dynamic_cast<RXStyleRun*>(item))
+                    text += item->getText(false);
+            }
             paragraphs << text;
         }
         return paragraphs.join(QLatin1Char('|'));
@@ -107,9 +96,9 @@ struct LimitedRead {
     long megabytes;
     std::function<QByteArray(RXPictureOutOfMemoryTest&)> input;
     bool paste;
-    QString letters;
-    qint64 pictures;
-    // The limit leaves no room for one of the pictures: fewer are held, and the read is
+    // What the document holds after it.
+    QString contents;
+    // The limit leaves no room for one of the pictures: it is left out, and the read is
     // refused for memory.
     bool memoryShort;
 };
@@ -117,23 +106,23 @@ struct LimitedRead {
 const std::vector<LimitedRead>& limitedReads() {
     static const std::vector<LimitedRead> reads = {
         {"the editor's own pictures, loaded", kShortOfMemory, &RXPictureOutOfMemoryTest::editorsOwnRtf, false,
-         QStringLiteral("abc"), 2, true},
+         QStringLiteral("a[16×16]bc"), true},
         {"the editor's own pictures, pasted", kShortOfMemory, &RXPictureOutOfMemoryTest::editorsOwnRtf, true,
-         QStringLiteral("xabcy"), 2, true},
+         QStringLiteral("xa[16×16]bcy"), true},
         {"the editor's own pictures, loaded with room", kRoomForAll, &RXPictureOutOfMemoryTest::editorsOwnRtf,
-         false, QStringLiteral("abc"), 2, false},
+         false, QStringLiteral("a[16×16]b[4096×4096]c"), false},
         // A bitmap's declared frame is the picture made; its own pixels are few.
         {"a bitmap in a 4096 × 4096 frame", kShortOfMemory,
          [](RXPictureOutOfMemoryTest&) {
-             return rtfAround("\\dibitmap0\\picw4096\\pich4096", pictureBytes(plainPicture(2, 1), "BMP").mid(14));
+             return rtfAround("\\dibitmap0\\picw4096\\pich4096", PictureFixtures::dib(PictureFixtures::twoByOne()));
          },
-         false, QStringLiteral("ab"), 1, true},
+         false, QStringLiteral("ab"), true},
         {"a PNG whose data breaks off", kShortOfMemory,
          [](RXPictureOutOfMemoryTest&) {
-             const QByteArray png = pictureBytes(plainPicture(64, 64), "PNG");
+             const QByteArray png = PictureFixtures::encoded(plainPicture(64, 64), "PNG");
              return rtfAround("\\pngblip", png.left(png.size() - 30));
          },
-         false, QStringLiteral("ab"), 0, false},
+         false, QStringLiteral("ab"), false},
     };
     return reads;
 }
@@ -174,13 +163,11 @@ TEST_F(RXPictureOutOfMemoryTest, DISABLED_LimitedRead) {
             document->setRTF(rtf);
         }
         const QString refusal = document->getPictureRefusal();
-        held = letters() == read.letters &&
-               (read.memoryShort ? pictureCount() < read.pictures &&
-                                       refusal.contains(QStringLiteral("not enough memory"))
-                                 : pictureCount() == read.pictures && refusal.isEmpty());
+        held = contents() == read.contents &&
+               (read.memoryShort ? refusal.contains(QStringLiteral("not enough memory")) : refusal.isEmpty());
         if (!held)
-            fprintf(stderr, "%s: %lld pictures, \"%s\", refusal \"%s\"\n", read.name, pictureCount(),
-                    qPrintable(letters()), qPrintable(refusal));
+            fprintf(stderr, "%s: \"%s\", refusal \"%s\"\n", read.name, qPrintable(contents()),
+                    qPrintable(refusal));
     } catch (const std::exception& error) {
         fprintf(stderr, "%s: %s\n", read.name, error.what());
     }
@@ -199,9 +186,9 @@ TEST_F(RXPictureOutOfMemoryTest, APictureBeyondWhatOneDecodeMayTakeIsRefusedWith
         QString reason;
     };
     const Case cases[] = {
-        {"8192 × 8192", pictureBytes(plainPicture(8192, 8192, QImage::Format_Mono), "PNG"), qtLimit,
+        {"8192 × 8192", PictureFixtures::encoded(plainPicture(8192, 8192, QImage::Format_Mono), "PNG"), qtLimit,
          QStringLiteral("A picture of 8192 × 8192 pixels was refused: one picture may take 128 MB of memory at most")},
-        {"past Qt's limit", pictureBytes(plainPicture(1024, 1024), "PNG"), 1,
+        {"past Qt's limit", PictureFixtures::encoded(plainPicture(1024, 1024), "PNG"), 1,
          QStringLiteral("A picture of 1024 × 1024 pixels was refused: one picture may take 1 MB of memory at most")},
     };
     for (const Case& c : cases) {
@@ -210,8 +197,7 @@ TEST_F(RXPictureOutOfMemoryTest, APictureBeyondWhatOneDecodeMayTakeIsRefusedWith
         document->deleteAll();
         document->setRTF(rtfAround("\\pngblip", c.png));
         QImageReader::setAllocationLimit(qtLimit);
-        EXPECT_EQ(letters(), QStringLiteral("ab"));
-        EXPECT_EQ(pictureCount(), 0);
+        EXPECT_EQ(contents(), QStringLiteral("ab"));
         EXPECT_EQ(document->getPictureRefusal(), c.reason);
     }
 }
