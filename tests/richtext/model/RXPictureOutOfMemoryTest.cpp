@@ -178,7 +178,11 @@ TEST_F(RXPictureOutOfMemoryTest, DISABLED_LimitedRead) {
 // × 8192 pixels, within the document's budget but past 128 MB, and one past Qt's own
 // allocation limit.
 TEST_F(RXPictureOutOfMemoryTest, APictureBeyondWhatOneDecodeMayTakeIsRefusedWithItsReason) {
-    const int qtLimit = QImageReader::allocationLimit();
+    // Qt's limit is the process's: put back whatever happens.
+    const struct QtLimitKept {
+        int megabytes = QImageReader::allocationLimit();
+        ~QtLimitKept() { QImageReader::setAllocationLimit(megabytes); }
+    } kept;
     struct Case {
         const char* name;
         QByteArray png;
@@ -186,7 +190,7 @@ TEST_F(RXPictureOutOfMemoryTest, APictureBeyondWhatOneDecodeMayTakeIsRefusedWith
         QString reason;
     };
     const Case cases[] = {
-        {"8192 × 8192", PictureFixtures::encoded(plainPicture(8192, 8192, QImage::Format_Mono), "PNG"), qtLimit,
+        {"8192 × 8192", PictureFixtures::encoded(plainPicture(8192, 8192, QImage::Format_Mono), "PNG"), kept.megabytes,
          QStringLiteral("A picture of 8192 × 8192 pixels was refused: one picture may take 128 MB of memory at most")},
         {"past Qt's limit", PictureFixtures::encoded(plainPicture(1024, 1024), "PNG"), 1,
          QStringLiteral("A picture of 1024 × 1024 pixels was refused: one picture may take 1 MB of memory at most")},
@@ -196,7 +200,7 @@ TEST_F(RXPictureOutOfMemoryTest, APictureBeyondWhatOneDecodeMayTakeIsRefusedWith
         QImageReader::setAllocationLimit(c.qtLimitMegabytes);
         document->deleteAll();
         document->setRTF(rtfAround("\\pngblip", c.png));
-        QImageReader::setAllocationLimit(qtLimit);
+        QImageReader::setAllocationLimit(kept.megabytes);
         EXPECT_EQ(contents(), QStringLiteral("ab"));
         EXPECT_EQ(document->getPictureRefusal(), c.reason);
     }
