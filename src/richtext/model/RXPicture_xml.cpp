@@ -1,6 +1,7 @@
 // The XML form of a picture item: its size and its pixels as text.
 #include "richtext/model/RXPicture.h"
 
+#include "platform/PictureReader.h"
 #include "richtext/model/IRichTextControl.h"
 #include "richtext/model/XmlElement.h"
 #include "richtext/model/XmlElementTree.h"
@@ -32,6 +33,7 @@ constexpr qint64 kMissingPixelsAllowed = 64 * 64;
 
 QImage blankPicture(qint64 width, qint64 height) {
     QImage picture(int(width), int(height), QImage::Format_RGB32);
+    PictureMemoryError::raiseIfNull(picture, QSize(int(width), int(height)));
     picture.fill(Qt::white);
     return picture;
 }
@@ -80,8 +82,7 @@ QImage decodedPicture(qint64 width, qint64 height, qint64 rows, const Char* text
         return blankPicture(width, height);
     QImage picture(int(width), int(height), QImage::Format_RGB32);
     // A picture memory could not be found for fails the load as any allocation does.
-    if (picture.isNull())
-        throw std::bad_alloc();
+    PictureMemoryError::raiseIfNull(picture, QSize(int(width), int(height)));
     const qint64 wholePixels = length / 4;
     const auto pixelAt = [&](qint64 pixel) -> QRgb {
         const Char* at = text + pixel * 4;
