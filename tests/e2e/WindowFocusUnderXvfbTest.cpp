@@ -452,10 +452,23 @@ TEST_F(WindowFocusUnderXvfbTest, TheSerialOutputEditorGivesTheKeyboardBackToSyst
 }
 
 // The editor stays open when the System Settings that opened it closes. A second System
-// Settings brings it forward with its gear button; closed with Escape, the editor gives the
-// keyboard to that second System Settings, not to the main window behind it.
-TEST_F(WindowFocusUnderXvfbTest,
-       TheSerialOutputEditorGivesTheKeyboardToTheSystemSettingsThatBroughtItForward) {
+// Settings stands over the main window when the editor is brought forward again: by that
+// System Settings' gear button, or by the main window's Window menu (which makes the main
+// window active first). Closed with Escape, the editor gives the keyboard to that System
+// Settings, in front, and not to the main window behind it, whose keys are sensor messages.
+struct BringForward {
+    const char* name;
+    // Keys for the main window that bring the editor forward; none: the gear button of the
+    // second System Settings.
+    QStringList keysToMain;
+};
+void PrintTo(const BringForward& c, std::ostream* out) {
+    *out << c.name;
+}
+class TheSerialOutputEditorBroughtForward : public WindowFocusUnderXvfbTest,
+                                            public ::testing::WithParamInterface<BringForward> {};
+
+TEST_P(TheSerialOutputEditorBroughtForward, GivesTheKeyboardToTheSystemSettingsInFront) {
     ASSERT_NO_FATAL_FAILURE(
         presetPreferences([] { Preferences::setIntegerValue(PreferenceKeys::data_autoRepeat, 2); }));
     const QString main = startAndFindMain();
@@ -491,12 +504,15 @@ TEST_F(WindowFocusUnderXvfbTest,
 
     const QString second = openSettings();
     ASSERT_FALSE(second.isEmpty()) << programOutput().toStdString();
-    clickGear(second);
-    ASSERT_TRUE(becomesActive(editor)) << "the gear button did not bring the open editor forward";
+    if (GetParam().keysToMain.isEmpty())
+        clickGear(second);
+    else
+        keysToMain(main, GetParam().keysToMain);
+    ASSERT_TRUE(becomesActive(editor)) << "the open editor did not come forward";
 
     keys({QStringLiteral("Escape")});
     ASSERT_TRUE(windowGone(kEditorTitle)) << programOutput().toStdString();
-    EXPECT_TRUE(becomesActive(second)) << "System Settings did not get the keyboard back";
+    EXPECT_TRUE(becomesActive(second)) << "System Settings, in front, did not get the keyboard";
     type(QStringLiteral("Cabin"));
     EXPECT_EQ(sensorMessagesAfterAWhile(), QStringList())
         << "typing meant for System Settings reached the station";
@@ -505,6 +521,18 @@ TEST_F(WindowFocusUnderXvfbTest,
     ASSERT_NO_FATAL_FAILURE(quitProgram());
     EXPECT_EQ(sensorMessages(), QStringList());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, TheSerialOutputEditorBroughtForward,
+    ::testing::Values(BringForward{"ByTheGearOfTheSecondSystemSettings", {}},
+                      // Window, right of Utility: Minimize, Zoom, then the open windows in the
+                      // order they opened (the main window, the editor, System Settings).
+                      BringForward{"ByTheWindowMenu",
+                                   {QStringLiteral("alt+f"), QStringLiteral("Right"), QStringLiteral("Right"),
+                                    QStringLiteral("Right"), QStringLiteral("Right"), QStringLiteral("Down"),
+                                    QStringLiteral("Down"), QStringLiteral("Down"),
+                                    QStringLiteral("Return")}}),
+    [](const ::testing::TestParamInfo<BringForward>& param) { return std::string(param.param.name); });
 
 // A custom TCP output whose receiver refuses the connection: the station reports it in a
 // notice that leaves the keyboard with the main window, so the next sensor key is heard.
