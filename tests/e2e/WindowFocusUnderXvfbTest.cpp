@@ -55,8 +55,9 @@ protected:
     void SetUp() override {
         xvfb = tool("Xvfb");
         xdotool = tool("xdotool");
-        if (xvfb.isEmpty() || xdotool.isEmpty())
-            GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/install-deps.sh installs them)";
+        xprop = tool("xprop");
+        if (xvfb.isEmpty() || xdotool.isEmpty() || xprop.isEmpty())
+            GTEST_SKIP() << "Xvfb, xdotool and xprop are needed (scripts/install-deps.sh installs them)";
         ASSERT_NO_FATAL_FAILURE(startDisplay());
         ASSERT_NO_FATAL_FAILURE(presetStationInDataMode(1));
     }
@@ -160,6 +161,31 @@ protected:
         return {};
     }
 
+    // The window manager's stacking of the windows it manages, bottom first.
+    QList<qulonglong> stacking() {
+        const QString line =
+            run(xprop, {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+        QList<qulonglong> ids;
+        const QRegularExpression hex(QStringLiteral("0x[0-9a-fA-F]+"));
+        for (auto it = hex.globalMatch(line); it.hasNext();)
+            ids << it.next().captured().toULongLong(nullptr, 16);
+        return ids;
+    }
+    // A notice of the station's own stands above the main window (it comes there as it is
+    // mapped, or never) and leaves the keyboard with the main window.
+    void expectNoticeOverMainWithoutTheKeyboard(const QString& notice, const QString& main) {
+        const qulonglong noticeId = notice.toULongLong();
+        const qulonglong mainId = main.toULongLong();
+        const auto noticeAbove = [&] {
+            const QList<qulonglong> order = stacking();
+            return order.contains(mainId) && order.indexOf(noticeId) > order.indexOf(mainId);
+        };
+        EXPECT_TRUE(waitUntil(noticeAbove)) << "the notice stands below the main window";
+        pause(e2e::kBetweenKeysMs);
+        EXPECT_EQ(activeWindow(), main) << "the notice took the keyboard";
+        EXPECT_TRUE(noticeAbove()) << "the notice went below the main window";
+    }
+
     QString startAndFindMain() {
         startProgram(environment());
         return findWindow(e2e::kMainTitle);
@@ -172,6 +198,8 @@ protected:
         startProgram(env);
         return findWindow(e2e::kMainTitle);
     }
+
+    QString xprop;
 };
 
 // ---- each window that the main window opens ----
@@ -279,7 +307,8 @@ TEST_F(WindowFocusUnderXvfbTest, ALocationTypedIntoTheSystemSettingsAtOnceIsStor
 }
 
 // A notice the station raises by itself (here: e-mail on, its server missing, at the
-// Alarm's e-mail) opens while the operator types sensor keys: the keys stay the station's.
+// Alarm's e-mail) opens over the main window while the operator types sensor keys: the keys
+// stay the station's.
 TEST_F(WindowFocusUnderXvfbTest, ANoticeTheStationRaisesLeavesTheKeyboardWithTheMainWindow) {
     ASSERT_TRUE(gDataFile::dbOpen());
     auto setup = gDataFile::clsT_Setup::Get();
@@ -301,8 +330,7 @@ TEST_F(WindowFocusUnderXvfbTest, ANoticeTheStationRaisesLeavesTheKeyboardWithThe
         notice = otherVisibleWindow(main);
         return !notice.isEmpty();
     })) << "no notice of the missing server: " << programOutput().toStdString();
-    pause(e2e::kBetweenKeysMs);
-    EXPECT_EQ(activeWindow(), main) << "the notice took the keyboard";
+    expectNoticeOverMainWithoutTheKeyboard(notice, main);
 
     keys({QStringLiteral("c")});
     EXPECT_TRUE(waitUntil([&] {
@@ -534,8 +562,42 @@ INSTANTIATE_TEST_SUITE_P(
                                     QStringLiteral("Return")}}),
     [](const ::testing::TestParamInfo<BringForward>& param) { return std::string(param.param.name); });
 
+// The station's notice of its serial port missing, raised in live data while the main window
+// is still being built, stands above the main window once both are shown, and leaves the
+// keyboard with the main window.
+TEST_F(WindowFocusUnderXvfbTest, TheNoticeOfAMissingSerialPortStandsAboveTheMainWindow) {
+    ASSERT_NO_FATAL_FAILURE(presetStationInDataMode(0));
+    ASSERT_NO_FATAL_FAILURE(presetPreferences([] {
+        Preferences::setIntegerValue(PreferenceKeys::ConnectionMethod, PreferenceKeys::kSerialPort);
+        Preferences::setStringValue(PreferenceKeys::SerialPortName, QStringLiteral("/dev/ttyNOPE0"));
+    }));
+    QProcessEnvironment env = environment();
+    env.remove(QStringLiteral("FULGARA_DIALOGS"));
+    startProgram(env);
+    // The notice bears the program's name too, and may come first: the main window is the
+    // tall one.
+    QString main;
+    QString notice;
+    ASSERT_TRUE(waitUntil([&] {
+        const QStringList named = xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                       QStringLiteral("--name"), e2e::kMainTitle})
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString& id : named)
+            (placeOf(id).height >= e2e::kDesignHeight ? main : notice) = id;
+        return (!main.isEmpty() && !notice.isEmpty()) || program.state() == QProcess::NotRunning;
+    })) << "no main window and notice of the missing port: "
+        << programOutput().toStdString();
+    EXPECT_EQ(column(QStringLiteral("t_log"), QStringLiteral("LogMessage"))
+                  .filter(QStringLiteral("/dev/ttyNOPE0"))
+                  .size(),
+              1);
+
+    expectNoticeOverMainWithoutTheKeyboard(notice, main);
+    ASSERT_NO_FATAL_FAILURE(quitProgram());
+}
+
 // A custom TCP output whose receiver refuses the connection: the station reports it in a
-// notice that leaves the keyboard with the main window, so the next sensor key is heard.
+// notice over the main window that leaves it the keyboard, so the next sensor key is heard.
 TEST_F(WindowFocusUnderXvfbTest, ARefusedCustomOutputLeavesTheKeyboardWithTheMainWindow) {
     const quint16 closedPort = e2e::freePort();
     ASSERT_NE(closedPort, 0);
@@ -559,8 +621,7 @@ TEST_F(WindowFocusUnderXvfbTest, ARefusedCustomOutputLeavesTheKeyboardWithTheMai
         return column(QStringLiteral("t_log"), QStringLiteral("LogMessage"))
             .contains(QStringLiteral("Custom TCP Output.  Error:100"));
     })) << "the refusal is not in the application log";
-    pause(e2e::kBetweenKeysMs);
-    EXPECT_EQ(activeWindow(), main) << "the notice took the keyboard";
+    expectNoticeOverMainWithoutTheKeyboard(notice, main);
 
     keys({QStringLiteral("w")});
     EXPECT_TRUE(waitUntil([&] {

@@ -189,6 +189,31 @@ WindowWatcher* windowWatcher() {
     return installed;
 }
 
+// Shows a window over its owner once the owner's own show has gone to the window system.
+class ShowAfterOwner final : public QObject {
+public:
+    ShowAfterOwner(QWidget* window, QWidget* owner) : QObject(window), mWindow(window), mOwner(owner) {
+        owner->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == mOwner && event->type() == QEvent::Show) {
+            mOwner->removeEventFilter(this);
+            // The owner is mapped right after its show event: queued behind that.
+            QTimer::singleShot(0, this, [this] {
+                if (mWindow && mOwner && mOwner->isVisible())
+                    PlatformWindow::showAbove(mWindow, mOwner);
+                deleteLater();
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QWidget> mWindow;
+    QPointer<QWidget> mOwner;
+};
 } // namespace
 
 void PlatformWindow::activateWindowsAsTheyOpen() {
@@ -245,6 +270,25 @@ void PlatformWindow::handOnKeyboardFrom(QWidget* leaving) {
         if (QWidget* front = windowInFront(gone.data()))
             bringToFront(front);
     });
+}
+
+void PlatformWindow::showAbove(QWidget* window, QWidget* owner) {
+    if (!window)
+        return;
+    owner = owner ? owner->window() : nullptr;
+    if (!owner || owner == window) {
+        window->show();
+        return;
+    }
+    if (!owner->isVisible() || !owner->windowHandle()) {
+        new ShowAfterOwner(window, owner);
+        return;
+    }
+    // The window system reads the link as the window is mapped.
+    window->winId();
+    if (QWindow* handle = window->windowHandle())
+        handle->setTransientParent(owner->windowHandle());
+    window->show();
 }
 
 void PlatformWindow::centreOver(QWidget* window, const QWidget* over) {

@@ -326,4 +326,28 @@ TEST_F(WindowInFrontTest, ARefusedCloseKeepsTheKeyboard) {
     EXPECT_TRUE(becomesActive(&refusing));
 }
 
+// A window shown over an owner still being built waits for it, then stands over it.
+TEST(PlatformWindow, ShowAboveWaitsForTheOwnerAndMakesTheWindowItsTransient) {
+    QWidget owner;
+    QPointer<QWidget> notice = new QWidget(nullptr, Qt::Tool);
+    PlatformWindow::showAbove(notice, &owner);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(notice->isVisible());
+
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notice->isVisible(); }));
+    EXPECT_EQ(notice->windowHandle()->transientParent(), owner.windowHandle());
+
+    // An owner on the screen already: at once.
+    QWidget second(nullptr, Qt::Tool);
+    PlatformWindow::showAbove(&second, &owner);
+    EXPECT_TRUE(second.isVisible());
+    EXPECT_EQ(second.windowHandle()->transientParent(), owner.windowHandle());
+    delete notice.data();
+
+    // Without an owner: shown as it is.
+    QWidget alone;
+    PlatformWindow::showAbove(&alone, nullptr);
+    EXPECT_TRUE(alone.isVisible());
+}
 } // namespace
