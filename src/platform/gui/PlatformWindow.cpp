@@ -97,13 +97,15 @@ void noteInFront(QWidget* window) {
     order.prepend(window);
 }
 
+// A window never seen active ranks behind those that were, unless the window system says
+// it has the keyboard now.
 qsizetype activationRank(const QWidget* window) {
     const QList<QPointer<QWidget>>& order = activationOrder();
     for (qsizetype i = 0; i < order.size(); ++i) {
         if (order[i] == window)
             return i;
     }
-    return order.size();
+    return window == QApplication::activeWindow() ? order.size() : order.size() + 1;
 }
 
 QWidget* latestActivated(const QList<QWidget*>& windows) {

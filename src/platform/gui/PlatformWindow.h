@@ -27,7 +27,8 @@ void activateWindowsAsTheyOpen();
 // last; when windows stand over that one as its transients (a window system keeps those in
 // front of their parent), the latest of them, and so on up. nullptr when there is none.
 // Activations are known from the first call of activateWindowsAsTheyOpen or
-// handOnKeyboardAsWindowsClose; windows never seen active rank behind the others.
+// handOnKeyboardAsWindowsClose; windows never seen active rank behind the others, the
+// active window first among them.
 QWidget* windowInFront(const QWidget* leaving = nullptr);
 // When `leaving` has the keyboard (or the window that had it has gone from the screen),
 // gives it to windowInFront(leaving) once `leaving` has gone: the window system would hand
