@@ -373,7 +373,9 @@ void winReports::Event_Open() {
 }
 
 void winReports::Event_Close() {
-    // The main window only when no other dialog stands in front of it: keys typed for that
+    if (IMainWindow* main = firstMainWindow(); main && main->window())
+        main->window()->show();
+    // To the main window only when no other dialog stands in front of it: keys typed for that
     // dialog would be taken as sensor messages.
     PlatformWindow::handOnKeyboardFrom(this);
 }
