@@ -4,6 +4,7 @@
 #include "app/controls/AlternatingList.h"
 #include "core/modGlobals_checks.h"
 #include "prefs/PreferenceKeys.h"
+#include "platform/gui/PlatformWindow.h"
 #include "ui/main/MonitorWindows.h"
 
 #include <QApplication>
@@ -153,15 +154,27 @@ TEST_F(ManagerWindow, TheLocationTextNamesTheFirstMainWindowsStation) {
     EXPECT_TRUE(window.GetLocationString().startsWith(QStringLiteral(" (")));
 }
 
-TEST_F(ManagerWindow, ClosingBringsTheMainWindowForward) {
+// Closed, the manager gives the keyboard to the window in front: the main window, or a dialog
+// standing over it, never the main window behind that dialog.
+TEST_F(ManagerWindow, ClosingGivesTheKeyboardToTheWindowInFront) {
+    PlatformWindow::activateWindowsAsTheyOpen();
     ManagerMainWindow main;
     main.show();
-    QLabel other;
-    other.show();
-    winReports& window = Manager();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }));
-    window.close();
+    winReports& first = Manager();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &first; }));
+    first.close();
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &main; }));
+
+    QLabel dialog(&main, Qt::Tool);
+    dialog.show();
+    winReports& second = Manager();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &second; }));
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &main; }));
+    second.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &second; }));
+    second.close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }));
 }
 
 // Wider: the End group and the buttons keep to the right edge and the popup widens. Taller:
