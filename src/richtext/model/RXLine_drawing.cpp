@@ -6,6 +6,7 @@
 #include "richtext/model/IRichTextControl.h"
 #include "richtext/model/RXObject.h"
 #include "richtext/model/RXPicture.h"
+#include "richtext/model/RXTab.h"
 #include "richtext/model/RXUtilities.h"
 
 #include <QFont>
@@ -28,6 +29,13 @@ constexpr qint64 kNoSelectionEdge = INT_MAX;
 
 qint64 truncLine64(double value) {
     return static_cast<qint64>(std::trunc(value));
+}
+
+// A tab paints the room the line measures here, from where the line's stops count: the
+// paint events only tell it whole pixels from the paragraph's text edge.
+void placeTab(RXObject& item, double lineOffset) {
+    if (auto* tab = dynamic_cast<RXTab*>(&item))
+        tab->setLineOffset(lineOffset);
 }
 
 // Half way between two whole numbers goes up.
@@ -78,6 +86,7 @@ qint64 RXLine::drawBackgrounds(QPainter* g, double x, double y, qint64 left, qin
     measureRunsAt(s);
     double xi = x;
     for (const auto& item : items) {
+        placeTab(*item, xi - x);
         item->drawBackground(g, truncLine64(xi), truncLine64(y), left, right, y, lineHeight, useScale, scale);
         xi += item->getWidth(s, xi - x);
     }
@@ -92,6 +101,7 @@ void RXLine::drawForegrounds(QPainter* g, qint64 page, double x, double baseline
     measureRunsAt(s);
     double xi = x;
     for (const auto& item : items) {
+        placeTab(*item, xi - x);
         item->drawForeground(g, page, truncLine64(xi), truncLine64(baseline), left, right, beforeSpace, afterSpace,
                              useScale, scale, isUndecorated(item.get()));
         xi += item->getWidth(s, xi - x);

@@ -10,6 +10,8 @@
 #include "richtext/rtf/RTFUtilities.h"
 #include "richtext/rtf/RTFWriter.h"
 
+#include <cmath>
+
 namespace {
 QString rtfColorText(quint32 color) {
     return QStringLiteral("&h") + QString::number(color & 0xFFFFFF, 16).rightJustified(6, u'0').toUpper();
@@ -97,7 +99,17 @@ QByteArray RXPicture::getPictureRTFData() {
         return rtfPictData;
     const bool shownResized =
         !scaledPicture.isNull() && (scaledHeightFactor != 1.0 || scaledWidthFactor != 1.0);
-    rtfPictData = RTFUtilities::convertPNG(shownResized ? scaledPicture : originalPicture);
+    if (!shownResized) {
+        rtfPictData = RTFUtilities::convertPNG(originalPicture);
+        return rtfPictData;
+    }
+    // A resized picture goes out at its shown size in points, as a picture read from RTF is
+    // shown: the scaled picture is that only at a display scale of 1.
+    const QSize shown = newPictureSize(qint64(std::trunc(double(currentWidth) * scaledWidthFactor)),
+                                       qint64(std::trunc(double(currentHeight) * scaledHeightFactor)));
+    rtfPictData = RTFUtilities::convertPNG(scaledPicture.size() == shown ? scaledPicture
+                                                                          : shownFrom(originalPicture, shown.width(),
+                                                                                      shown.height()));
     return rtfPictData;
 }
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -131,8 +132,8 @@ qint64 RXPicture::getHeldPixels() const {
         return qint64(area(std::trunc(width), std::trunc(height)));
     };
     const qint64 source = pixels(originalPicture.width(), originalPicture.height());
-    // A shown size at scale 1 is what the XML form stores, the scaled picture what the RTF
-    // form stores; a smaller one is held within the source's count.
+    // A shown size at scale 1 is what the XML and RTF forms store, the scaled picture what
+    // the item holds at the zoom; a smaller one is held within the source's count.
     const qint64 shown =
         std::max(pixels(double(currentWidth) * scaledWidthFactor, double(currentHeight) * scaledHeightFactor),
                  pixels(scaledPicture.width(), scaledPicture.height()));
@@ -221,21 +222,24 @@ void RXPicture::setPicture(const QImage& picture) {
     originalPicture = opaqueSource(picture);
     qint64 w = 0;
     qint64 h = 0;
-    displaySizeFor(originalPicture, w, h);
-    const bool resized = display.isNull() || display.width() != w || display.height() != h;
+    naturalSizeFor(originalPicture, w, h);
+    const double s = control().getDisplayScale();
+    const qint64 displayWidth = truncPicture64(double(w) * s);
+    const qint64 displayHeight = truncPicture64(double(h) * s);
+    const bool resized = display.isNull() || display.size() != newPictureSize(displayWidth, displayHeight);
     display = QImage();
-    display = shownFrom(originalPicture, w, h);
+    display = shownFrom(originalPicture, displayWidth, displayHeight);
     if (resized)
         resetScaled();
     markForUpdate();
-    const double s = control().getDisplayScale();
-    currentWidth = truncPicture64(display.width() / s);
-    currentHeight = truncPicture64(display.height() / s);
+    currentWidth = w;
+    currentHeight = h;
 }
 
 void RXPicture::scalePicture(double factor) {
-    QImage stretched =
-        createNewPicture(truncPicture64(display.width() * factor), truncPicture64(display.height() * factor));
+    // Stretched in points: the picture it becomes is shown at that size at every zoom.
+    QImage stretched = createNewPicture(truncPicture64(double(currentWidth) * factor),
+                                        truncPicture64(double(currentHeight) * factor));
     drawStretched(display, stretched);
     setPicture(stretched);
 }
@@ -253,11 +257,10 @@ void RXPicture::getCurrentSize(qint64& width, qint64& height) {
     height = truncPicture64(getHeight(1.0));
 }
 
-void RXPicture::pageLimits(qint64& maxWidth, qint64& maxHeight) const {
-    const double s = control().getDisplayScale();
+void RXPicture::pageLimits(double scale, qint64& maxWidth, qint64& maxHeight) const {
     const RXDocument* document = checked(doc, "document");
-    maxWidth = truncPicture64(RXUtilities::getScaledLength(document->getMarginWidth(), s, 72));
-    maxHeight = truncPicture64(RXUtilities::getScaledLength(document->getMarginHeight(), s, 72));
+    maxWidth = truncPicture64(RXUtilities::getScaledLength(document->getMarginWidth(), scale, 72));
+    maxHeight = truncPicture64(RXUtilities::getScaledLength(document->getMarginHeight(), scale, 72));
 }
 
 void RXPicture::adjustDisplay(const QImage* picture) {
@@ -269,22 +272,41 @@ void RXPicture::adjustDisplay(const QImage* picture) {
     }
     qint64 w = 0;
     qint64 h = 0;
-    displaySizeFor(*picture, w, h);
+    naturalSizeFor(*picture, w, h);
+    const double s = control().getDisplayScale();
+    w = truncPicture64(double(w) * s);
+    h = truncPicture64(double(h) * s);
     if (display.isNull() || display.width() != w || display.height() != h) {
         display = createNewPicture(w, h);
         resetScaled();
     }
 }
 
-void RXPicture::displaySizeFor(const QImage& picture, qint64& width, qint64& height) {
-    const double s = control().getDisplayScale();
+void RXPicture::naturalSizeFor(const QImage& picture, qint64& width, qint64& height) {
     qint64 maxW = 0;
     qint64 maxH = 0;
-    pageLimits(maxW, maxH);
-    width = truncPicture64(picture.width() * s);
-    height = truncPicture64(picture.height() * s);
+    pageLimits(1.0, maxW, maxH);
+    width = picture.width();
+    height = picture.height();
     slope = double(picture.height()) / double(picture.width());
     checkDimensions(width, height, maxW, maxH, true);
+    // As a picture of that size is made: no side below the least.
+    const QSize made = newPictureSize(width, height);
+    width = made.width();
+    height = made.height();
+}
+
+double RXPicture::shownFactor(double shown, qint64 natural) {
+    if (natural <= 0)
+        return 1.0;
+    const double points = std::max(shown, double(kMinimumSide));
+    double factor = points / double(natural);
+    // The quotient may be rounded down by a last bit, and every whole size taken from it
+    // afterwards (the size at scale 1, the pixels at a zoom, the form written) would then
+    // lose a point or a pixel.
+    if (double(natural) * factor < points)
+        factor = std::nextafter(factor, std::numeric_limits<double>::infinity());
+    return factor;
 }
 
 void RXPicture::calculateScaleFactor() {

@@ -166,8 +166,12 @@ protected:
     // The picture shown, to draw into.
     QImage& shownPicture() { return scaledPicture.isNull() ? display : scaledPicture; }
     void adjustDisplay(const QImage* picture);
-    // The display size of a picture of `picture`'s size within the page; sets the slope.
-    void displaySizeFor(const QImage& picture, qint64& width, qint64& height);
+    // The size in points at which a picture of `picture`'s size is shown, within the page;
+    // sets the slope. The display picture is that size at the display scale: the zoom at
+    // which a picture is inserted or read decides only its pixels, never its size.
+    void naturalSizeFor(const QImage& picture, qint64& width, qint64& height);
+    // The factor that shows `natural` points at `shown` points (at least the least side).
+    static double shownFactor(double shown, qint64 natural);
     // Builds the display picture and, with `scaled`, the scaled picture from the source at
     // the current size and display scale, each drawn once.
     void rebuildShownPictures(bool scaled);
@@ -185,7 +189,8 @@ private:
     static QImage shownFrom(const QImage& source, qint64 width, qint64 height);
     void drawHandlesAndBorder(QPainter& g, qint64 x, qint64 top, qint64 y, qint64 w, qint64 h);
     void drawLines(QPainter& g, qint64 w, qint64 x, qint64 y, bool printing, double scale);
-    void pageLimits(qint64& maxWidth, qint64& maxHeight) const;
+    // The printable page area in pixels at `scale`.
+    void pageLimits(double scale, qint64& maxWidth, qint64& maxHeight) const;
     // Shrinks a shown size of width × height at the display scale, in its proportions, until
     // the document's pictures with this one shown at it fit their budget.
     void holdWithinBudget(qint64& width, qint64& height) const;

@@ -134,7 +134,7 @@ void RXPicture::resizePictureMouseDrag(qint64 handle, qint64 left, qint64 top, q
     }
     qint64 maxW = 0;
     qint64 maxH = 0;
-    pageLimits(maxW, maxH);
+    pageLimits(control().getDisplayScale(), maxW, maxH);
     qint64 newW = w + dW;
     qint64 newH = h + dH;
     checkDimensions(newW, newH, maxW, maxH, keepProportions);
@@ -229,14 +229,17 @@ void RXPicture::checkDimensions(qint64& width, qint64& height, qint64 maxWidth, 
 }
 
 void RXPicture::setPictureSize(qint64 width, qint64 height) {
-    const double s = control().getDisplayScale();
-    if (double(width) * s == double(display.width()) && double(height) * s == double(display.height())) {
+    // Compared and kept in points, so that a size set at any zoom is the same size at all.
+    if (width == currentWidth && height == currentHeight) {
         resetScaled();
         adjustDisplay(&originalPicture);
         return;
     }
-    scaledPicture = createNewPicture(truncResize64(double(width) * s), truncResize64(double(height) * s));
-    calculateScaleFactor();
+    const double s = control().getDisplayScale();
+    scaledWidthFactor = shownFactor(double(width), currentWidth);
+    scaledHeightFactor = shownFactor(double(height), currentHeight);
+    scaledPicture = createNewPicture(truncResize64(double(currentWidth) * scaledWidthFactor * s),
+                                     truncResize64(double(currentHeight) * scaledHeightFactor * s));
     redrawScaled(display, scaledPicture);
     if (width > 0 && height > 0)
         slope = double(height) / double(width);

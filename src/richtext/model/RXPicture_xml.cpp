@@ -224,39 +224,29 @@ RXPicture::RXPicture(IRichTextControl* parent, const XmlElement& element, bool n
     originalPicture = latin1 ? storedPicture(width, height, latin1->constData(), latin1->size())
                              : storedPicture(width, height, QStringView(element.attribute(u"d")));
 
-    // The sizes that showing the source and then its shown size give, worked out first so
-    // that each shown picture is made and drawn once.
-    const double s = control().getDisplayScale();
-    qint64 displayWidth = 0;
-    qint64 displayHeight = 0;
-    displaySizeFor(originalPicture, displayWidth, displayHeight);
-    const QSize displaySize = newPictureSize(displayWidth, displayHeight);
-    currentWidth = qint64(std::trunc(displaySize.width() / s));
-    currentHeight = qint64(std::trunc(displaySize.height() / s));
+    // The sizes in points that showing the source and then its shown size give, worked out
+    // first so that each shown picture is made and drawn once, at the display scale.
+    naturalSizeFor(originalPicture, currentWidth, currentHeight);
 
     // A picture without a usable stored size has nothing to show large: a shown size of its
     // own would only draw a blank picture of any size.
     const bool usable = isAcceptableSize(double(width), double(height));
     const double shownWidth = usable ? XmlElementTree::toNumber(element.attribute(u"sw")) : 0.0;
     const double shownHeight = usable ? XmlElementTree::toNumber(element.attribute(u"sh")) : 0.0;
-    scaledWidthFactor = shownWidth > 0 ? shownWidth / double(originalPicture.width()) : 1.0;
-    scaledHeightFactor = shownHeight > 0 ? shownHeight / double(originalPicture.height()) : 1.0;
-    double sizeWidth = std::trunc(double(originalPicture.width()) * scaledWidthFactor);
-    double sizeHeight = std::trunc(double(originalPicture.height()) * scaledHeightFactor);
+    double sizeWidth = std::trunc(shownWidth > 0 ? shownWidth : double(originalPicture.width()));
+    double sizeHeight = std::trunc(shownHeight > 0 ? shownHeight : double(originalPicture.height()));
     if (!isAcceptableSize(sizeWidth, sizeHeight)) {
         // A shown size from outside never makes a picture the source could not be.
         sizeWidth = originalPicture.width();
         sizeHeight = originalPicture.height();
     }
-    const bool scaled = !(sizeWidth * s == double(displaySize.width()) && sizeHeight * s == double(displaySize.height()));
+    const bool scaled = !(sizeWidth == double(currentWidth) && sizeHeight == double(currentHeight));
     scaledWidthFactor = 1.0;
     scaledHeightFactor = 1.0;
     if (scaled) {
-        const QSize scaledSize = newPictureSize(qint64(std::trunc(sizeWidth * s)), qint64(std::trunc(sizeHeight * s)));
-        scaledWidthFactor = double(scaledSize.width()) / double(displaySize.width());
-        scaledHeightFactor = double(scaledSize.height()) / double(displaySize.height());
-        if (sizeWidth > 0 && sizeHeight > 0)
-            slope = sizeHeight / sizeWidth;
+        scaledWidthFactor = shownFactor(sizeWidth, currentWidth);
+        scaledHeightFactor = shownFactor(sizeHeight, currentHeight);
+        slope = sizeHeight / sizeWidth;
     }
     markForUpdate();
     rebuildShownPictures(scaled);

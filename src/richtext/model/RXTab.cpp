@@ -48,18 +48,17 @@ double RXTab::PartialWidth(qint64, qint64, double scale, double x) {
     return Width(scale, x);
 }
 
-void RXTab::PaintBackground(QPainter& g, qint64 x, qint64, qint64 left, qint64 right, double top,
-                            double lineHeight, bool printing, double scale) {
-    const double p = double(x - left - 1);
+void RXTab::PaintBackground(QPainter& g, qint64 x, qint64, qint64, qint64 right, double top, double lineHeight,
+                            bool printing, double scale) {
     const double s = getObjectScale(printing, scale);
     quint32 color = 0;
     qint64 w = 0;
     if (!printing && isSelected()) {
-        w = truncTab64(getWidth(s, p));
+        w = truncTab64(getWidth(s, lineOffset));
         color = getObjectColor();
         saveSelectDimensions(x, truncTab64(top), w, truncTab64(lineHeight));
     } else if (useBackgroundColor()) {
-        w = truncTab64(getWidth(s, p));
+        w = truncTab64(getWidth(s, lineOffset));
         color = getBackgroundColor();
     } else {
         return;
@@ -72,9 +71,9 @@ void RXTab::PaintBackground(QPainter& g, qint64 x, qint64, qint64 left, qint64 r
         g.fillRect(QRectF(double(x), double(truncTab64(top)), double(w), double(truncTab64(lineHeight))), qcolor);
 }
 
-void RXTab::PaintForeground(QPainter& g, qint64 x, qint64 y, qint64 left, qint64 right, double, double,
-                            bool printing, double scale) {
-    qint64 w = truncTab64(getWidth(getObjectScale(printing, scale), double(x - left - 1)));
+void RXTab::PaintForeground(QPainter& g, qint64 x, qint64 y, qint64, qint64 right, double, double, bool printing,
+                            double scale) {
+    qint64 w = truncTab64(getWidth(getObjectScale(printing, scale), lineOffset));
     if (x + w > right)
         w = right - x;
     drawUnderline(&g, w, x, y, printing, scale);

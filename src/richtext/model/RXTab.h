@@ -12,9 +12,15 @@ public:
     void getXML(XmlElement& paragraphElement) override;
     void getRTF(RTFWriter& writer) override;
 
-    // Inches from the paragraph's left origin.
+    // Inches from the x where its line's tab stops count: the start of the line's text.
     void setTabPosition(double position) { tabPosition = position; }
     double getTabPosition() const { return tabPosition; }
+    // Where the line about to draw the tab laid it out: its start from the x where the line's
+    // stops count, in pixels at the drawing's scale. The paint handlers' x and left are whole
+    // pixels from the paragraph's text edge, which a first indent or an alignment moves the
+    // line away from; the fills and decorations cover the width measured from here, so that
+    // they match the room the line gave the tab.
+    void setLineOffset(double offset) { lineOffset = offset; }
 
     QString getText(bool search) const override;
     using RXObject::getText;
@@ -23,6 +29,8 @@ public:
     double tabPosition = 0.0;
 
 protected:
+    double lineOffset = 0.0;
+
     double Ascent(double scale) override;
     double Height(double scale) override;
     // x is where the tab starts, in pixels at this scale from the origin of the stops. A tab

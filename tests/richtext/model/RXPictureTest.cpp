@@ -2,8 +2,13 @@
 
 #include "core/RuntimeException.h"
 #include "richtext/model/RXPicture.h"
+#include "richtext/model/XmlElement.h"
+#include "richtext/model/XmlElementTree.h"
 
 #include <QPainter>
+
+#include <cmath>
+#include <functional>
 
 namespace {
 
@@ -235,6 +240,104 @@ TEST_F(RXPictureTest, aNewDisplayScaleRebuildsThePictures) {
     EXPECT_EQ(p->display.size(), QSize(30, 30));
     EXPECT_EQ(p->getPicture().size(), QSize(60, 30));
     EXPECT_EQ(p->getPicture().pixel(59, 29), 0xFFFF0000u);
+}
+
+// What the XML and RTF forms of a picture of width × height shown at shownWidth ×
+// shownHeight state, written at a zoom.
+class RXPictureAtAZoomTest : public RXPictureTest {
+protected:
+    RXPictureAtAZoomTest() { control.allowPictures = true; }
+
+    std::shared_ptr<RXPicture> shownAt(int width, int height, qint64 shownWidth, qint64 shownHeight, double zoom) {
+        control.displayScale = zoom;
+        auto p = picture(width, height);
+        if (shownWidth != width || shownHeight != height)
+            p->setPictureSize(shownWidth, shownHeight);
+        return p;
+    }
+    XmlElement xmlOf(RXPicture& p) {
+        XmlElement paragraph(QStringLiteral("RXParagraph"));
+        p.getXML(paragraph);
+        return *XmlElementTree::read(XmlElementTree::write(paragraph)).child(0);
+    }
+    QByteArray rtfOf(const std::shared_ptr<RXPicture>& p) {
+        paragraphWith(0, {p});
+        return document->getRTF();
+    }
+    std::shared_ptr<RXPicture> readRtf(const QByteArray& rtf) {
+        document->setRTF(rtf);
+        const auto paragraph = document->getParagraph(0);
+        for (qint64 i = 0; i < paragraph->getItemCount(); ++i)
+            if (auto p = std::dynamic_pointer_cast<RXPicture>(paragraph->getItem(i)))
+                return p;
+        return nullptr;
+    }
+};
+
+// A picture's size in points is the same whatever the zoom it is made, read or written at:
+// the zoom decides only its pixels on screen.
+TEST_F(RXPictureAtAZoomTest, aPicturesSizeInPointsIsTheSameAtEveryZoom) {
+    const XmlElement stated = xmlOf(*shownAt(33, 21, 40, 25, 1.0));
+    // 15 / 11 times 11 falls short of 15 in floating point.
+    const XmlElement statedOddly = xmlOf(*shownAt(11, 9, 15, 12, 1.0));
+    const QByteArray rtf = rtfOf(shownAt(33, 21, 33, 21, 1.0));
+    struct Path {
+        const char* name;
+        std::function<std::shared_ptr<RXPicture>(double zoom)> make;
+        qint64 width;
+        qint64 height;
+    };
+    const Path paths[] = {
+        {"a picture of 33 x 21", [&](double) { return picture(33, 21); }, 33, 21},
+        {"a picture wider than the page", [&](double) { return picture(1000, 100); }, 468, 47},
+        {"a size set in points", [&](double zoom) { return shownAt(33, 21, 40, 25, zoom); }, 40, 25},
+        {"XML stating 40 x 25", [&](double) { return std::make_shared<RXPicture>(&control, stated, true); }, 40, 25},
+        {"XML stating 15 x 12", [&](double) { return std::make_shared<RXPicture>(&control, statedOddly, true); },
+         15, 12},
+        {"RTF of a picture of 33 x 21", [&](double) { return readRtf(rtf); }, 33, 21},
+        {"a picture fitted by half",
+         [&](double) {
+             auto p = picture(100, 50);
+             p->scalePicture(0.5);
+             return p;
+         },
+         50, 25},
+        {"XML written at the zoom, read at 1",
+         [&](double zoom) {
+             const XmlElement element = xmlOf(*shownAt(33, 21, 40, 25, zoom));
+             control.displayScale = 1.0;
+             return std::make_shared<RXPicture>(&control, element, true);
+         },
+         40, 25},
+        {"RTF written at the zoom, read at 1",
+         [&](double zoom) {
+             const QByteArray written = rtfOf(shownAt(33, 21, 40, 25, zoom));
+             control.displayScale = 1.0;
+             return readRtf(written);
+         },
+         40, 25},
+    };
+    const double zooms[] = {1.0, 1.25, 1.5, 2.0, 0.75, 3.0};
+    for (const Path& path : paths) {
+        for (const double zoom : zooms) {
+            SCOPED_TRACE(testing::Message() << path.name << " at zoom " << zoom);
+            control.displayScale = zoom;
+            const auto p = path.make(zoom);
+            ASSERT_TRUE(p);
+            qint64 width = 0;
+            qint64 height = 0;
+            p->getCurrentSize(width, height);
+            EXPECT_EQ(width, path.width);
+            EXPECT_EQ(height, path.height);
+            const double s = control.displayScale;
+            // As a change of zoom shows it.
+            EXPECT_EQ(p->getPicture().width(), std::max(3, int(double(path.width) * s)));
+            EXPECT_EQ(p->getPicture().height(), std::max(3, int(double(path.height) * s)));
+            const XmlElement again = xmlOf(*p);
+            EXPECT_EQ(std::trunc(XmlElementTree::toNumber(again.attribute(u"sw"))), double(path.width));
+            EXPECT_EQ(std::trunc(XmlElementTree::toNumber(again.attribute(u"sh"))), double(path.height));
+        }
+    }
 }
 
 TEST_F(RXPictureTest, cursorIsSetOnlyWhenItChanges) {

@@ -122,6 +122,7 @@ TEST_F(RXSelectionDrawing, drawnOnScreenSelectedAndInPrint) {
 TEST_F(RXSelectionDrawing, aSelectedTabIsHighlightedOnScreenAndRecordsItsRectangle) {
     auto tab = std::make_shared<RXTab>(&control, true);
     tab->setTabPosition(1.0);
+    tab->setLineOffset(41);
     auto paragraph = paragraphWith(0, {tab});
     document->setSelectionRange(0, 0, 0, 1);
     QImage screen(200, 40, QImage::Format_RGB32);
@@ -132,11 +133,11 @@ TEST_F(RXSelectionDrawing, aSelectedTabIsHighlightedOnScreenAndRecordsItsRectang
     }
     savePicture(screen);
     EXPECT_EQ(screen.pixel(41, 5), 0xFFDADADAu);
-    EXPECT_EQ(screen.pixel(72, 5), 0xFFDADADAu);
-    EXPECT_EQ(screen.pixel(73, 5), 0xFFFFFFFFu);
+    EXPECT_EQ(screen.pixel(71, 5), 0xFFDADADAu);
+    EXPECT_EQ(screen.pixel(72, 5), 0xFFFFFFFFu);
     qint64 x, y, w, h;
     tab->getSelectionDimensions(x, y, w, h);
-    EXPECT_EQ(QList<qint64>({x, y, w, h}), QList<qint64>({41, 5, 32, 20}));
+    EXPECT_EQ(QList<qint64>({x, y, w, h}), QList<qint64>({41, 5, 31, 20}));
 }
 
 } // namespace
