@@ -67,11 +67,11 @@ void layOut(QPainter* g, const QString& source, double scale, const RenderGeomet
         // first ones at the previous item's page: held back, the item is composed once, below,
         // at its own page, margins and scale.
         UpdateHoldOff holdOff(*target);
-        // A picture takes its size in points from the scale and the page it is read at, and
-        // keeps it: read at the previous item's scale, its points lose a pixel's fraction to
-        // rounding, and it is fitted into the previous item's page. Read at scale 1 on the
-        // item's own page, an item is the same every time it is drawn at a scale, on screen
-        // as on paper.
+        // A picture is fitted into the page it is read on and keeps that size: read on the
+        // previous item's page it would be shrunk to that page. Read on the item's own page,
+        // at scale 1, where its points are counted, nothing the previous drawing left decides
+        // this one, and an item is the same every time it is drawn at a scale, on screen as
+        // on paper.
         target->setScale(1.0, false);
         setItemPage(*document, box, scale);
         target->setRTF(PDFStyledText::readerBytes(source));
