@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QImageReader>
 
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -201,6 +202,7 @@ QImage PictureReader::decodeImageFile(const QByteArray& bytes, const char* forma
     if (!size.isValid() || !fitsLimit(size))
         return {};
     // The picture may come out turned, never larger than declared.
+    countDecoded(qint64(size.width()) * size.height());
     QImage image;
     if (!header.reader().read(&image) ||
         qint64(image.width()) * image.height() > qint64(size.width()) * size.height())
@@ -269,6 +271,18 @@ QImage PictureReader::read(const QByteArray& bytes) const {
     if (image.isNull())
         image = decodeDib(bytes);
     return image;
+}
+
+namespace {
+std::atomic<qint64> gDecodedPixels{0};
+} // namespace
+
+qint64 PictureReader::decodedPixels() {
+    return gDecodedPixels.load(std::memory_order_relaxed);
+}
+
+void PictureReader::countDecoded(qint64 pixels) {
+    gDecodedPixels.fetch_add(pixels, std::memory_order_relaxed);
 }
 
 const PictureReader& PictureReader::standard() {

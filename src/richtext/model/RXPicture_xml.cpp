@@ -1,6 +1,7 @@
 // The XML form of a picture item: its size and its pixels as text.
 #include "richtext/model/RXPicture.h"
 
+#include "platform/PictureReader.h"
 #include "richtext/model/IRichTextControl.h"
 #include "richtext/model/XmlElement.h"
 #include "richtext/model/XmlElementTree.h"
@@ -82,6 +83,7 @@ QImage decodedPicture(qint64 width, qint64 height, qint64 rows, const Char* text
     // A picture memory could not be found for fails the load as any allocation does.
     if (picture.isNull())
         throw std::bad_alloc();
+    PictureReader::countDecoded(width * height);
     const qint64 wholePixels = length / 4;
     const auto pixelAt = [&](qint64 pixel) -> QRgb {
         const Char* at = text + pixel * 4;
