@@ -4,6 +4,7 @@
 #include "app/controls/AlternatingList.h"
 #include "core/modGlobals_checks.h"
 #include "prefs/PreferenceKeys.h"
+#include "support/TimeRoom.h"
 #include "ui/main/MonitorWindows.h"
 
 #include <QApplication>
@@ -41,7 +42,7 @@ TEST_F(ManagerWindow, TheMenuCommandTwiceLeavesOneManagerInFrontWithOverviewChos
 
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(OpenManagers(), 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == first; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == first; }, TimeRoom::ms(5000)));
     EXPECT_EQ(winReports::openInstance(), first);
     EXPECT_TRUE(first->isVisible());
     EXPECT_EQ(first->windowTitle(), QStringLiteral("Report Manager"));
@@ -99,7 +100,7 @@ TEST_F(ManagerWindow, TheButtonsFollowTheListsSelection) {
 
 TEST_F(ManagerWindow, EnterPressesRunReportWhileItIsEnabled) {
     winReports& window = Manager();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }, TimeRoom::ms(5000)));
     int presses = 0;
     QObject::connect(window.pbRun, &QPushButton::clicked, [&] { ++presses; });
     // The press is not carried out: the test only counts it.
@@ -159,9 +160,9 @@ TEST_F(ManagerWindow, ClosingBringsTheMainWindowForward) {
     QLabel other;
     other.show();
     winReports& window = Manager();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }, TimeRoom::ms(5000)));
     window.close();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &main; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &main; }, TimeRoom::ms(5000)));
 }
 
 // Wider: the End group and the buttons keep to the right edge and the popup widens. Taller:

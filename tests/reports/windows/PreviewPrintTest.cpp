@@ -3,6 +3,7 @@
 #include "platform/pdf/PdfTools.h"
 #include "reports/windows/tbReports.h"
 #include "support/FileLocks.h"
+#include "support/TimeRoom.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -350,7 +351,7 @@ protected:
     QByteArray header() const {
         QProcess head;
         head.start(QStringLiteral("head"), {QStringLiteral("-c"), QStringLiteral("16"), dataFile()});
-        return head.waitForFinished() ? head.readAllStandardOutput() : QByteArray();
+        return head.waitForFinished(TimeRoom::ms(30000)) ? head.readAllStandardOutput() : QByteArray();
     }
 
     QString target;
