@@ -21,8 +21,7 @@
 
 namespace e2e {
 
-// How long the program may take to show what a step waits for: a program's start on the
-// display takes about 2 s on an idle machine, each later step well under a second.
+// How long the program may take to show what a step waits for: only a hang reaches it.
 inline const int kWaitMs = TimeRoom::ms(20000);
 // The station takes one key a second.
 inline constexpr int kBetweenKeysMs = 1300;

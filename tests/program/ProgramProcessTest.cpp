@@ -26,7 +26,7 @@ const QString kStartedMarker = QStringLiteral("App.AppInit_InDemo");
 const QString kLockName = QStringLiteral("com.ombrel.fulgarasimulator.instance.lock");
 const QString kPrefsName = QStringLiteral("com.ombrel.fulgarasimulator.xml");
 const QString kPrefsLoadError = QStringLiteral("Error Opening Preferences File");
-// The program's start takes about a second on an idle machine.
+// Only a hang reaches it: the program starts in well under a second on an idle machine.
 const int kWaitMs = TimeRoom::ms(30000);
 
 // One user login: its own data home, runtime folder and home folder. Boxes go to stderr.

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-// The program's start and end take about a second on an idle machine.
+// Only a hang reaches it: the program starts and ends in well under a second on an idle machine.
 const int kWaitMs = TimeRoom::ms(30000);
 
 // The built program run as a user runs it, with a data home of its own; it leaves as soon as
