@@ -25,6 +25,10 @@ struct Listener {
             FUZZ_CHECK(qint64(picture.width()) * picture.height() * 4 <=
                        PictureReader::kAllocationLimitBytes);
         };
+        // A picture too large to make is told, with its reason.
+        reader.PictureRefused = [](const QString& reason) {
+            FUZZ_CHECK(!reason.isEmpty());
+        };
         reader.CommandSegment = [](const QByteArray& command, const QByteArray&) {
             FUZZ_CHECK(command.startsWith('\\'));
         };

@@ -1,8 +1,11 @@
 // The mail engine reads the e-mail setup afresh for every mail and every check of the
 // queue, and the mode controllers read and write their state in the settings table on every
 // flash. Reported: one Get of the setup row with a sealed password (it opens the seal each
-// time), the same with no password, and one settings value written and read back.
+// time), the same with no password, and one settings value written and read back; and with
+// a password as long as an import allows, a Get that leaves it sealed, as the main window's
+// update reads the setup every second, beside one that opens it (`opened_per_get`).
 
+#include "datafile/SecretProtector.h"
 #include "datafile/clsT_Settings.h"
 #include "datafile/clsT_Setup.h"
 #include "datafile/gDataFile.h"
@@ -44,6 +47,23 @@ void BM_SetupGet(benchmark::State& state) {
     state.SetLabel(sealed ? "sealed password" : "no password");
 }
 BENCHMARK(BM_SetupGet)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+void BM_SetupGetLongPassword(benchmark::State& state) {
+    OpenDataFile file;
+    const bool leaveSealed = state.range(1) != 0;
+    auto setup = gDataFile::clsT_Setup::Get();
+    setup->sEMailPassword = QString(state.range(0), u'p');
+    setup->Save();
+    const qint64 opened = gDataFile::SecretProtector::OpenCount();
+    const auto secret =
+        leaveSealed ? gDataFile::clsT_Setup::Secret::LeaveSealed : gDataFile::clsT_Setup::Secret::Open;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(gDataFile::clsT_Setup::Get(secret));
+    state.counters["opened_per_get"] =
+        double(gDataFile::SecretProtector::OpenCount() - opened) / double(state.iterations());
+    state.SetLabel(leaveSealed ? "left sealed" : "opened");
+}
+BENCHMARK(BM_SetupGetLongPassword)->Args({4'800'000, 1})->Args({4'800'000, 0})->Unit(benchmark::kMillisecond);
 
 void BM_SettingsWriteAndRead(benchmark::State& state) {
     OpenDataFile file;

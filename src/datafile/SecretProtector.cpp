@@ -11,6 +11,7 @@
 #include <sodium.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
@@ -144,9 +145,18 @@ QString SecretProtector::Protect(const QString& secret) {
     return QLatin1String(kMarker) + QString::fromLatin1(sealed.toBase64());
 }
 
+namespace {
+std::atomic<qint64> gOpenCount{0};
+} // namespace
+
+qint64 SecretProtector::OpenCount() {
+    return gOpenCount.load();
+}
+
 std::optional<QString> SecretProtector::Unprotect(const QString& columnText) {
     if (!IsProtected(columnText))
         return std::nullopt;
+    gOpenCount.fetch_add(1);
     InitSodium();
     const auto decoded = QByteArray::fromBase64Encoding(
         columnText.mid(qsizetype(sizeof(kMarker) - 1)).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);

@@ -21,6 +21,9 @@ public:
     // The secret of a sealed text; nullopt when the key is missing, another one, or the text
     // is damaged. The caller decides what to tell the user.
     static std::optional<QString> Unprotect(const QString& columnText);
+    // How many sealed texts this process has tried to open: tests and benchmarks show with it
+    // that work which needs no password decrypts none.
+    static qint64 OpenCount();
     // Where the key lives.
     static QString KeyFilePath();
 };

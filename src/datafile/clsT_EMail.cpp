@@ -11,11 +11,22 @@ void clsT_EMail::CreateTable() {
 }
 
 std::unique_ptr<clsT_EMail> clsT_EMail::GetNextMessage() {
+    return GetNextMessage({});
+}
+
+std::unique_ptr<clsT_EMail> clsT_EMail::GetNextMessage(const std::function<bool(const clsT_EMail&)>& wanted) {
     auto db = History::Connection();
+    // Stepped one row at a time: the walk usually ends at the first.
     RecordSet rs = History::Select(
         *db,
-        QStringLiteral("SELECT * FROM t_email WHERE wassent = 0 AND count < 1 ORDER BY generated LIMIT 1"));
-    return History::FirstRecord<clsT_EMail>(rs);
+        QStringLiteral("SELECT * FROM t_email WHERE wassent = 0 AND count < 1 ORDER BY generated, email_id"));
+    for (; !rs.AfterLastRow(); rs.MoveNext()) {
+        auto record = std::make_unique<clsT_EMail>();
+        record->ReadRecord(rs);
+        if (!wanted || wanted(*record))
+            return record;
+    }
+    return nullptr;
 }
 
 void clsT_EMail::CheckForExpiredMessages(const QDateTime& cutoff) {

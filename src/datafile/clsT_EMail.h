@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace gDataFile {
@@ -62,8 +63,11 @@ public:
     using PXR_ActiveRecord::Base::ReadRecord;
 
     static void CreateTable();
-    // The oldest waiting row, or null when none waits.
+    // The oldest waiting row, or null when none waits. Rows of the same generation time come in
+    // the order they were queued.
     static std::unique_ptr<clsT_EMail> GetNextMessage();
+    // The oldest waiting row that `wanted` takes, or null when it takes none of them.
+    static std::unique_ptr<clsT_EMail> GetNextMessage(const std::function<bool(const clsT_EMail&)>& wanted);
     // Gives up every unsent row generated before the cut-off, whatever its state, with the
     // old-message note and the cut-off as its server message. All rows or none.
     static void CheckForExpiredMessages(const QDateTime& cutoff);

@@ -88,9 +88,10 @@ void clsT_Setup::DeclareFields(PXR_ActiveRecord::FieldDeclarations<clsT_Setup>& 
         .Add("s", "AlarmStateMessage_Short", &clsT_Setup::sAlarmStateMessage_Short);
 }
 
-std::unique_ptr<clsT_Setup> clsT_Setup::Get() {
+std::unique_ptr<clsT_Setup> clsT_Setup::Get(Secret secret) {
     SQLiteDatabase& db = *checked(gDB().get(), "data file connection");
     auto setup = std::make_unique<clsT_Setup>();
+    setup->mLeaveSealed = secret == Secret::LeaveSealed;
     {
         RecordSet rs = PXR_Database::SQLSelectRaiseOnError(db, kSelectSql);
         if (rs.AfterLastRow())
@@ -112,8 +113,14 @@ void clsT_Setup::CreateTable() {
 void clsT_Setup::ReadRecord(const RecordSet& recordSet) {
     clsActiveRecord::ReadRecord(recordSet);
     mPasswordUnreadable = false;
+    mPasswordLeftSealed = false;
     if (!SecretProtector::IsProtected(mStoredPassword)) {
         sEMailPassword = mStoredPassword; // an older file's plain value
+        return;
+    }
+    if (mLeaveSealed) {
+        sEMailPassword.clear();
+        mPasswordLeftSealed = true;
         return;
     }
     if (const std::optional<QString> plain = SecretProtector::Unprotect(mStoredPassword)) {
@@ -126,12 +133,14 @@ void clsT_Setup::ReadRecord(const RecordSet& recordSet) {
 
 void clsT_Setup::BeforeSave() {
     if (sEMailPassword.isEmpty()) {
-        // A sealed password nobody could read stays as it is until a new one is typed.
-        if (!mPasswordUnreadable)
+        // A sealed password nobody could read, or nobody opened, stays as it is until a new
+        // one is typed.
+        if (!mPasswordUnreadable && !mPasswordLeftSealed)
             mStoredPassword.clear();
         return;
     }
     mPasswordUnreadable = false;
+    mPasswordLeftSealed = false;
     // Sealing again gives another text each time; an unchanged password keeps its column,
     // so an unchanged record is not written.
     if (SecretProtector::IsProtected(mStoredPassword)) {

@@ -70,8 +70,14 @@ public:
         AlarmState = 9,
     };
 
+    // Whether Get opens the sealed password. Left sealed, the record's sEMailPassword stays
+    // empty (HasPassword tells whether one is stored) and saving it keeps the stored one
+    // unless a new password was set: the setup is read at every update and every send, and a
+    // password that is not needed then is not decrypted then.
+    enum class Secret { Open, LeaveSealed };
+
     // A new record of the stored row; with no row, an empty record (ID 0) whose save inserts one.
-    static std::unique_ptr<clsT_Setup> Get();
+    static std::unique_ptr<clsT_Setup> Get(Secret secret = Secret::Open);
     // Creates the table when the data file lacks it.
     static void CreateTable();
     // Makes the row when the table is empty, taking the server settings of the older
@@ -98,6 +104,11 @@ public:
 
     // The column text of the password as it was last read or written (for checks only).
     const QString& StoredPasswordText() const { return mStoredPassword; }
+    // Whether a password is given, opened or left sealed. One sealed under a key that is lost
+    // counts as given only while it is left sealed: nobody tried to open it.
+    bool HasPassword() const {
+        return !sEMailPassword.isEmpty() || (mPasswordLeftSealed && !mStoredPassword.isEmpty());
+    }
 
 protected:
     void ReadRecord(const RecordSet& recordSet) override;
@@ -110,6 +121,10 @@ private:
     // The sealed column could not be opened; the password then reads as empty, and the
     // sealed text is kept until the user types a new password.
     bool mPasswordUnreadable = false;
+    // Set by Get(Secret::LeaveSealed) before the row is read.
+    bool mLeaveSealed = false;
+    // The sealed column was left as it is; the password reads as empty.
+    bool mPasswordLeftSealed = false;
 };
 
 } // namespace gDataFile

@@ -22,7 +22,8 @@ void TakeLegacyServerSettings(clsT_Setup& setup) {
     setup.bEMailTestMode = Preferences::BooleanValue(kTestModeKey, false);
     setup.sEMailFromAddress = Preferences::StringValue(QStringLiteral("EMailFromAddress"), QString());
     setup.sEMailServer = Preferences::StringValue(QStringLiteral("EMailServer"), QString());
-    setup.iEMailPort = Preferences::IntegerValue(QStringLiteral("EMailEMailPort"), 0);
+    // Unset rather than what a hand-written "25x" begins with; the e-mail engine reports it.
+    setup.iEMailPort = Preferences::WholeIntegerValue(QStringLiteral("EMailEMailPort")).value_or(0);
     setup.bEMailAuthenticationRequired =
         Preferences::IntegerValue(QStringLiteral("EMailAuthentication"), 0) > 0;
     setup.sEMailUserName = Preferences::StringValue(QStringLiteral("EMailUserName"), QString());

@@ -42,4 +42,7 @@ signals:
     // One envelope address the server refused, with its reply; sent before the report of the
     // message, once for each refused address in the order the server answered.
     void recipientRefused(const QString& address, int code, const QString& message);
+    // The server accepted the end of the message: every envelope address it did not refuse
+    // has it. Sent after the refusals and before the report of the message.
+    void messageTaken();
 };

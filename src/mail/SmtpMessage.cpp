@@ -64,7 +64,7 @@ QString SmtpMessage::makeMessageId() const {
 
 QStringList SmtpMessage::envelopeRecipients() const {
     QStringList recipients;
-    if (!mTo.isEmpty())
+    if (mToInEnvelope && !mTo.isEmpty())
         recipients.append(mTo);
     for (const QString& address : mBcc) {
         if (!recipients.contains(address))

@@ -47,7 +47,13 @@ public:
     // A message can go out once it has a sender and a "To" recipient.
     bool isSendable() const { return !mFrom.isEmpty() && !mTo.isEmpty(); }
 
-    // The envelope recipients: the "To" address, then every blind copy, each address once.
+    // Whether the "To" address goes into the envelope. Not when it had this message with an
+    // earlier attempt: the header still names it, and only the blind copies receive it again.
+    void setToInEnvelope(bool inEnvelope) { mToInEnvelope = inEnvelope; }
+    bool isToInEnvelope() const { return mToInEnvelope; }
+
+    // The envelope recipients: the "To" address (unless left out), then every blind copy,
+    // each address once.
     QStringList envelopeRecipients() const;
     // The header lines, "Name: value", without line ends. No "Bcc" header: blind copies
     // would otherwise show to everyone.
@@ -56,6 +62,7 @@ public:
 private:
     QString mFrom;
     QString mTo;
+    bool mToInEnvelope = true;
     QStringList mBcc;
     QString mSubject;
     QString mTextBody;

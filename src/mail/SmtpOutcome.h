@@ -35,6 +35,10 @@ struct SmtpOutcome {
     // In the order the server answered; with a message sent, the others received it. Sent
     // means at least one blind copy was taken: the station's own address is no recipient.
     QList<RefusedRecipient> refusedRecipients;
+    // The server answered the end of the message with its acceptance: every envelope address
+    // it did not refuse has the message, whatever the kind (with every blind copy refused, that
+    // is the station's own address alone).
+    bool messageTaken = false;
     // What went wrong in the transport's own words, for the debug log only.
     QString detail;
 };

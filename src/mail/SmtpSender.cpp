@@ -101,6 +101,11 @@ void SmtpSender::finish(const SmtpOutcome& outcome) {
         if (alive.isNull())
             return;
     }
+    if (outcome.messageTaken) {
+        emit messageTaken();
+        if (alive.isNull())
+            return;
+    }
     // Each branch emits last: a slot may delete this sender.
     switch (outcome.kind) {
     case SmtpOutcome::Kind::Sent:

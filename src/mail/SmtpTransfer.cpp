@@ -439,6 +439,7 @@ SmtpOutcome outcomeOf(CURLcode result, const ReplyLog& replies, const char* erro
     SmtpOutcome outcome;
     outcome.detail = QString::fromUtf8(errorText);
     outcome.refusedRecipients = replies.refused;
+    outcome.messageTaken = result == CURLE_OK;
     if (result == CURLE_OK) {
         // The server took the message, perhaps only for the station's own address.
         if (!intended.isEmpty() && everyIntendedRefused(replies, intended)) {

@@ -46,6 +46,10 @@ clsMail::clsMail(QObject* parent) : QObject(parent) {
     };
     try {
         Initialize();
+        // Opened once here, so that a password whose key is lost is logged as the station
+        // starts, not at its first alarm: nothing else opens it until a message needs it.
+        if (gDataFile::gDB())
+            gDataFile::clsT_Setup::Get();
     } catch (...) {
         UnhandledExceptions::handleCurrent();
     }
@@ -79,6 +83,9 @@ IMailHost& clsMail::host() const {
 // ---- clients ----
 
 void clsMail::forgetMessageInFlight() {
+    // A row that does not go back to the queue has no next attempt to wait for.
+    if (mCurrentMail && mCurrentMail->iCount != gDataFile::clsT_EMail::kWaiting)
+        takeWait(mCurrentMail->iemail_id);
     mCurrentMail.reset();
     mMessageSending = false;
     mSendStartedAt = QDateTime();
@@ -86,6 +93,8 @@ void clsMail::forgetMessageInFlight() {
     mSendingClient.clear();
     mIntendedRecipients.clear();
     mRecipientReplies.clear();
+    mOwnAddressInEnvelope.clear();
+    mMessageTaken = false;
 }
 
 void clsMail::dropClient(QPointer<SmtpClient>& client) {
@@ -154,6 +163,7 @@ QPointer<SmtpClient> clsMail::makeClient(Channel channel) {
                     UnhandledExceptions::handleCurrent();
                 }
             });
+    connect(client, &SmtpClient::messageTaken, this, [this] { mMessageTaken = true; });
     return client;
 }
 
@@ -166,10 +176,14 @@ void clsMail::Initialize() {
     // The connection settings themselves are read again at each send (settingsFor); only the
     // two switches that ValidateSettings consults are kept from here.
     if (gDataFile::gDB()) {
-        const auto setup = gDataFile::clsT_Setup::Get();
+        const auto setup = SetupWithoutPassword();
         mRequiresAuthentication = setup->bEMailAuthenticationRequired;
         mSecure = setup->bEMailSecureConnection;
     }
+}
+
+std::unique_ptr<gDataFile::clsT_Setup> clsMail::SetupWithoutPassword() {
+    return gDataFile::clsT_Setup::Get(gDataFile::clsT_Setup::Secret::LeaveSealed);
 }
 
 SmtpSettings clsMail::settingsFor(const gDataFile::clsT_Setup& setup) const {
@@ -186,7 +200,11 @@ SmtpSettings clsMail::settingsFor(const gDataFile::clsT_Setup& setup) const {
         s.requiresAuthentication = setup.bEMailAuthenticationRequired;
     }
     s.userName = s.requiresAuthentication ? setup.sEMailUserName : QString();
-    s.password = s.requiresAuthentication ? setup.sEMailPassword : QString();
+    // Opened only for a login, and only now.
+    if (s.requiresAuthentication)
+        s.password = setup.HasPassword() && setup.sEMailPassword.isEmpty()
+                         ? gDataFile::clsT_Setup::Get()->sEMailPassword
+                         : setup.sEMailPassword;
     return s;
 }
 
@@ -197,6 +215,7 @@ void clsMail::TimerEvent() {
         ++mTicksInFlight;
     if (mTicksUntilRetry > 0)
         --mTicksUntilRetry;
+    countDownWaits();
     try {
         SendNextMessage();
     } catch (...) {
@@ -245,7 +264,8 @@ void clsMail::SendNextMessage() {
     }
 
     // Only the timer's ticks bring the next attempt at an unreachable server nearer; composer
-    // runs meanwhile queue their rows behind the one that waits.
+    // runs meanwhile queue their rows behind the one that waits. A row that waits on its own
+    // holds no other row.
     if (mTicksUntilRetry > 0)
         return;
     std::unique_ptr<gDataFile::clsT_EMail> row = nextMessageToSend();
@@ -256,9 +276,10 @@ void clsMail::SendNextMessage() {
     sendRow(std::move(row));
 }
 
-std::unique_ptr<gDataFile::clsT_EMail> clsMail::readNextMessage() {
+std::unique_ptr<gDataFile::clsT_EMail>
+clsMail::readNextMessage(const std::function<bool(const gDataFile::clsT_EMail&)>& wanted) {
     try {
-        return gDataFile::clsT_EMail::GetNextMessage();
+        return gDataFile::clsT_EMail::GetNextMessage(wanted);
     } catch (const std::exception& error) {
         qCDebug(lcMailEngine) << "clsMail.SendNextMessage could not read the next message:" << error.what();
         return nullptr;
@@ -266,29 +287,36 @@ std::unique_ptr<gDataFile::clsT_EMail> clsMail::readNextMessage() {
 }
 
 std::unique_ptr<gDataFile::clsT_EMail> clsMail::nextMessageToSend() {
-    std::unique_ptr<gDataFile::clsT_EMail> row = readNextMessage();
-    if (mRetryDelayTicks == 0)
-        return row;
-    // Rows held back by an unreachable server grow old as the rows found at start-up do, and
-    // are given up by the same rule rather than sent long after the event they tell of.
-    const QDateTime cutoff =
-        modGlobals::MinutesBefore(Clock::currentDateTime(), host().ModeChangeTimerMinutes());
-    const QString cutoffText = SqlDateText::DateTimeText(cutoff);
-    while (row && row->dtmGenerated.isValid() && SqlDateText::DateTimeText(row->dtmGenerated) < cutoffText) {
-        row->iCount = gDataFile::clsT_EMail::kGivenUp;
-        recordNotSent(*row, mStrings::kOldEmailMessage() + cutoffText);
-        row = readNextMessage();
-    }
+    giveUpOldRows();
+    // Rows on their first try go before the tries again of addresses that keep the server
+    // saying "later": those must not cost anyone else a tick.
+    qint64 firstTryAgain = 0;
+    std::unique_ptr<gDataFile::clsT_EMail> row = readNextMessage([&](const gDataFile::clsT_EMail& r) {
+        if (!isReady(r))
+            return false;
+        if (!isTryAgain(r.iemail_id))
+            return true;
+        if (firstTryAgain == 0)
+            firstTryAgain = r.iemail_id;
+        return false;
+    });
+    if (!row && firstTryAgain != 0)
+        row = gDataFile::clsT_EMail::Find(firstTryAgain);
+    if (row)
+        moveHeldBackAddresses(*row);
     return row;
 }
 
 void clsMail::sendRow(std::unique_ptr<gDataFile::clsT_EMail> row) {
-    const auto setup = gDataFile::clsT_Setup::Get();
+    const auto setup = SetupWithoutPassword();
     const qint64 id = row->iemail_id;
+    const auto wait = mRowWaits.find(id);
+    const bool ownCopyDone = wait != mRowWaits.end() && wait->second.ownCopyDone;
 
     SmtpMessage message;
     const bool fromAccepted =
         message.setFrom(setup->sEMailFromAddress) && message.setTo(setup->sEMailFromAddress);
+    message.setToInEnvelope(!ownCopyDone);
     message.setSubject(row->sSubject);
     message.setTextBody(WithEmailId(row->sTextBody, id));
     message.setHtmlBody(WithEmailId(row->sHTMLbody, id));
@@ -308,10 +336,12 @@ void clsMail::sendRow(std::unique_ptr<gDataFile::clsT_EMail> row) {
     row->Save();
 
     if (!fromAccepted) {
+        takeWait(id);
         recordNotSent(*row, InvalidFromAddressMessage());
         return;
     }
     if (message.bcc().isEmpty()) {
+        takeWait(id);
         recordNotSent(*row, NoValidRecipientMessage());
         return;
     }
@@ -324,12 +354,16 @@ void clsMail::sendRow(std::unique_ptr<gDataFile::clsT_EMail> row) {
     mTicksInFlight = 0;
     mSendingClient = client;
     mIntendedRecipients = message.bcc();
+    // An address that is also a blind copy is one of the message's recipients.
+    if (message.isToInEnvelope() && !mIntendedRecipients.contains(message.to(), Qt::CaseInsensitive))
+        mOwnAddressInEnvelope = message.to();
     qCDebug(lcMailEngine) << "clsMail.SendNextMessage bMessageSending = true";
     qCDebug(lcMailEngine) << (settings.secure ? "Appending email to SECURE Socket.  "
                                               : "Appending email to Socket.  ");
     if (client.isNull() || !client->send(message, settings)) {
         auto failed = std::move(mCurrentMail);
         forgetMessageInFlight();
+        takeWait(id);
         failed->iServerCode = SmtpErrorCodes::kInvalidStateError;
         recordNotSent(*failed, SmtpErrorCodes::DescribeErrorCode(SmtpErrorCodes::kInvalidStateError));
     }
@@ -362,6 +396,7 @@ void clsMail::giveUpStuckMessage() {
 void clsMail::serverReached() {
     mRetryDelayTicks = 0;
     mTicksUntilRetry = 0;
+    mUnreachableSince = QDateTime();
 }
 
 QString clsMail::socketErrorText(Channel channel, int code) const {
@@ -369,14 +404,53 @@ QString clsMail::socketErrorText(Channel channel, int code) const {
            QStringLiteral(" ") + SmtpErrorCodes::DescribeErrorCode(code);
 }
 
+bool clsMail::isTemporary(int code) {
+    return code >= 400 && code < 500;
+}
+
 QList<clsMail::RecipientReply> clsMail::intendedRepliesOf(bool temporary) const {
     QList<RecipientReply> replies;
     for (const RecipientReply& reply : mRecipientReplies) {
-        const bool isTemporary = reply.code >= 400 && reply.code < 500;
-        if (isTemporary == temporary && mIntendedRecipients.contains(reply.address, Qt::CaseInsensitive))
+        if (isTemporary(reply.code) == temporary &&
+            mIntendedRecipients.contains(reply.address, Qt::CaseInsensitive))
             replies.append(reply);
     }
     return replies;
+}
+
+const clsMail::RecipientReply* clsMail::replyTo(const QString& address) const {
+    for (const RecipientReply& reply : mRecipientReplies) {
+        if (reply.address.compare(address, Qt::CaseInsensitive) == 0)
+            return &reply;
+    }
+    return nullptr;
+}
+
+bool clsMail::onlyAddressesDeferred() const {
+    bool anyDeferred = false;
+    for (const QString& address : mIntendedRecipients) {
+        const RecipientReply* reply = replyTo(address);
+        // An address the server took: what it put off was the message.
+        if (!reply)
+            return false;
+        anyDeferred = anyDeferred || isTemporary(reply->code);
+    }
+    if (!anyDeferred)
+        return false;
+    if (mMessageTaken || mOwnAddressInEnvelope.isEmpty())
+        return true;
+    // The exchange ended at the envelope, which the server refused whole; with the station's
+    // own address put off too, it put off the sender rather than the addresses.
+    const RecipientReply* own = replyTo(mOwnAddressInEnvelope);
+    return own && !isTemporary(own->code);
+}
+
+bool clsMail::ownCopyDone() const {
+    if (mOwnAddressInEnvelope.isEmpty())
+        return true;
+    if (const RecipientReply* own = replyTo(mOwnAddressInEnvelope))
+        return !isTemporary(own->code);
+    return mMessageTaken;
 }
 
 QString clsMail::describeReplies(const QList<RecipientReply>& replies) {
@@ -387,22 +461,29 @@ QString clsMail::describeReplies(const QList<RecipientReply>& replies) {
     return parts.join(QStringLiteral(", "));
 }
 
-qint64 clsMail::queueAgainFor(const gDataFile::clsT_EMail& row, const QList<RecipientReply>& replies) {
+gDataFile::clsT_EMail clsMail::copyFor(const gDataFile::clsT_EMail& row, const QString& recipients) {
+    gDataFile::clsT_EMail copy;
+    copy.sFromAddress = row.sFromAddress;
+    copy.sRecipient = recipients;
+    // The same event: it keeps its place in the queue and expires with the message.
+    copy.dtmGenerated = row.dtmGenerated;
+    copy.sSubject = row.sSubject;
+    copy.sTextBody = row.sTextBody;
+    copy.sHTMLbody = row.sHTMLbody;
+    return copy;
+}
+
+qint64 clsMail::queueAgainFor(const gDataFile::clsT_EMail& row, const QList<RecipientReply>& replies,
+                              int delayTicks, bool ownCopyDone) {
     QStringList addresses;
     for (const RecipientReply& reply : replies)
         addresses.append(reply.address);
-    gDataFile::clsT_EMail again;
-    again.sFromAddress = row.sFromAddress;
-    again.sRecipient = addresses.join(u',');
-    // The same event: it keeps its place in the queue and expires with the message.
-    again.dtmGenerated = row.dtmGenerated;
-    again.sSubject = row.sSubject;
-    again.sTextBody = row.sTextBody;
-    again.sHTMLbody = row.sHTMLbody;
+    gDataFile::clsT_EMail again = copyFor(row, addresses.join(u','));
     // While it waits, the row tells why it has not gone yet.
     again.iServerCode = replies.first().code;
     again.sServermessage = replies.first().text;
     again.Save();
+    keepWait(again.iemail_id, again.dtmGenerated, again.sRecipient, delayTicks, ownCopyDone);
     log(RecipientsQueuedAgainMessage().arg(again.sRecipient, QString::number(again.iemail_id)));
     return again.iemail_id;
 }
@@ -412,22 +493,24 @@ void clsMail::onMailSent(Channel channel) {
     // The server took the message for at least one intended address.
     const QList<RecipientReply> refused = intendedRepliesOf(false);
     const QList<RecipientReply> deferred = intendedRepliesOf(true);
+    mMessageTaken = true;
+    const bool ownDone = ownCopyDone();
     // Out of flight before its row is written: should the write fail, the stuck-message check
     // would otherwise record a delivered message as one that failed.
     const std::unique_ptr<gDataFile::clsT_EMail> row = std::move(mCurrentMail);
     forgetMessageInFlight();
-    if (deferred.isEmpty())
-        serverReached();
-    else
-        backOff();
+    serverReached();
     if (row) {
+        const RowWait last = takeWait(row->iemail_id);
         QStringList notes;
         if (!refused.isEmpty())
             notes.append(RecipientsRefusedNote().arg(describeReplies(refused)));
-        // Saved first: a failure to write the sent row must not lose those addresses.
-        if (!deferred.isEmpty())
-            notes.append(RecipientsDeferredNote().arg(describeReplies(deferred),
-                                                      QString::number(queueAgainFor(*row, deferred))));
+        // Saved first: a failure to write the sent row must not lose those addresses. They
+        // wait on their own: the server took the message for the others.
+        if (!deferred.isEmpty()) {
+            const qint64 again = queueAgainFor(*row, deferred, nextDelay(last.delayTicks), ownDone);
+            notes.append(RecipientsDeferredNote().arg(describeReplies(deferred), QString::number(again)));
+        }
         row->bWasSent = true;
         row->dtmSent = Clock::currentDateTime();
         row->iServerCode = refused.isEmpty() ? 0 : refused.first().code;
@@ -496,10 +579,15 @@ QString clsMail::serverErrorText(Channel channel, int code, const QString& messa
 
 void clsMail::onTemporaryServerError(Channel channel, int code, const QString& message) {
     const QList<RecipientReply> refused = intendedRepliesOf(false);
+    const bool addressesOnly = mCurrentMail && onlyAddressesDeferred();
     if (refused.isEmpty() || !mCurrentMail) {
         // The reply stays on the row while it waits, so that the e-mail log tells why it has
         // not gone yet.
-        holdForRetry(serverErrorText(channel, code, message));
+        const QString text = serverErrorText(channel, code, message);
+        if (addressesOnly)
+            waitForAddresses(text);
+        else
+            holdForRetry(text);
         return;
     }
     // Some addresses were refused for good: they are done with, and the row records that.
@@ -516,16 +604,24 @@ void clsMail::onTemporaryServerError(Channel channel, int code, const QString& m
         waiting.append(own != deferred.cend() ? *own : RecipientReply{address, code, message});
     }
     const QString text = serverErrorText(channel, code, message);
+    const bool ownDone = ownCopyDone();
     const std::unique_ptr<gDataFile::clsT_EMail> row = std::move(mCurrentMail);
     forgetMessageInFlight();
+    const RowWait last = takeWait(row->iemail_id);
     QStringList notes{RecipientsRefusedNote().arg(describeReplies(refused))};
-    if (!waiting.isEmpty())
-        notes.append(RecipientsDeferredNote().arg(describeReplies(waiting),
-                                                  QString::number(queueAgainFor(*row, waiting))));
+    // Only their own addresses hold them back, or else the server: the queue waits for it.
+    if (!waiting.isEmpty()) {
+        const int delay = addressesOnly ? nextDelay(last.delayTicks) : 0;
+        const qint64 again = queueAgainFor(*row, waiting, delay, ownDone);
+        notes.append(RecipientsDeferredNote().arg(describeReplies(waiting), QString::number(again)));
+    }
     row->iServerCode = refused.first().code;
     row->sServermessage = notes.join(QStringLiteral("  "));
     row->Save();
-    backOff();
+    if (addressesOnly)
+        serverReached();
+    else
+        backOff();
     qCDebug(lcMailEngine) << text;
     log(text);
     emit MailError(text);
@@ -547,15 +643,35 @@ void clsMail::holdForRetry(const QString& logText) {
     Initialize();
 }
 
+void clsMail::waitForAddresses(const QString& logText) {
+    const bool ownDone = ownCopyDone();
+    const qint64 id = mCurrentMail->iemail_id;
+    const RowWait last = takeWait(id);
+    mCurrentMail->iCount = gDataFile::clsT_EMail::kWaiting;
+    mCurrentMail->Save();
+    keepWait(id, mCurrentMail->dtmGenerated, mCurrentMail->sRecipient, nextDelay(last.delayTicks), ownDone);
+    forgetMessageInFlight();
+    serverReached();
+    qCDebug(lcMailEngine) << logText;
+    log(logText);
+    emit MailError(logText);
+    Initialize();
+}
+
+int clsMail::nextDelay(int lastDelayTicks) {
+    return std::clamp(lastDelayTicks * 2, 1, kRetryTickLimit);
+}
+
 void clsMail::backOff() {
-    mRetryDelayTicks = std::clamp(mRetryDelayTicks * 2, 1, kRetryTickLimit);
+    mRetryDelayTicks = nextDelay(mRetryDelayTicks);
     mTicksUntilRetry = mRetryDelayTicks;
+    if (!mUnreachableSince.isValid())
+        mUnreachableSince = Clock::currentDateTime();
 }
 
 void clsMail::onRecipientRefused(const QString& address, int code, const QString& message) {
     const QString id = mCurrentMail ? QString::number(mCurrentMail->iemail_id) : QString();
-    const bool forNow = code >= 400 && code < 500;
-    log((forNow ? RecipientDeferredMessage() : RecipientRefusedMessage())
+    log((isTemporary(code) ? RecipientDeferredMessage() : RecipientRefusedMessage())
             .arg(SmtpHeaderText::SingleLine(address), QString::number(code), message, id));
     mRecipientReplies.append({address, code, message});
 }
@@ -595,7 +711,7 @@ bool clsMail::ValidateSettings() {
 }
 
 bool clsMail::FindMissingSetting(QString& missing) const {
-    const auto setup = gDataFile::clsT_Setup::Get();
+    const auto setup = SetupWithoutPassword();
     if (!setup->bEMailEnabled && !setup->bEMailTestMode)
         return false;
     if (setup->sEMailServer.isEmpty())
@@ -607,17 +723,20 @@ bool clsMail::FindMissingSetting(QString& missing) const {
     else if (mRequiresAuthentication || mSecure) {
         if (setup->sEMailUserName.isEmpty())
             missing = QStringLiteral("Username");
-        else if (setup->sEMailPassword.isEmpty())
+        else if (!setup->HasPassword())
             missing = QStringLiteral("Password");
     }
     return true;
 }
 
 bool clsMail::IsServerSetup() const {
-    const auto setup = gDataFile::clsT_Setup::Get();
-    if (setup->sEMailServer.isEmpty() || setup->iEMailPort == 0 || setup->sEMailFromAddress.isEmpty())
+    return IsServerSetup(*SetupWithoutPassword());
+}
+
+bool clsMail::IsServerSetup(const gDataFile::clsT_Setup& setup) {
+    if (setup.sEMailServer.isEmpty() || setup.iEMailPort == 0 || setup.sEMailFromAddress.isEmpty())
         return false;
-    if (!setup->bEMailAuthenticationRequired)
+    if (!setup.bEMailAuthenticationRequired)
         return true;
-    return !setup->sEMailUserName.isEmpty() && !setup->sEMailPassword.isEmpty();
+    return !setup.sEMailUserName.isEmpty() && setup.HasPassword();
 }

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 class IMailHost;
@@ -48,9 +49,9 @@ public:
     static constexpr int kInFlightTickLimit = 12;
     // A message whose server could not be reached, or said "try again later" before it took
     // the message, stays queued and is tried again after one queue-timer tick, then after
-    // twice as many each time it fails again, up to this many ticks (five minutes). The
-    // addresses of a message that the server asked to try again later, while it took the
-    // message for the others, wait the same way in a row of their own.
+    // twice as many each time it fails again, up to this many ticks (five minutes); the
+    // queue waits meanwhile. Addresses the server asked to try again later while it answered
+    // the others wait the same way, but on their own: in a row whose wait holds no other row.
     static constexpr int kRetryTickLimit = 30;
 
     explicit clsMail(QObject* parent = nullptr);
@@ -77,6 +78,8 @@ public:
     static QString RecipientDeferredMessage();
     static QString RecipientsDeferredNote();
     static QString RecipientsQueuedAgainMessage();
+    // The log of addresses moved out of a row to wait behind an earlier message to them.
+    static QString RecipientsHeldBackMessage();
     // Follows the description of a break after the whole message went out, in the row and
     // in the log.
     static QString OutcomeUnknownNote();
@@ -95,6 +98,8 @@ public:
     // ---- pump and server ----
     void Initialize();
     bool IsServerSetup() const;
+    // The same for a setup already read; its password may be left sealed.
+    static bool IsServerSetup(const gDataFile::clsT_Setup& setup);
     // One step of the queue pump. Exceptions of the data layer reach the caller.
     void SendNextMessage();
     // The queue timer's handler; public so that tests can tick with a moved fake clock.
@@ -156,6 +161,9 @@ private:
     void holdForRetry(const QString& logText);
     // The wait before the next try, doubled from the last.
     void backOff();
+    // Puts the message in flight back in the queue to wait on its own: the server answered,
+    // and asked to try every address still due again later.
+    void waitForAddresses(const QString& logText);
 
     // The server's answer to one envelope address it did not take.
     struct RecipientReply {
@@ -166,22 +174,78 @@ private:
     // The intended addresses of the message in flight that the server refused for good, or
     // asked to try again later.
     QList<RecipientReply> intendedRepliesOf(bool temporary) const;
+    // The server's refusal of that envelope address, if it refused it.
+    const RecipientReply* replyTo(const QString& address) const;
+    // A "try again later" reply code.
+    static bool isTemporary(int code);
     static QString describeReplies(const QList<RecipientReply>& replies);
     // Queues the row's message again for those addresses alone, in a row of its own that keeps
-    // the row's generation time; returns the new row's id.
-    qint64 queueAgainFor(const gDataFile::clsT_EMail& row, const QList<RecipientReply>& replies);
+    // the row's generation time, with the wait of its own given (0: none); returns its id.
+    qint64 queueAgainFor(const gDataFile::clsT_EMail& row, const QList<RecipientReply>& replies,
+                         int delayTicks, bool ownCopyDone);
+    // The same message in a new waiting row for other recipients, saved by the caller.
+    static gDataFile::clsT_EMail copyFor(const gDataFile::clsT_EMail& row, const QString& recipients);
+    // Whether the server asked to try again later only because of the message's addresses,
+    // having answered each, rather than because of itself (the greeting, the sender, the
+    // message, or every address of the envelope, the station's own among them).
+    bool onlyAddressesDeferred() const;
+    // The station's own address had the message in flight, or never will: a later try for
+    // its other addresses leaves it out of the envelope.
+    bool ownCopyDone() const;
+
+    // ---- rows that wait on their own (clsMail_waits.cpp) ----
+    // What the engine keeps of a row between its attempts. A restart forgets it, and the row
+    // is then simply tried again.
+    struct RowWait {
+        // The queue's order: generation time, then id.
+        QString generated;
+        // Lower case, as the server does not tell letter case apart.
+        QStringList addresses;
+        // Its own wait after the server asked to try its addresses again later, in queue-timer
+        // ticks, and what is left of it; 0 while it has none.
+        int delayTicks = 0;
+        int ticksLeft = 0;
+        // The station's own address had this message with an earlier attempt.
+        bool ownCopyDone = false;
+    };
+    static QStringList addressesOf(const QString& recipients);
+    // A wait after the last one: one tick, then twice the last, up to kRetryTickLimit.
+    static int nextDelay(int lastDelayTicks);
+    // Keeps what the row's next attempt needs to know.
+    void keepWait(qint64 id, const QDateTime& generated, const QString& recipients, int delayTicks,
+                  bool ownCopyDone);
+    // The wait of a row that leaves the queue, or of the row in flight, taken out of the table.
+    RowWait takeWait(qint64 id);
+    void countDownWaits();
+    // Whether the row waits on its own, its addresses having been asked to try again later.
+    bool isTryAgain(qint64 id) const;
+    // Whether the row may go now: its own wait is over, and not every address of it waits
+    // behind an earlier row to that address.
+    bool isReady(const gDataFile::clsT_EMail& row) const;
+    // The row's addresses that wait behind an earlier row to them.
+    QStringList heldBackAddresses(const gDataFile::clsT_EMail& row) const;
+    // Moves them into a row of their own, which goes once the earlier one is done with.
+    void moveHeldBackAddresses(gDataFile::clsT_EMail& row);
+    // Gives up the rows the server could not take in time: those that waited on their own,
+    // and while the server could not be reached, those queued since.
+    void giveUpOldRows();
+    void giveUpOldRow(gDataFile::clsT_EMail& row, const QString& cutoffText);
 
     void forgetMessageInFlight();
     void dropClient(QPointer<SmtpClient>& client);
     QPointer<SmtpClient> makeClient(Channel channel);
     void giveUpStuckMessage();
-    std::unique_ptr<gDataFile::clsT_EMail> readNextMessage();
+    std::unique_ptr<gDataFile::clsT_EMail>
+    readNextMessage(const std::function<bool(const gDataFile::clsT_EMail&)>& wanted);
     std::unique_ptr<gDataFile::clsT_EMail> nextMessageToSend();
     void serverReached();
     QString socketErrorText(Channel channel, int code) const;
     void sendRow(std::unique_ptr<gDataFile::clsT_EMail> row);
     void recordNotSent(gDataFile::clsT_EMail& row, const QString& reason);
+    // The password opened only for a login.
     SmtpSettings settingsFor(const gDataFile::clsT_Setup& setup) const;
+    // The setup as the engine reads it for everything but a login: with its password sealed.
+    static std::unique_ptr<gDataFile::clsT_Setup> SetupWithoutPassword();
 
     QString ModeTextForChange(qint64 mode) const;
     QString ModeTextForReminder(qint64 mode) const;
@@ -204,6 +268,11 @@ private:
     // tries at once.
     int mRetryDelayTicks = 0;
     int mTicksUntilRetry = 0;
+    // Since when the server could not take mail. Rows queued before then waited while it could,
+    // for other rows: they are tried, however old.
+    QDateTime mUnreachableSince;
+    // By row id.
+    std::map<qint64, RowWait> mRowWaits;
     // The client that holds the message in flight.
     QPointer<SmtpClient> mSendingClient;
     // The blind copies of the message in flight, its true recipients (the station's own
@@ -211,6 +280,10 @@ private:
     // order it answered.
     QStringList mIntendedRecipients;
     QList<RecipientReply> mRecipientReplies;
+    // The station's own address, when it is in the envelope of the message in flight, and
+    // whether the server took that message for the addresses it did not refuse.
+    QString mOwnAddressInEnvelope;
+    bool mMessageTaken = false;
     QPointer<SmtpClient> mSocket;
     QPointer<SmtpClient> mSecureSocket;
     QTimer* mTimer = nullptr;

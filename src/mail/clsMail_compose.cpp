@@ -223,7 +223,7 @@ void clsMail::AddMessage(qint64 kind, qint64 mode, qint64 otherMode, const QStri
         if (!ValidateSettings())
             return;
         const QDateTime now = Clock::currentDateTime();
-        const auto setup = gDataFile::clsT_Setup::Get();
+        const auto setup = SetupWithoutPassword();
         QString subject;
         QString message;
         QString shortMessage;
@@ -281,7 +281,7 @@ void clsMail::AddAlarmStateMessage(const QString& email, qint64 mode, qint64 /*o
         if (!ValidateSettings())
             return;
         const QDateTime stamp = Clock::currentDateTime();
-        const auto setup = gDataFile::clsT_Setup::Get();
+        const auto setup = SetupWithoutPassword();
         QString subject;
         QString message;
         QString shortMessage;
@@ -335,7 +335,7 @@ void clsMail::AddTestMessage() {
         if (!ValidateSettings())
             return;
         const QDateTime now = Clock::currentDateTime();
-        const auto setup = gDataFile::clsT_Setup::Get();
+        const auto setup = SetupWithoutPassword();
         QStringList addresses;
         for (const auto& r : gDataFile::clsT_UserProfile::List()) {
             if (r->bTestEmail)

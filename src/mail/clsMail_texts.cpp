@@ -90,6 +90,12 @@ QString clsMail::RecipientsQueuedAgainMessage() {
     return Text("RecipientsQueuedAgainMessage", QStringLiteral("EMail queued again as Record ID %2 for: %1"));
 }
 
+QString clsMail::RecipientsHeldBackMessage() {
+    return Text("RecipientsHeldBackMessage",
+                QStringLiteral("EMail for %1 waits behind an earlier message to the same address, queued as "
+                               "Record ID %2 out of Record ID %3"));
+}
+
 QString clsMail::OutcomeUnknownNote() {
     return Text("OutcomeUnknownNote",
                 QStringLiteral("after the message was sent: the server may have taken it. Not sent again."));

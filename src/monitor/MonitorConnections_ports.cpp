@@ -65,8 +65,10 @@ quint16 MonitorConnections::PortFromPreferences(const QString& key, quint16 fall
     // 0 would let the system pick a port, and a wider number cut down to 16 bits would open
     // another one: only a real port is taken.
     if (const std::optional<qint64> stored = storedInteger(key)) {
-        if (*stored >= kLowestPort && *stored <= kHighestPort)
-            return static_cast<quint16>(*stored);
+        // A hand-written "12x" reads as 12: only a port written wholly as a number is one.
+        const std::optional<qint64> whole = Preferences::WholeIntegerValue(key);
+        if (whole && *whole >= kLowestPort && *whole <= kHighestPort)
+            return static_cast<quint16>(*whole);
         // The refusal names what the file holds: a hand-written "abc" reads as 0.
         const QString number = QString::number(*stored);
         const QString written = Preferences::IntegerText(key);

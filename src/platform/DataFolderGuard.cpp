@@ -4,6 +4,7 @@
 #include "platform/DialogService.h"
 #include "platform/FileDialogFolder.h"
 #include "platform/FileIdentity.h"
+#include "platform/LandingPath.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -44,15 +45,20 @@ namespace DataFolderGuard {
 bool reaches(const QString& path) {
     if (path.isEmpty())
         return false;
+    // A link whose target does not exist yet still leads the write there: the file is created
+    // where the last link points, so that place is what is checked.
+    const std::optional<QString> landing = LandingPath::of(path);
+    if (!landing)
+        return true; // links without end: where they would lead cannot be told
     if (FileDialogFolder::inDataFolder(path))
         return true;
     const QString dataFolder = DataPaths::dataFolder();
     const std::optional<FileIdentity> folder = FileIdentity::of(dataFolder);
     if (!folder)
         return false; // no data folder yet: nothing in it to protect
-    if (underFolder(path, *folder))
+    if (underFolder(*landing, *folder))
         return true;
-    const std::optional<FileIdentity> file = FileIdentity::of(path);
+    const std::optional<FileIdentity> file = FileIdentity::of(*landing);
     return file && isFileOf(dataFolder, *file);
 }
 

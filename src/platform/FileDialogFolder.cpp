@@ -1,6 +1,7 @@
 #include "platform/FileDialogFolder.h"
 
 #include "platform/DataPaths.h"
+#include "platform/LandingPath.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,20 +21,10 @@ bool within(const QString& path, const QString& folder) {
            path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
 }
 
-// The path with every link followed, as far as it exists; the missing rest is kept as
-// written. Only stat and readlink: resolving a path never opens the file it names.
+// Where the path leads with every link followed, a link to nothing yet included; empty for
+// links without end, which lead into no folder.
 QString resolved(const QString& path) {
-    QString existing = QDir::cleanPath(QDir(path).absolutePath());
-    QString rest;
-    while (!QFileInfo::exists(existing)) {
-        const QString parent = QFileInfo(existing).path();
-        if (parent == existing)
-            return QDir::cleanPath(QDir(path).absolutePath());
-        rest = QFileInfo(existing).fileName() + (rest.isEmpty() ? QString() : QLatin1Char('/') + rest);
-        existing = parent;
-    }
-    const QString canonical = QFileInfo(existing).canonicalFilePath();
-    return rest.isEmpty() ? canonical : QDir(canonical).filePath(rest);
+    return LandingPath::of(path).value_or(QString());
 }
 
 bool usable(const QString& folder) {

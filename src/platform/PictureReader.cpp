@@ -32,6 +32,19 @@ bool fitsLimit(const QSize& size) {
            qint64(size.width()) * qint64(size.height()) * 4 <= PictureReader::kAllocationLimitBytes;
 }
 
+// The bytes Qt allocates for a picture of the size in the format its reader decodes to (32
+// bits a pixel when the header tells no format).
+qint64 qtAllocationBytes(const QSize& size, QImage::Format format) {
+    const qint64 depth = format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
+    const qint64 bytesPerLine = (qint64(size.width()) * depth + 31) / 32 * 4;
+    return bytesPerLine * size.height();
+}
+
+// The most Qt allocates for one picture it reads; 0 for no limit.
+qint64 qtAllocationLimitBytes() {
+    return qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+}
+
 // Bytes from the start of a bitmap's header to its pixels.
 qint64 dibPixelOffset(const QByteArray& dib) {
     const quint32 headerSize = le32(dib, 0);
@@ -71,8 +84,7 @@ QSize dibSize(const QByteArray& dib) {
     }
     if (width < 1 || height < 1 || width > 32767 || height > 32767)
         return {};
-    const QSize size{int(width), int(height)};
-    return fitsLimit(size) ? size : QSize();
+    return QSize{int(width), int(height)};
 }
 
 void keepLargerSize(QSize& best, const QSize& candidate) {
@@ -199,13 +211,28 @@ QImage PictureReader::decodeImageFile(const QByteArray& bytes, const char* forma
     // none cannot be judged, and is not read.
     HeaderReader header(bytes, format);
     const QSize size = header.size();
-    if (!size.isValid() || !fitsLimit(size))
+    if (!size.isValid())
         return {};
-    // The picture may come out turned, never larger than declared.
+    if (!fitsLimit(size))
+        throw PictureMemoryError(size, kAllocationLimitBytes);
+    const QImage::Format decoded = header.reader().imageFormat();
+    const qint64 qtLimit = qtAllocationLimitBytes();
+    if (qtLimit > 0 && qtAllocationBytes(size, decoded) > qtLimit)
+        throw PictureMemoryError(size, qtLimit);
     countDecoded(qint64(size.width()) * size.height());
     QImage image;
-    if (!header.reader().read(&image) ||
-        qint64(image.width()) * image.height() > qint64(size.width()) * size.height())
+    if (!header.reader().read(&image)) {
+        // Bad data and a picture no memory was found for fail alike: a picture of the size
+        // that cannot be allocated either tells the second.
+        QImage probe(size, decoded == QImage::Format_Invalid ? QImage::Format_ARGB32 : decoded);
+        PictureMemoryError::raiseIfNull(probe, size);
+        return {};
+    }
+    // A picture read whole and then turned by its orientation is null when the turned copy
+    // could not be made.
+    PictureMemoryError::raiseIfNull(image, size);
+    // The picture may come out turned, never larger than declared.
+    if (qint64(image.width()) * image.height() > qint64(size.width()) * size.height())
         return {};
     return image;
 }
@@ -251,9 +278,8 @@ QImage PictureReader::decodeEmfRaster(const QByteArray& emf) {
 QSize PictureReader::measure(const QByteArray& bytes) const {
     // The same order as read: the first kind that gives a picture is the one read decodes.
     QSize size = imageFileSize(bytes);
-    if (size.isValid() && fitsLimit(size))
+    if (size.isValid())
         return size;
-    size = QSize();
     forEachWmfDib(bytes, [&size](const QByteArray& dib) { keepLargerSize(size, dibSize(dib)); });
     if (!size.isValid())
         forEachEmfDib(bytes, [&size](const QByteArray& dib) { keepLargerSize(size, dibSize(dib)); });
@@ -283,6 +309,21 @@ qint64 PictureReader::decodedPixels() {
 
 void PictureReader::countDecoded(qint64 pixels) {
     gDecodedPixels.fetch_add(pixels, std::memory_order_relaxed);
+}
+
+QString PictureMemoryError::describe(QSize size, qint64 limitBytes) {
+    const QString picture = size.isValid()
+                                ? QStringLiteral("A picture of %1 × %2 pixels").arg(size.width()).arg(size.height())
+                                : QStringLiteral("A picture");
+    if (limitBytes > 0)
+        return picture + QStringLiteral(" was refused: one picture may take %1 MB of memory at most")
+                             .arg(limitBytes / (1024 * 1024));
+    return picture + QStringLiteral(" was refused: there was not enough memory to make it");
+}
+
+void PictureMemoryError::raiseIfNull(const QImage& picture, QSize size) {
+    if (picture.isNull())
+        throw PictureMemoryError(size);
 }
 
 const PictureReader& PictureReader::standard() {

@@ -1,6 +1,7 @@
 #include "prefs/Preferences.h"
 
 #include "prefs/Preferences_internal.h"
+#include "prefs/TransportText.h"
 #include "prefs/TransportableBoolean.h"
 #include "prefs/TransportableDictionary.h"
 #include "prefs/TransportableDouble.h"
@@ -42,6 +43,16 @@ template <class Kind, int Code, class T> T Read(const QString& key, const T& def
     return static_cast<const Kind&>(*value).Value;
 }
 
+// The key's integer, as the file or a setter left it; null for a key of another type. The
+// caller holds the lock.
+std::shared_ptr<const TransportableInteger> IntegerItem(const QString& key) {
+    const auto& store = Preferences::detail::Store();
+    const TransportableItemPtr value = store ? store->Value(key) : nullptr;
+    if (!value || value->Type() != TransportableItem::kInteger)
+        return nullptr;
+    return std::static_pointer_cast<const TransportableInteger>(value);
+}
+
 template <class Kind, class T> void Write(const QString& key, const T& value) {
     using namespace Preferences::detail;
     auto item = std::make_shared<Kind>(value);
@@ -79,17 +90,20 @@ qint64 Preferences::IntegerValue(const QString& key, qint64 defaultValue) {
     return Read<TransportableInteger, TransportableItem::kInteger>(key, defaultValue);
 }
 
+std::optional<qint64> Preferences::WholeIntegerValue(const QString& key) {
+    QReadLocker read(&detail::Lock());
+    const std::shared_ptr<const TransportableInteger> integer = IntegerItem(key);
+    if (!integer || (integer->Text && !TransportText::IsWholeInteger(*integer->Text)))
+        return std::nullopt;
+    return integer->Value;
+}
+
 QString Preferences::IntegerText(const QString& key) {
-    using namespace detail;
-    QReadLocker read(&Lock());
-    const auto& store = Store();
-    if (!store)
+    QReadLocker read(&detail::Lock());
+    const std::shared_ptr<const TransportableInteger> integer = IntegerItem(key);
+    if (!integer)
         return {};
-    const TransportableItemPtr value = store->Value(key);
-    if (!value || value->Type() != TransportableItem::kInteger)
-        return {};
-    const auto& integer = static_cast<const TransportableInteger&>(*value);
-    return integer.Text ? *integer.Text : QString::number(integer.Value);
+    return integer->Text ? *integer->Text : QString::number(integer->Value);
 }
 
 double Preferences::DoubleValue(const QString& key, double defaultValue) {

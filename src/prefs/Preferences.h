@@ -5,6 +5,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <optional>
+
 // The store of user preferences: one dictionary of typed values kept in memory, loaded at
 // start-up from the preferences file in the data folder and saved as a whole.
 //
@@ -29,6 +31,10 @@ bool BooleanValue(const QString& key, bool defaultValue);
 qint64 IntegerValue(const QString& key, qint64 defaultValue);
 double DoubleValue(const QString& key, double defaultValue);
 QString StringValue(const QString& key, const QString& defaultValue);
+// The stored integer, when the key holds one that is wholly a number as the file spelled it;
+// nothing otherwise. A hand-written "12x" reads as 12 and "abc" as 0, yet neither is a number
+// anyone chose.
+std::optional<qint64> WholeIntegerValue(const QString& key);
 // The text an integer key was written with in the preferences file (the decimal digits of
 // a value set since); empty when the key holds no integer.
 QString IntegerText(const QString& key);

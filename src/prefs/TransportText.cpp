@@ -77,6 +77,20 @@ qint64 TransportText::ReadInteger(const QString& text) {
     return static_cast<qint64>(truncated);
 }
 
+bool TransportText::IsWholeInteger(const QString& text) {
+    const QString number = text.trimmed();
+    qsizetype i = 0;
+    if (i < number.size() && (number.at(i) == u'+' || number.at(i) == u'-'))
+        ++i;
+    if (i == number.size())
+        return false;
+    for (; i < number.size(); ++i) {
+        if (number.at(i) < u'0' || number.at(i) > u'9')
+            return false;
+    }
+    return true;
+}
+
 double TransportText::ReadDouble(const QString& text) {
     return ParseDouble(NumberStart(text)).value;
 }

@@ -9,6 +9,9 @@ namespace TransportText {
 // exactly; a number with decimals or an exponent is truncated toward zero and clamped
 // to the 64-bit range. Text that does not begin with a number gives 0.
 qint64 ReadInteger(const QString& text);
+// Whether the text is wholly one integer: blanks around it, an optional sign and ASCII digits,
+// nothing else. "12x", "12.5" and "1e3" only begin with one.
+bool IsWholeInteger(const QString& text);
 // The number at the start of the text at full precision; 0 when there is none.
 double ReadDouble(const QString& text);
 // The shortest text that reads back as exactly the same double ("2.7", "3", "1e+300").

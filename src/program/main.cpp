@@ -70,9 +70,16 @@ private:
     const App& mApp;
 };
 
+// The station's notices stand over its main window, where the operator looks.
+QWidget* mainWindow() {
+    const App* app = App::instance();
+    IMainWindow* main = app ? app->findMainWindow() : nullptr;
+    return main ? main->window() : nullptr;
+}
+
 void installDialogService() {
     if (!dialogsToLog())
-        installQtDialogService();
+        installQtDialogService(mainWindow);
     // Otherwise the service's built-in fallback logs every box and answers it.
 }
 } // namespace

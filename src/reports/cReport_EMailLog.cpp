@@ -88,10 +88,12 @@ cReportBase::GroupPtr cReport_EMailLog::CreateRow(const cReportRecordSet& rs, in
         const qint64 code = rs.IntegerValue(row, columns[ServerCode]);
         if (code != 0)
             result += kLineBreak + mStrings::Server_Error_Code() + QLatin1Char(' ') + QString::number(code);
-        const QString message = rs.StringValue(row, columns[ServerMessage]);
-        if (!message.isEmpty())
-            result += kLineBreak + message;
     }
+    // A sent message's note names the addresses the server refused, or asked to try again
+    // later (and where they went on): without it the row would read as delivered to them.
+    const QString message = rs.StringValue(row, columns[ServerMessage]);
+    if (!message.isEmpty())
+        result += kLineBreak + message;
     const QStringList cells{generated.isValid() ? ShortDateTimeText(generated) : mStrings::error(),
                             RecipientsText(rs.StringValue(row, columns[Recipient])),
                             rs.StringValue(row, columns[Subject]), rs.StringValue(row, columns[TextBody]),

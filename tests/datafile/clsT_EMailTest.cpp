@@ -54,6 +54,30 @@ TEST_F(EMailTest, NextMessageIsTheOldestWaitingRow) {
     EXPECT_EQ(clsT_EMail::Count(), 5);
 }
 
+// The pump passes over rows that wait for something else; the rest keep the queue's order,
+// rows of one generation time in the order they were queued.
+TEST_F(EMailTest, NextMessageTakenIsTheOldestWaitingRowTheCallerWants) {
+    const qint64 second = Queue("2026-03-01 10:00:00");
+    const qint64 first = Queue("2026-03-01 09:59:59");
+    const qint64 third = Queue("2026-03-01 10:00:00");
+    Queue("2026-03-01 08:00:00", clsT_EMail::kTaken);
+    std::vector<qint64> offered;
+    const auto passOver = [&offered](qint64 skipped) {
+        return [&offered, skipped](const clsT_EMail& row) {
+            offered.push_back(row.iemail_id);
+            return row.iemail_id != skipped;
+        };
+    };
+    EXPECT_EQ(clsT_EMail::GetNextMessage(passOver(first))->iemail_id, second);
+    EXPECT_EQ(offered, (std::vector<qint64>{first, second}));
+    EXPECT_EQ(clsT_EMail::GetNextMessage(passOver(second))->iemail_id, first);
+    EXPECT_EQ(clsT_EMail::GetNextMessage([](const clsT_EMail&) { return false; }), nullptr);
+    const auto lastOnly = [third](const clsT_EMail& row) {
+        return row.iemail_id == third;
+    };
+    EXPECT_EQ(clsT_EMail::GetNextMessage(lastOnly)->sTextBody, QStringLiteral("id %E"));
+}
+
 TEST_F(EMailTest, ExpiryGivesUpEveryUnsentRowBeforeTheCutOff) {
     const qint64 waiting = Queue("2026-03-01 09:59:59");
     const qint64 atCutOff = Queue("2026-03-01 10:00:00");

@@ -5,6 +5,7 @@
 #include "datafile/clsT_Setup.h"
 #include "datafile/gDataFile.h"
 #include "prefs/Preferences.h"
+#include "support/HandWrittenPreferences.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -139,6 +140,29 @@ TEST_F(SetupInitDataTest, OldValuesOfAnotherTypeGiveTheDefaults) {
         auto setup = clsT_Setup::Get();
         EXPECT_EQ(setup->bEMailAuthenticationRequired, c.authentication) << c.what;
         EXPECT_EQ(setup->iEMailPort, c.port) << c.what;
+    }
+}
+
+// An old port written by hand moves only when it is wholly a number: "25x" leaves the port
+// unset, which the e-mail engine reports, rather than sending to port 25.
+TEST_F(SetupInitDataTest, AnOldPortThatIsNotWhollyANumberIsNotTaken) {
+    const struct {
+        const char* element;
+        qint64 port;
+    } cases[] = {
+        {"<integer>465</integer>", 465},
+        {"<integer> 465 </integer>", 465},
+        {"<integer>25x</integer>", 0},
+        {"<integer>465.5</integer>", 0},
+        {"<integer>abc</integer>", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.element);
+        db().SQLExecute(QStringLiteral("DELETE FROM t_setup"));
+        loadHandWrittenPreference(QStringLiteral("EMailEMailPort"), c.element);
+        Preferences::setBooleanValue(QStringLiteral("EMailEnabled"), true);
+        clsT_Setup::InitData();
+        EXPECT_EQ(clsT_Setup::Get()->iEMailPort, c.port);
     }
 }
 

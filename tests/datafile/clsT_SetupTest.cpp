@@ -228,6 +228,38 @@ TEST_F(SetupTest, ALostKeyGivesAnEmptyPasswordAndOneLogLineWithoutTheSecret) {
     EXPECT_EQ(clsT_Setup::Get()->sEMailPassword, QStringLiteral("new one"));
 }
 
+// Read without its password, the setup opens no sealed text, and saving it keeps the stored
+// password unless a new one was typed.
+TEST_F(SetupTest, ASetupReadWithoutItsPasswordOpensNoneAndKeepsTheStoredOne) {
+    auto sealed = clsT_Setup::Get(clsT_Setup::Secret::LeaveSealed);
+    EXPECT_FALSE(sealed->HasPassword());
+
+    auto setup = clsT_Setup::Get();
+    setup->sEMailPassword = QStringLiteral("s3cret");
+    setup->Save();
+    const QString column = PasswordColumn();
+    const qint64 afterSave = gDataFile::SecretProtector::OpenCount();
+
+    sealed = clsT_Setup::Get(clsT_Setup::Secret::LeaveSealed);
+    EXPECT_TRUE(sealed->HasPassword());
+    EXPECT_EQ(sealed->sEMailPassword, QString());
+    sealed->sEMailServer = QStringLiteral("other.server");
+    sealed->Save();
+    EXPECT_EQ(gDataFile::SecretProtector::OpenCount(), afterSave);
+    EXPECT_EQ(PasswordColumn(), column);
+    EXPECT_EQ(clsT_Setup::Get()->sEMailPassword, QStringLiteral("s3cret"));
+    EXPECT_EQ(gDataFile::SecretProtector::OpenCount(), afterSave + 1) << "only the plain read opens it";
+
+    sealed = clsT_Setup::Get(clsT_Setup::Secret::LeaveSealed);
+    sealed->sEMailPassword = QStringLiteral("typed anew");
+    sealed->Save();
+    EXPECT_EQ(clsT_Setup::Get()->sEMailPassword, QStringLiteral("typed anew"));
+
+    // An older file's plain value needs no opening, and reads as it is.
+    db().SQLExecute(QStringLiteral("UPDATE t_setup SET EMailPassword = ?"), {QStringLiteral("legacy")});
+    EXPECT_EQ(clsT_Setup::Get(clsT_Setup::Secret::LeaveSealed)->sEMailPassword, QStringLiteral("legacy"));
+}
+
 TEST_F(SetupTest, AFailedSaveNamesNoPasswordInItsMessage) {
     db().SQLExecute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON t_setup BEGIN "
                                    "SELECT RAISE(ABORT, 'refused'); END"));

@@ -55,8 +55,9 @@ protected:
     void SetUp() override {
         xvfb = tool("Xvfb");
         xdotool = tool("xdotool");
-        if (xvfb.isEmpty() || xdotool.isEmpty())
-            GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/install-deps.sh installs them)";
+        xprop = tool("xprop");
+        if (xvfb.isEmpty() || xdotool.isEmpty() || xprop.isEmpty())
+            GTEST_SKIP() << "Xvfb, xdotool and xprop are needed (scripts/install-deps.sh installs them)";
         ASSERT_NO_FATAL_FAILURE(startDisplay());
         ASSERT_NO_FATAL_FAILURE(presetStationInDataMode(1));
     }
@@ -160,6 +161,31 @@ protected:
         return {};
     }
 
+    // The window manager's stacking of the windows it manages, bottom first.
+    QList<qulonglong> stacking() {
+        const QString line =
+            run(xprop, {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+        QList<qulonglong> ids;
+        const QRegularExpression hex(QStringLiteral("0x[0-9a-fA-F]+"));
+        for (auto it = hex.globalMatch(line); it.hasNext();)
+            ids << it.next().captured().toULongLong(nullptr, 16);
+        return ids;
+    }
+    // A notice of the station's own stands above the main window (it comes there as it is
+    // mapped, or never) and leaves the keyboard with the main window.
+    void expectNoticeOverMainWithoutTheKeyboard(const QString& notice, const QString& main) {
+        const qulonglong noticeId = notice.toULongLong();
+        const qulonglong mainId = main.toULongLong();
+        const auto noticeAbove = [&] {
+            const QList<qulonglong> order = stacking();
+            return order.contains(mainId) && order.indexOf(noticeId) > order.indexOf(mainId);
+        };
+        EXPECT_TRUE(waitUntil(noticeAbove)) << "the notice stands below the main window";
+        pause(e2e::kBetweenKeysMs);
+        EXPECT_EQ(activeWindow(), main) << "the notice took the keyboard";
+        EXPECT_TRUE(noticeAbove()) << "the notice went below the main window";
+    }
+
     QString startAndFindMain() {
         startProgram(environment());
         return findWindow(e2e::kMainTitle);
@@ -172,6 +198,8 @@ protected:
         startProgram(env);
         return findWindow(e2e::kMainTitle);
     }
+
+    QString xprop;
 };
 
 // ---- each window that the main window opens ----
@@ -279,7 +307,8 @@ TEST_F(WindowFocusUnderXvfbTest, ALocationTypedIntoTheSystemSettingsAtOnceIsStor
 }
 
 // A notice the station raises by itself (here: e-mail on, its server missing, at the
-// Alarm's e-mail) opens while the operator types sensor keys: the keys stay the station's.
+// Alarm's e-mail) opens over the main window while the operator types sensor keys: the keys
+// stay the station's.
 TEST_F(WindowFocusUnderXvfbTest, ANoticeTheStationRaisesLeavesTheKeyboardWithTheMainWindow) {
     ASSERT_TRUE(gDataFile::dbOpen());
     auto setup = gDataFile::clsT_Setup::Get();
@@ -301,8 +330,7 @@ TEST_F(WindowFocusUnderXvfbTest, ANoticeTheStationRaisesLeavesTheKeyboardWithThe
         notice = otherVisibleWindow(main);
         return !notice.isEmpty();
     })) << "no notice of the missing server: " << programOutput().toStdString();
-    pause(e2e::kBetweenKeysMs);
-    EXPECT_EQ(activeWindow(), main) << "the notice took the keyboard";
+    expectNoticeOverMainWithoutTheKeyboard(notice, main);
 
     keys({QStringLiteral("c")});
     EXPECT_TRUE(waitUntil([&] {
@@ -452,10 +480,23 @@ TEST_F(WindowFocusUnderXvfbTest, TheSerialOutputEditorGivesTheKeyboardBackToSyst
 }
 
 // The editor stays open when the System Settings that opened it closes. A second System
-// Settings brings it forward with its gear button; closed with Escape, the editor gives the
-// keyboard to that second System Settings, not to the main window behind it.
-TEST_F(WindowFocusUnderXvfbTest,
-       TheSerialOutputEditorGivesTheKeyboardToTheSystemSettingsThatBroughtItForward) {
+// Settings stands over the main window when the editor is brought forward again: by that
+// System Settings' gear button, or by the main window's Window menu (which makes the main
+// window active first). Closed with Escape, the editor gives the keyboard to that System
+// Settings, in front, and not to the main window behind it, whose keys are sensor messages.
+struct BringForward {
+    const char* name;
+    // Keys for the main window that bring the editor forward; none: the gear button of the
+    // second System Settings.
+    QStringList keysToMain;
+};
+void PrintTo(const BringForward& c, std::ostream* out) {
+    *out << c.name;
+}
+class TheSerialOutputEditorBroughtForward : public WindowFocusUnderXvfbTest,
+                                            public ::testing::WithParamInterface<BringForward> {};
+
+TEST_P(TheSerialOutputEditorBroughtForward, GivesTheKeyboardToTheSystemSettingsInFront) {
     ASSERT_NO_FATAL_FAILURE(
         presetPreferences([] { Preferences::setIntegerValue(PreferenceKeys::data_autoRepeat, 2); }));
     const QString main = startAndFindMain();
@@ -491,12 +532,15 @@ TEST_F(WindowFocusUnderXvfbTest,
 
     const QString second = openSettings();
     ASSERT_FALSE(second.isEmpty()) << programOutput().toStdString();
-    clickGear(second);
-    ASSERT_TRUE(becomesActive(editor)) << "the gear button did not bring the open editor forward";
+    if (GetParam().keysToMain.isEmpty())
+        clickGear(second);
+    else
+        keysToMain(main, GetParam().keysToMain);
+    ASSERT_TRUE(becomesActive(editor)) << "the open editor did not come forward";
 
     keys({QStringLiteral("Escape")});
     ASSERT_TRUE(windowGone(kEditorTitle)) << programOutput().toStdString();
-    EXPECT_TRUE(becomesActive(second)) << "System Settings did not get the keyboard back";
+    EXPECT_TRUE(becomesActive(second)) << "System Settings, in front, did not get the keyboard";
     type(QStringLiteral("Cabin"));
     EXPECT_EQ(sensorMessagesAfterAWhile(), QStringList())
         << "typing meant for System Settings reached the station";
@@ -506,8 +550,54 @@ TEST_F(WindowFocusUnderXvfbTest,
     EXPECT_EQ(sensorMessages(), QStringList());
 }
 
+INSTANTIATE_TEST_SUITE_P(
+    Ways, TheSerialOutputEditorBroughtForward,
+    ::testing::Values(BringForward{"ByTheGearOfTheSecondSystemSettings", {}},
+                      // Window, right of Utility: Minimize, Zoom, then the open windows in the
+                      // order they opened (the main window, the editor, System Settings).
+                      BringForward{"ByTheWindowMenu",
+                                   {QStringLiteral("alt+f"), QStringLiteral("Right"), QStringLiteral("Right"),
+                                    QStringLiteral("Right"), QStringLiteral("Right"), QStringLiteral("Down"),
+                                    QStringLiteral("Down"), QStringLiteral("Down"),
+                                    QStringLiteral("Return")}}),
+    [](const ::testing::TestParamInfo<BringForward>& param) { return std::string(param.param.name); });
+
+// The station's notice of its serial port missing, raised in live data while the main window
+// is still being built, stands above the main window once both are shown, and leaves the
+// keyboard with the main window.
+TEST_F(WindowFocusUnderXvfbTest, TheNoticeOfAMissingSerialPortStandsAboveTheMainWindow) {
+    ASSERT_NO_FATAL_FAILURE(presetStationInDataMode(0));
+    ASSERT_NO_FATAL_FAILURE(presetPreferences([] {
+        Preferences::setIntegerValue(PreferenceKeys::ConnectionMethod, PreferenceKeys::kSerialPort);
+        Preferences::setStringValue(PreferenceKeys::SerialPortName, QStringLiteral("/dev/ttyNOPE0"));
+    }));
+    QProcessEnvironment env = environment();
+    env.remove(QStringLiteral("FULGARA_DIALOGS"));
+    startProgram(env);
+    // The notice bears the program's name too, and may come first: the main window is the
+    // tall one.
+    QString main;
+    QString notice;
+    ASSERT_TRUE(waitUntil([&] {
+        const QStringList named = xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                       QStringLiteral("--name"), e2e::kMainTitle})
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString& id : named)
+            (placeOf(id).height >= e2e::kDesignHeight ? main : notice) = id;
+        return (!main.isEmpty() && !notice.isEmpty()) || program.state() == QProcess::NotRunning;
+    })) << "no main window and notice of the missing port: "
+        << programOutput().toStdString();
+    EXPECT_EQ(column(QStringLiteral("t_log"), QStringLiteral("LogMessage"))
+                  .filter(QStringLiteral("/dev/ttyNOPE0"))
+                  .size(),
+              1);
+
+    expectNoticeOverMainWithoutTheKeyboard(notice, main);
+    ASSERT_NO_FATAL_FAILURE(quitProgram());
+}
+
 // A custom TCP output whose receiver refuses the connection: the station reports it in a
-// notice that leaves the keyboard with the main window, so the next sensor key is heard.
+// notice over the main window that leaves it the keyboard, so the next sensor key is heard.
 TEST_F(WindowFocusUnderXvfbTest, ARefusedCustomOutputLeavesTheKeyboardWithTheMainWindow) {
     const quint16 closedPort = e2e::freePort();
     ASSERT_NE(closedPort, 0);
@@ -531,8 +621,7 @@ TEST_F(WindowFocusUnderXvfbTest, ARefusedCustomOutputLeavesTheKeyboardWithTheMai
         return column(QStringLiteral("t_log"), QStringLiteral("LogMessage"))
             .contains(QStringLiteral("Custom TCP Output.  Error:100"));
     })) << "the refusal is not in the application log";
-    pause(e2e::kBetweenKeysMs);
-    EXPECT_EQ(activeWindow(), main) << "the notice took the keyboard";
+    expectNoticeOverMainWithoutTheKeyboard(notice, main);
 
     keys({QStringLiteral("w")});
     EXPECT_TRUE(waitUntil([&] {

@@ -61,6 +61,8 @@ bool LoopbackSmtpServer::start(const Options& options) {
         arguments << QStringLiteral("--refuse-rcpt") << address;
     for (const QString& address : options.deferRecipients)
         arguments << QStringLiteral("--defer-rcpt") << address;
+    for (const QString& address : options.fullRecipients)
+        arguments << QStringLiteral("--full-rcpt") << address;
     for (auto deferral = options.deferRecipientTimes.cbegin(); deferral != options.deferRecipientTimes.cend();
          ++deferral)
         arguments << QStringLiteral("--defer-rcpt-times")

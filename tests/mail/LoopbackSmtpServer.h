@@ -22,6 +22,8 @@ public:
         QStringList refuseRecipients;
         // Answered 451 at every try.
         QStringList deferRecipients;
+        // Answered 452 at every try: a mailbox that stays full.
+        QStringList fullRecipients;
         // Answered 451 at their first so many tries (greylisting), then taken.
         QMap<QString, int> deferRecipientTimes;
         bool refuseData = false;

@@ -76,6 +76,7 @@ public:
     void reportRecipientRefused(const QString& address, int code, const QString& text) {
         emit recipientRefused(address, code, text);
     }
+    void reportMessageTaken() { emit messageTaken(); }
 
     bool busy = false;
     QList<SmtpMessage> messages;

@@ -68,6 +68,17 @@ TEST(SmtpMessageTest, EnvelopeHasToThenEveryBlindCopyOnce) {
     ASSERT_TRUE(message.setTo(QStringLiteral("f@x.com")));
     message.addBccRecipients(QStringLiteral("a@x.com,f@x.com,b@y.com,a@x.com"));
     EXPECT_EQ(message.envelopeRecipients(), QStringList({"f@x.com", "a@x.com", "b@y.com"}));
+
+    // Left out, the "To" address is still a blind copy when it is one.
+    message.setToInEnvelope(false);
+    EXPECT_EQ(message.envelopeRecipients(), QStringList({"a@x.com", "f@x.com", "b@y.com"}));
+    SmtpMessage retry;
+    retry.setFrom(QStringLiteral("f@x.com"));
+    retry.setTo(QStringLiteral("f@x.com"));
+    retry.setToInEnvelope(false);
+    retry.addBccRecipients(QStringLiteral("a@x.com"));
+    EXPECT_EQ(retry.envelopeRecipients(), QStringList{"a@x.com"});
+    EXPECT_TRUE(retry.headerLines().contains("To: f@x.com"));
 }
 
 TEST(SmtpMessageTest, HeadersNameNoBlindCopy) {

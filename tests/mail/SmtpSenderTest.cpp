@@ -50,6 +50,8 @@ struct Report {
     int count = 0;
     // "address code text" of each refused recipient, in the order reported.
     QStringList refused;
+    // The server accepted the end of the message, for whichever addresses it took.
+    bool taken = false;
 };
 
 class ReportCatcher {
@@ -77,6 +79,10 @@ public:
                              EXPECT_EQ(mReport.count, 0) << "refusals come before the report";
                              mReport.refused.append(address + " " + QString::number(code) + " " + text);
                          });
+        QObject::connect(&client, &SmtpClient::messageTaken, &mContext, [this] {
+            EXPECT_EQ(mReport.count, 0) << "before the report";
+            mReport.taken = true;
+        });
     }
 
     // Waits until a report came: at most the exchange's own bound, then the room of a hang.
@@ -257,6 +263,19 @@ TEST_F(SmtpSenderTest, PlainMessageArrivesWithEnvelopeHeadersAndBody) {
               QStringLiteral("Kestrow Alarm\nLocation: field 7\n.\nEMail ID: 42"));
     EXPECT_EQ(m.value("parts").toArray().at(1).toObject().value("encoding").toString(),
               QStringLiteral("quoted-printable"));
+}
+
+// A later try for some addresses: the station's own address had the message already and is
+// left out of the envelope, while the header still names it.
+TEST_F(SmtpSenderTest, ToAddressLeftOutOfTheEnvelopeIsStillTheHeadersTo) {
+    startServer({});
+    SmtpMessage m = message(QStringLiteral("b@y.com"));
+    m.setToInEnvelope(false);
+    const Report report = sendAndWait(m, settings());
+    ASSERT_EQ(report.kind, Report::Kind::Sent) << report.code << " " << report.text.toStdString();
+    ASSERT_EQ(mServer->messages().size(), 1);
+    EXPECT_EQ(toStringList(mServer->messages().first().value("rcpt_tos")), QStringList{"b@y.com"});
+    EXPECT_EQ(recordedHeaders(mServer->messages().first(), "To"), QStringList{"station@x.com"});
 }
 
 TEST_F(SmtpSenderTest, ProxyNamedByTheEnvironmentIsNotUsed) {
@@ -551,6 +570,7 @@ TEST_F(SmtpSenderTest, RefusalsAtEachStepAreServerErrorsInTheServersWords) {
         EXPECT_EQ(report.code, 550);
         EXPECT_TRUE(report.text.contains(QLatin1String(c.text))) << report.text.toStdString();
         EXPECT_EQ(report.refused, c.refused);
+        EXPECT_EQ(report.taken, c.stationReceives);
         if (c.stationReceives) {
             ASSERT_EQ(server.messages().size(), 1);
             EXPECT_EQ(toStringList(server.messages().first().value("rcpt_tos")),
@@ -593,6 +613,7 @@ TEST_F(SmtpSenderTest, RefusedRecipientsAreReportedAndTheOthersGetTheMessage) {
 
         EXPECT_EQ(report.kind, Report::Kind::Sent) << report.code << " " << report.text.toStdString();
         EXPECT_EQ(report.count, 1);
+        EXPECT_TRUE(report.taken);
         QStringList expected;
         for (const QString& address : c.refuse)
             expected.append(address + " 550 5.1.1 <" + address + ">: Recipient address rejected");
@@ -652,6 +673,7 @@ TEST_F(SmtpSenderTest, TryAgainLaterRepliesLeaveTheMessageWithTheSender) {
         EXPECT_EQ(report.code, c.code);
         EXPECT_EQ(report.text, QString::fromLatin1(c.text));
         EXPECT_EQ(report.refused.size(), c.refused);
+        EXPECT_EQ(report.taken, c.stationReceives);
         if (c.stationReceives) {
             ASSERT_EQ(server.messages().size(), 1);
             EXPECT_EQ(toStringList(server.messages().first().value("rcpt_tos")),

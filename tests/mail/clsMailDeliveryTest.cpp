@@ -4,6 +4,7 @@
 #include "datafile/clsT_Setup.h"
 #include "platform/Clock.h"
 #include "records/SQLiteDatabase.h"
+#include "records/SqlDateText.h"
 #include "support/TimeRoom.h"
 
 #include <QDir>
@@ -663,6 +664,82 @@ TEST_F(MailDeliveryTest, AddressesAskedToTryLaterGetTheMessageOnceAndTheOthersNo
                           : row.servermessage);
             EXPECT_EQ(emailCell(id, "generated").toString(), emailCell(first, "generated").toString());
         }
+        engine.reset();
+    }
+}
+
+// One address answers "try again later" to every RCPT (a mailbox that stays full, a
+// greylister that never lets go), the mode-change time being two minutes: everyone else gets
+// each notification once and within two ticks of its row, the reminders at once; that
+// address's rows end given up as old; the station's own address gets no more copies than
+// there were messages.
+TEST_F(MailDeliveryTest, AnAddressThatKeepsAskingToTryLaterHoldsNobodyElse) {
+    station.modeChangeMinutes = 2;
+    addRecipient("a@x.com", false, false, false, 1);
+    addRecipient("full@x.com", false, false, false, 1);
+    addRecipient("web@x.com", false, true);
+    const QString reminderSubject = gDataFile::clsT_Setup::Get()->sAlarmStateSubject;
+    const struct {
+        const char* name;
+        bool mailboxFull;
+    } cases[] = {{"mailbox full, 452", true}, {"mailbox busy, 451", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().SQLExecute("DELETE FROM t_email", {});
+        db().SQLExecute("DELETE FROM t_log", {});
+        const QString folder = mFolder.path() + "/" + QString::number(&c - cases);
+        QDir().mkpath(folder);
+        mServer = std::make_unique<LoopbackSmtpServer>(folder);
+        LoopbackSmtpServer::Options options;
+        (c.mailboxFull ? options.fullRecipients : options.deferRecipients) = QStringList{"full@x.com"};
+        startServer(options);
+        makeRealEngine();
+
+        // The Alarm, a reminder to each every minute, and the Alarm's end after two minutes.
+        ASSERT_TRUE(runAndWait([this] { engine->AddMessage(clsMail::AlarmEnter, 1, 0, {}); }));
+        for (int tick = 1; tick <= 12; ++tick) {
+            ASSERT_TRUE(tickAndWait());
+            if (tick % 6 != 0)
+                continue;
+            for (const QString address : {"a@x.com", "full@x.com"})
+                ASSERT_TRUE(runAndWait([&] { engine->AddAlarmStateMessage(address, 1, 0); }));
+        }
+        ASSERT_TRUE(runAndWait([this] { engine->AddMessage(clsMail::AlarmExit, 0, 1, {}); }));
+        const auto waiting = [this] {
+            return cell("SELECT COUNT(*) FROM t_email WHERE wassent = 0 AND count = 0").toInt();
+        };
+        for (int tick = 0; tick < 100 && waiting() > 0; ++tick)
+            ASSERT_TRUE(tickAndWait());
+        ASSERT_EQ(waiting(), 0);
+
+        EXPECT_EQ(receipts("a@x.com"), 4) << "the Alarm, two reminders and the Alarm's end";
+        EXPECT_EQ(receipts("web@x.com"), 2) << "the Alarm and its end";
+        EXPECT_EQ(receipts("full@x.com"), 0);
+        qint64 rows = 0;
+        for (RecordSet rs = db().SQLSelect("SELECT recipient, subject, generated, sent, wassent, count, "
+                                           "servermessage FROM t_email ORDER BY email_id");
+             !rs.AfterLastRow(); rs.MoveNext()) {
+            ++rows;
+            const QString recipient = rs.StringValue(1);
+            SCOPED_TRACE(recipient.toStdString() + " " + rs.StringValue(2).toStdString());
+            if (recipient == "full@x.com") {
+                EXPECT_EQ(rs.IntegerValue(6), 5);
+                EXPECT_TRUE(rs.StringValue(7).startsWith("EMail not sent.  Old message time limit was "))
+                    << rs.StringValue(7).toStdString();
+                continue;
+            }
+            ASSERT_EQ(rs.IntegerValue(5), 1);
+            const qint64 delay =
+                SqlDateText::Parse(rs.StringValue(3)).secsTo(SqlDateText::Parse(rs.StringValue(4)));
+            const bool reminder = rs.StringValue(2) == reminderSubject;
+            EXPECT_LE(delay, reminder ? 0 : 2 * clsMail::kTimerPeriodMs / 1000);
+        }
+        // Rows split off for the addresses that waited carry no copy to the station.
+        qint64 splits = 0;
+        for (const QString& line : logLines())
+            splits +=
+                line.startsWith("EMail queued again as Record ID") || line.contains("waits behind") ? 1 : 0;
+        EXPECT_LE(receipts("station@x.com"), rows - splits);
         engine.reset();
     }
 }

@@ -2,6 +2,7 @@
 
 #include "core/RuntimeException.h"
 #include "core/UnhandledExceptions.h"
+#include "datafile/SecretProtector.h"
 #include "datafile/clsT_Setup.h"
 #include "mail/SmtpErrorCodes.h"
 #include "platform/Clock.h"
@@ -23,6 +24,20 @@ protected:
         engine->bEMailCheckedForOldMessaged = true;
     }
     QDateTime now() const { return Clock::currentDateTime(); }
+    // One tick of the queue timer, the fake clock moved on by its period.
+    void tick() {
+        clock.advance(clsMail::kTimerPeriodMs / 1000.0);
+        engine->TimerEvent();
+    }
+    // Ticks until a message is handed over, at most that many times: its client, or null.
+    ScriptedClient* tickUntilHandedOver(int ticks) {
+        for (int i = 0; i < ticks; ++i) {
+            tick();
+            if (ScriptedClient* client = busyClient())
+                return client;
+        }
+        return nullptr;
+    }
 };
 
 TEST_F(MailPumpTest, RowGoesOutWithEnvelopeAndIdAndIsRecordedAsSent) {
@@ -193,12 +208,7 @@ TEST_F(MailPumpTest, UnreachableServerKeepsTheQueueInOrderAndIsTriedLessAndLessO
               QStringList(8, QStringLiteral("SMTP (regular) Socket Error: 7 Couldn't connect to server")));
 
     // The server is back: the rows leave in order, and the next one without waiting longer.
-    ScriptedClient* client = nullptr;
-    for (int tick = 101; tick <= 121 && !client; ++tick) {
-        clock.advance(clsMail::kTimerPeriodMs / 1000.0);
-        engine->TimerEvent();
-        client = busyClient();
-    }
+    ScriptedClient* client = tickUntilHandedOver(21);
     ASSERT_NE(client, nullptr);
     EXPECT_EQ(client->messages.last().bcc(), QStringList{"a@x.com"});
     client->reportSent();
@@ -323,28 +333,178 @@ TEST_F(MailPumpTest, RefusedRecipientsAreLoggedAndNotedOnTheSentRow) {
                      QString("EMail queued again as Record ID %1 for: c@z.com").arg(again),
                      "SMTP (regular) Socket Mail Sent"}));
 
-    // It waits as a message the server asked to try again later would; composers' runs bring
-    // no attempt of their own.
+    // It waits on its own: the next message goes as it comes, with no refusals of its own.
     clock.advance(1);
     const qint64 next = queueRow("d@x.com", "b", now());
     engine->SendNextMessage();
-    EXPECT_EQ(busyClient(), nullptr);
-    engine->TimerEvent();
-    ASSERT_NE(busyClient(), nullptr);
-    EXPECT_EQ(busyClient()->messages.last().bcc(), QStringList{"c@z.com"});
-    EXPECT_EQ(busyClient()->messages.last().textBody(), QString("b %1").arg(again));
-    busyClient()->reportSent();
-    EXPECT_EQ(emailCell(again, "wassent").toInt(), 1);
-    EXPECT_EQ(emailCell(again, "servercode").toInt(), 0) << "the earlier reply is no outcome";
-    EXPECT_EQ(emailCell(again, "servermessage").toString(), "");
-
-    // The next message starts with no refusals of its own.
-    engine->TimerEvent();
     ASSERT_NE(busyClient(), nullptr);
     EXPECT_EQ(busyClient()->messages.last().bcc(), QStringList{"d@x.com"});
     busyClient()->reportSent();
     EXPECT_EQ(emailCell(next, "servercode").toInt(), 0);
     EXPECT_EQ(emailCell(next, "servermessage").toString(), "");
+
+    // Composers' runs bring no attempt of its own; the tick does, to that address alone.
+    engine->SendNextMessage();
+    EXPECT_EQ(busyClient(), nullptr);
+    engine->TimerEvent();
+    ASSERT_NE(busyClient(), nullptr);
+    EXPECT_EQ(busyClient()->messages.last().bcc(), QStringList{"c@z.com"});
+    EXPECT_EQ(busyClient()->messages.last().envelopeRecipients(), QStringList{"c@z.com"});
+    EXPECT_EQ(busyClient()->messages.last().textBody(), QString("b %1").arg(again));
+    busyClient()->reportSent();
+    EXPECT_EQ(emailCell(again, "wassent").toInt(), 1);
+    EXPECT_EQ(emailCell(again, "servercode").toInt(), 0) << "the earlier reply is no outcome";
+    EXPECT_EQ(emailCell(again, "servermessage").toString(), "");
+}
+
+// An address that keeps answering "try again later" while the server takes the message for
+// the others: its rows wait on their own schedule, to it alone, in their order, and hold
+// nobody else.
+TEST_F(MailPumpTest, AnAddressAskedToTryLaterWaitsOnItsOwnAndInItsOrder) {
+    const QString full = "4.2.2 <full@x.com>: Mailbox full";
+    const auto deferFull = [&](bool taken) {
+        busyClient()->reportRecipientRefused("full@x.com", 452, full);
+        if (taken)
+            busyClient()->reportMessageTaken();
+    };
+    const qint64 alarm = queueRow("a@x.com,full@x.com", "alarm", now());
+    engine->SendNextMessage();
+    ASSERT_NE(busyClient(), nullptr);
+    EXPECT_EQ(busyClient()->messages.last().envelopeRecipients(),
+              QStringList({"station@x.com", "a@x.com", "full@x.com"}));
+    deferFull(true);
+    busyClient()->reportSent();
+    const qint64 fullAlarm = alarm + 1;
+    EXPECT_EQ(emailCell(fullAlarm, "recipient").toString(), "full@x.com");
+
+    // A later notification to both reaches a@ at once; full@'s share waits behind its first.
+    clock.advance(1);
+    const qint64 exit = queueRow("a@x.com,full@x.com", "exit", now());
+    engine->SendNextMessage();
+    ASSERT_NE(busyClient(), nullptr);
+    EXPECT_EQ(busyClient()->messages.last().envelopeRecipients(), QStringList({"station@x.com", "a@x.com"}));
+    busyClient()->reportMessageTaken();
+    busyClient()->reportSent();
+    const qint64 fullExit = exit + 1;
+    EXPECT_EQ(emailCell(exit, "recipient").toString(), "a@x.com");
+    EXPECT_EQ(emailCell(exit, "wassent").toInt(), 1);
+    EXPECT_EQ(emailCell(fullExit, "recipient").toString(), "full@x.com");
+    EXPECT_EQ(emailCell(fullExit, "generated"), emailCell(exit, "generated"));
+    EXPECT_EQ(emailCell(fullExit, "count").toInt(), 0);
+    EXPECT_TRUE(logLines().contains(QString("EMail for full@x.com waits behind an earlier message to the "
+                                            "same address, queued as Record ID %1 out of Record ID %2")
+                                        .arg(fullExit)
+                                        .arg(exit)));
+
+    // Its first row is tried after one tick, then after two, four and eight, to full@ alone;
+    // the later one never before it. A row for someone else meanwhile goes at once.
+    std::vector<int> attempts;
+    for (int n = 1; n <= 20; ++n) {
+        tick();
+        if (ScriptedClient* client = busyClient()) {
+            attempts.push_back(n);
+            EXPECT_EQ(client->messages.last().envelopeRecipients(), QStringList{"full@x.com"});
+            EXPECT_EQ(client->messages.last().textBody(), "alarm");
+            deferFull(false);
+            client->reportTemporaryServerError(452, full);
+        }
+        if (n == 5) {
+            const qint64 reminder = queueRow("a@x.com", "reminder", now());
+            engine->SendNextMessage();
+            ASSERT_NE(busyClient(), nullptr);
+            busyClient()->reportSent();
+            EXPECT_EQ(emailCell(reminder, "sent"), emailCell(reminder, "generated"));
+        }
+    }
+    EXPECT_EQ(attempts, (std::vector<int>{1, 3, 7, 15}));
+    EXPECT_EQ(emailCell(fullAlarm, "count").toInt(), 0);
+    EXPECT_EQ(emailCell(fullAlarm, "servercode").toInt(), 452);
+    EXPECT_EQ(emailCell(fullExit, "count").toInt(), 0);
+
+    // Taken at last, and the later one follows on the next tick.
+    ScriptedClient* client = tickUntilHandedOver(11);
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(client->messages.last().textBody(), "alarm");
+    client->reportMessageTaken();
+    client->reportSent();
+    EXPECT_EQ(emailCell(fullAlarm, "wassent").toInt(), 1);
+    engine->TimerEvent();
+    ASSERT_NE(busyClient(), nullptr);
+    EXPECT_EQ(busyClient()->messages.last().textBody(), "exit");
+    EXPECT_EQ(busyClient()->messages.last().envelopeRecipients(), QStringList{"full@x.com"});
+    busyClient()->reportSent();
+    EXPECT_EQ(emailCell(fullExit, "wassent").toInt(), 1);
+}
+
+// Its rows end given up once older than the mode-change time, by the rule for rows found at
+// start-up. A row that waited behind another is tried first, old as it may be: it never had
+// its turn.
+TEST_F(MailPumpTest, RowsOfAnAddressThatNeverTakesTheMessageEndGivenUpOnceOld) {
+    station.modeChangeMinutes = 2;
+    const QString full = "4.2.2 <full@x.com>: Mailbox full";
+    const qint64 alarm = queueRow("a@x.com,full@x.com", "alarm", now());
+    engine->SendNextMessage();
+    ASSERT_NE(busyClient(), nullptr);
+    busyClient()->reportRecipientRefused("full@x.com", 452, full);
+    busyClient()->reportMessageTaken();
+    busyClient()->reportSent();
+    const qint64 exit = queueRow("a@x.com,full@x.com", "exit", now());
+    engine->SendNextMessage();
+    ASSERT_NE(busyClient(), nullptr);
+    busyClient()->reportSent();
+    const qint64 fullAlarm = alarm + 1;
+    const qint64 fullExit = exit + 1;
+    ASSERT_EQ(emailCell(fullExit, "recipient").toString(), "full@x.com");
+
+    std::vector<std::pair<int, QString>> attempts;
+    for (int n = 1; n <= 20; ++n) {
+        tick();
+        if (ScriptedClient* client = busyClient()) {
+            attempts.emplace_back(n, client->messages.last().textBody());
+            client->reportRecipientRefused("full@x.com", 452, full);
+            client->reportTemporaryServerError(452, full);
+        }
+    }
+    // Old from the thirteenth tick on (more than two minutes before it).
+    EXPECT_EQ(attempts,
+              (std::vector<std::pair<int, QString>>{{1, "alarm"}, {3, "alarm"}, {7, "alarm"}, {13, "exit"}}));
+    const QString note = "EMail not sent.  Old message time limit was 2024-06-03 12:00:";
+    EXPECT_EQ(emailCell(fullAlarm, "count").toInt(), 5);
+    EXPECT_EQ(emailCell(fullAlarm, "servermessage").toString(), note + "10");
+    EXPECT_EQ(emailCell(fullExit, "count").toInt(), 5);
+    EXPECT_EQ(emailCell(fullExit, "servermessage").toString(), note + "20");
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM t_email WHERE wassent = 0 AND count = 0").toInt(), 0);
+}
+
+// The server goes away while the queue is still long: the rows queued while it could be
+// reached waited for other rows, not for it, and are tried however old; only rows queued
+// since wait to be given up.
+TEST_F(MailPumpTest, RowsQueuedBeforeAnOutageAreTriedHoweverOld) {
+    station.modeChangeMinutes = 2;
+    constexpr int kRows = 15;
+    for (int i = 1; i <= kRows; ++i)
+        queueRow(QString("r%1@x.com").arg(i), "b", now());
+    engine->SendNextMessage();
+    ASSERT_NE(busyClient(), nullptr);
+    busyClient()->reportSent();
+    for (int n = 1; n < kRows - 1; ++n) {
+        tick();
+        ASSERT_NE(busyClient(), nullptr) << n;
+        if (n < kRows - 2)
+            busyClient()->reportSent();
+        else
+            busyClient()->reportConnectionFailed(kCouldNotConnectCode);
+    }
+    ASSERT_EQ(emailCell(kRows - 1, "count").toInt(), 0);
+
+    tick();
+    ASSERT_NE(busyClient(), nullptr);
+    EXPECT_EQ(busyClient()->messages.last().bcc(), QStringList{QString("r%1@x.com").arg(kRows - 1)});
+    busyClient()->reportSent();
+    engine->TimerEvent();
+    ASSERT_NE(busyClient(), nullptr);
+    busyClient()->reportSent();
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM t_email WHERE wassent = 1").toInt(), kRows);
 }
 
 // The server took none of the intended addresses: the station's own address in the envelope is
@@ -629,6 +789,32 @@ TEST_F(MailPumpTest, NothingRunsWithoutAStation) {
     engine->setOMain(nullptr);
     engine->TimerEvent();
     EXPECT_EQ(busyClient(), nullptr);
+}
+
+// Held, the e-mail settings cost nothing: the ticks and the checks of the setup open no
+// password, which may be megabytes long; a send opens it once, for its login.
+TEST_F(MailPumpTest, OnlyALoginOpensThePassword) {
+    const QString password(100000, u'p');
+    auto setup = gDataFile::clsT_Setup::Get();
+    setup->bEMailAuthenticationRequired = true;
+    setup->sEMailUserName = "station";
+    setup->sEMailPassword = password;
+    setup->Save();
+    addRecipient("a@x.com", false, false, false, 1);
+    engine->Initialize();
+    const qint64 before = gDataFile::SecretProtector::OpenCount();
+
+    for (int n = 0; n < 50; ++n) {
+        tick();
+        EXPECT_TRUE(engine->IsServerSetup());
+        EXPECT_TRUE(engine->ValidateSettings());
+    }
+    EXPECT_EQ(gDataFile::SecretProtector::OpenCount(), before);
+
+    engine->AddAlarmStateMessage("a@x.com", 1, 0);
+    ASSERT_NE(busyClient(), nullptr);
+    EXPECT_EQ(busyClient()->lastSettings.password, password);
+    EXPECT_EQ(gDataFile::SecretProtector::OpenCount(), before + 1);
 }
 
 // ---- the setup checks ----

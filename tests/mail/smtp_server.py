@@ -29,6 +29,8 @@ def parse_arguments():
     parser.add_argument("--refuse-rcpt", action="append", default=[])
     parser.add_argument("--defer-rcpt", action="append", default=[],
                         help="answer RCPT of this address with 451, every time")
+    parser.add_argument("--full-rcpt", action="append", default=[],
+                        help="answer RCPT of this address with 452 (mailbox full), every time")
     parser.add_argument("--defer-rcpt-times", action="append", default=[],
                         help="ADDRESS=N: answer the first N RCPTs of this address with 451")
     parser.add_argument("--refuse-data", action="store_true")
@@ -111,6 +113,9 @@ class Handler:
         if address in self.options.defer_rcpt:
             self.recorder.write({"event": "deferred", "step": "rcpt", "address": address})
             return "451 4.2.1 <%s>: Mailbox busy, try again later" % address
+        if address in self.options.full_rcpt:
+            self.recorder.write({"event": "deferred", "step": "rcpt", "address": address})
+            return "452 4.2.2 <%s>: Mailbox full, try again later" % address
         if address in self.options.refuse_rcpt:
             self.recorder.write({"event": "rcpt refused", "address": address})
             return "550 5.1.1 <%s>: Recipient address rejected" % address

@@ -4,9 +4,9 @@
 #include "datafile/gDataFile.h"
 #include "prefs/PreferenceKeys.h"
 #include "prefs/Preferences.h"
+#include "support/HandWrittenPreferences.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -455,16 +455,6 @@ struct StoredPortKindCase {
     const char* logged; // empty: nothing logged
 };
 
-// The key as a preferences file edited by hand holds it, loaded as at start-up.
-void storeInFile(const QString& key, const QByteArray& element) {
-    QFile file(Preferences::GetPreferenceFile());
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?><TransportableItem><dictionary><item><key>" +
-               key.toUtf8() + "</key>" + element + "</item></dictionary></TransportableItem>");
-    file.close();
-    Preferences::Load();
-}
-
 void PrintTo(const StoredPortKindCase& c, std::ostream* os) {
     *os << c.name;
 }
@@ -508,19 +498,46 @@ INSTANTIATE_TEST_SUITE_P(
                            0, 0,
                            "The port \"70 01\" stored for %1 is outside 1 to 65535; no connection is made"},
         StoredPortKindCase{"damaged_integer_without_default",
-                           [](const QString& k) { storeInFile(k, "<integer>abc</integer>"); }, 0, 0,
+                           [](const QString& k) { loadHandWrittenPreference(k, "<integer>abc</integer>"); },
+                           0, 0,
                            "The port \"abc\" stored for %1 is outside 1 to 65535; no connection is made"},
         StoredPortKindCase{"damaged_integer_with_default",
-                           [](const QString& k) { storeInFile(k, "<integer>abc</integer>"); }, 6784, 6784,
+                           [](const QString& k) { loadHandWrittenPreference(k, "<integer>abc</integer>"); },
+                           6784, 6784,
                            "The port \"abc\" stored for %1 is outside 1 to 65535; port 6784 is used"},
         StoredPortKindCase{"empty_integer_without_default",
-                           [](const QString& k) { storeInFile(k, "<integer></integer>"); }, 0, 0,
-                           "The port \"\" stored for %1 is outside 1 to 65535; no connection is made"},
+                           [](const QString& k) { loadHandWrittenPreference(k, "<integer></integer>"); }, 0,
+                           0, "The port \"\" stored for %1 is outside 1 to 65535; no connection is made"},
         StoredPortKindCase{"wide_integer_in_the_file",
-                           [](const QString& k) { storeInFile(k, "<integer>70000</integer>"); }, 0, 0,
-                           "The port 70000 stored for %1 is outside 1 to 65535; no connection is made"},
+                           [](const QString& k) { loadHandWrittenPreference(k, "<integer>70000</integer>"); },
+                           0, 0, "The port 70000 stored for %1 is outside 1 to 65535; no connection is made"},
+        // A number followed by more is no number, whatever it starts with.
+        StoredPortKindCase{"number_then_letters_with_default",
+                           [](const QString& k) { loadHandWrittenPreference(k, "<integer>12x</integer>"); },
+                           6784, 6784,
+                           "The port \"12x\" stored for %1 is outside 1 to 65535; port 6784 is used"},
+        StoredPortKindCase{"number_then_letters_without_default",
+                           [](const QString& k) { loadHandWrittenPreference(k, "<integer>7001x</integer>"); },
+                           0, 0,
+                           "The port \"7001x\" stored for %1 is outside 1 to 65535; no connection is made"},
+        StoredPortKindCase{
+            "fraction_in_the_file",
+            [](const QString& k) { loadHandWrittenPreference(k, "<integer>7001.5</integer>"); }, 0, 0,
+            "The port \"7001.5\" stored for %1 is outside 1 to 65535; no connection is made"},
+        StoredPortKindCase{"exponent_in_the_file",
+                           [](const QString& k) { loadHandWrittenPreference(k, "<integer>7e3</integer>"); },
+                           6784, 6784,
+                           "The port \"7e3\" stored for %1 is outside 1 to 65535; port 6784 is used"},
+        StoredPortKindCase{
+            "blanks_around_a_good_integer",
+            [](const QString& k) { loadHandWrittenPreference(k, "<integer>\n  7001 \n</integer>"); }, 0, 7001,
+            ""},
+        StoredPortKindCase{"signed_good_integer",
+                           [](const QString& k) { loadHandWrittenPreference(k, "<integer>+7001</integer>"); },
+                           0, 7001, ""},
         StoredPortKindCase{"good_integer_in_the_file",
-                           [](const QString& k) { storeInFile(k, "<integer>7001</integer>"); }, 0, 7001, ""},
+                           [](const QString& k) { loadHandWrittenPreference(k, "<integer>7001</integer>"); },
+                           0, 7001, ""},
         StoredPortKindCase{"missing_with_default", [](const QString&) {}, 6784, 6784, ""},
         StoredPortKindCase{"missing_without_default", [](const QString&) {}, 0, 0,
                            "No port is stored for %1; no connection is made"},

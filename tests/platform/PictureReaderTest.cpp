@@ -101,7 +101,24 @@ TEST(PictureReader, VectorOnlyOrBrokenDataGivesNothing) {
 }
 
 TEST(PictureReader, RefusesPicturesBeyondTheMemoryLimit) {
-    // A bitmap header that declares 20000 x 20000 pixels of 32 bits: 1.6 GB, over the limit.
+    EXPECT_EQ(PictureReader::kAllocationLimitBytes, 128LL * 1024 * 1024);
+    // A sound picture of 8192 x 8193 pixels would take just over 128 MB: refused with its
+    // size before a pixel is decoded, never passed over as bad data.
+    QImage bits(8192, 8193, QImage::Format_Mono);
+    bits.fill(1);
+    const QByteArray png = encoded(bits, "PNG");
+    EXPECT_EQ(PictureReader().measure(png), QSize(8192, 8193));
+    try {
+        PictureReader().read(png);
+        ADD_FAILURE() << "no refusal";
+    } catch (const PictureMemoryError& error) {
+        EXPECT_EQ(error.size(), QSize(8192, 8193));
+        EXPECT_EQ(error.message(), QStringLiteral("A picture of 8192 × 8193 pixels was refused: one picture may "
+                                                  "take 128 MB of memory at most"));
+    }
+
+    // A bitmap header that declares 20000 x 20000 pixels of 32 bits (1.6 GB) and holds none:
+    // its claim is measured for the budget to judge, and its data gives nothing.
     QByteArray header;
     putLe32(header, 40);
     putLe32(header, 20000);
@@ -110,8 +127,8 @@ TEST(PictureReader, RefusesPicturesBeyondTheMemoryLimit) {
     putLe16(header, 32);
     header.append(24, '\0');
     header.append(64, '\0');
+    EXPECT_EQ(PictureReader().measure(header), QSize(20000, 20000));
     EXPECT_TRUE(PictureReader::decodeDib(header).isNull());
-    EXPECT_EQ(PictureReader::kAllocationLimitBytes, 128LL * 1024 * 1024);
 }
 
 // A Windows metafile whose bitmap records hold the bitmaps, in order.

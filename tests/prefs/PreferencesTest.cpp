@@ -1,8 +1,10 @@
 #include "PrefsFixture.h"
 
 #include "prefs/PreferenceKeys.h"
+#include "support/HandWrittenPreferences.h"
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -33,6 +35,40 @@ TEST_F(PreferencesTest, SettersStoreAndReplaceWhateverTheKeyHeld) {
     Preferences::setDoubleValue(QStringLiteral("d"), 2.7);
     EXPECT_EQ(Preferences::DoubleValue(QStringLiteral("d"), 0), 2.7);
     EXPECT_EQ(Preferences::IntegerValue(QStringLiteral("d"), -1), -1);
+}
+
+// What the file spelled decides, not what its start reads as: "12x" reads as 12 yet is no
+// number anyone chose. A value set since is whole whatever the file held.
+TEST_F(PreferencesTest, AWholeIntegerIsOneTheFileSpelledWhollyAsANumber) {
+    const struct {
+        const char* element;
+        std::optional<qint64> whole;
+    } cases[] = {
+        {"<integer>7001</integer>", 7001},
+        {"<integer>-5</integer>", -5},
+        {"<integer>+7001</integer>", 7001},
+        {"<integer>\n\t7001 \n</integer>", 7001},
+        {"<integer>007001</integer>", 7001},
+        {"<integer>12x</integer>", std::nullopt},
+        {"<integer>12.5</integer>", std::nullopt},
+        {"<integer>12.0</integer>", std::nullopt},
+        {"<integer>1e3</integer>", std::nullopt},
+        {"<integer>1 2</integer>", std::nullopt},
+        {"<integer>+-5</integer>", std::nullopt},
+        {"<integer>-</integer>", std::nullopt},
+        {"<integer>abc</integer>", std::nullopt},
+        {"<integer></integer>", std::nullopt},
+        {"<string>7001</string>", std::nullopt},
+    };
+    const QString key = QStringLiteral("Port");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.element);
+        loadHandWrittenPreference(key, c.element);
+        EXPECT_EQ(Preferences::WholeIntegerValue(key), c.whole);
+    }
+    Preferences::setIntegerValue(key, 7002);
+    EXPECT_EQ(Preferences::WholeIntegerValue(key), 7002);
+    EXPECT_EQ(Preferences::WholeIntegerValue(QStringLiteral("never set")), std::nullopt);
 }
 
 TEST_F(PreferencesTest, RemoveDropsTheKey) {

@@ -71,8 +71,18 @@ TEST_F(cReport_EMailLogTest, SendingResultsReadAsTheUserExpects) {
         {{.code = qint64(-7), .wassent = qint64(0)}, QStringLiteral("NOT SENT\r\nServer Error Code: -7")},
         {{.message = QStringLiteral("refused"), .wassent = qint64(0)}, QStringLiteral("NOT SENT\r\nrefused")},
         {{}, QStringLiteral("Sent ")},
-        {{.sent = QStringLiteral("2024-07-03 10:01:00"), .code = qint64(550), .message = QStringLiteral("x")},
-         QStringLiteral("Sent ") + sentAt},
+        {{.sent = QStringLiteral("2024-07-03 10:01:00")}, QStringLiteral("Sent ") + sentAt},
+        // A sent message that did not reach every address says so; the code stays in the note.
+        {{.sent = QStringLiteral("2024-07-03 10:01:00"),
+          .code = qint64(550),
+          .message = QStringLiteral("Refused by the server: b@x (550 5.1.1 No such user)")},
+         QStringLiteral("Sent ") + sentAt +
+             QStringLiteral("\r\nRefused by the server: b@x (550 5.1.1 No such user)")},
+        {{.message = QStringLiteral("Asked to try again later, queued again as Record ID 3: b@x (452 4.2.2 "
+                                    "Mailbox full)")},
+         QStringLiteral(
+             "Sent \r\nAsked to try again later, queued again as Record ID 3: b@x (452 4.2.2 Mailbox "
+             "full)")},
     };
     std::vector<Mail> mails;
     for (const Case& c : cases)

@@ -1,12 +1,14 @@
 // From a typed key to the repaint that shows it, beside QTextEdit, as a person at the
 // keyboard waits for it: the same 2,150 paragraphs of ordinary text (sentences of common
-// words, 40 to 140 words each) in Arial 14, each in a shown 640 x 400 window. The control
-// is set up as the demo has it: edit view, both host scroll bars, the forwarding host
-// (typing: insertText, which composes and draws at once) and, with `spelling` 1, spelling
-// checked while typing against the en_US dictionary; the QTextEdit has no spelling. A key
-// press and its release are sent through the application to the widget, then events are
-// processed until the widget has painted (the control, or the QTextEdit's viewport): the
-// time of that is one key's. What the key leaves for later runs before the next key, untimed.
+// words, 40 to 140 words each) in Arial of 14 pixels on both sides, each in a shown
+// 640 x 400 window. The control is set up as the demo has it: edit view, both host scroll
+// bars, the forwarding host (typing: insertText, which composes and draws at once) and, with
+// `spelling` 1, spelling checked while typing against the en_US dictionary; the QTextEdit
+// has no spelling. A key press and its release are sent through the application to the
+// widget, then events are processed until the widget's repaint has ended (the control's, or
+// the QTextEdit viewport's: the clock stops when the paint event has been handled, its
+// drawing included, whichever widget draws in it): the time of that is one key's. What the
+// key leaves for later runs before the next key, untimed.
 //
 // BM_KeyToRepaintBesideQt: the caret at the start of the first paragraph (`place` 0) or
 // at the end of the last (1), scrolled into view; 200 keys typed into each widget in turn,
@@ -46,7 +48,7 @@ constexpr int kParagraphs = 2150;
 constexpr int kKeys = 200;
 constexpr int kWindowWidth = 640;
 constexpr int kWindowHeight = 400;
-constexpr int kFontSize = 14;
+constexpr int kFontSize = 14; // pixels
 // A paint that has not come within this is taken as never coming.
 constexpr qint64 kPaintWaitMs = 5000;
 const QString kTyped = QStringLiteral("strike reported near the mill ");
@@ -80,18 +82,30 @@ QStringList ordinaryParagraphs() {
     return paragraphs;
 }
 
-// Counts the paints a widget receives.
+// Counts the repaints a widget has ended and keeps when the last one did. A filter sees an
+// event before the widget handles it: the paint is handed on from here (through the
+// widget's other filters, as a QTextEdit's viewport paints through its scroll area's), so
+// that its end is seen too.
 class PaintCounter : public QObject {
 public:
     explicit PaintCounter(QWidget* watched) { watched->installEventFilter(this); }
     qint64 count = 0;
+    std::chrono::steady_clock::time_point lastEnded;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
-        if (e->type() == QEvent::Paint)
-            ++count;
-        return QObject::eventFilter(watched, e);
+        if (e->type() != QEvent::Paint || handingOn)
+            return QObject::eventFilter(watched, e);
+        handingOn = true;
+        QCoreApplication::sendEvent(watched, e);
+        handingOn = false;
+        lastEnded = std::chrono::steady_clock::now();
+        ++count;
+        return true;
     }
+
+private:
+    bool handingOn = false;
 };
 
 void showAndSettle(QWidget& window) {
@@ -101,8 +115,8 @@ void showAndSettle(QWidget& window) {
     QApplication::processEvents();
 }
 
-// One key sent to the widget, and the events run until it has painted; the seconds, or a
-// negative number when no paint came.
+// One key sent to the widget, and the events run until its repaint has ended; the seconds,
+// or a negative number when no paint came.
 [[gnu::noinline]] double keyToRepaint(QWidget& target, PaintCounter& paints, QChar character) {
     const Qt::Key key = character == QLatin1Char(' ') ? Qt::Key_Space
                                                         : Qt::Key(Qt::Key_A + (character.toLower().unicode() - 'a'));
@@ -119,7 +133,7 @@ void showAndSettle(QWidget& window) {
             return -1;
         QApplication::processEvents(QEventLoop::AllEvents);
     }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return std::chrono::duration<double>(paints.lastEnded - start).count();
 }
 
 // What a key left for later (a second paint, a deferred layout) is run untimed, so that it
@@ -178,8 +192,9 @@ struct PlainEditor {
         layout->setContentsMargins(0, 0, 0, 0);
         edit = new QTextEdit(&window);
         layout->addWidget(edit);
+        // In pixels, as the control's size is at its scale 1: 14 points would be 19 pixels.
         QFont font(QStringLiteral("Arial"));
-        font.setPointSize(kFontSize);
+        font.setPixelSize(kFontSize);
         edit->setFont(font);
         edit->setPlainText(paragraphs.join(QLatin1Char('\n')));
         showAndSettle(window);

@@ -3,9 +3,14 @@
 #include "app/controls/winTimeoutDialog.h"
 #include "platform/gui/QtDialogService.h"
 
-QtDialogService& installQtDialogService() {
+#include <utility>
+
+QtDialogService& installQtDialogService(std::function<QWidget*()> noticeOwner) {
+    static std::function<QWidget*()> owner;
+    owner = std::move(noticeOwner);
     static QtDialogService service([](const QString& header, const QString& message, int seconds) {
-        new winTimeoutDialog(header, message, seconds); // owns itself: deleted when it closes
+        // Owns itself: deleted when it closes.
+        new winTimeoutDialog(header, message, seconds, owner ? owner() : nullptr);
     });
     DialogService::install(&service);
     return service;

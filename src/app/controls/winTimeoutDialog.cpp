@@ -2,6 +2,7 @@
 
 #include "app/controls/ApplicationIconCanvas.h"
 #include "app/controls/EventGuard.h"
+#include "platform/gui/PlatformWindow.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -26,7 +27,7 @@ QLabel* selectableLabel(const QRect& geometry, QWidget* parent) {
 }
 } // namespace
 
-winTimeoutDialog::winTimeoutDialog(const QString& header, const QString& message, int seconds)
+winTimeoutDialog::winTimeoutDialog(const QString& header, const QString& message, int seconds, QWidget* owner)
     : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       mCanvas(new ApplicationIconCanvas(this)), mHeader(selectableLabel(QRect(100, 14, 367, 30), this)),
       mMessage(selectableLabel(QRect(100, 46, 367, 134), this)), mOK(new QPushButton(this)),
@@ -60,12 +61,16 @@ winTimeoutDialog::winTimeoutDialog(const QString& header, const QString& message
     mTimer->setInterval(int(milliseconds));
     mTimer->setSingleShot(true);
     mTimer->start();
-    show();
-    // Only a shown window knows the size of its frame, which is what the centre is of.
-    centreOnMainScreen();
+    PlatformWindow::showAbove(this, owner);
 }
 
 winTimeoutDialog::~winTimeoutDialog() = default;
+
+void winTimeoutDialog::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Only a window being shown knows the size of its frame, which is what the centre is of.
+    centreOnMainScreen();
+}
 
 void winTimeoutDialog::pbOK_Action() {
     close();

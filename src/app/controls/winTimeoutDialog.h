@@ -18,7 +18,9 @@ public:
     static constexpr int kWidth = 487;
     static constexpr int kHeight = 225;
 
-    winTimeoutDialog(const QString& header, const QString& message, int seconds);
+    // Shown over `owner` (the main window), which keeps the keyboard: an owner still being
+    // built is waited for, so the box never opens underneath it.
+    winTimeoutDialog(const QString& header, const QString& message, int seconds, QWidget* owner = nullptr);
     ~winTimeoutDialog() override;
 
     ApplicationIconCanvas* Canvas1() const { return mCanvas; }
@@ -26,6 +28,9 @@ public:
     QLabel* stMsg() const { return mMessage; }
     QPushButton* pbOK() const { return mOK; }
     QTimer* Timer1() const { return mTimer; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void pbOK_Action();

@@ -173,7 +173,7 @@ void App::ShowHelp() {
 
 bool App::IsSetupValid() {
     if (Preferences::IntegerValue(QStringLiteral("ConnectionMethod"), 0) == kConnectionTunnel) {
-        return Preferences::IntegerValue(QStringLiteral("TunnelPort"), 0) != 0 &&
+        return Preferences::WholeIntegerValue(QStringLiteral("TunnelPort")).value_or(0) != 0 &&
                !Preferences::StringValue(QStringLiteral("TunnelAddress"), QString()).isEmpty();
     }
     const QString portName = Preferences::StringValue(QStringLiteral("SerialPortName"), QString());

@@ -11,6 +11,7 @@
 
 FulgaraApplication::FulgaraApplication(int& argc, char** argv) : QApplication(argc, argv) {
     PlatformWindow::activateWindowsAsTheyOpen();
+    PlatformWindow::handOnKeyboardAsWindowsClose();
 }
 
 bool FulgaraApplication::notify(QObject* receiver, QEvent* event) {

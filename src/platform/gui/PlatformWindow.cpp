@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QSet>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -82,31 +84,213 @@ void activate(QWidget& window) {
     }
 }
 
-class OpeningWindowActivator final : public QObject {
+// The windows that opened or were activated, the latest first: Qt keeps no stacking order of
+// its own, and under a window manager that raises what it activates this is that order.
+QList<QPointer<QWidget>>& activationOrder() {
+    static QList<QPointer<QWidget>> order;
+    return order;
+}
+
+void noteInFront(QWidget* window) {
+    QList<QPointer<QWidget>>& order = activationOrder();
+    order.removeIf([window](const QPointer<QWidget>& known) { return known.isNull() || known == window; });
+    order.prepend(window);
+}
+
+// A window never seen active ranks behind those that were, unless the window system says
+// it has the keyboard now.
+qsizetype activationRank(const QWidget* window) {
+    const QList<QPointer<QWidget>>& order = activationOrder();
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        if (order[i] == window)
+            return i;
+    }
+    return window == QApplication::activeWindow() ? order.size() : order.size() + 1;
+}
+
+QWidget* latestActivated(const QList<QWidget*>& windows) {
+    return *std::min_element(windows.cbegin(), windows.cend(), [](const QWidget* a, const QWidget* b) {
+        return activationRank(a) < activationRank(b);
+    });
+}
+
+QWidget* widgetOf(const QWindow* handle) {
+    if (!handle)
+        return nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->windowHandle() == handle)
+            return window;
+    }
+    return nullptr;
+}
+
+// The window that `window` stands over: its parent's, or the one it was made transient for.
+QWidget* transientParentOf(const QWidget& window) {
+    if (const QWidget* parent = window.parentWidget())
+        return parent->window();
+    const QWindow* handle = window.windowHandle();
+    return widgetOf(handle ? handle->transientParent() : nullptr);
+}
+
+// The windows whose keyboard hand-over is queued; a closing window meets both the filter and
+// its own close handling.
+QSet<const QWidget*>& handOversDue() {
+    static QSet<const QWidget*> due;
+    return due;
+}
+
+class WindowWatcher final : public QObject {
 public:
     using QObject::QObject;
 
+    bool activateOnOpen = false;
+    bool handOnAtClose = false;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        // A spontaneous show is the window system bringing a window back (from the
-        // minimized state); it activates that window itself if it means to.
-        if (event->type() == QEvent::Show && !event->spontaneous() && watched->isWidgetType()) {
-            auto* widget = static_cast<QWidget*>(watched);
-            if (widget->isWindow() && opensActive(*widget))
-                activate(*widget);
+        const QEvent::Type type = event->type();
+        if (type != QEvent::Show && type != QEvent::WindowActivate && type != QEvent::Close &&
+            type != QEvent::Hide)
+            return QObject::eventFilter(watched, event);
+        if (!watched->isWidgetType() || !static_cast<QWidget*>(watched)->isWindow())
+            return QObject::eventFilter(watched, event);
+        auto* window = static_cast<QWidget*>(watched);
+        switch (type) {
+        case QEvent::Show:
+            // A spontaneous show is the window system bringing a window back (from the
+            // minimized state); it activates that window itself if it means to.
+            if (!event->spontaneous() && opensActive(*window)) {
+                noteInFront(window);
+                if (activateOnOpen)
+                    activate(*window);
+            }
+            break;
+        case QEvent::WindowActivate:
+            noteInFront(window);
+            break;
+        default:
+            // A spontaneous hide is the window being minimized, where the window system
+            // chooses.
+            if (handOnAtClose && !event->spontaneous())
+                PlatformWindow::handOnKeyboardFrom(window);
+            break;
         }
         return QObject::eventFilter(watched, event);
     }
 };
+
+WindowWatcher* windowWatcher() {
+    static QPointer<WindowWatcher> installed;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return nullptr;
+    if (!installed) {
+        installed = new WindowWatcher(app);
+        app->installEventFilter(installed);
+    }
+    return installed;
+}
+
+// Shows a window over its owner once the owner's own show has gone to the window system.
+class ShowAfterOwner final : public QObject {
+public:
+    ShowAfterOwner(QWidget* window, QWidget* owner) : QObject(window), mWindow(window), mOwner(owner) {
+        owner->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == mOwner && event->type() == QEvent::Show) {
+            mOwner->removeEventFilter(this);
+            // The owner is mapped right after its show event: queued behind that.
+            QTimer::singleShot(0, this, [this] {
+                if (mWindow && mOwner && mOwner->isVisible())
+                    PlatformWindow::showAbove(mWindow, mOwner);
+                deleteLater();
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QWidget> mWindow;
+    QPointer<QWidget> mOwner;
+};
 } // namespace
 
 void PlatformWindow::activateWindowsAsTheyOpen() {
-    static QPointer<OpeningWindowActivator> installed;
+    if (WindowWatcher* watcher = windowWatcher())
+        watcher->activateOnOpen = true;
+}
+
+void PlatformWindow::handOnKeyboardAsWindowsClose() {
+    if (WindowWatcher* watcher = windowWatcher())
+        watcher->handOnAtClose = true;
+}
+
+QWidget* PlatformWindow::windowInFront(const QWidget* leaving) {
+    QList<QWidget*> shown;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != leaving && window->isVisible() && !window->isMinimized() && opensActive(*window))
+            shown.append(window);
+    }
+    if (shown.isEmpty())
+        return nullptr;
+    QWidget* front = latestActivated(shown);
+    // One level of transients a step: there are no more levels than windows.
+    for (qsizetype level = 0; level < shown.size(); ++level) {
+        QList<QWidget*> over;
+        for (QWidget* window : std::as_const(shown)) {
+            if (transientParentOf(*window) == front)
+                over.append(window);
+        }
+        if (over.isEmpty())
+            break;
+        front = latestActivated(over);
+    }
+    return front;
+}
+
+void PlatformWindow::handOnKeyboardFrom(QWidget* leaving) {
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app || installed)
+    if (!leaving || !app)
         return;
-    installed = new OpeningWindowActivator(app);
-    app->installEventFilter(installed);
+    leaving = leaving->window();
+    // Qt learns of the window system's new choice only after the window has gone: a holder
+    // that is no longer shown is one that just closed.
+    const QWidget* holder = QApplication::activeWindow();
+    const bool hasKeyboard = holder == leaving || (holder && !holder->isVisible());
+    if (!hasKeyboard || handOversDue().contains(leaving))
+        return;
+    handOversDue().insert(leaving);
+    // After the window has gone from the screen, when the window system has made its own
+    // choice: this one overrides it.
+    QTimer::singleShot(0, app, [leaving, gone = QPointer<QWidget>(leaving)] {
+        handOversDue().remove(leaving);
+        if (gone && gone->isVisible())
+            return;
+        if (QWidget* front = windowInFront(gone.data()))
+            bringToFront(front);
+    });
+}
+
+void PlatformWindow::showAbove(QWidget* window, QWidget* owner) {
+    if (!window)
+        return;
+    owner = owner ? owner->window() : nullptr;
+    if (!owner || owner == window) {
+        window->show();
+        return;
+    }
+    if (!owner->isVisible() || !owner->windowHandle()) {
+        new ShowAfterOwner(window, owner);
+        return;
+    }
+    // The window system reads the link as the window is mapped.
+    window->winId();
+    if (QWindow* handle = window->windowHandle())
+        handle->setTransientParent(owner->windowHandle());
+    window->show();
 }
 
 void PlatformWindow::centreOver(QWidget* window, const QWidget* over) {

@@ -1,5 +1,7 @@
 #include "platform/pdf/PdfLibrary.h"
 
+#include "platform/pdf/PendingFile.h"
+
 #include <QByteArrayView>
 #include <QFileInfo>
 #include <QIODevice>
@@ -138,9 +140,7 @@ void PdfLibrary::discard() {
     mPainter.reset();
     mWriter.reset();
     mSink.reset();
-    if (mFile)
-        mFile->cancelWriting();
-    mFile.reset(); // an uncommitted QSaveFile removes its temporary file
+    mFile.reset(); // what was written goes with it
     mPageOpen = false;
 }
 
@@ -158,10 +158,10 @@ void PdfLibrary::CreateNewPDF(const QString& path) {
     mCurrentFont = -1;
     if (path.isEmpty())
         fail(QStringLiteral("No file name"));
-    mFile = std::make_unique<QSaveFile>(path);
-    if (!mFile->open(QIODevice::WriteOnly))
-        fail(mFile->errorString());
-    mSink = std::make_unique<Sink>(*this, *mFile);
+    mFile = std::make_unique<PendingFile>(path);
+    if (QString reason; !mFile->open(reason))
+        fail(reason);
+    mSink = std::make_unique<Sink>(*this, mFile->device());
     mWriter = std::make_unique<QPdfWriter>(mSink.get());
     mWriter->setResolution(72);
     mWriter->setCreator(QStringLiteral("Fulgara Simulator"));
@@ -223,8 +223,8 @@ void PdfLibrary::CloseFile() {
     mWriter.reset();
     if (mSink->failed())
         fail(mSink->reason());
-    if (!mFile->commit())
-        fail(mFile->errorString());
+    if (QString reason; !mFile->commit(reason))
+        fail(reason);
     mSink.reset();
     mFile.reset();
     mPainter.reset();

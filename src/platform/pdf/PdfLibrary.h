@@ -14,6 +14,7 @@
 #include <optional>
 #include <stdexcept>
 
+class PendingFile;
 class QByteArrayView;
 class QPainter;
 class QPdfWriter;
@@ -140,7 +141,7 @@ private:
     QList<PdfLine> layOut(const QList<PdfLayoutRun>& runs, double width) const;
 
     QString mPath;
-    std::unique_ptr<QSaveFile> mFile;
+    std::unique_ptr<PendingFile> mFile;
     std::unique_ptr<Sink> mSink;
     std::unique_ptr<QPdfWriter> mWriter;
     std::unique_ptr<QPainter> mPainter;

@@ -6,6 +6,7 @@
 #include "platform/DesktopServices.h"
 #include "platform/DialogService.h"
 #include "platform/print/OutsideDataFolderPrintDialog.h"
+#include "platform/print/PrintToFile.h"
 #include "platform/print/PrinterSetup.h"
 #include "reports/engine/model/Document.h"
 #include "reports/engine/model/Page.h"
@@ -97,6 +98,11 @@ void winReport::ThreadPrint_Run(PXR_Thread& thread, const DocumentPtr& doc, QPri
     const QRect paper = layout.fullRectPixels(dpi);
     const QRect printable = layout.paintRectPixels(dpi);
 
+    // Before the painter: a job that ends early closes its file before the file goes.
+    PrintToFile file(printer);
+    if (QString reason; !file.begin(reason))
+        throw RuntimeException(QStringLiteral("The printer \"%1\" could not start the job: %2")
+                                   .arg(printer.printerName(), reason));
     QPainter painter;
     if (!painter.begin(&printer))
         throw RuntimeException(
@@ -125,6 +131,9 @@ void winReport::ThreadPrint_Run(PXR_Thread& thread, const DocumentPtr& doc, QPri
     if (!painter.end())
         throw RuntimeException(
             QStringLiteral("The printer \"%1\" could not finish the job.").arg(printer.printerName()));
+    if (QString reason; !file.commit(reason))
+        throw RuntimeException(QStringLiteral("The printer \"%1\" could not finish the job: %2")
+                                   .arg(printer.printerName(), reason));
 }
 
 void winReport::ThreadPrint_HandleEvent(const QString& name) {

@@ -218,7 +218,7 @@ private:
     void CreateControls();
     void BindHandlers();
     void Event_Open();
-    // Brings the first main window forward, as the window closes.
+    // Gives the keyboard to the program's window in front, as the window closes.
     void Event_Close();
     // Keeps each control's distances to the edges it is anchored to.
     void PlaceControls(const QSize& size);

@@ -521,7 +521,7 @@ public:
     // A copy of the picture; nothing for a null one. `file` becomes its associated file.
     // Refused, with false and nothing changed, before a copy of its pixels exists, when the
     // control takes no pictures or the picture would take the document's pictures past
-    // their budget.
+    // their budget; refused too when no memory is found for its copy.
     bool insertPicture(const QImage& picture, const QString& file = {});
     void insertFTPicture(const std::shared_ptr<RXPicture>& picture);
     void insertObject(const std::shared_ptr<RXObject>& object);
@@ -681,6 +681,9 @@ public:
     // pictures keep within their budget with it. A refusal becomes the document's picture
     // refusal.
     bool admitsPicture(const QSize& size);
+    // A picture that could not be made becomes the document's picture refusal, `reason`
+    // saying why; false, for the insertion's answer.
+    bool refusePicture(const QString& reason);
     static constexpr qint64 kMaxDroppedFileBytes = 64LL * 1024 * 1024;
     // A drop at the target: a move only when this very control is Qt's source of the drag
     // and the data names it; anything else goes in as a copy. True when something changed.

@@ -32,6 +32,7 @@ std::shared_ptr<RichText::FileType>& sharedDropFileType() {
 // Qt's names for the drop kinds the control registers.
 const QString kDropTextType = QStringLiteral("text/plain");
 const QString kDropFileListType = QStringLiteral("text/uri-list");
+constexpr qint64 kDropReadPiece = 1024 * 1024;
 
 // A content drag names its source alone; a picture drag adds "/paragraph/offset".
 struct DragSource {
@@ -252,7 +253,16 @@ bool RichText::handleFolderDrop(const QString& path, const RXInsertionOffset& ta
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray bytes = file.read(kMaxDroppedFileBytes + 1);
+    // Read as far as the file goes, in pieces: one read of the most a drop takes would first
+    // allocate all of that, whatever the file holds.
+    QByteArray bytes;
+    bytes.reserve(qsizetype(std::min<qint64>(info.size(), kMaxDroppedFileBytes) + 1));
+    while (bytes.size() <= kMaxDroppedFileBytes) {
+        const QByteArray piece = file.read(std::min<qint64>(kMaxDroppedFileBytes + 1 - bytes.size(), kDropReadPiece));
+        if (piece.isEmpty())
+            break;
+        bytes += piece;
+    }
     file.close();
     if (bytes.size() > kMaxDroppedFileBytes)
         return false;
@@ -262,7 +272,12 @@ bool RichText::handleFolderDrop(const QString& path, const RXInsertionOffset& ta
     if (size.isValid()) {
         if (!admitsPicture(size))
             return false;
-        const QImage picture = PictureReader::standard().read(bytes);
+        QImage picture;
+        try {
+            picture = PictureReader::standard().read(bytes);
+        } catch (const PictureMemoryError& error) {
+            return refusePicture(error.message());
+        }
         if (!picture.isNull()) {
             document->deselectAll();
             setInsertionPoint(&target, true);
@@ -296,6 +311,12 @@ bool RichText::admitsPicture(const QSize& size) {
         return false;
     const RXPictureBudget pictures(*checked(doc.get(), "document"));
     return RXPictureBudget::take(size.width(), size.height());
+}
+
+bool RichText::refusePicture(const QString& reason) {
+    const RXPictureBudget pictures(*checked(doc.get(), "document"));
+    RXPictureBudget::refuse(reason);
+    return false;
 }
 
 bool RichText::handleDrop(const QMimeData& data, const QObject* source, const RXInsertionOffset& target) {
@@ -370,7 +391,12 @@ bool RichText::handleDrop(const QMimeData& data, const QObject* source, const RX
                 continue;
             if (!admitsPicture(size))
                 return false;
-            const QImage picture = PictureReader::decodeImageFile(bytes);
+            QImage picture;
+            try {
+                picture = PictureReader::decodeImageFile(bytes);
+            } catch (const PictureMemoryError& error) {
+                return refusePicture(error.message());
+            }
             if (!picture.isNull())
                 return insertAtTarget([&] { return insertPicture(picture); });
         }

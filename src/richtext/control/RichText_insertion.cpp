@@ -1,6 +1,7 @@
 #include "richtext/control/RichText.h"
 
 #include "core/RuntimeException.h"
+#include "platform/PictureReader.h"
 #include "richtext/control/UpdateHoldOff.h"
 #include "richtext/model/RXCustom.h"
 #include "richtext/model/RXDocument.h"
@@ -84,18 +85,23 @@ bool RichText::insertPicture(const QImage& picture, const QString& file) {
         admitted = RXPictureBudget::take(picture.width(), picture.height());
     }
     if (admitted) {
-        // The item keeps its own copy, never the caller's picture: opaque over white, as
-        // the item shows every picture, so that the item takes it as it is.
-        QImage copy(picture.size(), QImage::Format_RGB32);
-        copy.fill(Qt::white);
-        {
-            QPainter painter(&copy);
-            painter.drawImage(0, 0, picture);
+        try {
+            // The item keeps its own copy, never the caller's picture: opaque over white, as
+            // the item shows every picture, so that the item takes it as it is.
+            QImage copy(picture.size(), QImage::Format_RGB32);
+            PictureMemoryError::raiseIfNull(copy, picture.size());
+            copy.fill(Qt::white);
+            {
+                QPainter painter(&copy);
+                painter.drawImage(0, 0, picture);
+            }
+            auto item = std::make_shared<RXPicture>(this, copy, true, false);
+            item->associatedFolderItem = file;
+            document->insertPicture(item);
+            admitted = document->getPictureRefusal().isEmpty();
+        } catch (const PictureMemoryError& error) {
+            admitted = refusePicture(error.message());
         }
-        auto item = std::make_shared<RXPicture>(this, copy, true, false);
-        item->associatedFolderItem = file;
-        document->insertPicture(item);
-        admitted = document->getPictureRefusal().isEmpty();
     }
     raiseTextChanged();
     update(true, true);

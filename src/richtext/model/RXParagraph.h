@@ -229,6 +229,10 @@ public:
     // the first indent of a first line and the centring or right alignment, as the caret's
     // x counts them; 0 for a line that does not exist.
     double getLineTextStart(qint64 lineIndex, double scale);
+    // Where the room of a line begins right of the text area's left edge: the first line's a
+    // first indent away (left of the edge when the indent hangs), every other line's at the
+    // edge. A line wider than its room starts no further left than this.
+    double getLineRoomStart(qint64 lineIndex, double scale) const;
     // The offset within the line nearest to x (from the start of its text); 0 for a line
     // that does not exist.
     qint64 findOffsetInLine(qint64 lineIndex, qint64 x, double scale) const;

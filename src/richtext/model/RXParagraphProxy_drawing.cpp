@@ -108,14 +108,18 @@ void RXParagraphProxy::drawInsertionPoint(QPainter* g, double x, double y, doubl
     double ascent = 0.0;
     double descent = 0.0;
     paragraph.getInsertionPoint(lineStart, *caret, dx, dy, ascent, descent);
-    // A caret past either text edge (on blanks a line carries beyond the wrap width) stands
-    // at that edge.
-    const double left = x - 1.0;
+    qint64 lineIndex = 0;
+    qint64 unused = 0;
+    const RXInsertionOffset position = caret->getOffset();
+    paragraph.findLine(lineStart, position.offset, position.bias, lineIndex, unused);
+    // A caret past either edge of its line's room (on blanks a line carries beyond it) stands
+    // at that edge: on the left, the text edge, or where a first indent puts the first line.
+    const double roomStart = x - 1.0 + paragraph.getLineRoomStart(lineIndex, owner.getDisplayScale());
     x = x + dx - 1.0;
     if (x > right - 1.0)
         x = right - 1.0;
-    if (x < left)
-        x = left;
+    if (x < roomStart)
+        x = roomStart;
     y += dy;
     if (caret->getCaretState()) {
         // A one-pixel pen: the high-density branch never applies here.
@@ -129,10 +133,6 @@ void RXParagraphProxy::drawInsertionPoint(QPainter* g, double x, double y, doubl
         g->drawLine(QPoint(int(qint64(x)), int(qint64(y + descent))), QPoint(int(qint64(x)), int(qint64(y - ascent))));
         g->restore();
     }
-    qint64 lineIndex = 0;
-    qint64 unused = 0;
-    const RXInsertionOffset position = caret->getOffset();
-    paragraph.findLine(lineStart, position.offset, position.bias, lineIndex, unused);
     if (lineIndex < 0 || lineIndex >= paragraph.getLineCount())
         return;
     const auto line = paragraph.getLine(lineIndex);

@@ -95,21 +95,26 @@ double RXParagraph::getLineTextStart(qint64 lineIndex, double scale) {
     const bool firstLine = lineIndex == 0;
     switch (getAlignment()) {
     case kCaretAlignLeft:
-        // The line draws its first indent in whole pixels.
-        return firstLine ? double(qint64(getFirstIndentWidth(scale))) : 0.0;
+        return getLineRoomStart(lineIndex, scale);
     case kCaretAlignCentre: {
         const double width = line->getWidth(scale);
         const double start = firstLine ? getFirstIndentWidth(scale) +
                                              double(RXUtilities::roundToNearest((getFirstLineWidth(scale) - width) / 2.0))
                                        : double(RXUtilities::roundToNearest((getWrapWidth() * scale - width) / 2.0));
-        // A line that carries blanks past the wrap width starts at the left text edge.
-        return std::max(start, 0.0);
+        // A line that carries blanks past its room starts where the room does: a hanging
+        // first line left of the text edge, not pushed past the right one.
+        return std::max(start, getLineRoomStart(lineIndex, scale));
     }
     case kCaretAlignRight:
         return double(RXUtilities::roundToNearest(getWrapWidth() * scale)) - line->getWidth(scale);
     default:
         return 0.0;
     }
+}
+
+double RXParagraph::getLineRoomStart(qint64 lineIndex, double scale) const {
+    // The line draws its first indent in whole pixels.
+    return lineIndex == 0 ? double(qint64(getFirstIndentWidth(scale))) : 0.0;
 }
 
 qint64 RXParagraph::findOffsetInLine(qint64 lineIndex, qint64 x, double scale) const {

@@ -1,6 +1,7 @@
 #include "richtext/model/RXPicture.h"
 
 #include "core/RuntimeException.h"
+#include "platform/PictureReader.h"
 #include "platform/paint/SystemColors.h"
 #include "richtext/model/IRichTextControl.h"
 #include "richtext/model/RXDocument.h"
@@ -184,7 +185,10 @@ QSize RXPicture::newPictureSize(qint64 width, qint64 height) {
 }
 
 QImage RXPicture::createNewPicture(qint64 width, qint64 height, int) {
-    QImage picture(newPictureSize(width, height), QImage::Format_RGB32);
+    const QSize size = newPictureSize(width, height);
+    QImage picture(size, QImage::Format_RGB32);
+    // A picture left null would count as no character at all and vanish from its paragraph.
+    PictureMemoryError::raiseIfNull(picture, size);
     picture.fill(Qt::white);
     return picture;
 }
@@ -193,6 +197,7 @@ QImage RXPicture::opaqueSource(const QImage& picture) {
     if (picture.format() == QImage::Format_RGB32)
         return picture;
     QImage source(picture.size(), QImage::Format_RGB32);
+    PictureMemoryError::raiseIfNull(source, picture.size());
     source.fill(Qt::white);
     QPainter g(&source);
     g.drawImage(0, 0, picture);

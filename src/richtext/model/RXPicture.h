@@ -220,7 +220,8 @@ public:
     static bool take(double width, double height, double shownWidth = 0.0, double shownHeight = 0.0);
     // Takes what a picture built already holds.
     static bool take(const RXPicture& picture);
-    // Records a picture refused for `reason` in the open budget, or reports it at once.
+    // Records a picture refused for `reason` in the open budget, or reports it at once: one
+    // beyond the budget, or one whose data is sound but that could not be made.
     static void refuse(const QString& reason);
 
     // Pixels about to leave the documents of this thread while it lives, which a document's

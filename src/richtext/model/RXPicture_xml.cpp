@@ -33,6 +33,7 @@ constexpr qint64 kMissingPixelsAllowed = 64 * 64;
 
 QImage blankPicture(qint64 width, qint64 height) {
     QImage picture(int(width), int(height), QImage::Format_RGB32);
+    PictureMemoryError::raiseIfNull(picture, QSize(int(width), int(height)));
     picture.fill(Qt::white);
     return picture;
 }
@@ -81,8 +82,7 @@ QImage decodedPicture(qint64 width, qint64 height, qint64 rows, const Char* text
         return blankPicture(width, height);
     QImage picture(int(width), int(height), QImage::Format_RGB32);
     // A picture memory could not be found for fails the load as any allocation does.
-    if (picture.isNull())
-        throw std::bad_alloc();
+    PictureMemoryError::raiseIfNull(picture, QSize(int(width), int(height)));
     PictureReader::countDecoded(width * height);
     const qint64 wholePixels = length / 4;
     const auto pixelAt = [&](qint64 pixel) -> QRgb {

@@ -57,12 +57,14 @@ RxcRtfReader::RxcRtfReader(RXDocument* document, bool useDocumentAttributes, boo
     // A discretionary hyphen adds nothing; unhandled, the reader would hand on a soft hyphen.
     HyphenationPoint = [] {};
     // A control that takes no pictures gets none decoded; the others draw each picture's
-    // pixels from the load's budget before they are allocated.
+    // pixels from the load's budget before they are allocated, and a picture that could not
+    // be made is refused as one beyond the budget is.
     if (checked(doc->parentControl, "control")->AllowPictures()) {
         AddPicture = [this](const QImage& picture) { addPicture(picture); };
         AllowPictureSize = [](qint64 width, qint64 height) {
             return RXPictureBudget::take(double(width), double(height));
         };
+        PictureRefused = [](const QString& reason) { RXPictureBudget::refuse(reason); };
     }
     NewParagraph = [this] { createNewParagraph(false); };
     EndOfParsing = [this](const RTFDocumentAttributes& attributes) { finish(attributes); };

@@ -65,6 +65,11 @@ public:
     // size its header gives. False leaves the picture out, and data whose headers give no
     // size is never decoded. Unset, every size the decoders take is allowed.
     std::function<bool(qint64 width, qint64 height)> AllowPictureSize;
+    // Told, with the reason in words for the person reading, of a picture whose data is sound
+    // but that could not be made: no memory was found for it, or it would take more than one
+    // picture may. The picture is left out and the parse goes on. Unset, the failure (a
+    // std::bad_alloc) ends the parse. Data that is bad is left out untold.
+    std::function<void(const QString& reason)> PictureRefused;
 
     // Events, in the order of the reader's event table.
     std::function<void(const QImage& picture)> AddPicture;
@@ -243,6 +248,8 @@ protected:
     bool pictureSizeAllowed(qint64 width, qint64 height) const;
     QImage openMacPicture(const QByteArray& data) const;
     QImage decodePicture();
+    // Decodes the closing picture group's data and hands the picture on, or its refusal.
+    void takePicture();
 
     bool applyStyles = false;
     qint64 codePage = 0;

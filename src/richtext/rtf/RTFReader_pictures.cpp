@@ -50,6 +50,21 @@ QImage RTFReader::decodePicture() {
     }
 }
 
+void RTFReader::takePicture() {
+    try {
+        const QImage picture = decodePicture();
+        if (!picture.isNull() && AddPicture)
+            AddPicture(picture);
+    } catch (const std::bad_alloc& error) {
+        // Sound data that could not be made into a picture is never passed over as bad data
+        // is: the listener tells the person, or the parse fails.
+        if (!PictureRefused)
+            throw;
+        const auto* notMade = dynamic_cast<const PictureMemoryError*>(&error);
+        PictureRefused(notMade ? notMade->message() : PictureMemoryError::describe(QSize()));
+    }
+}
+
 QImage RTFReader::openPicture(const QByteArray& data) const {
     const bool framed = declaredSizeApplies(picw, pich);
     // The frame is asked about before anything is read: a few bytes may declare it.
@@ -67,6 +82,7 @@ QImage RTFReader::openPicture(const QByteArray& data) const {
     // Drawn unscaled from the top-left corner over white, as the editor shows every picture:
     // the frame is the only copy it keeps.
     QImage fitted(int(picw), int(pich), QImage::Format_RGB32);
+    PictureMemoryError::raiseIfNull(fitted, QSize(int(picw), int(pich)));
     fitted.fill(Qt::white);
     QPainter painter(&fitted);
     painter.drawImage(0, 0, picture);

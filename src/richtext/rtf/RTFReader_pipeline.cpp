@@ -529,9 +529,7 @@ void RTFReader::processGroupEnd() {
         skipLevel = kNotSkipping;
     }
     if (pictureFlag && stackLevel == pictureStackLevel) {
-        const QImage picture = decodePicture();
-        if (!picture.isNull() && AddPicture)
-            AddPicture(picture);
+        takePicture();
         pictureFlag = false;
         pictureType = 0;
         mPictureData.clear();

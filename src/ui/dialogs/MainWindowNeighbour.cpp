@@ -27,13 +27,4 @@ void centreOnMainWindowScreen(QWidget* window) {
     window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
 }
 
-void focusFirstMainWindow() {
-    if (IMainWindow* main = firstOpenMainWindow()) {
-        if (QWidget* window = main->window()) {
-            window->activateWindow();
-            window->setFocus();
-        }
-    }
-}
-
 } // namespace MainWindowNeighbour

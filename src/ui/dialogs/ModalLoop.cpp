@@ -1,5 +1,7 @@
 #include "ui/dialogs/ModalLoop.h"
 
+#include "platform/gui/PlatformWindow.h"
+
 #include <QEvent>
 #include <QEventLoop>
 #include <QPointer>
@@ -31,6 +33,8 @@ void showModalUntilClosed(QWidget& window) {
     window.show();
     if (window.isVisible())
         loop.exec();
-    if (guard)
+    if (guard) {
         guard->removeEventFilter(&watcher);
+        PlatformWindow::handOnKeyboardFrom(guard);
+    }
 }

@@ -52,10 +52,6 @@ bool PortText::IsNumber(const QString& text) {
     qsizetype digits = 0;
     for (; i < n && isAsciiDigit(text.at(i)); ++i)
         ++digits;
-    if (i < n && text.at(i) == QLatin1Char('.')) {
-        for (++i; i < n && isAsciiDigit(text.at(i)); ++i)
-            ++digits;
-    }
     return digits > 0 && i == n;
 }
 
@@ -84,8 +80,8 @@ QString PortText::NoNumberExplanation() {
 }
 
 bool PortText::AcceptPort(const QString& text, quint16& port) {
-    // Read up to its first letter, "8x0" would be refused as a reserved port and "1025x0"
-    // taken as 1025.
+    // Read up to its first letter, "8x0" would be refused as a reserved port, and "1025x0" or
+    // "1025.5" taken as 1025.
     if (!IsNumber(text)) {
         modGlobals::MessageBox(InvalidPort(), NoNumberExplanation());
         return false;

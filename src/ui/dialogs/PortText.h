@@ -17,9 +17,8 @@ inline constexpr qint64 kHighestPort = 65535;
 // the smallest for a negative one), so it stays out of range instead of wrapping into it.
 qint64 ReadPort(const QString& text);
 
-// Whether the whole text is one number: blanks around it, an optional sign, ASCII digits
-// and an optional fraction. "8x0" or an empty field is none, though ReadPort reads a port
-// from it.
+// Whether the whole text is one whole number: blanks around it, an optional sign and ASCII
+// digits. "8x0", "1025.5" or an empty field is none, though ReadPort reads a port from it.
 bool IsNumber(const QString& text);
 
 enum class Verdict { Accepted, Reserved, AboveRange };

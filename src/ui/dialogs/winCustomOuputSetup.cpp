@@ -2,7 +2,6 @@
 
 #include "app/controls/EventGuard.h"
 #include "app/controls/ccOKCancel.h"
-#include "app/shell/AppServices.h"
 #include "app/shell/MenuBar1.h"
 #include "platform/gui/PlatformWindow.h"
 #include "strings/mStrings.h"
@@ -10,9 +9,7 @@
 #include "ui/main/MonitorWindows.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QLabel>
-#include <QTimer>
 
 namespace {
 constexpr int kCustomOKCancelLeft = 167;
@@ -106,13 +103,11 @@ void winCustomOuputSetup::ccTakeTimes_CancelClicked() {
 void winCustomOuputSetup::closeEvent(QCloseEvent* event) {
     // Nothing here can be changed, so nothing is asked.
     WindowMenuWindow::closeEvent(event);
-    // After the window has gone from the screen, or the window system would hand the focus
-    // to whichever window it likes.
-    QTimer::singleShot(0, QCoreApplication::instance(), [] { EventGuard::run([] { Event_Close(); }); });
+    Event_Close();
 }
 
 void winCustomOuputSetup::Event_Close() {
-    MainWindowNeighbour::focusFirstMainWindow();
+    PlatformWindow::handOnKeyboardFrom(this);
 }
 
 bool winCustomOuputSetup::eventFilter(QObject* watched, QEvent* event) {

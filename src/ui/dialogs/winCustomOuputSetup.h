@@ -27,8 +27,8 @@ public:
     void Save() {}
     bool Validate() { return true; }
 
-    // Gives the keyboard focus to the first main window, when one is open.
-    static void Event_Close();
+    // Gives the keyboard to the program's window in front, once this one has gone.
+    void Event_Close();
 
     void ccTakeTimes_OKClicked();
     void ccTakeTimes_CancelClicked();

@@ -176,8 +176,9 @@ void winSelectCOMPort::Fill() {
     }
     if (method == PreferenceKeys::kSimulatorServer)
         preselect = mTcpRow;
-    txtPort->setText(
-        QString::number(Preferences::IntegerValue(PreferenceKeys::SIMPORT, PreferenceKeys::kDefaultSIMPORT)));
+    // The port the station uses: one stored as no number gives way to the default there too.
+    txtPort->setText(QString::number(
+        Preferences::WholeIntegerValue(PreferenceKeys::SIMPORT).value_or(PreferenceKeys::kDefaultSIMPORT)));
     if (preselect >= 0) {
         pmSerialPort->setCurrentIndex(preselect);
     } else if (method == PreferenceKeys::kSerialPort && !saved.isEmpty()) {

@@ -67,8 +67,9 @@ QString winSelectTCPIPAddress::Title() {
 
 bool winSelectTCPIPAddress::AskForTunnelAddress() {
     txtAddress->setText(Preferences::StringValue(PreferenceKeys::TunnelAddress, QString()));
-    txtPort->setText(QString::number(
-        Preferences::IntegerValue(PreferenceKeys::TunnelPort, PreferenceKeys::kDefaultTunnelPortInDialog)));
+    // A port stored as no number is no port: the field offers its default, as when none is stored.
+    txtPort->setText(QString::number(Preferences::WholeIntegerValue(PreferenceKeys::TunnelPort)
+                                         .value_or(PreferenceKeys::kDefaultTunnelPortInDialog)));
     showModalUntilClosed(*this);
     return mbSave;
 }

@@ -2,22 +2,18 @@
 
 #include "app/controls/EventGuard.h"
 #include "app/controls/ccOKCancel.h"
-#include "core/modGlobals_dialogs.h"
-#include "app/shell/AppServices.h"
 #include "app/shell/MenuBar1.h"
+#include "core/modGlobals_dialogs.h"
 #include "platform/gui/PlatformWindow.h"
 #include "prefs/PreferenceKeys.h"
 #include "prefs/Preferences.h"
 #include "strings/mStrings.h"
 #include "ui/dialogs/MainWindowNeighbour.h"
 
-#include <QApplication>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTimer>
 #include <QValidator>
 
 #include <algorithm>
@@ -161,17 +157,10 @@ winSerialTransitionSetup* winSerialTransitionSetup::openInstance() {
 }
 
 winSerialTransitionSetup* winSerialTransitionSetup::instance() {
-    // Taken before this window is shown or raised, which makes it the active one.
-    QWidget* caller = QApplication::activeWindow();
     winSerialTransitionSetup* window = openInstance();
     if (!window) {
         window = new winSerialTransitionSetup;
-        window->mOpener = caller;
         window->PlaceOnMainWindowScreen();
-    } else if (caller && caller != window) {
-        // The window that opened it may have closed meanwhile; the one that brings it forward
-        // now is where the keys typed after it closes are meant to go.
-        window->mOpener = caller;
     }
     // A minimized window comes back too.
     PlatformWindow::bringToFront(window);
@@ -265,24 +254,13 @@ void winSerialTransitionSetup::closeEvent(QCloseEvent* event) {
         return;
     }
     WindowMenuWindow::closeEvent(event);
-    // After the window has gone from the screen, or the window system would hand the focus
-    // to whichever window it likes. Another window of the program that opened this one (the
-    // system settings dialog) gets it back: given to the main window behind it, the keys
-    // typed next for that dialog would be taken as sensor messages.
-    QTimer::singleShot(0, QCoreApplication::instance(), [opener = mOpener] {
-        EventGuard::run([opener] {
-            const bool openerStands = opener && opener->isVisible() && !opener->isMinimized() &&
-                                      !dynamic_cast<IMainWindow*>(opener.data());
-            if (openerStands)
-                PlatformWindow::bringToFront(opener);
-            else
-                Event_Close();
-        });
-    });
+    Event_Close();
 }
 
 void winSerialTransitionSetup::Event_Close() {
-    MainWindowNeighbour::focusFirstMainWindow();
+    // Not the window that opened this one, which may have closed since, nor the main window
+    // when a dialog stands in front of it: its keys would be taken as sensor messages.
+    PlatformWindow::handOnKeyboardFrom(this);
 }
 
 bool winSerialTransitionSetup::eventFilter(QObject* watched, QEvent* event) {

@@ -2,8 +2,6 @@
 
 #include "app/shell/WindowMenuWindow.h"
 
-#include <QPointer>
-
 #include <array>
 
 class QCloseEvent;
@@ -28,7 +26,6 @@ public:
     ~winSerialTransitionSetup() override;
 
     // The open window brought to the front unchanged, or a new one built, loaded and shown.
-    // Either way the window active at the call gets the keyboard back when this one closes.
     static winSerialTransitionSetup* instance();
     // The open window, or nullptr.
     static winSerialTransitionSetup* openInstance();
@@ -44,8 +41,8 @@ public:
     // The close box, File > Close and quitting: asks about unsaved edits; true refuses the
     // close.
     bool Event_CancelClose();
-    // Gives the keyboard focus to the first main window, when one is open.
-    static void Event_Close();
+    // Gives the keyboard to the program's window in front, once this one has gone.
+    void Event_Close();
 
     void ccTakeTimes_OKClicked();
     void ccTakeTimes_CancelClicked();
@@ -85,9 +82,6 @@ private:
     void closeWithoutAsking();
 
     QWidget* mContent = nullptr;
-    // The window that was active when this one last opened or was brought forward by
-    // instance(); it gets the keyboard back.
-    QPointer<QWidget> mOpener;
     bool mContentsChanged = false;
     bool mLoaded = false;
     bool mSkipQuestion = false;

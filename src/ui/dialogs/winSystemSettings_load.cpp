@@ -1,15 +1,17 @@
 #include "ui/dialogs/winSystemSettings.h"
 
 #include "ui/dialogs/LocationNameValidator.h"
+#include "ui/dialogs/MainWindowNeighbour.h"
 #include "ui/dialogs/winSystemSettings_texts.h"
 
 #include "app/controls/EventGuard.h"
 #include "app/controls/PopupMenuPXR.h"
 #include "app/controls/modGlobals_popup.h"
-#include "core/RuntimeException.h"
 #include "app/shell/AppServices.h"
+#include "core/RuntimeException.h"
 #include "monitor/cSystemSettings.h"
 #include "monitor/itrMain.h"
+#include "platform/gui/PlatformWindow.h"
 #include "strings/mStrings.h"
 #include "ui/main/MonitorWindows.h"
 
@@ -23,18 +25,6 @@
 #include <QSignalBlocker>
 
 namespace {
-// The first open main window in the window list, other than `except`; nullptr when none is open.
-IMainWindow* firstMainWindow(const QWidget* except) {
-    const QList<WindowMenuWindow*> windows = WindowMenuWindow::openWindows();
-    for (WindowMenuWindow* window : windows) {
-        if (window == except)
-            continue;
-        if (auto* main = dynamic_cast<IMainWindow*>(window))
-            return main;
-    }
-    return nullptr;
-}
-
 void enable(std::initializer_list<QWidget*> controls) {
     for (QWidget* control : controls)
         control->setEnabled(true);
@@ -141,19 +131,16 @@ void winSystemSettings::pbRestoreDefaults_Action() {
 }
 
 void winSystemSettings::Event_Close() {
-    IMainWindow* main = firstMainWindow(this);
-    if (!main)
-        return;
-    QWidget* shown = checked(main->window(), "winMain");
-    shown->show();
-    shown->raise();
-    shown->activateWindow();
-    shown->setFocus();
+    if (IMainWindow* main = MainWindowNeighbour::firstOpenMainWindow(); main && main->window())
+        main->window()->show();
+    // To the main window only when no other dialog stands in front of it: keys typed for that
+    // dialog would be taken as sensor messages.
+    PlatformWindow::handOnKeyboardFrom(this);
 }
 
 void winSystemSettings::closeEvent(QCloseEvent* event) {
     // Closing by the window manager's close button, where it shows one, is Cancel: nothing
-    // is saved, and the main window comes forward as after OK or Cancel.
+    // is saved, and the keyboard goes on as after OK or Cancel.
     WindowMenuWindow::closeEvent(event);
     if (event->isAccepted())
         EventGuard::run([this] { Event_Close(); });
@@ -166,7 +153,7 @@ void installSystemSettingsOpener() {
             ~CursorBack() { QApplication::restoreOverrideCursor(); }
         } back;
         // Over the main window, so that the floating dialog stays in front of it.
-        IMainWindow* mainWindow = firstMainWindow(nullptr);
+        IMainWindow* mainWindow = MainWindowNeighbour::firstOpenMainWindow();
         new winSystemSettings(main, mainWindow ? mainWindow->window() : nullptr);
     };
 }

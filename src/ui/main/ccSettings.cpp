@@ -4,8 +4,8 @@
 
 #include "app/controls/BufferedCanvas.h"
 #include "app/controls/SimpleButton.h"
-#include "core/RuntimeException.h"
 #include "app/shell/App.h"
+#include "core/RuntimeException.h"
 #include "datafile/clsT_Setup.h"
 #include "datafile/clsT_UserProfile.h"
 #include "mail/clsMail.h"
@@ -204,15 +204,16 @@ void ccSettings::UpdateAlarmSettingsText() {
     showWhenChanged(stAlarmSettings, sLastAlarmSettingsText, sentence);
 }
 
-bool ccSettings::IsMailServerSetup() const {
+bool ccSettings::IsMailServerSetup(const gDataFile::clsT_Setup& setup) const {
     const clsMail* engine = moMain ? moMain->MailEngine() : nullptr;
-    return engine && engine->IsServerSetup();
+    return engine && clsMail::IsServerSetup(setup);
 }
 
 void ccSettings::UpdateNotificationSettings() {
     // A data file without its setup row reads as an empty record: e-mail off, no test mode.
-    const auto setup = gDataFile::clsT_Setup::Get();
-    const bool active = setup->bEMailEnabled && !setup->bEMailTestMode && IsMailServerSetup();
+    // Read once a second: once, and without opening the password, which may be megabytes.
+    const auto setup = gDataFile::clsT_Setup::Get(gDataFile::clsT_Setup::Secret::LeaveSealed);
+    const bool active = setup->bEMailEnabled && !setup->bEMailTestMode && IsMailServerSetup(*setup);
     QString state;
     if (active)
         state = gDataFile::clsT_UserProfile::HaveAValidUseSetup() ? mStrings::Configured_for_Notifications()

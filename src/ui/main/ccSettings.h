@@ -8,6 +8,9 @@ class BufferedCanvas;
 class QLabel;
 class SimpleButton;
 class itrMain;
+namespace gDataFile {
+class clsT_Setup;
+}
 
 // The settings summary: the alarm rule, the network note and the notification state, each
 // with a button that opens where it is changed.
@@ -80,8 +83,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // Whether the host's e-mail engine has a usable server; false without a host or engine.
-    bool IsMailServerSetup() const;
+    // Whether the host's e-mail engine has a usable server in this setup; false without a
+    // host or engine.
+    bool IsMailServerSetup(const gDataFile::clsT_Setup& setup) const;
 
     itrMain* moMain = nullptr;
     // The last texts written by each update, compared without regard to case.

@@ -6,10 +6,10 @@
 #include "app/controls/EventGuard.h"
 #include "app/controls/ccOKCancel.h"
 #include "core/RuntimeException.h"
-#include "app/shell/AppServices.h"
 #include "datafile/clsT_Setup.h"
 #include "datafile/clsT_UserProfile.h"
 #include "monitor/itrMain.h"
+#include "platform/gui/PlatformWindow.h"
 #include "records/PXR_ActiveRecord_Context.h"
 #include "strings/Localized.h"
 #include "strings/mStrings.h"
@@ -30,17 +30,6 @@ namespace {
 
 QString text(const char* name, const char* english) {
     return Localized(QStringLiteral("winNotifications1.") + QLatin1String(name), QString::fromUtf8(english));
-}
-
-// The first open main window in the window list; nullptr when none is open.
-IMainWindow* firstMainWindow(const QWidget* except) {
-    for (WindowMenuWindow* window : WindowMenuWindow::openWindows()) {
-        if (window == except)
-            continue;
-        if (auto* main = dynamic_cast<IMainWindow*>(window))
-            return main;
-    }
-    return nullptr;
 }
 
 // What a save changes in the records besides their rows, taken before it.
@@ -237,15 +226,9 @@ void winNotifications1::Save() {
 }
 
 void winNotifications1::Event_Close() {
-    IMainWindow* main = firstMainWindow(this);
-    if (!main)
-        return;
-    QWidget* shown = main->window();
-    if (!shown)
-        return;
-    shown->raise();
-    shown->activateWindow();
-    shown->setFocus();
+    // The main window only when no other dialog stands in front of it: keys typed for that
+    // dialog would be taken as sensor messages.
+    PlatformWindow::handOnKeyboardFrom(this);
 }
 
 void winNotifications1::closeEvent(QCloseEvent* event) {

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
+#include <QWindow>
 
 #include <thread>
 
@@ -109,5 +110,35 @@ TEST_F(QtDialogInstallerTest, MsgBoxWithTimoutReturnsAtOnceAndEachCallOpensAWind
     EXPECT_EQ(openMessages(), QStringList{"Connection lost"});
     modGlobals::MsgBoxWithTimout("TCP tunnel", "Connection lost again", 60);
     EXPECT_EQ(openMessages(), (QStringList{"Connection lost", "Connection lost again"}));
+}
+// A notice raised while the main window is still being built (the station's start-up) waits
+// for it and stands over it, never underneath; one raised later stands over it at once.
+TEST_F(QtDialogInstallerTest, NoticesStandOverTheWindowNamedAsTheirOwner) {
+    QWidget main;
+    installQtDialogService([&main] { return &main; });
+    const auto notices = [] {
+        QList<winTimeoutDialog*> found;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<winTimeoutDialog*>(w))
+                found << box;
+        return found;
+    };
+    modGlobals::MsgBoxWithTimout("Serial Port Error", "The port is not available.", 60);
+    ASSERT_EQ(notices().size(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(notices().first()->isVisible());
+
+    main.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notices().first()->isVisible(); }, TimeRoom::ms(5000)));
+    EXPECT_EQ(notices().first()->windowHandle()->transientParent(), main.windowHandle());
+
+    modGlobals::MsgBoxWithTimout("Serial Port Error", "Again.", 60);
+    ASSERT_EQ(notices().size(), 2);
+    for (winTimeoutDialog* box : notices()) {
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_EQ(box->windowHandle()->transientParent(), main.windowHandle());
+    }
+    for (winTimeoutDialog* box : notices())
+        delete box;
 }
 } // namespace

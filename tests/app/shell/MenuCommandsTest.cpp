@@ -7,6 +7,7 @@
 #include "platform/print/PrinterSetup.h"
 #include "platform/DataPaths.h"
 #include "prefs/Preferences.h"
+#include "support/HandWrittenPreferences.h"
 #include "support/RecordingDialogService.h"
 #include "support/TempDataHome.h"
 
@@ -346,6 +347,29 @@ INSTANTIATE_TEST_SUITE_P(
                       SetupCase{"serialPortUnknown", 1, 0, "", "NoSuchPort42", false},
                       SetupCase{"simulatorChecksTheSerialPort", 2, 6784, "10.0.0.5", "", false}),
     [](const ::testing::TestParamInfo<SetupCase>& p) { return std::string(p.param.label); });
+
+// A tunnel port written by hand counts only when it is wholly a number: "7001x" is no port,
+// as "abc" is not.
+TEST_F(MenuCommandsTest, AHandWrittenTunnelPortCountsOnlyWhenItIsWhollyANumber) {
+    const struct {
+        const char* element;
+        bool expected;
+    } cases[] = {
+        {"<integer>7001</integer>", true},
+        {"<integer> 7001 </integer>", true},
+        {"<integer>7001x</integer>", false},
+        {"<integer>7001.5</integer>", false},
+        {"<integer>abc</integer>", false},
+    };
+    const TempDataHome home;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.element);
+        loadHandWrittenPreference(QStringLiteral("TunnelPort"), c.element);
+        Preferences::setIntegerValue(QStringLiteral("ConnectionMethod"), 3);
+        Preferences::setStringValue(QStringLiteral("TunnelAddress"), QStringLiteral("10.0.0.5"));
+        EXPECT_EQ(app->IsSetupValid(), c.expected);
+    }
+}
 
 // A serial device without hardware: the far end of a pseudo-terminal.
 class PseudoTerminal {

@@ -1,13 +1,20 @@
 #include "platform/gui/PlatformWindow.h"
+#include "support/TimeRoom.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScreen>
+#include <QTest>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -218,5 +225,131 @@ TEST(PlatformWindow, WindowsOpenActiveWithTheirFirstFocusStopFocused) {
     QCoreApplication::processEvents();
     EXPECT_EQ(window.focusWidget(), first);
     popup.close();
+}
+// ---- the window in front ----
+
+// The windows of a station: the main window, a dialog that stands over it as its transient,
+// and a window of its own. Each opens active, as in the program.
+class WindowInFrontTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PlatformWindow::activateWindowsAsTheyOpen();
+        PlatformWindow::handOnKeyboardAsWindowsClose();
+        main = std::make_unique<QWidget>();
+        main->show();
+        ASSERT_TRUE(becomesActive(main.get()));
+        // A tool window with a parent stands over it, as the settings dialogs do.
+        dialog = new QWidget(main.get(), Qt::Tool);
+        dialog->show();
+        ASSERT_TRUE(becomesActive(dialog));
+        other = std::make_unique<QWidget>(nullptr, Qt::Tool);
+        other->show();
+        ASSERT_TRUE(becomesActive(other.get()));
+    }
+    // The hand-over is queued as a window goes; this waits for the queue to pass it.
+    static bool becomesActive(const QWidget* window) {
+        bool passed = false;
+        QTimer::singleShot(0, [&passed] { passed = true; });
+        return QTest::qWaitFor([&] { return passed && QApplication::activeWindow() == window; },
+                               TimeRoom::ms(5000));
+    }
+    static void activate(QWidget* window) {
+        window->activateWindow();
+        ASSERT_TRUE(becomesActive(window));
+    }
+
+    std::unique_ptr<QWidget> main;
+    QWidget* dialog = nullptr;
+    std::unique_ptr<QWidget> other;
+};
+
+TEST_F(WindowInFrontTest, IsTheLatestActivatedOrTheLatestOfTheWindowsStandingOverIt) {
+    EXPECT_EQ(PlatformWindow::windowInFront(), other.get());
+    EXPECT_EQ(PlatformWindow::windowInFront(other.get()), dialog);
+    // Activated last, the main window still has the dialog in front of it.
+    activate(main.get());
+    EXPECT_EQ(PlatformWindow::windowInFront(), dialog);
+    EXPECT_EQ(PlatformWindow::windowInFront(dialog), main.get());
+
+    // A window made the transient of another, without being its child, stands over it too.
+    QWidget over(nullptr, Qt::Tool);
+    over.winId();
+    over.windowHandle()->setTransientParent(other->windowHandle());
+    over.show();
+    activate(other.get());
+    EXPECT_EQ(PlatformWindow::windowInFront(), &over);
+}
+
+// Hidden, minimized and closed windows are not in front, nor those that never take the
+// keyboard (a popup, a notice shown without activating).
+TEST_F(WindowInFrontTest, IsAWindowShownThatTakesTheKeyboard) {
+    QWidget notice(nullptr, Qt::Tool);
+    notice.setAttribute(Qt::WA_ShowWithoutActivating);
+    notice.show();
+    QWidget popup(nullptr, Qt::Popup);
+    popup.show();
+    EXPECT_EQ(PlatformWindow::windowInFront(), other.get());
+    popup.close();
+
+    other->showMinimized();
+    EXPECT_EQ(PlatformWindow::windowInFront(), dialog);
+    dialog->close();
+    EXPECT_EQ(PlatformWindow::windowInFront(), main.get());
+    main->hide();
+    EXPECT_EQ(PlatformWindow::windowInFront(), nullptr);
+}
+
+// A window that closes with the keyboard gives it to the window in front, whichever it
+// activated last: here the main window, behind its dialog.
+TEST_F(WindowInFrontTest, AWindowClosingWithTheKeyboardGivesItToTheWindowInFront) {
+    activate(main.get());
+    activate(other.get());
+    other->close();
+    EXPECT_TRUE(becomesActive(dialog));
+
+    // Without the keyboard, a closing window leaves it where it is.
+    auto third = std::make_unique<QWidget>();
+    third->show();
+    ASSERT_TRUE(becomesActive(third.get()));
+    activate(main.get());
+    third->close();
+    EXPECT_TRUE(becomesActive(main.get()));
+}
+
+// A close that the window refuses hands nothing on.
+TEST_F(WindowInFrontTest, ARefusedCloseKeepsTheKeyboard) {
+    class Refusing final : public QWidget {
+    protected:
+        void closeEvent(QCloseEvent* event) override { event->ignore(); }
+    } refusing;
+    refusing.show();
+    ASSERT_TRUE(becomesActive(&refusing));
+    refusing.close();
+    EXPECT_TRUE(becomesActive(&refusing));
+}
+
+// A window shown over an owner still being built waits for it, then stands over it.
+TEST(PlatformWindow, ShowAboveWaitsForTheOwnerAndMakesTheWindowItsTransient) {
+    QWidget owner;
+    QPointer<QWidget> notice = new QWidget(nullptr, Qt::Tool);
+    PlatformWindow::showAbove(notice, &owner);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(notice->isVisible());
+
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notice->isVisible(); }, TimeRoom::ms(5000)));
+    EXPECT_EQ(notice->windowHandle()->transientParent(), owner.windowHandle());
+
+    // An owner on the screen already: at once.
+    QWidget second(nullptr, Qt::Tool);
+    PlatformWindow::showAbove(&second, &owner);
+    EXPECT_TRUE(second.isVisible());
+    EXPECT_EQ(second.windowHandle()->transientParent(), owner.windowHandle());
+    delete notice.data();
+
+    // Without an owner: shown as it is.
+    QWidget alone;
+    PlatformWindow::showAbove(&alone, nullptr);
+    EXPECT_TRUE(alone.isVisible());
 }
 } // namespace

@@ -64,6 +64,20 @@ protected:
         dialogs.queueFileName(file);
         window.pbExport->click();
     }
+    // Exports the Raw Comm Log to the file: refused with the data folder's own words before any
+    // export starts.
+    void ExpectRefused(const QString& file) {
+        winReports& window = Manager();
+        ChooseReport(window, QStringLiteral("Raw Comm Log"));
+        Export(window, file);
+        EXPECT_EQ(Boxes(),
+                  QStringList{QStringLiteral(
+                      "The data folder cannot be used here. / It holds the station's live data file. "
+                      "Choose a file in another folder.")});
+        EXPECT_EQ(window.ThreadExport->State(), PXR_Thread::kNotRunning);
+        EXPECT_TRUE(Ended());
+        EXPECT_TRUE(opened.isEmpty());
+    }
     static bool Ended() {
         return QTest::qWaitFor([] { return PXR_Thread::RunsUnderWay() == 0; }, kWait);
     }
@@ -252,6 +266,15 @@ TEST_F(ManagerExportCommand, ARefusedPeriodOrACancelledDialogStartsNothing) {
     EXPECT_TRUE(opened.isEmpty());
 }
 
+// A link elsewhere to a file the data folder does not hold yet would have the export create
+// it there: refused before any export starts.
+TEST_F(ManagerExportCommand, ALinkIntoTheDataFolderIsRefusedAndNothingStarts) {
+    const QString landing = QDir(home.dataFolder()).filePath(QStringLiteral("Raw Comm Log.txt"));
+    ASSERT_TRUE(QFile::link(landing, Target()));
+    ExpectRefused(Target());
+    EXPECT_FALSE(QFileInfo::exists(landing));
+}
+
 // A second name of the data file in another folder is the data file all the same: refused
 // with the data folder's own words before any export starts, and the data file stays as it
 // was (its size and its identity only: a descriptor of the live file opened here would drop
@@ -260,17 +283,9 @@ TEST_F(ManagerExportCommand, AHardLinkToTheDataFileIsRefusedAndNothingStarts) {
     const QString dataFile = QDir(home.dataFolder()).filePath(QString::fromUtf8(gDataFile::kDataFileName));
     const qint64 size = QFileInfo(dataFile).size();
     ASSERT_EQ(::link(QFile::encodeName(dataFile).constData(), QFile::encodeName(Target()).constData()), 0);
-    winReports& window = Manager();
-    ChooseReport(window, QStringLiteral("Raw Comm Log"));
-    Export(window, Target());
-    EXPECT_EQ(Boxes(), QStringList{QStringLiteral(
-                           "The data folder cannot be used here. / It holds the station's live data file. "
-                           "Choose a file in another folder.")});
-    EXPECT_EQ(window.ThreadExport->State(), PXR_Thread::kNotRunning);
-    EXPECT_TRUE(Ended());
+    ExpectRefused(Target());
     EXPECT_EQ(QFileInfo(Target()).size(), size);
     EXPECT_EQ(FileIdentity::of(Target()), FileIdentity::of(dataFile));
-    EXPECT_TRUE(opened.isEmpty());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "app/controls/AlternatingList.h"
 #include "core/modGlobals_checks.h"
 #include "prefs/PreferenceKeys.h"
+#include "platform/gui/PlatformWindow.h"
 #include "support/TimeRoom.h"
 #include "ui/main/MonitorWindows.h"
 
@@ -154,15 +155,27 @@ TEST_F(ManagerWindow, TheLocationTextNamesTheFirstMainWindowsStation) {
     EXPECT_TRUE(window.GetLocationString().startsWith(QStringLiteral(" (")));
 }
 
-TEST_F(ManagerWindow, ClosingBringsTheMainWindowForward) {
+// Closed, the manager gives the keyboard to the window in front: the main window, or a dialog
+// standing over it, never the main window behind that dialog.
+TEST_F(ManagerWindow, ClosingGivesTheKeyboardToTheWindowInFront) {
+    PlatformWindow::activateWindowsAsTheyOpen();
     ManagerMainWindow main;
     main.show();
-    QLabel other;
-    other.show();
-    winReports& window = Manager();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }, TimeRoom::ms(5000)));
-    window.close();
+    winReports& first = Manager();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &first; }, TimeRoom::ms(5000)));
+    first.close();
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &main; }, TimeRoom::ms(5000)));
+
+    QLabel dialog(&main, Qt::Tool);
+    dialog.show();
+    winReports& second = Manager();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &second; }, TimeRoom::ms(5000)));
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &main; }, TimeRoom::ms(5000)));
+    second.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &second; }, TimeRoom::ms(5000)));
+    second.close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }, TimeRoom::ms(5000)));
 }
 
 // Wider: the End group and the buttons keep to the right edge and the popup widens. Taller:

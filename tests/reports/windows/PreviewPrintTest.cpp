@@ -1,6 +1,11 @@
 #include "PreviewFixture.h"
 
+#include "core/RuntimeException.h"
+#include "core/UnhandledExceptions.h"
 #include "platform/pdf/PdfTools.h"
+#include "reports/engine/model/Page.h"
+#include "reports/engine/model/TextItem.h"
+#include "reports/engine/viewer/PXR_PagrinViewer.h"
 #include "reports/windows/tbReports.h"
 #include "support/FileLocks.h"
 #include "support/TimeRoom.h"
@@ -15,8 +20,10 @@
 #include <QPrintDialog>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <unistd.h>
@@ -212,6 +219,139 @@ TEST_F(PreviewPrintTest, ClosingWhilePrintingEndsTheJobWithoutAnyBox) {
     EXPECT_TRUE(dialogs.asked.isEmpty());
 }
 
+// Where the print has got to: each sheet's mark reports its sheet as the print's worker
+// draws it, and the print waits at the chosen sheet until let go, or fails there.
+class PrintGate {
+public:
+    enum class AtSheet { Wait, Fail };
+    PrintGate(int sheet, AtSheet what) : mSheet(sheet), mWhat(what) {}
+
+    void reached(int sheet) {
+        std::unique_lock<std::mutex> lock(mMutex);
+        mDrawn = std::max(mDrawn, sheet);
+        mChanged.notify_all();
+        if (sheet != mSheet)
+            return;
+        if (mWhat == AtSheet::Fail)
+            throw RuntimeException(QStringLiteral("The sheet could not be drawn"));
+        mChanged.wait(lock, [this] { return mOpen; });
+    }
+    int drawn() {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mDrawn;
+    }
+    void open() {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mOpen = true;
+        mChanged.notify_all();
+    }
+
+private:
+    const int mSheet;
+    const AtSheet mWhat;
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    int mDrawn = 0;
+    bool mOpen = false;
+};
+
+// Marks its sheet when the print draws it; the viewer's drawings on the main thread pass.
+class SheetMark : public PXR_Pagrin::Item {
+public:
+    SheetMark(std::shared_ptr<PrintGate> gate, int sheet) : mGate(std::move(gate)), mSheet(sheet) {}
+    PXR_Pagrin::Rect Bounds() override { return {0, 0, 0, 0}; }
+    void Render(PXR_Pagrin::IRenderer*, const PXR_Pagrin::View&) override {
+        if (mGate && QThread::currentThread() != qApp->thread())
+            mGate->reached(mSheet);
+    }
+
+private:
+    std::shared_ptr<PrintGate> mGate;
+    int mSheet;
+};
+
+std::string filesIn(const QTemporaryDir& folder) {
+    return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).join(QStringLiteral(", ")).toStdString();
+}
+
+// A preview showing 40 Letter pages, each with its sheet's number and mark.
+winReport* ShownSheets(winReport* window, const std::shared_ptr<PrintGate>& gate) {
+    auto document = std::make_shared<PXR_Pagrin::Document>();
+    for (int sheet = 1; sheet <= 40; ++sheet) {
+        auto page = std::make_shared<PXR_Pagrin::Page>(612, 792);
+        page->Append(std::make_shared<PXR_Pagrin::TextItem>(QStringLiteral("Sheet %1 of 40").arg(sheet), 72,
+                                                            72, 300, 20));
+        page->Append(std::make_shared<SheetMark>(gate, sheet));
+        document->AppendPage(page);
+    }
+    window->viewer()->Document(document);
+    return window;
+}
+
+// A print to a file that ends before its last sheet leaves no file that looks whole, and no
+// file of its own beside it; a print that ends leaves every sheet.
+TEST_F(PreviewPrintTest, APrintToAFileThatIsStoppedLeavesNoFile) {
+    std::vector<std::string> errors;
+    UnhandledExceptions::setHandler(
+        [&errors](const std::exception* error) { errors.push_back(error ? error->what() : "unknown"); });
+    // Put back however the test ends: the handler holds this test's list.
+    const auto handlerBack = qScopeGuard([] { UnhandledExceptions::setHandler({}); });
+    const QByteArray earlierFile = QByteArrayLiteral("an earlier file");
+    const struct {
+        const char* name;
+        PrintGate::AtSheet what;
+        bool earlier; // a file of that name is there before the print
+    } cases[] = {{"the preview closed at sheet 3", PrintGate::AtSheet::Wait, false},
+                 {"the print failing at sheet 3", PrintGate::AtSheet::Fail, false},
+                 {"the preview closed at sheet 3 of a print over a file", PrintGate::AtSheet::Wait, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        errors.clear();
+        if (c.earlier) {
+            QFile earlier(printed);
+            ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+            earlier.write(earlierFile);
+        }
+        auto gate = std::make_shared<PrintGate>(3, c.what);
+        // A failed step never leaves the print waiting at its sheet for good.
+        const auto release = qScopeGuard([&gate] { gate->open(); });
+        QPointer<winReport> window = ShownSheets(NewPreview(), gate);
+        window->toolbar()->item(QStringLiteral("tbiPrintAll"))->trigger();
+        ASSERT_TRUE(window->Printing());
+        ASSERT_TRUE(waitFor([&] { return gate->drawn() >= 3; }));
+        if (c.what == PrintGate::AtSheet::Wait)
+            window->close();
+        gate->open();
+        ASSERT_TRUE(waitFor([&] { return PXR_Thread::RunsUnderWay() == 0; }));
+        QCoreApplication::processEvents();
+        if (c.earlier) {
+            QFile earlier(printed);
+            ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+            EXPECT_EQ(earlier.readAll().toStdString(), earlierFile.toStdString());
+            EXPECT_EQ(filesIn(folder), "printed.pdf");
+            earlier.remove();
+        } else {
+            EXPECT_FALSE(QFile::exists(printed));
+            EXPECT_EQ(filesIn(folder), "");
+        }
+        EXPECT_EQ(errors.size(), c.what == PrintGate::AtSheet::Fail ? 1U : 0U);
+        delete window.data();
+    }
+
+    errors.clear();
+    auto gate = std::make_shared<PrintGate>(0, PrintGate::AtSheet::Wait);
+    winReport* window = ShownSheets(NewPreview(), gate);
+    press(*window, "tbiPrintAll");
+    EXPECT_EQ(gate->drawn(), 40);
+    const QStringList sheets = PdfTools::text(printed).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_EQ(sheets.size(), 40);
+    for (int sheet = 1; sheet <= 40; ++sheet)
+        EXPECT_TRUE(sheets[sheet - 1].contains(QStringLiteral("Sheet %1 of 40").arg(sheet)))
+            << sheets[sheet - 1].toStdString();
+    EXPECT_EQ(filesIn(folder), "printed.pdf");
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(PreviewPrintTest, SaveAsPdfWritesEveryPageAtItsSizeAndOpensTheFileOnce) {
     winReport* window = ShownOverview();
     const QString existing = folder.filePath(QStringLiteral("existing.pdf"));
@@ -368,6 +508,9 @@ TEST_F(PrintToFileTest, AFileInTheDataFolderIsRefusedBeforeQtOpensIt) {
     const QString secondName = folder.filePath(QStringLiteral("second name.pdf"));
     ASSERT_EQ(
         ::link(QFile::encodeName(dataFile()).constData(), QFile::encodeName(secondName).constData()), 0);
+    // Printing through it would create the file it points to, in the data folder.
+    const QString dangling = folder.filePath(QStringLiteral("dangling.pdf"));
+    ASSERT_TRUE(QFile::link(QDir(home.dataFolder()).filePath(QStringLiteral("report.pdf")), dangling));
     const struct {
         const char* name;
         QString file;
@@ -378,6 +521,7 @@ TEST_F(PrintToFileTest, AFileInTheDataFolderIsRefusedBeforeQtOpensIt) {
         {"the data file through a link",
          folder.filePath(QStringLiteral("link/")) + QString::fromUtf8(gDataFile::kDataFileName)},
         {"the data file by a second name elsewhere", secondName},
+        {"a link elsewhere to a new file in the data folder", dangling},
     };
     winReport* window = ShownOverview();
     const std::vector<std::string> before = locks();

@@ -105,6 +105,23 @@ TEST_F(PreviewSaveTest, AnOpenPreviewDoesNotKeepTheProgramRunning) {
     EXPECT_TRUE(lastClosed);
 }
 
+// A link elsewhere to a file the data folder does not hold yet would have the save create it
+// there: refused before any save starts.
+TEST_F(PreviewSaveTest, ALinkIntoTheDataFolderIsRefusedAndNothingIsSaved) {
+    const QString landing = QDir(home.dataFolder()).filePath(QStringLiteral("report.pdf"));
+    const QString linked = folder.filePath(QStringLiteral("report.pdf"));
+    ASSERT_TRUE(QFile::link(landing, linked));
+    winReport* window = ShownLog(20);
+    dialogs.queueFileName(linked);
+    saveItem(*window)->trigger();
+    EXPECT_FALSE(window->SavingPDF());
+    ASSERT_TRUE(waitFor([&] { return !window->SavingPDF(); }));
+    ASSERT_EQ(dialogs.asked.size(), 1);
+    EXPECT_EQ(dialogs.asked[0].message, QStringLiteral("The data folder cannot be used here."));
+    EXPECT_FALSE(QFileInfo::exists(landing));
+    EXPECT_TRUE(opened.isEmpty());
+}
+
 // A second name of the data file in another folder is the data file all the same: refused
 // with the data folder's own words before any save starts, and the data file keeps its bytes.
 TEST_F(PreviewSaveTest, AHardLinkToTheDataFileIsRefusedAndNothingIsSaved) {

@@ -6,8 +6,11 @@
 #include "richtext/model/RXParagraphProxy.h"
 #include "richtext/model/RXParagraphStyle.h"
 #include "richtext/model/RXStyleRun.h"
+#include "richtext/model/RXTab.h"
 
 #include <QPainter>
+
+#include <set>
 
 // Page parts drawn offscreen under the fixed metrics: 10-point characters 10 wide, lines
 // 10 high (ascent 8), a 100-point wrap width starting at x0 = 72 + 368 = 440 at zoom 1.
@@ -258,6 +261,75 @@ TEST_F(RXParagraphProxyDrawingTest, CaretsOnBlanksOverflowingARightAlignedLineSt
         if (found != c.x)
             savePicture(picture, QStringLiteral("_%1").arg(c.offset));
     }
+}
+
+TEST_F(RXParagraphProxyDrawingTest, TheCaretsOfAHangingFirstLineStandOnTheirBoundaries) {
+    // A list's hanging indent: left margin 0.5 in, first indent -0.25 in, 12-point
+    // characters 12 wide, "ab<tab>cdefgh ijkl".
+    auto first = std::make_shared<RXStyleRun>(&control, QStringLiteral("ab"), true, -1);
+    auto rest = std::make_shared<RXStyleRun>(&control, QStringLiteral("cdefgh ijkl"), true, -1);
+    first->setFontSize(12);
+    rest->setFontSize(12);
+    auto paragraph = paragraphWith(0, {first, std::make_shared<RXTab>(&control, true), rest});
+    paragraph->setLeftMargin(0.5);
+    paragraph->setFirstIndent(-0.25);
+    paragraph->setBeforeSpace(0.0);
+    paragraph->setAfterSpace(0.0);
+    control.caretColor = 0xFF0000;
+    for (const qint64 mode : {0, 1}) {
+        SCOPED_TRACE(mode == 0 ? "page view" : "normal view");
+        control.mode = mode;
+        drawPage();
+        // Where the first line's text and its tab were drawn.
+        const auto line = paragraph->getLine(0);
+        ASSERT_GE(line->getItemCount(), 2);
+        qint64 page = 0;
+        qint64 textX = 0;
+        qint64 tabX = 0;
+        qint64 baseline = 0;
+        line->getItem(1)->getLastDrawnCoordinates(page, tabX, baseline);
+        line->getItem(0)->getLastDrawnCoordinates(page, textX, baseline);
+        // The line starts a quarter inch left of the paragraph's text edge.
+        EXPECT_EQ(double(textX), paragraph->getProxyItem(0)->getXPosition() - 18.0);
+        EXPECT_EQ(tabX, textX + 24);
+        struct Case {
+            qint64 offset;
+            qint64 x;
+        };
+        for (const Case c : {Case{0, textX}, Case{1, textX + 12}, Case{2, tabX}}) {
+            SCOPED_TRACE(c.offset);
+            showCaretAt(0, c.offset);
+            drawPage();
+            std::set<int> columns;
+            for (int y = int(baseline) - 12; y <= int(baseline) + 3; ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    if (at(x, y) == 0xFF0000u)
+                        columns.insert(x);
+            ASSERT_EQ(columns.size(), 1u);
+            EXPECT_EQ(*columns.begin(), int(c.x));
+            if (*columns.begin() != int(c.x))
+                savePicture(picture, QStringLiteral("_%1_%2").arg(mode).arg(c.offset));
+        }
+    }
+}
+
+TEST_F(RXParagraphProxyDrawingTest, ACentredHangingFirstLineStaysBetweenItsOwnEdges) {
+    // The first line may start a first indent left of the text edge: centred in its 120
+    // points, a line nearly as wide starts left of the edge and stays short of the right one.
+    auto paragraph = textAt(0, QStringLiteral("aaaaaaaaaaa bb"), 2);
+    paragraph->setFirstIndent(-20.0 / 72.0);
+    drawPage();
+    ASSERT_GE(control.drawLineCalls.size(), 2);
+    const auto line = paragraph->getLine(0);
+    const double start = control.drawLineCalls[0].x;
+    ASSERT_GE(line->getWidth(1.0), 110.0);
+    EXPECT_EQ(start, kX0 - 20.0 + std::round((120.0 - line->getWidth(1.0)) / 2.0));
+    EXPECT_LE(start + line->getWidth(1.0), kX0 + 100.0);
+    // A click on the drawn start of the line finds its first boundary.
+    bool bias = false;
+    const qint64 middle = (line->top + line->bottom) / 2;
+    EXPECT_EQ(paragraph->getProxyItem(0)->findOffset(qint64(start) + 1, middle, 0, -1, bias), 0);
+    EXPECT_EQ(paragraph->getProxyItem(0)->findOffset(qint64(start) + 16, middle, 0, -1, bias), 2);
 }
 
 TEST_F(RXParagraphProxyDrawingTest, TheCompletionMarkIsAskedForOnlyAtALineEnd) {

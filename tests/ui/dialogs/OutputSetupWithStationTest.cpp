@@ -11,17 +11,20 @@
 
 #include "core/SocatPair.h"
 
-#include "program/ProgramServices.h"
 #include "app/controls/ccOKCancel.h"
 #include "app/shell/MenuBar1.h"
+#include "app/shell/WindowMenuItem.h"
+#include "app/shell/WindowMenuManager.h"
 #include "datafile/clsT_Settings.h"
 #include "monitor/SettingsKeys.h"
 #include "monitor/ccMainSerial.h"
 #include "platform/gui/PlatformWindow.h"
 #include "prefs/PreferenceKeys.h"
 #include "prefs/Preferences.h"
+#include "program/ProgramServices.h"
 #include "ui/dialogs/ProgramConnectionDialogs.h"
 #include "ui/dialogs/winCustomOuputSetup.h"
+#include "ui/dialogs/winPrefs.h"
 #include "ui/dialogs/winSerialTransitionSetup.h"
 #include "ui/dialogs/winSystemSettings.h"
 #include "ui/main/MonitorWindows.h"
@@ -271,9 +274,22 @@ INSTANTIATE_TEST_SUITE_P(
                                       }}),
     [](const ::testing::TestParamInfo<EditorClosePath>& p) { return std::string(p.param.name); });
 
-// The editor outlives the System Settings that opened it; a later System Settings whose gear
-// brings the open editor forward is the one that gets the keyboard back when it closes.
-TEST_F(OutputSetupWithStationTest, TheSystemSettingsThatLastBroughtTheEditorForwardGetsTheKeyboardBack) {
+// The editor outlives the System Settings that opened it. A second System Settings stands over
+// the main window when the editor is brought forward again: by that System Settings' gear, or
+// by the main window's Window menu (which makes the main window active first). Closed, the
+// editor gives the keyboard to that System Settings, in front, not to the main window behind
+// it, whose keys are sensor messages.
+struct BringEditorForward {
+    const char* name;
+    std::function<void(winMain&, winSystemSettings& second, winSerialTransitionSetup&)> bring;
+};
+void PrintTo(const BringEditorForward& c, std::ostream* os) {
+    *os << c.name;
+}
+class EditorBroughtForwardTest : public OutputSetupWithStationTest,
+                                 public ::testing::WithParamInterface<BringEditorForward> {};
+
+TEST_P(EditorBroughtForwardTest, GivesTheKeyboardToTheSystemSettingsInFront) {
     PlatformWindow::activateWindowsAsTheyOpen();
     ProgramConnectionDialogs connection;
     ConnectionDialogs::install(&connection);
@@ -283,21 +299,18 @@ TEST_F(OutputSetupWithStationTest, TheSystemSettingsThatLastBroughtTheEditorForw
     Preferences::setIntegerValue(PreferenceKeys::data_autoRepeat, 2);
     openMain(1);
     const auto openSettings = [this] {
+        window->activateWindow();
+        EXPECT_TRUE(mainWindowHasTheFocus());
         QPointer<winSystemSettings> settings = new winSystemSettings(*window->container(), window);
-        settings->activateWindow();
         EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == settings.data(); }));
         return settings;
     };
-    const auto clickGear = [](winSystemSettings& settings) {
-        QTest::mouseClick(settings.pbSerialSetup, Qt::LeftButton);
-        QPointer<winSerialTransitionSetup> editor = winSerialTransitionSetup::openInstance();
-        EXPECT_TRUE(waitFor([&] { return editor && QApplication::activeWindow() == editor.data(); }));
-        return editor;
-    };
 
     QPointer<winSystemSettings> first = openSettings();
-    QPointer<winSerialTransitionSetup> editor = clickGear(*first);
+    QTest::mouseClick(first->pbSerialSetup, Qt::LeftButton);
+    QPointer<winSerialTransitionSetup> editor = winSerialTransitionSetup::openInstance();
     ASSERT_FALSE(editor.isNull());
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == editor.data(); }));
     first->activateWindow();
     ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == first.data(); }));
     QTest::keyClick(first->focusWidget(), Qt::Key_Escape);
@@ -305,16 +318,92 @@ TEST_F(OutputSetupWithStationTest, TheSystemSettingsThatLastBroughtTheEditorForw
     EXPECT_EQ(winSerialTransitionSetup::openInstance(), editor.data());
 
     QPointer<winSystemSettings> second = openSettings();
-    EXPECT_EQ(clickGear(*second), editor);
+    GetParam().bring(*window, *second, *editor);
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == editor.data(); }));
+    EXPECT_EQ(winSerialTransitionSetup::openInstance(), editor.data());
+
     QTest::keyClick(editor->focusWidget(), Qt::Key_Escape);
     ASSERT_TRUE(waitFor([&] { return editor.isNull(); }));
-    bool handedBack = false;
-    QTimer::singleShot(0, [&] { handedBack = true; });
-    ASSERT_TRUE(waitFor([&] { return handedBack; }));
+    bool handedOn = false;
+    QTimer::singleShot(0, [&] { handedOn = true; });
+    ASSERT_TRUE(waitFor([&] { return handedOn; }));
     EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == second.data(); }));
     if (second)
         second->close();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, EditorBroughtForwardTest,
+    ::testing::Values(BringEditorForward{"ByTheGearOfTheSecondSystemSettings",
+                                         [](winMain&, winSystemSettings& second, winSerialTransitionSetup&) {
+                                             QTest::mouseClick(second.pbSerialSetup, Qt::LeftButton);
+                                         }},
+                      BringEditorForward{
+                          "ByTheWindowMenu",
+                          [](winMain& main, winSystemSettings&, winSerialTransitionSetup& editor) {
+                              main.activateWindow();
+                              ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == &main; }));
+                              for (WindowMenuItem* item : WindowMenuManager::Entries()) {
+                                  if (item->window() == &editor)
+                                      item->trigger();
+                              }
+                          }}),
+    [](const ::testing::TestParamInfo<BringEditorForward>& p) { return std::string(p.param.name); });
+
+// Preferences stands over the main window (the window system keeps it in front of it) while a
+// window opened from the main window closes: the keyboard goes to Preferences, in front, and
+// not to the main window behind it.
+struct ClosingOverMain {
+    const char* name;
+    // Opens the window while the main window is active; the window has the keyboard then.
+    std::function<QWidget*(winMain&)> open;
+};
+void PrintTo(const ClosingOverMain& c, std::ostream* os) {
+    *os << c.name;
+}
+class ClosingWhilePreferencesStandsInFrontTest : public OutputSetupWithStationTest,
+                                                 public ::testing::WithParamInterface<ClosingOverMain> {};
+
+TEST_P(ClosingWhilePreferencesStandsInFrontTest, GivesTheKeyboardToPreferences) {
+    PlatformWindow::activateWindowsAsTheyOpen();
+    Preferences::setIntegerValue(PreferenceKeys::data_autoRepeat, 2);
+    openMain(1);
+    QPointer<winPrefs> prefs = winPrefs::instance(window->container());
+    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == prefs.data(); }));
+    window->activateWindow();
+    ASSERT_TRUE(mainWindowHasTheFocus());
+
+    QPointer<QWidget> closing = GetParam().open(*window);
+    ASSERT_TRUE(waitFor([&] { return closing && QApplication::activeWindow() == closing.data(); }));
+    QTest::keyClick(closing->focusWidget() ? closing->focusWidget() : closing.data(), Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return closing.isNull() || !closing->isVisible(); }));
+    bool handedOn = false;
+    QTimer::singleShot(0, [&] { handedOn = true; });
+    ASSERT_TRUE(waitFor([&] { return handedOn; }));
+    EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == prefs.data(); }));
+    EXPECT_TRUE(dialogs.asked.isEmpty());
+    if (closing)
+        closing->close();
+    delete prefs.data();
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ClosingWhilePreferencesStandsInFrontTest,
+                         ::testing::Values(ClosingOverMain{"SystemSettings",
+                                                           [](winMain& main) -> QWidget* {
+                                                               return new winSystemSettings(*main.container(),
+                                                                                            &main);
+                                                           }},
+                                           ClosingOverMain{"SerialOutputEditor",
+                                                           [](winMain&) -> QWidget* {
+                                                               return winSerialTransitionSetup::instance();
+                                                           }},
+                                           ClosingOverMain{"CustomTCPOutput",
+                                                           [](winMain&) -> QWidget* {
+                                                               return winCustomOuputSetup::instance();
+                                                           }}),
+                         [](const ::testing::TestParamInfo<ClosingOverMain>& p) {
+                             return std::string(p.param.name);
+                         });
 
 // Opened while the main window is active, it gives the keyboard back to the main window, and
 // so it does when the window that opened it has gone meanwhile.

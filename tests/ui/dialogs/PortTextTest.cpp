@@ -7,6 +7,7 @@
 #include "app/controls/ccOKCancel.h"
 #include "prefs/PreferenceKeys.h"
 #include "prefs/Preferences.h"
+#include "support/HandWrittenPreferences.h"
 #include "ui/dialogs/PortText.h"
 #include "ui/dialogs/ProgramConnectionDialogs.h"
 #include "ui/dialogs/winSelectCOMPort.h"
@@ -131,9 +132,8 @@ TEST_P(PortTableTest, TheTunnelDialogStoresTheTunnelPortOrRefusesIt) {
 INSTANTIATE_TEST_SUITE_P(
     PortTexts, PortTableTest,
     ::testing::Values(PortCase{u"1024", 0, &kReserved}, PortCase{u"-5", 0, &kReserved},
-                      PortCase{u"0", 0, &kReserved}, PortCase{u"1024.9", 0, &kReserved},
-                      PortCase{u"1025", 1025, nullptr}, PortCase{u"+1025", 1025, nullptr},
-                      PortCase{u"1025.9", 1025, nullptr}, PortCase{u" 1025 ", 1025, nullptr},
+                      PortCase{u"0", 0, &kReserved}, PortCase{u"1025", 1025, nullptr},
+                      PortCase{u"+1025", 1025, nullptr}, PortCase{u" 1025 ", 1025, nullptr},
                       PortCase{u"\t1025", 1025, nullptr}, PortCase{u"65535", 65535, nullptr},
                       PortCase{u"65536", 0, &kRange}, PortCase{u"65537", 0, &kRange},
                       PortCase{u"4294968321", 0, &kRange}, PortCase{u"99999999999999999999", 0, &kRange},
@@ -142,9 +142,49 @@ INSTANTIATE_TEST_SUITE_P(
                       PortCase{u"8x0", 0, &kNoNumber}, PortCase{u"1025abc", 0, &kNoNumber},
                       PortCase{u"1 025", 0, &kNoNumber}, PortCase{u"abc", 0, &kNoNumber},
                       PortCase{u"", 0, &kNoNumber}, PortCase{u"   ", 0, &kNoNumber},
-                      PortCase{u"-", 0, &kNoNumber}, PortCase{u"1025.", 1025, nullptr},
+                      PortCase{u"-", 0, &kNoNumber},
+                      // A port is a whole number: a fraction is not cut off into one.
+                      PortCase{u"1025.5", 0, &kNoNumber}, PortCase{u"1025.9", 0, &kNoNumber},
+                      PortCase{u"1025.0", 0, &kNoNumber}, PortCase{u"1025.", 0, &kNoNumber},
+                      PortCase{u"1024.9", 0, &kNoNumber}, PortCase{u"65535.5", 0, &kNoNumber},
                       PortCase{u"\u0661\u0660\u0662\u0665", 0, &kNoNumber},
                       PortCase{u"\uff11\uff10\uff12\uff15", 0, &kNoNumber}));
+
+class StoredPortShownTest : public ConnectionDialogsFixture {};
+
+// Both dialogs open with the port the station uses: a stored port that is not wholly a number
+// is not used, so they show their default as when none is stored.
+TEST_F(StoredPortShownTest, BothDialogsShowTheDefaultForAStoredPortThatIsNoNumber) {
+    const struct {
+        const char* element;
+        const char* shown;
+    } cases[] = {
+        {"<integer>7001</integer>", "7001"},
+        {"<integer> 7001 </integer>", "7001"},
+        {"<integer>7001x</integer>", "6784"},
+        {"<integer>7001.5</integer>", "6784"},
+        {"<integer>abc</integer>", "6784"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.element);
+        loadHandWrittenPreference(PreferenceKeys::SIMPORT, c.element);
+        Preferences::setIntegerValue(ConnectionMethod, PreferenceKeys::kSimulatorServer);
+        winSelectCOMPort chooser;
+        chooser.Fill();
+        EXPECT_EQ(chooser.txtPort->text(), QLatin1String(c.shown));
+
+        loadHandWrittenPreference(PreferenceKeys::TunnelPort, c.element);
+        winSelectTCPIPAddress tunnel;
+        QString shown;
+        ModalDriver driver;
+        driver.next([&](QWidget*) {
+            shown = tunnel.txtPort->text();
+            tunnel.close();
+        });
+        tunnel.AskForTunnelAddress();
+        EXPECT_EQ(shown, QLatin1String(c.shown));
+    }
+}
 
 struct AddressCase {
     QString typed;

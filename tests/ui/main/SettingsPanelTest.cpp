@@ -6,6 +6,7 @@
 #include "app/controls/SimpleButton.h"
 #include "core/RuntimeException.h"
 #include "core/UnhandledExceptions.h"
+#include "datafile/SecretProtector.h"
 #include "datafile/clsT_Setup.h"
 #include "datafile/clsT_UserProfile.h"
 #include "mail/clsMail.h"
@@ -333,6 +334,20 @@ TEST_F(SettingsPanelFixture, AHostWithoutAnEngineOrNoHostCountsAsNoServer) {
     ccSettings orphan;
     orphan.UpdateNotificationSettings();
     EXPECT_EQ(orphan.notificationsLabel()->text(), kTurnedOff);
+}
+
+// The panel is updated every second: showing the state opens no password, however long.
+TEST_F(SettingsPanelFixture, TheNotificationStateOpensNoPassword) {
+    MailSetup setup;
+    setup.authentication = true;
+    setup.password = QString(100000, u'p');
+    store(setup);
+    addRecipient(Recipient::EveryEventEveryDay);
+    const qint64 before = gDataFile::SecretProtector::OpenCount();
+    for (int second = 0; second < 20; ++second)
+        panel.UpdateNotificationSettings();
+    EXPECT_EQ(notificationText(), kConfigured);
+    EXPECT_EQ(gDataFile::SecretProtector::OpenCount(), before);
 }
 
 TEST_F(SettingsPanelFixture, TheNotificationTextIsWrittenOnlyWhenItChanges) {

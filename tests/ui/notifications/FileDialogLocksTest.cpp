@@ -112,6 +112,41 @@ INSTANTIATE_TEST_SUITE_P(
                       FileDialogCase{"ImportUserProfiles", &winNotifications1::btnImport_Action, 1}),
     [](const auto& dialogCase) { return std::string(dialogCase.param.name); });
 
+// The two commands of the window's Export menu.
+struct ExportCommand {
+    const char* name;
+    int row;
+};
+const ExportCommand kExports[] = {{"the e-mail settings", 0}, {"the recipients", 1}};
+
+// Exports to the file the user chose: the data folder's refusal comes first, before anything
+// is written.
+void expectExportRefused(winNotifications1& w, RecordingDialogService& dialogs, int row,
+                         const QString& file) {
+    dialogs.asked.clear();
+    dialogs.queueFileName(file);
+    dialogs.queueAnswer(DialogService::kCancel); // the settings' password question, if asked
+    w.btnExport_Action(row);
+    ASSERT_FALSE(dialogs.asked.isEmpty());
+    EXPECT_EQ(dialogs.asked[0].message, QStringLiteral("The data folder cannot be used here."));
+}
+
+// A link elsewhere to a file the data folder does not hold yet would have each export create
+// it there: both are refused and nothing lands in the data folder.
+TEST_F(NotificationWindowFixture, ExportsRefuseALinkIntoTheDataFolder) {
+    QTemporaryDir elsewhere;
+    const QString landing = QDir(home.dataFolder()).filePath(QStringLiteral("exported.txt"));
+    const QString linked = elsewhere.filePath(QStringLiteral("exported.txt"));
+    ASSERT_TRUE(QFile::link(landing, linked));
+    winNotifications1& w = open();
+    for (const ExportCommand& e : kExports) {
+        SCOPED_TRACE(e.name);
+        expectExportRefused(w, dialogs, e.row, linked);
+        EXPECT_FALSE(QFileInfo::exists(landing));
+        QFile::remove(landing); // the next export starts from the same state
+    }
+}
+
 // A second name of the data file in another folder is the data file all the same: each
 // export is refused with the data folder's own words, and the data file keeps its bytes
 // and its locks.
@@ -126,18 +161,9 @@ TEST_F(NotificationWindowFixture, ExportsRefuseAHardLinkToTheDataFile) {
               0);
     const qint64 size = QFileInfo(dataFilePath()).size();
     winNotifications1& w = open();
-    const struct {
-        const char* name;
-        int row;
-    } exports[] = {{"the e-mail settings", 0}, {"the recipients", 1}};
-    for (const auto& e : exports) {
+    for (const ExportCommand& e : kExports) {
         SCOPED_TRACE(e.name);
-        dialogs.asked.clear();
-        dialogs.queueFileName(linked);
-        dialogs.queueAnswer(DialogService::kCancel); // the settings' password question, if asked
-        w.btnExport_Action(e.row);
-        ASSERT_FALSE(dialogs.asked.isEmpty());
-        EXPECT_EQ(dialogs.asked[0].message, QStringLiteral("The data folder cannot be used here."));
+        expectExportRefused(w, dialogs, e.row, linked);
         EXPECT_EQ(QFileInfo(linked).size(), size);
         EXPECT_EQ(FileIdentity::of(linked), FileIdentity::of(dataFilePath()));
         EXPECT_EQ(FileLocks::held(::getpid(), FileLocks::withCompanions(dataFilePath())), before);

@@ -150,6 +150,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, EMailsPortTest,
                                            PortCase{"99999", false, 0},
                                            PortCase{"123456789012345678901234567890", false, 0},
                                            PortCase{"18446744073709551641", false, 0},
+                                           PortCase{"1025.5", false, 0}, PortCase{"25x", false, 0},
                                            PortCase{"25", true, 25}, PortCase{"00025", true, 25},
                                            PortCase{"1", true, 1}, PortCase{"65535", true, 65535}));
 

@@ -16,6 +16,7 @@
 #include "support/richtext/ForwardingHost.h"
 #include "support/richtext/RecordingEditMenu.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QEventLoop>
@@ -32,6 +33,7 @@
 
 #include <exception>
 #include <functional>
+#include <map>
 #include <thread>
 
 using namespace PXR_Pagrin;
@@ -465,6 +467,156 @@ TEST_F(RichTextItemsTest, OffTheMainThreadAnItemIsDrawnAsOnTheMainThread) {
     RTFTextItem hello(kHello, 30, 40, 200, 60);
     onWorker([&] { drawItem(picture, hello); });
     EXPECT_EQ(targetDocument().getText(), QStringLiteral("Hello"));
+}
+
+// Styled text around a 40 × 30 picture of stripes and a diagonal, whose every pixel shows
+// the size the picture is drawn at.
+QString styledTextWithPicture() {
+    QImage stripes(40, 30, QImage::Format_RGB32);
+    for (int y = 0; y < stripes.height(); ++y)
+        for (int x = 0; x < stripes.width(); ++x)
+            stripes.setPixel(x, y,
+                             x == y        ? qRgb(0, 0, 0)
+                             : (x / 3) % 2 ? qRgb(0, 90, 200)
+                                           : qRgb(250, 210, 0));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    stripes.save(&buffer, "PNG");
+    return QStringLiteral(
+               "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}\\f0\\fs24 "
+               "Strike at {\\b\\cf1 10:30} {\\pict\\pngblip\\picw40\\pich30 %1} cleared\\par "
+               "{\\i Sensor} self-test passed\\par}")
+        .arg(QString::fromLatin1(png.toHex()));
+}
+
+// Device pixels per point on a printer of 300 dots an inch.
+constexpr double kPrinterScale = 300.0 / 72.0;
+
+// The extent of the striped picture's pixels in a drawing.
+QRect pictureExtent(const QImage& drawing) {
+    QRect extent;
+    for (int y = 0; y < drawing.height(); ++y)
+        for (int x = 0; x < drawing.width(); ++x) {
+            const QColor c(drawing.pixel(x, y));
+            const bool blue = c.blue() > 150 && c.red() < 60;
+            const bool yellow = c.red() > 200 && c.green() > 170 && c.blue() < 80;
+            if (blue || yellow)
+                extent |= QRect(x, y, 1, 1);
+        }
+    return extent;
+}
+
+struct Difference {
+    int pixels = 0;
+    QRect where;
+};
+
+Difference difference(const QImage& a, const QImage& b) {
+    Difference d;
+    if (a.size() != b.size())
+        return {a.width() * a.height() + b.width() * b.height(), a.rect().united(b.rect())};
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                ++d.pixels;
+                d.where |= QRect(x, y, 1, 1);
+            }
+    return d;
+}
+
+// Whatever the control drew before, an item looks the same at a scale: the earlier item's
+// scale, page and source decide nothing of the next one.
+TEST_F(RichTextItemsTest, AnItemLooksTheSameEveryTimeItIsDrawnAtAScale) {
+    const QString source = styledTextWithPicture();
+    auto page = std::make_shared<Page>(240, 120);
+    page->Append(std::make_shared<RTFTextItem>(source, 12, 12, 216, 96));
+    // Another item drawn between two steps: narrower than the picture, of another source, and
+    // far longer than its box.
+    QString longSource = QStringLiteral("{\\rtf1\\ansi\\fs36 ");
+    for (int i = 0; i < 60; ++i)
+        longSource += QStringLiteral("Line %1\\par ").arg(i);
+    longSource += u'}';
+    auto narrowPage = std::make_shared<Page>(240, 120);
+    narrowPage->Append(std::make_shared<RTFTextItem>(longSource, 12, 12, 40, 20));
+    const struct {
+        double scale;
+        bool narrowBefore;
+    } steps[] = {{kPrinterScale, false},
+                 {kPrinterScale, false},
+                 {1, false},
+                 {kPrinterScale, false},
+                 {2, false},
+                 {1, false},
+                 {2, false},
+                 {kPrinterScale, true},
+                 {1, true},
+                 {2, true}};
+    std::map<double, QImage> first;
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const double scale = steps[i].scale;
+        if (steps[i].narrowBefore)
+            rendered(*narrowPage, scale);
+        const QImage drawing = rendered(*page, scale);
+        const auto [earlier, isFirst] = first.emplace(scale, drawing);
+        if (isFirst) {
+            EXPECT_GT(redPixels(drawing), 0) << "scale " << scale;
+            // The picture keeps its 40 × 30 points at every scale, so paper shows what the
+            // screen does.
+            const QRect extent = pictureExtent(drawing);
+            EXPECT_NEAR(extent.width(), 40 * scale, 1) << "scale " << scale;
+            EXPECT_NEAR(extent.height(), 30 * scale, 1) << "scale " << scale;
+            continue;
+        }
+        const Difference d = difference(earlier->second, drawing);
+        EXPECT_EQ(d.pixels, 0) << "drawing " << i + 1 << " at scale " << scale << " differs in "
+                               << d.where.width() << " × " << d.where.height() << " at " << d.where.x()
+                               << ", " << d.where.y();
+        if (d.pixels != 0)
+            savePicture(drawing, QStringLiteral("same_at_scale_%1.png").arg(i + 1));
+    }
+}
+
+// A print on the worker after the page was shown: the first item on paper equals every other.
+TEST_F(RichTextItemsTest, EveryItemOfALongPrintEqualsTheFirst) {
+    const QString source = styledTextWithPicture();
+    const QRect upper(12, 12, 216, 96);
+    const QRect lower(12, 132, 216, 96);
+    auto document = std::make_shared<Document>();
+    for (int i = 0; i < 40; ++i) {
+        auto page = std::make_shared<Page>(240, 240);
+        for (const QRect& box : {upper, lower})
+            page->Append(std::make_shared<RTFTextItem>(source, box.x(), box.y(), box.width(), box.height()));
+        document->AppendPage(page);
+    }
+    rendered(*document->Page(0), 1); // the page on screen before it is printed
+    const auto dots = [](const QRect& box) {
+        return QRectF(box.x() * kPrinterScale, box.y() * kPrinterScale, box.width() * kPrinterScale,
+                      box.height() * kPrinterScale)
+            .toAlignedRect();
+    };
+    QImage firstItem;
+    int items = 0;
+    int differing = 0;
+    QString firstDifference;
+    onWorker([&] {
+        for (qsizetype p = 0; p < document->PageCount(); ++p) {
+            const QImage sheet = rendered(*document->Page(p), kPrinterScale);
+            for (const QRect& box : {upper, lower}) {
+                const QImage item = sheet.copy(dots(box));
+                ++items;
+                if (firstItem.isNull()) {
+                    firstItem = item;
+                    continue;
+                }
+                if (const Difference d = difference(firstItem, item); d.pixels != 0 && differing++ == 0)
+                    firstDifference = QStringLiteral("item %1 in %2 pixels").arg(items).arg(d.pixels);
+            }
+        }
+    });
+    EXPECT_EQ(items, 80);
+    EXPECT_EQ(differing, 0) << "the first differing: " << firstDifference.toStdString();
+    EXPECT_GT(redPixels(firstItem), 0);
 }
 
 // Prints a page of a text item and two rich-text items into a PDF file and reads it back;

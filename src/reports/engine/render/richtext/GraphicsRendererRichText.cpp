@@ -47,6 +47,12 @@ void clearDisplayMargins(RXDocument& document) {
     document.setDisplayMargins(margins);
 }
 
+// The page and margins of the item, as the control lays it out.
+void setItemPage(RXDocument& document, const RenderGeometry::Box& box, double scale) {
+    setItemPageSize(document, box, scale);
+    clearDisplayMargins(document);
+}
+
 // Lays the item out in the control of the hidden window and lets the control draw its
 // display picture; with `g` the picture goes onto g at the item's corner. The display
 // picture stays in the control.
@@ -55,16 +61,22 @@ void layOut(QPainter* g, const QString& source, double scale, const RenderGeomet
     RXCProxy proxy(nullptr, target);
     proxy.setPosition(int(box.x), int(box.y));
     proxy.setDimensions(int(box.w), int(box.h));
-    RXDocument* document = nullptr;
+    RXDocument* document = checked(target->getDoc(), "document");
     {
         // Each of these steps would otherwise compose and draw the whole item on its own, the
         // first ones at the previous item's page: held back, the item is composed once, below,
         // at its own page, margins and scale.
         UpdateHoldOff holdOff(*target);
+        // A picture takes its size in points from the scale and the page it is read at, and
+        // keeps it: read at the previous item's scale, its points lose a pixel's fraction to
+        // rounding, and it is fitted into the previous item's page. Read at scale 1 on the
+        // item's own page, an item is the same every time it is drawn at a scale, on screen
+        // as on paper.
+        target->setScale(1.0, false);
+        setItemPage(*document, box, scale);
         target->setRTF(PDFStyledText::readerBytes(source));
-        document = checked(target->getDoc(), "document");
-        setItemPageSize(*document, box, scale);
-        clearDisplayMargins(*document);
+        // The source's own page set-up, if it has one, gives way to the item's.
+        setItemPage(*document, box, scale);
         target->setScale(scale, true);
         proxy.resize();
     }

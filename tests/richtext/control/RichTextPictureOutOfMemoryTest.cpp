@@ -1,0 +1,177 @@
+// A picture that cannot be made for want of memory, as the control's own answers tell it:
+// a load, a paste or a drop that left it out answers false and the document's picture
+// refusal says why; a picture dropped alone leaves the document as it was.
+#include "EditingFixture.h"
+
+#include "richtext/control/DragItem.h"
+#include "support/LimitedChild.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr char kShortOfMemoryCase[] = "FULGARA_CONTROL_OUT_OF_MEMORY_CASE";
+
+// Room for everything the cases do but a 4096 × 4096 picture's 64 MB of pixels; processor
+// seconds against a hang only, the work taking well under one.
+constexpr long kControlShortOfMemory = 48;
+constexpr rlim_t kControlHangSeconds = 60;
+
+class RichTextPictureOutOfMemory : public EditingFixture {
+public:
+    using ControlFixture::control;
+    using EditingFixture::at;
+    using EditingFixture::filledPicture;
+    // The RTF the control writes for "a", a small picture, "b", a 4096 × 4096 picture, "c";
+    // the control is emptied again.
+    QByteArray controlsOwnRtf() {
+        control->insertText(QStringLiteral("a"));
+        control->insertPicture(filledPicture(16, 16, qRgb(0, 0, 255)));
+        control->insertText(QStringLiteral("b"));
+        control->insertPicture(filledPicture(4096, 4096, qRgb(0, 0, 255)));
+        control->insertText(QStringLiteral("c"));
+        const QByteArray rtf = doc().getRTF();
+        control->setText(QString());
+        return rtf;
+    }
+
+    static QByteArray largePng() {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        filledPicture(4096, 4096, qRgb(0, 0, 255)).save(&buffer, "PNG");
+        return bytes;
+    }
+
+    // The text of the first paragraph without its pictures' characters.
+    QString letters() {
+        QString text;
+        const auto paragraph = doc().getParagraph(0);
+        for (qint64 i = 0; i < paragraph->getItemCount(); ++i)
+            if (!std::dynamic_pointer_cast<RXPicture>(paragraph->getItem(i)))
+                text += paragraph->getItem(i)->getText(false);
+        return text;
+    }
+
+    QTemporaryDir folder;
+    // A picture the host holds, made before the limit.
+    QImage heldPicture;
+};
+
+// A drop from another program: the picture's bytes, which Qt also offers as an image.
+class PictureFromElsewhere : public QMimeData {
+public:
+    explicit PictureFromElsewhere(const QByteArray& png) { setData(QStringLiteral("image/png"), png); }
+    bool hasFormat(const QString& type) const override {
+        return type == QLatin1String("application/x-qt-image") || QMimeData::hasFormat(type);
+    }
+};
+
+// What the control is asked under the limit, given what was made before it: its answer.
+struct ShortOfMemory {
+    const char* name;
+    // Made before the limit.
+    std::function<QByteArray(RichTextPictureOutOfMemory&)> prepare;
+    std::function<bool(RichTextPictureOutOfMemory&, const QByteArray&)> ask;
+    // What the first paragraph holds after it: its letters and pictures.
+    QString letters;
+    size_t pictures;
+};
+
+const std::vector<ShortOfMemory>& shortOfMemoryCases() {
+    static const std::vector<ShortOfMemory> cases = {
+        {"the control's own RTF loaded", &RichTextPictureOutOfMemory::controlsOwnRtf,
+         [](RichTextPictureOutOfMemory& t, const QByteArray& rtf) { return t.control->setRTF(rtf); },
+         QStringLiteral("abc"), 1},
+        {"the control's own RTF pasted", &RichTextPictureOutOfMemory::controlsOwnRtf,
+         [](RichTextPictureOutOfMemory& t, const QByteArray& rtf) { return t.control->insertRTF(rtf); },
+         QStringLiteral("xabcy"), 1},
+        {"the control's own RTF dropped", &RichTextPictureOutOfMemory::controlsOwnRtf,
+         [](RichTextPictureOutOfMemory& t, const QByteArray& rtf) {
+             QMimeData data;
+             data.setData(DragItem::kRtfMime, rtf);
+             return t.control->handleDrop(data, nullptr, t.at(0, 1));
+         },
+         QStringLiteral("xabcy"), 1},
+        {"PNG data dropped", [](RichTextPictureOutOfMemory&) { return RichTextPictureOutOfMemory::largePng(); },
+         [](RichTextPictureOutOfMemory& t, const QByteArray& png) {
+             const PictureFromElsewhere data(png);
+             return t.control->handleDrop(data, nullptr, t.at(0, 1));
+         },
+         QStringLiteral("xy"), 0},
+        {"a PNG file dropped", [](RichTextPictureOutOfMemory&) { return RichTextPictureOutOfMemory::largePng(); },
+         [](RichTextPictureOutOfMemory& t, const QByteArray& png) {
+             const QString path = t.folder.filePath(QStringLiteral("large.png"));
+             QFile file(path);
+             if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size())
+                 _exit(2);
+             file.close();
+             QMimeData data;
+             data.setUrls({QUrl::fromLocalFile(path)});
+             return t.control->handleDrop(data, nullptr, t.at(0, 1));
+         },
+         QStringLiteral("xy"), 0},
+        // The picture already takes the room its copy would need.
+        {"a picture handed over whole",
+         [](RichTextPictureOutOfMemory& t) {
+             t.heldPicture = RichTextPictureOutOfMemory::filledPicture(4096, 4096, qRgb(0, 0, 255));
+             return QByteArray();
+         },
+         [](RichTextPictureOutOfMemory& t, const QByteArray&) { return t.control->insertPicture(t.heldPicture); },
+         QStringLiteral("xy"), 0},
+    };
+    return cases;
+}
+
+bool askedShortOfMemory(size_t index) {
+    return LimitedChild::runCase(QStringLiteral("RichTextPictureOutOfMemory.DISABLED_ShortOfMemory"),
+                                 {{QString::fromLatin1(kShortOfMemoryCase), QString::number(index)}});
+}
+
+} // namespace
+
+TEST_F(RichTextPictureOutOfMemory, ALoadPasteOrDropThatLeftAPictureOutSaysSo) {
+    if (!LimitedChild::kLimitsApply)
+        GTEST_SKIP() << "address-space limits do not apply under the sanitizers";
+    for (size_t i = 0; i < shortOfMemoryCases().size(); ++i)
+        EXPECT_TRUE(askedShortOfMemory(i)) << shortOfMemoryCases()[i].name;
+}
+
+// The child's side of the test above.
+TEST_F(RichTextPictureOutOfMemory, DISABLED_ShortOfMemory) {
+    const size_t index = qEnvironmentVariable(kShortOfMemoryCase).toULong();
+    if (index >= shortOfMemoryCases().size())
+        _exit(2);
+    const ShortOfMemory& c = shortOfMemoryCases()[index];
+    control->setAllowPictures(true);
+    openWith({});
+    const QByteArray input = c.prepare(*this);
+    if (!folder.isValid())
+        _exit(2);
+    control->setText(QStringLiteral("xy"));
+    control->setInsertionPoint(qint64(0), qint64(1), false);
+    if (!LimitedChild::limitThisProcess(kControlShortOfMemory, kControlHangSeconds))
+        _exit(2);
+    bool held = false;
+    try {
+        const bool answer = c.ask(*this, input);
+        const QString refusal = doc().getPictureRefusal();
+        held = !answer && refusal.contains(QStringLiteral("not enough memory")) && letters() == c.letters &&
+               picturesOf(0).size() == c.pictures;
+        if (!held)
+            fprintf(stderr, "%s: answer %d, \"%s\", %zu pictures, refusal \"%s\"\n", c.name, int(answer),
+                    qPrintable(letters()), picturesOf(0).size(), qPrintable(refusal));
+    } catch (const std::exception& error) {
+        fprintf(stderr, "%s: %s\n", c.name, error.what());
+    }
+    _exit(held ? LimitedChild::kCaseHeld : 1);
+}
