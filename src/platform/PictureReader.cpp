@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QImageReader>
 
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -218,6 +219,7 @@ QImage PictureReader::decodeImageFile(const QByteArray& bytes, const char* forma
     const qint64 qtLimit = qtAllocationLimitBytes();
     if (qtLimit > 0 && qtAllocationBytes(size, decoded) > qtLimit)
         throw PictureMemoryError(size, qtLimit);
+    countDecoded(qint64(size.width()) * size.height());
     QImage image;
     if (!header.reader().read(&image)) {
         // Bad data and a picture no memory was found for fail alike: a picture of the size
@@ -295,6 +297,18 @@ QImage PictureReader::read(const QByteArray& bytes) const {
     if (image.isNull())
         image = decodeDib(bytes);
     return image;
+}
+
+namespace {
+std::atomic<qint64> gDecodedPixels{0};
+} // namespace
+
+qint64 PictureReader::decodedPixels() {
+    return gDecodedPixels.load(std::memory_order_relaxed);
+}
+
+void PictureReader::countDecoded(qint64 pixels) {
+    gDecodedPixels.fetch_add(pixels, std::memory_order_relaxed);
 }
 
 QString PictureMemoryError::describe(QSize size, qint64 limitBytes) {

@@ -65,4 +65,10 @@ public:
 
     // The reader used when no other is given.
     static const PictureReader& standard();
+
+    // The pixels that this process's decoders have set out to make so far, counted so that a
+    // picture left undecoded shows as such whatever the machine's speed. Decoders of other
+    // forms (stored pixel text) add theirs.
+    static qint64 decodedPixels();
+    static void countDecoded(qint64 pixels);
 };

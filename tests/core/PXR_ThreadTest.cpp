@@ -3,6 +3,7 @@
 #include "CapturedMessages.h"
 
 #include "core/UnhandledExceptions.h"
+#include "support/TimeRoom.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -42,9 +43,9 @@ public:
     std::function<void(const QVariantMap&)> onUpdate;
 };
 
-// Processes events until the condition holds; false after a short real timeout.
+// Processes events until the condition holds; false when the time room of a hang ran out.
 template <typename Condition> bool waitFor(Condition condition, int msecs = 5000) {
-    QDeadlineTimer deadline(msecs);
+    QDeadlineTimer deadline(TimeRoom::ms(msecs));
     while (!condition()) {
         if (deadline.hasExpired())
             return false;
@@ -56,7 +57,7 @@ template <typename Condition> bool waitFor(Condition condition, int msecs = 5000
 // Runs the thread to its end without delivering anything yet.
 void runToEnd(PXR_Thread& thread) {
     ASSERT_TRUE(thread.Run());
-    ASSERT_TRUE(thread.Wait(5000));
+    ASSERT_TRUE(thread.Wait(TimeRoom::ms(5000)));
 }
 
 // One delivery pass, and only what it delivers.
@@ -187,8 +188,11 @@ TEST(PXR_Thread, KillEndsTheWorkAtItsNextCheckPoint) {
     PXR_Thread thread;
     Owner owner(thread);
     std::atomic<bool> gotPastKill{false};
+    // The work's own end, which only a kill that was not heard lets it reach: it shows as
+    // gotPastKill, whatever the machine's speed.
+    constexpr int kSafetyMs = 10000;
     thread.setRunHandler([&](PXR_Thread& self) {
-        QDeadlineTimer safety(5000);
+        QDeadlineTimer safety(TimeRoom::ms(kSafetyMs));
         while (!safety.hasExpired()) {
             // Work that handles its own errors must not swallow the kill.
             try {
@@ -204,11 +208,11 @@ TEST(PXR_Thread, KillEndsTheWorkAtItsNextCheckPoint) {
     EXPECT_FALSE(thread.Run()); // already running: left alone
 
     thread.Kill();
-    ASSERT_TRUE(waitFor([&] { return owner.log.size() == 3; }, 2000));
+    ASSERT_TRUE(waitFor([&] { return owner.log.size() == 3; }, 2 * kSafetyMs));
     EXPECT_EQ(owner.log, kStartKilledFinished);
     EXPECT_FALSE(gotPastKill);
     EXPECT_EQ(thread.lastError(), nullptr); // a kill is no error
-    EXPECT_TRUE(thread.Wait(2000));
+    EXPECT_TRUE(thread.Wait(TimeRoom::ms(2000)));
     EXPECT_EQ(thread.State(), PXR_Thread::kNotRunning);
 }
 
@@ -365,7 +369,7 @@ TEST(PXR_Thread, HandlerMayCloseTheOwnerAndTheThreadWithIt) {
         window.reset();
     });
     ASSERT_TRUE(thread->Run());
-    ASSERT_TRUE(thread->Wait(5000));
+    ASSERT_TRUE(thread->Wait(TimeRoom::ms(5000)));
     QCoreApplication::processEvents();
     EXPECT_EQ(log, QStringList{QStringLiteral("Start")});
 }
@@ -393,7 +397,7 @@ TEST(PXR_Thread, HandlerMayKillAndWaitWhileTheWorkIsPushing) {
     owner.onUpdate = [&](const QVariantMap& data) {
         if (data.value(QStringLiteral("n")).toInt() == 1) {
             thread.Kill();
-            waited = thread.Wait(5000);
+            waited = thread.Wait(TimeRoom::ms(5000));
         }
     };
     thread.setRunHandler([](PXR_Thread& self) {

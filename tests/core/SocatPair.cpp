@@ -1,5 +1,7 @@
 #include "SocatPair.h"
 
+#include "support/TimeRoom.h"
+
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QThread>
@@ -7,9 +9,9 @@
 SocatPair::SocatPair() {
     const QString options = QStringLiteral("pty,raw,echo=0,link=");
     mProcess.start(QStringLiteral("socat"), {options + endA(), options + endB()});
-    if (!mProcess.waitForStarted(5000))
+    if (!mProcess.waitForStarted(TimeRoom::ms(5000)))
         return;
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline(TimeRoom::ms(5000));
     while (!deadline.hasExpired()) {
         if (QFileInfo::exists(endA()) && QFileInfo::exists(endB())) {
             mReady = true;

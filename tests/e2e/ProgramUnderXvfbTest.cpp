@@ -9,6 +9,7 @@
 
 #include "ProgramOnDisplayTest.h"
 #include "support/TempDataHome.h"
+#include "support/TimeRoom.h"
 
 #include "datafile/clsT_Settings.h"
 #include "datafile/gDataFile.h"
@@ -218,9 +219,11 @@ TEST_F(ProgramUnderXvfbTest, OneAlarmFlashRunsTheWholeCascadeOnTheRealClock) {
 
     pressKey(window, QStringLiteral("A"));
     const std::vector<QByteArray> expected{"TA\r\n", "TAE\r\n", "TW\r\n", "TWE\r\n", "TC\r\n", "TCE\r\n"};
-    // Alarm 120 s, Warning until 180 s, Caution until 240 s after the flash; a margin for the
-    // one-second update.
-    EXPECT_TRUE(waitUntil([&] { return announcements.texts().size() >= expected.size(); }, 260000))
+    // Alarm 120 s, Warning until 180 s, Caution until 240 s after the flash, whatever the
+    // machine's speed; beyond them only a hang.
+    constexpr int kCascadeMs = 240000;
+    EXPECT_TRUE(waitUntil([&] { return announcements.texts().size() >= expected.size(); },
+                          kCascadeMs + TimeRoom::ms(kCascadeMs)))
         << programOutput().toStdString();
     pause(500);
     EXPECT_EQ(announcements.texts(), expected);

@@ -4,6 +4,8 @@
 // runs, an Xvfb server of the test's own with a window manager on it, the environment a
 // program meets there and a runner for the tools that drive it.
 
+#include "support/TimeRoom.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,7 +21,8 @@
 
 namespace e2e {
 
-inline constexpr int kWaitMs = 20000;
+// How long the program may take to show what a step waits for: only a hang reaches it.
+inline const int kWaitMs = TimeRoom::ms(20000);
 // The station takes one key a second.
 inline constexpr int kBetweenKeysMs = 1300;
 

@@ -1,5 +1,7 @@
 #include "mail/LoopbackSmtpServer.h"
 
+#include "support/TimeRoom.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,6 +16,7 @@
 namespace {
 // Debian's Python, which has aiosmtpd; another python3 may come first on PATH.
 const QString kPython = QStringLiteral("/usr/bin/python3");
+// The server is ready about 0.4 s after its start on an idle machine.
 constexpr int kStartMs = 10000;
 constexpr int kStopMs = 3000;
 
@@ -39,13 +42,14 @@ LoopbackSmtpServer::~LoopbackSmtpServer() {
 }
 
 bool LoopbackSmtpServer::start(const Options& options) {
+    // The server ends by itself only when a test left it behind: well after any test is over.
     QStringList arguments{QStringLiteral(FULGARA_SMTP_FIXTURE),
                           QStringLiteral("--record"),
                           mRecordFile,
                           QStringLiteral("--tls"),
                           tlsArgument(options.tls),
                           QStringLiteral("--lifetime"),
-                          QStringLiteral("120")};
+                          QString::number(TimeRoom::seconds(600))};
     if (options.port != 0)
         arguments << QStringLiteral("--port") << QString::number(options.port);
     if (!options.certFile.isEmpty())
@@ -80,9 +84,9 @@ bool LoopbackSmtpServer::start(const Options& options) {
     QElapsedTimer elapsed;
     elapsed.start();
     QByteArray output;
-    while (elapsed.elapsed() < kStartMs) {
-        if (mProcess.canReadLine() ||
-            mProcess.waitForReadyRead(static_cast<int>(kStartMs - elapsed.elapsed()))) {
+    const int room = TimeRoom::ms(kStartMs);
+    while (elapsed.elapsed() < room) {
+        if (mProcess.canReadLine() || mProcess.waitForReadyRead(static_cast<int>(room - elapsed.elapsed()))) {
             output += mProcess.readLine();
             if (output.startsWith("READY ")) {
                 mPort = output.mid(6).trimmed().toInt();
@@ -155,7 +159,7 @@ char processState(qint64 pid) {
 bool waitForState(qint64 pid, bool stopped) {
     QElapsedTimer elapsed;
     elapsed.start();
-    while (elapsed.elapsed() < kStartMs) {
+    while (elapsed.elapsed() < TimeRoom::ms(kStartMs)) {
         const char state = processState(pid);
         if (state == 0 || (state == 'T') == stopped)
             return state != 0;
@@ -191,7 +195,7 @@ bool LoopbackSmtpServer::waitForEvent(const QString& name, int timeoutMs) const 
             if (event.value(QStringLiteral("event")).toString() == name)
                 return true;
         }
-        if (elapsed.elapsed() >= timeoutMs)
+        if (elapsed.elapsed() >= TimeRoom::ms(timeoutMs))
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(20);
@@ -219,7 +223,7 @@ TestCertificates::Pair TestCertificates::make(const QString& folder, const QStri
          QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=") + name,
          QStringLiteral("-addext"), QStringLiteral("subjectAltName=") + alternativeNames,
          QStringLiteral("-keyout"), pair.keyFile, QStringLiteral("-out"), pair.certFile});
-    if (!openssl.waitForFinished(15000) || openssl.exitStatus() != QProcess::NormalExit ||
+    if (!openssl.waitForFinished(TimeRoom::ms(15000)) || openssl.exitStatus() != QProcess::NormalExit ||
         openssl.exitCode() != 0)
         return {};
     return pair;

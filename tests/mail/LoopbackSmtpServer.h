@@ -64,7 +64,8 @@ public:
     QList<QJsonObject> events() const;
     QList<QJsonObject> messages() const;
     QList<QJsonObject> eventsNamed(const QString& name) const;
-    // Waits, processing events, until an event of that name is recorded.
+    // Waits, processing events, until an event of that name is recorded, at most the time
+    // room of `timeoutMs`.
     bool waitForEvent(const QString& name, int timeoutMs) const;
 
     // A port on 127.0.0.1 where nothing listens.

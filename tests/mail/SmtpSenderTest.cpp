@@ -4,6 +4,7 @@
 #include "mail/SmtpMessage.h"
 #include "mail/SmtpSettings.h"
 #include "support/FakeClock.h"
+#include "support/TimeRoom.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -19,8 +20,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
-constexpr int kReportWaitMs = 10000;
+// A hang guard beyond the bounds an exchange is given: on loopback it takes well under a
+// second on an idle machine.
+constexpr int kReportWaitMs = 30000;
+
+// The longest an exchange may take by its own bounds: the whole of it, and then the wait for
+// the answer to the end of the message, which the shorter bound holds.
+int exchangeBoundMs(const SmtpSettings& s) {
+    return s.transferTimeoutMs + std::min(s.connectTimeoutMs, s.transferTimeoutMs);
+}
 
 // What a sender reported, caught from its signals.
 struct Report {
@@ -74,10 +85,10 @@ public:
         });
     }
 
-    // Waits until a report came, at most `timeoutMs`.
-    const Report& wait(int timeoutMs = kReportWaitMs) {
+    // Waits until a report came: at most the exchange's own bound, then the room of a hang.
+    const Report& wait(int boundMs) {
         if (mReport.count == 0) {
-            QTimer::singleShot(timeoutMs, &mLoop, &QEventLoop::quit);
+            QTimer::singleShot(boundMs + TimeRoom::ms(kReportWaitMs), &mLoop, &QEventLoop::quit);
             mLoop.exec();
         }
         return mReport;
@@ -163,7 +174,7 @@ protected:
         SmtpSender sender;
         ReportCatcher catcher(sender);
         EXPECT_TRUE(sender.send(m, s));
-        return catcher.wait();
+        return catcher.wait(exchangeBoundMs(s));
     }
 
     static inline QTemporaryDir* sCertificates = nullptr;
@@ -747,11 +758,11 @@ TEST_F(SmtpSenderTest, StalledServerEndsWithATimeout) {
     startServer(options);
     SmtpSettings s = settings();
     s.transferTimeoutMs = 1500;
-    QElapsedTimer elapsed;
-    elapsed.start();
+    // The wait for the last answer is bounded by the shorter bound: bounded by the longer, or
+    // by the mail library's own two minutes, it would outlast the wait for the report.
+    s.connectTimeoutMs = 600000;
     const Report report = sendAndWait(message(), s);
-    // The whole exchange, plus at most a second's wait for the last answer, and some slack.
-    EXPECT_LT(elapsed.elapsed(), 6000);
+    EXPECT_EQ(report.count, 1);
     EXPECT_EQ(report.kind, Report::Kind::OutcomeUnknown);
     EXPECT_EQ(report.code, CURLE_OPERATION_TIMEDOUT);
     EXPECT_EQ(report.text, QString::fromUtf8(curl_easy_strerror(CURLE_OPERATION_TIMEDOUT)));
@@ -915,16 +926,20 @@ TEST_F(SmtpSenderTest, SenderDestroyedMidSendEndsQuietly) {
     options.stallData = true;
     startServer(options);
 
+    // Bounds of two minutes: a sender that waited for its worker to time out would take them,
+    // far beyond the room of a hang, whatever the machine's speed.
+    SmtpSettings s = settings();
+    s.connectTimeoutMs = 120000;
+    s.transferTimeoutMs = 120000;
     auto sender = std::make_unique<SmtpSender>();
     ReportCatcher catcher(*sender);
-    ASSERT_TRUE(sender->send(message(), settings()));
+    ASSERT_TRUE(sender->send(message(), s));
     ASSERT_TRUE(mServer->waitForEvent(QStringLiteral("stalled"), kReportWaitMs));
 
     QElapsedTimer elapsed;
     elapsed.start();
     sender.reset();
-    // Well under the exchange's own timeouts: the worker left at once rather than timing out.
-    EXPECT_LT(elapsed.elapsed(), 3000);
+    EXPECT_LT(elapsed.elapsed(), TimeRoom::ms(kReportWaitMs)) << "the worker was waited for";
     processEventsFor(300);
     EXPECT_EQ(catcher.report().count, 0);
 }
@@ -942,7 +957,7 @@ TEST_F(SmtpSenderTest, NextMessageSentFromTheReportOfTheLast) {
     ASSERT_TRUE(sender.send(message(), s));
     QElapsedTimer elapsed;
     elapsed.start();
-    while (reports < 3 && elapsed.elapsed() < kReportWaitMs)
+    while (reports < 3 && elapsed.elapsed() < TimeRoom::ms(kReportWaitMs))
         processEventsFor(20);
     EXPECT_EQ(reports, 3);
     EXPECT_FALSE(sender.isBusy());
@@ -960,7 +975,7 @@ TEST_F(SmtpSenderTest, SenderDeletedByItsOwnReport) {
     ASSERT_TRUE(sender->send(message(), settings()));
     QElapsedTimer elapsed;
     elapsed.start();
-    while (sender && elapsed.elapsed() < kReportWaitMs)
+    while (sender && elapsed.elapsed() < TimeRoom::ms(kReportWaitMs))
         processEventsFor(20);
     EXPECT_TRUE(sender.isNull());
     EXPECT_EQ(reports, 1);

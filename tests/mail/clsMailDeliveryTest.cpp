@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "records/SQLiteDatabase.h"
 #include "records/SqlDateText.h"
+#include "support/TimeRoom.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,7 +21,11 @@
 #include <algorithm>
 
 namespace {
-constexpr int kReportWaitMs = 15000;
+// A hang guard beyond the bounds an exchange is given below (8 s for all of it, 5 s for the
+// answer to the end of the message): on loopback it takes well under a second on an idle
+// machine.
+constexpr int kExchangeBoundMs = 8000 + 5000;
+constexpr int kReportWaitMs = 30000;
 
 QStringList toStringList(const QJsonValue& value) {
     QStringList list;
@@ -85,7 +90,7 @@ protected:
     // Runs the step and waits for the report of what it handed over, if anything.
     bool runAndWait(const std::function<void()>& step) {
         QEventLoop loop;
-        QTimer::singleShot(kReportWaitMs, &loop, &QEventLoop::quit);
+        QTimer::singleShot(kExchangeBoundMs + TimeRoom::ms(kReportWaitMs), &loop, &QEventLoop::quit);
         const auto sent = QObject::connect(engine.get(), &clsMail::MailSent, &loop, &QEventLoop::quit);
         const auto failed = QObject::connect(engine.get(), &clsMail::MailError, &loop, &QEventLoop::quit);
         step();

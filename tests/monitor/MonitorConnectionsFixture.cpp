@@ -1,5 +1,7 @@
 #include "MonitorConnectionsFixture.h"
 
+#include "support/TimeRoom.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTcpSocket>
@@ -46,7 +48,7 @@ MonitorConnections::Options MonitorConnectionsFixture::options() const {
 }
 
 bool MonitorConnectionsFixture::waitFor(const std::function<bool()>& condition, int timeoutMs) {
-    QDeadlineTimer deadline(timeoutMs);
+    QDeadlineTimer deadline(TimeRoom::ms(timeoutMs));
     while (!condition()) {
         if (deadline.hasExpired())
             return false;

@@ -4,6 +4,7 @@
 
 #include "prefs/PreferenceKeys.h"
 #include "prefs/Preferences.h"
+#include "support/TimeRoom.h"
 
 #include <QSerialPort>
 
@@ -237,7 +238,7 @@ TEST_F(MonitorConnectionsSerialTest, BytesArrivingOnTheLineAreReadAndDropped) {
 
     const QByteArray burst(64 * 1024, 'Z');
     far().write(burst);
-    ASSERT_TRUE(far().waitForBytesWritten(5000));
+    ASSERT_TRUE(far().waitForBytesWritten(TimeRoom::ms(5000)));
     settle(300);
 
     EXPECT_EQ(serial->bytesAvailable(), 0);
@@ -288,8 +289,8 @@ TEST(cSerialTest, RaisesItsSignalsOnlyWhenNoCallbackIsSet) {
         serial.readAll();
     });
     far.write("1");
-    far.waitForBytesWritten(2000);
-    ASSERT_TRUE(serial.waitForReadyRead(5000));
+    far.waitForBytesWritten(TimeRoom::ms(2000));
+    ASSERT_TRUE(serial.waitForReadyRead(TimeRoom::ms(5000)));
     EXPECT_GE(raised, 1);
 
     raised = 0;
@@ -298,8 +299,8 @@ TEST(cSerialTest, RaisesItsSignalsOnlyWhenNoCallbackIsSet) {
         serial.readAll();
     };
     far.write("2");
-    far.waitForBytesWritten(2000);
-    ASSERT_TRUE(serial.waitForReadyRead(5000));
+    far.waitForBytesWritten(TimeRoom::ms(2000));
+    ASSERT_TRUE(serial.waitForReadyRead(TimeRoom::ms(5000)));
     EXPECT_EQ(raised, 0);
     EXPECT_GE(called, 1);
 }

@@ -3,6 +3,7 @@
 #include "monitor/ISoundsHost.h"
 #include "monitor/MonitorSounds.h"
 #include "monitor/QtSoundPlayer.h"
+#include "support/TimeRoom.h"
 
 #include <QCoreApplication>
 #include <QDataStream>
@@ -288,7 +289,7 @@ void writeWav(const QString& path) {
 // does in the program, which keeps its sounds for the whole run. The limit only catches a
 // hang: on two busy cores under the sanitizers the decoding alone has taken over 5 s.
 void FinishLoading(const QtSoundPlayer& player, MonitorSound sound) {
-    QDeadlineTimer limit(60000);
+    QDeadlineTimer limit(TimeRoom::ms(60000));
     while (player.isLoading(sound) && !limit.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_FALSE(player.isLoading(sound));

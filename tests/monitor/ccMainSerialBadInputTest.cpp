@@ -8,6 +8,7 @@
 #include "prefs/PreferenceKeys.h"
 #include "prefs/Preferences.h"
 #include "records/SQLiteDatabase.h"
+#include "support/TimeRoom.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -106,7 +107,7 @@ TEST_F(BadInputTest, PeersThatConnectAndCloseAtOnceLeaveTheServerServingTheNext)
     for (int i = 0; i < 20; ++i) {
         QTcpSocket hit;
         hit.connectToHost(QHostAddress::LocalHost, port);
-        hit.waitForConnected(2000);
+        hit.waitForConnected(TimeRoom::ms(2000));
         hit.abort();
     }
     settle(100);

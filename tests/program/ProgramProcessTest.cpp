@@ -1,3 +1,5 @@
+#include "support/TimeRoom.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -24,7 +26,8 @@ const QString kStartedMarker = QStringLiteral("App.AppInit_InDemo");
 const QString kLockName = QStringLiteral("com.ombrel.fulgarasimulator.instance.lock");
 const QString kPrefsName = QStringLiteral("com.ombrel.fulgarasimulator.xml");
 const QString kPrefsLoadError = QStringLiteral("Error Opening Preferences File");
-constexpr int kWaitMs = 15000;
+// Only a hang reaches it: the program starts in well under a second on an idle machine.
+const int kWaitMs = TimeRoom::ms(30000);
 
 // One user login: its own data home, runtime folder and home folder. Boxes go to stderr.
 class ProgramProcessTest : public ::testing::Test {

@@ -4,6 +4,7 @@
 
 #include "records/PXR_ActiveRecord_DatabaseAdapter.h"
 #include "records/PXR_ActiveRecord_Exceptions.h"
+#include "support/TimeRoom.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -214,7 +215,7 @@ TEST_F(ThreadsTest, AWriterIsNotStarvedByOneThatWritesWithoutPause) {
     QString hammerError;
     std::thread hammer([&] {
         // The limit only ends a hang.
-        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeRoom::ms(120000));
         try {
             // No checkpoint after its commits either, in which the file would be free a while.
             adapter()->SQLExecute(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
@@ -233,7 +234,7 @@ TEST_F(ThreadsTest, AWriterIsNotStarvedByOneThatWritesWithoutPause) {
             hammerError = e.Message();
         }
     });
-    const auto started = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    const auto started = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeRoom::ms(60000));
     while (hammerSaves < 20 && hammerError.isEmpty() && std::chrono::steady_clock::now() < started)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     QString error;

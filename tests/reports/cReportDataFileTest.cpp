@@ -7,6 +7,7 @@
 #include "reports/cReport_CommLog.h"
 #include "reports/cReport_TransitionLog.h"
 #include "support/TempDataHome.h"
+#include "support/TimeRoom.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -92,7 +93,7 @@ TEST_F(ReportDataFile, ABuildOnAWorkerPrintsExactlyItsCopyWhileTheMainThreadWrit
         ++inserted;
         QThread::msleep(10);
     }
-    ASSERT_TRUE(thread.Wait(60000));
+    ASSERT_TRUE(thread.Wait(TimeRoom::ms(60000)));
     EXPECT_EQ(thread.lastError(), nullptr);
     EXPECT_EQ(rows, 3000);
     RecordSet after =

@@ -11,6 +11,7 @@
 #include "reports/cReport_TransitionLog.h"
 #include "reports/engine/model/Document.h"
 #include "reports/engine/render/PXR_PagrinDynaPDF.h"
+#include "support/TimeRoom.h"
 
 #include <QDir>
 #include <QImage>
@@ -32,7 +33,7 @@ namespace {
 QString RunTool(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+    if (!process.waitForFinished(TimeRoom::ms(60000)) || process.exitCode() != 0)
         return QString();
     return QString::fromUtf8(process.readAllStandardOutput());
 }

@@ -20,6 +20,7 @@
 #include "reports/cReport_SystemSettings.h"
 #include "reports/cReport_TransitionLog.h"
 #include "support/TempDataHome.h"
+#include "support/TimeRoom.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -94,8 +95,8 @@ RunOutcome RunOnThread(const PXR_Thread::RunHandler& work,
     EXPECT_TRUE(thread.Run());
     if (whileRunning)
         whileRunning(thread);
-    EXPECT_TRUE(thread.Wait(120000));
-    QDeadlineTimer deadline(10000);
+    EXPECT_TRUE(thread.Wait(TimeRoom::ms(120000)));
+    QDeadlineTimer deadline(TimeRoom::ms(10000));
     while (!outcome.events.contains(QStringLiteral("Finished")) && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     outcome.error = thread.lastError();
@@ -522,7 +523,8 @@ TEST_P(ReportFailureTest, EndsWithAMessageNamingWhatFailedAndNoPages) {
             }
         },
         [&](PXR_Thread&) {
-            if (reached.get_future().wait_for(std::chrono::seconds(60)) == std::future_status::ready)
+            if (reached.get_future().wait_for(std::chrono::milliseconds(TimeRoom::ms(60000))) ==
+                std::future_status::ready)
                 Cause(c.trouble);
             else
                 ADD_FAILURE() << "the build never reached its hand-shake";

@@ -3,6 +3,7 @@
 #include "core/PXR_Thread.h"
 #include "core/RuntimeException.h"
 #include "reports/cReport_CommLog.h"
+#include "support/TimeRoom.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -196,8 +197,8 @@ TEST_F(cReport_CommLogTest, AKillDuringTheRowsGivesKilledThenFinishedAndNoPages)
     while (!started)
         QThread::msleep(1);
     thread.Kill();
-    ASSERT_TRUE(thread.Wait(10000));
-    QDeadlineTimer deadline(5000);
+    ASSERT_TRUE(thread.Wait(TimeRoom::ms(10000)));
+    QDeadlineTimer deadline(TimeRoom::ms(5000));
     while (!events.contains(QStringLiteral("Finished")) && !deadline.hasExpired())
         QCoreApplication::processEvents();
     EXPECT_EQ(events,
@@ -219,7 +220,7 @@ TEST_F(cReport_CommLogTest, AKillAtAnyMomentEndsWithNoPagesOrTheWholeReport) {
         ASSERT_TRUE(thread.Run());
         QThread::msleep(delayMs);
         thread.Kill();
-        ASSERT_TRUE(thread.Wait(30000)) << delayMs;
+        ASSERT_TRUE(thread.Wait(TimeRoom::ms(30000))) << delayMs;
         EXPECT_EQ(thread.lastError(), nullptr) << delayMs;
         EXPECT_TRUE(pageCount == 0 || pageCount == 182) << delayMs << " ms: " << pageCount;
     }

@@ -1,11 +1,13 @@
 #pragma once
 
-// A case that must hold within an address-space and a processor limit runs in a process of
-// its own: the test program started afresh (a forked copy could inherit a lock that another
-// thread held) with one disabled case chosen, which sets the limits on itself and answers
-// with its exit code.
+// A case that must hold within an address-space limit runs in a process of its own: the test
+// program started afresh (a forked copy could inherit a lock that another thread held) with
+// one disabled case chosen, which sets the limits on itself and answers with its exit code.
+// Its processor limit only stops a hang; what the case must not do (decode a picture, build
+// more than it holds) shows in a count and in its address space.
 
 #include "support/ProcessStatus.h"
+#include "support/TimeRoom.h"
 
 #include <QByteArray>
 #include <QList>
@@ -55,13 +57,15 @@ inline bool runCase(const QString& test, const QList<std::pair<QString, QString>
 }
 
 // Limits this process: its address space to what it holds now and `megabytes` more, its
-// processor time to what it has used and `seconds` more.
+// processor time to what it has used and `seconds` more (a hang guard, scaled by the time
+// room: ten times the case's idle time or more).
 inline bool limitThisProcess(long megabytes, rlim_t seconds) {
     const rlim_t space = rlim_t(statusKilobytes("VmSize:") + megabytes * 1024) * 1024;
     const rlimit limited{space, space};
     rusage used{};
     getrusage(RUSAGE_SELF, &used);
-    const rlim_t until = rlim_t(used.ru_utime.tv_sec + used.ru_stime.tv_sec + 1) + seconds;
+    const rlim_t until =
+        rlim_t(used.ru_utime.tv_sec + used.ru_stime.tv_sec + 1) + rlim_t(TimeRoom::seconds(qint64(seconds)));
     const rlimit processor{until, until};
     return megabytes > 0 && setrlimit(RLIMIT_AS, &limited) == 0 && setrlimit(RLIMIT_CPU, &processor) == 0;
 }

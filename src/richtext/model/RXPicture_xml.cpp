@@ -83,6 +83,7 @@ QImage decodedPicture(qint64 width, qint64 height, qint64 rows, const Char* text
     QImage picture(int(width), int(height), QImage::Format_RGB32);
     // A picture memory could not be found for fails the load as any allocation does.
     PictureMemoryError::raiseIfNull(picture, QSize(int(width), int(height)));
+    PictureReader::countDecoded(width * height);
     const qint64 wholePixels = length / 4;
     const auto pixelAt = [&](qint64 pixel) -> QRgb {
         const Char* at = text + pixel * 4;

@@ -1,5 +1,6 @@
 #include "app/controls/AlternatingList.h"
 #include "app/controls/qovColors.h"
+#include "support/TimeRoom.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -29,7 +30,7 @@ protected:
         list.setColumnWidth(0, 180);
         list.resize(200, 200);
         list.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&list));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&list, TimeRoom::ms(5000)));
     }
     ~AlternatingListTest() override { QApplication::setPalette(savedPalette); }
 

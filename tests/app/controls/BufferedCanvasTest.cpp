@@ -1,5 +1,6 @@
 #include "app/controls/BufferedCanvas.h"
 #include "core/UnhandledExceptions.h"
+#include "support/TimeRoom.h"
 
 #include <QPainter>
 #include <QTest>
@@ -60,7 +61,7 @@ protected:
     void showAndSettle() {
         canvas.resize(40, 20);
         canvas.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas, TimeRoom::ms(5000)));
         QCoreApplication::processEvents();
     }
 };

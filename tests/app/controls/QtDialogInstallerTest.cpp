@@ -4,8 +4,8 @@
 #include "platform/gui/ModalDriver.h"
 
 #include "platform/DialogService.h"
+#include "support/TimeRoom.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -89,7 +89,7 @@ TEST_F(QtDialogInstallerTest, MessageBoxFromAWorkerThreadIsShownByTheMainThread)
         modGlobals::MessageBox("Could not create the export file", "/tmp/x.txt");
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(TimeRoom::ms(5000), &loop, &QEventLoop::quit);
     loop.exec();
     worker.join();
     EXPECT_EQ(shownOn, qApp->thread());
@@ -97,17 +97,19 @@ TEST_F(QtDialogInstallerTest, MessageBoxFromAWorkerThreadIsShownByTheMainThread)
 }
 
 TEST_F(QtDialogInstallerTest, MsgBoxWithTimoutReturnsAtOnceAndEachCallOpensAWindow) {
-    QElapsedTimer clock;
-    clock.start();
+    const auto openMessages = [] {
+        QStringList messages;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<winTimeoutDialog*>(w); box && box->isVisible())
+                messages << box->stMsg()->text();
+        messages.sort();
+        return messages;
+    };
+    // A call that waited for its box would come back with the box closed.
     modGlobals::MsgBoxWithTimout("TCP tunnel", "Connection lost", 60);
+    EXPECT_EQ(openMessages(), QStringList{"Connection lost"});
     modGlobals::MsgBoxWithTimout("TCP tunnel", "Connection lost again", 60);
-    EXPECT_LT(clock.elapsed(), 5000);
-    QStringList messages;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<winTimeoutDialog*>(w); box && box->isVisible())
-            messages << box->stMsg()->text();
-    messages.sort();
-    EXPECT_EQ(messages, (QStringList{"Connection lost", "Connection lost again"}));
+    EXPECT_EQ(openMessages(), (QStringList{"Connection lost", "Connection lost again"}));
 }
 // A notice raised while the main window is still being built (the station's start-up) waits
 // for it and stands over it, never underneath; one raised later stands over it at once.
@@ -127,7 +129,7 @@ TEST_F(QtDialogInstallerTest, NoticesStandOverTheWindowNamedAsTheirOwner) {
     EXPECT_FALSE(notices().first()->isVisible());
 
     main.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return notices().first()->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notices().first()->isVisible(); }, TimeRoom::ms(5000)));
     EXPECT_EQ(notices().first()->windowHandle()->transientParent(), main.windowHandle());
 
     modGlobals::MsgBoxWithTimout("Serial Port Error", "Again.", 60);

@@ -1,5 +1,6 @@
 #include "app/controls/SimpleButton.h"
 #include "core/UnhandledExceptions.h"
+#include "support/TimeRoom.h"
 
 #include <QEnterEvent>
 #include <QScreen>
@@ -34,7 +35,7 @@ protected:
 
     void showAndSettle() {
         button.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&button, TimeRoom::ms(5000)));
         QCoreApplication::processEvents();
     }
     QColor shown() { return button.grab().toImage().pixelColor(5, 5); }
@@ -115,7 +116,7 @@ TEST(SimpleButtonOnAWindow, WherePicturesLeaveGapsTheWindowShowsAfterARelease) {
     button->pImageOff = QImage(10, 10, QImage::Format_ARGB32_Premultiplied);
     button->pImageOff.fill(Qt::gray);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, TimeRoom::ms(5000)));
     QCoreApplication::processEvents();
 
     QTest::mousePress(button, Qt::LeftButton, {}, QPoint(5, 5));

@@ -1,4 +1,5 @@
 #include "app/controls/ccOKCancel.h"
+#include "support/TimeRoom.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -28,7 +29,7 @@ protected:
         QObject::connect(buttons, &ccOKCancel::OKClicked, [this] { ++ok; });
         QObject::connect(buttons, &ccOKCancel::CancelClicked, [this] { ++cancel; });
         window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window, TimeRoom::ms(5000)));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "app/controls/QtDialogInstaller.h"
 #include "core/modGlobals_dialogs.h"
 #include "platform/DialogService.h"
+#include "support/TimeRoom.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -114,13 +115,13 @@ TEST_F(winTimeoutDialogTest, TheTimerPressesOkWhenTheTimeRunsOut) {
     QSignalSpy clicks(box->pbOK(), &QPushButton::clicked);
     // The interval is checked above; here the timer runs out at once instead of in a minute.
     box->Timer1()->start(0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return box.isNull(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return box.isNull(); }, TimeRoom::ms(3000)));
     EXPECT_EQ(clicks.count(), 1) << "closed through OK, as if the user had pressed it";
 }
 
 TEST_F(winTimeoutDialogTest, NoTimeLeftClosesAtOnce) {
     QPointer<winTimeoutDialog> box = new winTimeoutDialog("h", "m", 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return box.isNull(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return box.isNull(); }, TimeRoom::ms(3000)));
 }
 
 TEST_F(winTimeoutDialogTest, MsgBoxWithTimoutReturnsAtOnceAndEachCallIsItsOwnBoxThatClosesOnItsTime) {
@@ -136,7 +137,9 @@ TEST_F(winTimeoutDialogTest, MsgBoxWithTimoutReturnsAtOnceAndEachCallIsItsOwnBox
     EXPECT_EQ(short_->windowTitle(), "Fulgara Simulator");
     EXPECT_FALSE(short_->windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_EQ(short_->pos(), long_->pos()) << "several boxes open at the same place";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return short_.isNull(); }, 5000)) << "gone once its second is up";
+    // Its second, then only a hang's room: the other box stays a minute.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return short_.isNull(); }, 1000 + TimeRoom::ms(10000)))
+        << "gone once its second is up";
     ASSERT_FALSE(long_.isNull());
     EXPECT_TRUE(long_->isVisible()) << "each box closes on its own time";
 }

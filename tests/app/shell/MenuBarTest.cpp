@@ -7,6 +7,7 @@
 #include "strings/Localized.h"
 #include "support/RecordingDialogService.h"
 #include "support/TempDataHome.h"
+#include "support/TimeRoom.h"
 
 #include <QAction>
 #include <QApplication>
@@ -309,7 +310,7 @@ TEST_F(MenuBarTest, QuitItemEndsTheEventLoopAndClosesTheWindows) {
     auto window = std::make_unique<FakeBarWindow>();
     window->show();
     QTimer::singleShot(0, [] { chooseItem(QStringLiteral("FileQuit")); });
-    QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
+    QTimer::singleShot(TimeRoom::ms(5000), [] { QCoreApplication::exit(1); });
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_FALSE(window->isVisible());
 }

@@ -1,4 +1,5 @@
 #include "platform/gui/KeyboardState.h"
+#include "support/TimeRoom.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -276,7 +277,7 @@ TEST(KeyboardStateModifiers, OutsideAForwardedEventTheApplicationsModifiersCount
     KeyboardState state;
     QWidget window;
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, TimeRoom::ms(5000)));
     QWindow* handle = window.windowHandle();
     ASSERT_NE(handle, nullptr);
     QTest::keyPress(handle, Qt::Key_Shift, Qt::ShiftModifier);

@@ -5,6 +5,7 @@
 #include "support/FileLocks.h"
 #include "support/RecordingDialogService.h"
 #include "support/TempDataHome.h"
+#include "support/TimeRoom.h"
 
 #include "platform/DataPaths.h"
 
@@ -33,7 +34,7 @@ namespace {
 
 // Waits for the condition, handling events meanwhile; false when it never came.
 template <typename Condition> bool waitFor(Condition condition) {
-    const QDeadlineTimer deadline(30000);
+    const QDeadlineTimer deadline(TimeRoom::ms(30000));
     while (!condition()) {
         if (deadline.hasExpired())
             return false;
@@ -94,7 +95,7 @@ protected:
     QLineEdit* shownField(OutsideDataFolderPrintDialog& dialog) {
         dialog.show();
         dialog.activateWindow();
-        if (!QTest::qWaitForWindowActive(&dialog))
+        if (!QTest::qWaitForWindowActive(&dialog, TimeRoom::ms(5000)))
             return nullptr;
         auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
         if (!field || !field->isEnabled())

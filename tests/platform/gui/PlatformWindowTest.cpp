@@ -1,4 +1,5 @@
 #include "platform/gui/PlatformWindow.h"
+#include "support/TimeRoom.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -249,7 +250,8 @@ protected:
     static bool becomesActive(const QWidget* window) {
         bool passed = false;
         QTimer::singleShot(0, [&passed] { passed = true; });
-        return QTest::qWaitFor([&] { return passed && QApplication::activeWindow() == window; });
+        return QTest::qWaitFor([&] { return passed && QApplication::activeWindow() == window; },
+                               TimeRoom::ms(5000));
     }
     static void activate(QWidget* window) {
         window->activateWindow();
@@ -335,7 +337,7 @@ TEST(PlatformWindow, ShowAboveWaitsForTheOwnerAndMakesTheWindowItsTransient) {
     EXPECT_FALSE(notice->isVisible());
 
     owner.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return notice->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notice->isVisible(); }, TimeRoom::ms(5000)));
     EXPECT_EQ(notice->windowHandle()->transientParent(), owner.windowHandle());
 
     // An owner on the screen already: at once.

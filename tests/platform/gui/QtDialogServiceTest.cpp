@@ -4,6 +4,7 @@
 #include "platform/DataPaths.h"
 #include "platform/FileDialogFolder.h"
 #include "support/TempDataHome.h"
+#include "support/TimeRoom.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -285,7 +286,7 @@ TEST_F(QtDialogServiceTest, AskFromAWorkerThreadShowsTheBoxOnTheMainThread) {
         result = service.ask(message("Keep", ""));
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(TimeRoom::ms(5000), &loop, &QEventLoop::quit);
     loop.exec();
     worker.join();
     EXPECT_EQ(result.load(), DialogService::kCancel);
@@ -302,7 +303,7 @@ TEST_F(QtDialogServiceTest, SelfClosingBoxIsOpenedAndTheCallerNeverWaits) {
     // The main thread is busy joining: a caller that waited for it would never return.
     std::thread worker([this] { service.showSelfClosing("Mail error", "Timed out", 90); });
     worker.join();
-    QTRY_COMPARE_WITH_TIMEOUT(int(selfClosing.size()), 2, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(int(selfClosing.size()), 2, TimeRoom::ms(2000));
     EXPECT_EQ(selfClosing[1].header, "Mail error");
     EXPECT_TRUE(selfClosing[1].onMainThread);
 }

@@ -7,13 +7,23 @@
 
 #include <gtest/gtest.h>
 
+// The ticks counted are held between the time that surely passed between the two readings and
+// the time around them, however long a busy machine took for either.
 TEST(TickCounterTest, MonotonicCounterCountsSixtiethsOfASecond) {
     const TickCounter& counter = TickCounter::instance();
+    QElapsedTimer around;
+    around.start();
     const qint64 before = counter.ticks();
+    QElapsedTimer between;
+    between.start();
     QThread::msleep(60);
+    const qint64 surely = between.elapsed();
     const qint64 after = counter.ticks();
-    EXPECT_GE(after - before, 3);  // 60 ms is 3.6 ticks
-    EXPECT_LE(after - before, 60); // and far less than a second's worth, even on a busy machine
+    const qint64 atMost = around.elapsed();
+    // A tick is a sixtieth of a second; the readings and the timers each drop a fraction.
+    EXPECT_GE(after - before, surely * 60 / 1000 - 1);
+    EXPECT_LE(after - before, atMost * 60 / 1000 + 2);
+    EXPECT_GE(after - before, 3); // 60 ms is 3.6 ticks
 }
 
 TEST(TickCounterTest, InstalledCounterReplacesTheMonotonicOneForItsLifetime) {

@@ -1,4 +1,5 @@
 #include "platform/gui/TimeControl.h"
+#include "support/TimeRoom.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -112,7 +113,7 @@ TEST_P(TimeControlTyping, TypingATimeGivesThatTime) {
     other->setGeometry(10, 40, 100, 23);
     window.show();
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, TimeRoom::ms(5000)));
     other->setFocus();
 
     enter(*control, c.entry);

@@ -1,5 +1,7 @@
 #include "platform/pdf/PdfTools.h"
 
+#include "support/TimeRoom.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
@@ -13,7 +15,7 @@ namespace PdfTools {
 QString run(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments);
-    const bool finished = process.waitForFinished(120000);
+    const bool finished = process.waitForFinished(TimeRoom::ms(120000));
     EXPECT_TRUE(finished) << program.toStdString();
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ": "

@@ -1,5 +1,6 @@
 #include "records/PXR_Database.h"
 #include "records/SQLiteDatabase.h"
+#include "support/TimeRoom.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +11,8 @@
 #include <gtest/gtest.h>
 
 namespace {
-constexpr int kWaitMs = 30000;
+// Only a hang reaches it: the program starts and ends in well under a second on an idle machine.
+const int kWaitMs = TimeRoom::ms(30000);
 
 // The built program run as a user runs it, with a data home of its own; it leaves as soon as
 // start-up is done, and writes its boxes to stderr.

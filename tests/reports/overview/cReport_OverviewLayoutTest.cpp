@@ -18,8 +18,10 @@
 #include "core/RuntimeException.h"
 #include "platform/chart/ChartColors.h"
 #include "reports/engine/model/ImageItem.h"
+#include "support/TimeRoom.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QPageLayout>
 #include <QPrinter>
@@ -35,9 +37,10 @@ using namespace PXR_Pagrin;
 
 namespace {
 
-// Delivers the thread's notices until `count` have come, or five seconds have passed.
+// Delivers the thread's notices until `count` have come, or the room of a hang has passed.
 void AwaitEvents(const QStringList& events, qsizetype count) {
-    for (int i = 0; i < 1000 && events.size() < count; ++i) {
+    const QDeadlineTimer limit(TimeRoom::ms(5000));
+    while (events.size() < count && !limit.hasExpired()) {
         QCoreApplication::processEvents();
         QThread::msleep(5);
     }
@@ -328,7 +331,7 @@ TEST_F(OverviewLayoutTest, AKilledBuildEndsWithKilledAndNoPages) {
         }
     });
     ASSERT_TRUE(thread.Run());
-    ASSERT_TRUE(thread.Wait(60000));
+    ASSERT_TRUE(thread.Wait(TimeRoom::ms(60000)));
     AwaitEvents(events, 3);
     EXPECT_EQ(events, (QStringList{"Start", "Killed", "Finished"}));
     EXPECT_EQ(pageCount, 0u);
@@ -349,7 +352,7 @@ TEST_F(OverviewLayoutTest, ABuildOnAThreadReadsItsOwnConnectionWhileTheMainThrea
     ASSERT_TRUE(thread.Run());
     for (int i = 0; i < 20; ++i)
         AddFlash("UC", "2024-07-02 10:00:00"); // a day the build does not count
-    ASSERT_TRUE(thread.Wait(60000));
+    ASSERT_TRUE(thread.Wait(TimeRoom::ms(60000)));
     AwaitEvents(events, 2);
     EXPECT_EQ(events, (QStringList{"Start", "Finished"}));
     ASSERT_EQ(pages.size(), 2u);

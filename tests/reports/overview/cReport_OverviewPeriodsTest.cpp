@@ -5,6 +5,7 @@
 #include "datafile/gDataFile.h"
 #include "records/SQLiteDatabase.h"
 #include "records/SqlDateText.h"
+#include "support/TimeRoom.h"
 
 #include <QStringList>
 
@@ -361,7 +362,7 @@ TEST_F(OverviewPeriodsTest, AKillStopsTheBuildAtItsNextCheckPoint) {
         }
     });
     ASSERT_TRUE(thread.Run());
-    ASSERT_TRUE(thread.Wait(60000));
+    ASSERT_TRUE(thread.Wait(TimeRoom::ms(60000)));
     EXPECT_TRUE(killed);
     // Stopped right after the first period was made, before any figure was read.
     EXPECT_EQ(periodsMade, 1u);

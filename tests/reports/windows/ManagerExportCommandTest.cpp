@@ -3,6 +3,7 @@
 #include "datafile/gDataFile.h"
 #include "platform/DesktopServices.h"
 #include "platform/FileIdentity.h"
+#include "support/TimeRoom.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +21,7 @@
 
 namespace {
 
-constexpr int kWait = 30000;
+const int kWait = TimeRoom::ms(30000);
 
 class ManagerExportCommand : public ManagerDataFixture {
 protected:

@@ -3,6 +3,7 @@
 #include "reports/engine/model/Document.h"
 #include "reports/engine/model/Page.h"
 #include "reports/windows/winReport.h"
+#include "support/TimeRoom.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -61,7 +62,7 @@ TEST_P(ManagerKinds, EachRowOpensAPreviewOfItsTypeKey) {
     winReport* preview = previews.first();
     EXPECT_EQ(preview->typeKey(), QString::fromLatin1(c.typeKey));
     EXPECT_EQ(window.msReportName, window.SelectedReportName());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return preview->document() != nullptr; }, 60000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return preview->document() != nullptr; }, TimeRoom::ms(60000)));
     EXPECT_EQ(preview->windowTitle(), QString::fromLatin1(c.title));
     ASSERT_GE(preview->document() ? preview->document()->PageCount() : 0, 1);
     // The period line and the station under the title.

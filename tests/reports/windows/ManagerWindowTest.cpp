@@ -5,6 +5,7 @@
 #include "core/modGlobals_checks.h"
 #include "prefs/PreferenceKeys.h"
 #include "platform/gui/PlatformWindow.h"
+#include "support/TimeRoom.h"
 #include "ui/main/MonitorWindows.h"
 
 #include <QApplication>
@@ -42,7 +43,7 @@ TEST_F(ManagerWindow, TheMenuCommandTwiceLeavesOneManagerInFrontWithOverviewChos
 
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(OpenManagers(), 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == first; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == first; }, TimeRoom::ms(5000)));
     EXPECT_EQ(winReports::openInstance(), first);
     EXPECT_TRUE(first->isVisible());
     EXPECT_EQ(first->windowTitle(), QStringLiteral("Report Manager"));
@@ -100,7 +101,7 @@ TEST_F(ManagerWindow, TheButtonsFollowTheListsSelection) {
 
 TEST_F(ManagerWindow, EnterPressesRunReportWhileItIsEnabled) {
     winReports& window = Manager();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }, TimeRoom::ms(5000)));
     int presses = 0;
     QObject::connect(window.pbRun, &QPushButton::clicked, [&] { ++presses; });
     // The press is not carried out: the test only counts it.
@@ -161,20 +162,20 @@ TEST_F(ManagerWindow, ClosingGivesTheKeyboardToTheWindowInFront) {
     ManagerMainWindow main;
     main.show();
     winReports& first = Manager();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &first; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &first; }, TimeRoom::ms(5000)));
     first.close();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &main; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &main; }, TimeRoom::ms(5000)));
 
     QLabel dialog(&main, Qt::Tool);
     dialog.show();
     winReports& second = Manager();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &second; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &second; }, TimeRoom::ms(5000)));
     main.activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &main; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &main; }, TimeRoom::ms(5000)));
     second.activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &second; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &second; }, TimeRoom::ms(5000)));
     second.close();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }, TimeRoom::ms(5000)));
 }
 
 // Wider: the End group and the buttons keep to the right edge and the popup widens. Taller:

@@ -6,6 +6,7 @@
 #include "platform/DesktopServices.h"
 #include "records/SQLiteDatabase.h"
 #include "reports/windows/winReport.h"
+#include "support/TimeRoom.h"
 
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr int kWorkerWait = 30000;
+const int kWorkerWait = TimeRoom::ms(30000);
 
 class ManagerWorkersReadOnly : public ManagerDataFixture {
 protected:

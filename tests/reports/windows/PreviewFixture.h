@@ -16,6 +16,7 @@
 #include "support/LocalZone.h"
 #include "support/RecordingDialogService.h"
 #include "support/TempDataHome.h"
+#include "support/TimeRoom.h"
 
 #include "MessageLogRows.h"
 
@@ -39,7 +40,7 @@ namespace PreviewTest {
 // Processes events until the condition holds; false after a generous real-time limit that
 // only a fault reaches.
 template <typename Condition> bool waitFor(Condition condition, int msecs = 20000) {
-    QDeadlineTimer deadline(msecs);
+    QDeadlineTimer deadline(TimeRoom::ms(msecs));
     while (!condition()) {
         if (deadline.hasExpired())
             return false;

@@ -8,6 +8,7 @@
 #include "reports/engine/viewer/PXR_PagrinViewer.h"
 #include "reports/windows/tbReports.h"
 #include "support/FileLocks.h"
+#include "support/TimeRoom.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -490,7 +491,7 @@ protected:
     QByteArray header() const {
         QProcess head;
         head.start(QStringLiteral("head"), {QStringLiteral("-c"), QStringLiteral("16"), dataFile()});
-        return head.waitForFinished() ? head.readAllStandardOutput() : QByteArray();
+        return head.waitForFinished(TimeRoom::ms(30000)) ? head.readAllStandardOutput() : QByteArray();
     }
 
     QString target;

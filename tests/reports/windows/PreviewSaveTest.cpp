@@ -5,6 +5,7 @@
 
 #include "platform/pdf/PdfTools.h"
 #include "reports/windows/tbReports.h"
+#include "support/TimeRoom.h"
 
 #include <QAction>
 #include <QApplication>
@@ -96,7 +97,7 @@ TEST_F(PreviewSaveTest, AnOpenPreviewDoesNotKeepTheProgramRunning) {
     QTimer safety;
     safety.setSingleShot(true);
     QObject::connect(&safety, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-    safety.start(20000);
+    safety.start(TimeRoom::ms(20000));
     const int result = QCoreApplication::exec();
     QGuiApplication::setQuitOnLastWindowClosed(quitOnLast);
 

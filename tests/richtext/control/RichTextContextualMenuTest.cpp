@@ -5,6 +5,7 @@
 #include "richtext/model/RXInsertionPoint.h"
 #include "richtext/model/RXInsertionOffset.h"
 #include "richtext/model/RXPicture.h"
+#include "support/TimeRoom.h"
 
 #include <QAction>
 #include <QApplication>
@@ -233,7 +234,7 @@ TEST_F(RichTextContextualMenu, QtContextMenuShowsTheHostsMenuAndReturnsItsChoice
             QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
             QCoreApplication::sendEvent(base, &press);
         });
-        QTimer::singleShot(10000, base, [base] { base->close(); });
+        QTimer::singleShot(TimeRoom::ms(10000), base, [base] { base->close(); });
         return true;
     };
     QString chosen;

@@ -1,6 +1,7 @@
 #include "EditingFixture.h"
 
 #include "core/UnhandledExceptions.h"
+#include "platform/PictureReader.h"
 #include "richtext/control/DragItem.h"
 #include "richtext/rtf/RTFUtilities.h"
 #include "support/LimitedChild.h"
@@ -591,10 +592,13 @@ namespace {
 
 constexpr char kDropCaseVariable[] = "FULGARA_PICTURE_DROP_CASE";
 
+// Processor seconds a limited drop may use: only a hang reaches them. A drop takes a few
+// milliseconds; a decode shows in the pixels decoded, whatever the time.
+constexpr rlim_t kDropHangSeconds = 5;
+
 // A drop of a picture that would be refused, run in a process of its own started afresh
 // (a forked copy could inherit a lock another thread held), whose address space may grow by
-// 300 MB and which may use 5 more seconds of processor time: the pictures decode to 121 MB and
-// 256 MB, and copies of them take more.
+// 300 MB: the drag's picture holds 256 MB already, and a copy of it takes as much again.
 bool refusedWithoutDecoding(const QString& name) {
     return LimitedChild::runCase(QStringLiteral("RichTextDragAndDrop.DISABLED_LimitedDrop"),
                                  {{QString::fromLatin1(kDropCaseVariable), name}});
@@ -637,8 +641,9 @@ TEST_F(RichTextDragAndDrop, DISABLED_LimitedDrop) {
         data.setImageData(filledPicture(8000, 8000, qRgb(1, 2, 3)));
     else
         data.setUrls({QUrl::fromLocalFile(path)});
-    if (!LimitedChild::limitThisProcess(300, 5))
+    if (!LimitedChild::limitThisProcess(300, kDropHangSeconds))
         _exit(2);
+    const qint64 decodedBefore = PictureReader::decodedPixels();
     bool answer = true;
     if (name.startsWith(QStringLiteral("drop event"))) {
         QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -650,9 +655,13 @@ TEST_F(RichTextDragAndDrop, DISABLED_LimitedDrop) {
     } else {
         answer = control->handleDrop(data, nullptr, at(0, 1));
     }
-    const bool held = !answer && texts() == textBefore && qsizetype(picturesOf(0).size()) == heldBefore;
+    // The file's picture would decode to 121 MB, within the address space: only the count
+    // tells that it was never decoded.
+    const qint64 decoded = PictureReader::decodedPixels() - decodedBefore;
+    const bool held =
+        !answer && texts() == textBefore && qsizetype(picturesOf(0).size()) == heldBefore && decoded == 0;
     if (!held)
-        fprintf(stderr, "%s: answer %d, text %s\n", qPrintable(name), int(answer),
-                qPrintable(texts().join(QLatin1Char('|'))));
+        fprintf(stderr, "%s: answer %d, text %s, %lld pixels decoded\n", qPrintable(name), int(answer),
+                qPrintable(texts().join(QLatin1Char('|'))), decoded);
     _exit(held ? LimitedChild::kCaseHeld : 1);
 }

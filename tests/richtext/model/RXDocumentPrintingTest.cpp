@@ -1,6 +1,7 @@
 #include "PagesFixture.h"
 
 #include "core/RuntimeException.h"
+#include "support/TimeRoom.h"
 
 #include <QPageLayout>
 #include <QPageSize>
@@ -68,7 +69,7 @@ protected:
     static QString run(const QString& program, const QStringList& arguments) {
         QProcess process;
         process.start(program, arguments);
-        EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
+        EXPECT_TRUE(process.waitForFinished(TimeRoom::ms(60000))) << program.toStdString();
         return QString::fromUtf8(process.readAllStandardOutput());
     }
     static qint64 pdfPages(const QString& path) {

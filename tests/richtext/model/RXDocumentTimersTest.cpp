@@ -5,6 +5,7 @@
 #include "richtext/model/RXPicture.h"
 #include "richtext/model/RXSpellCheckTimer.h"
 #include "richtext/model/RXUpdateDataTimer.h"
+#include "support/TimeRoom.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -148,7 +149,7 @@ TEST_F(RXDocumentTimersTest, TheEventLoopRunsABackgroundPassToItsEnd) {
     QElapsedTimer waited;
     waited.start();
     // The limit only catches a hang: the pass takes four firings of a millisecond.
-    while (spellCheck().isActive() && waited.elapsed() < 30000)
+    while (spellCheck().isActive() && waited.elapsed() < TimeRoom::ms(30000))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
     EXPECT_FALSE(spellCheck().isActive());
     EXPECT_EQ(checked.size(), 3);

@@ -4,6 +4,7 @@
 
 #include "core/RuntimeException.h"
 #include "core/UnhandledExceptions.h"
+#include "platform/PictureReader.h"
 #include "richtext/model/RXParagraph.h"
 #include "richtext/model/RXPicture.h"
 #include "richtext/model/RXUpdateDataTimer.h"
@@ -38,15 +39,21 @@ bool withinAddressSpace(long megabytes, const QString& name) {
                                   {QString::fromLatin1(kLimitVariable), QString::number(megabytes)}});
 }
 
-// Processor seconds a limited case may use: a decode that should not happen takes more, and
-// the case then ends instead of running on.
-constexpr rlim_t kProcessorSeconds = 10;
+// Processor seconds a limited case may use: only a hang reaches them. The slowest case (two
+// 32-megapixel pictures written as XML and read back) takes about 8 s on a quiet machine and
+// up to 25 s beside a parallel build; what a case must not do shows in the pixels it decodes
+// and in its address space.
+constexpr rlim_t kHangSeconds = 200;
 
 // Sets this process's limits: its address space now plus what the variable allows, and
-// kProcessorSeconds more of processor time than it has used.
-bool limitAddressSpace(rlim_t processorSeconds = kProcessorSeconds) {
-    return LimitedChild::limitThisProcess(qEnvironmentVariable(kLimitVariable).toLong(), processorSeconds);
+// kHangSeconds more of processor time than it has used.
+bool limitAddressSpace() {
+    return LimitedChild::limitThisProcess(qEnvironmentVariable(kLimitVariable).toLong(), kHangSeconds);
 }
+
+// The pixels of one picture that fills half the budget, and of the 8000 x 4000 picture below.
+constexpr qint64 kHalfBudget = 8192 * 4096;
+constexpr qint64 kLargePixels = 8000 * 4000;
 
 QByteArray pngOf(const QImage& image) {
     QByteArray bytes;
@@ -139,6 +146,8 @@ struct LimitedLoad {
     qint64 mostPictures;
     QString letters;
     qsizetype reports;
+    // Only pictures the document takes are decoded: a refused one costs its header alone.
+    qint64 mostDecodedPixels;
 };
 
 QByteArray framedMetafiles(int count) {
@@ -163,26 +172,26 @@ const std::vector<LimitedLoad>& limitedLoads() {
         QStringLiteral("<RXStyleRun t=\"a\"/><RXPicture w=\"1\" h=\"1\" d=\"AAAA\" sw=\"8000\" sh=\"4000\"/>"), 4);
     static const QByteArray framed = framedMetafiles(64);
     static const std::vector<LimitedLoad> loads = {
-        {"four pictures of 8192 x 4096 without data", 1000, true, [](RXDocument& d) { d.setXML(withoutData); }, 0,
-         QStringLiteral("a|a|a|a|"), 1},
-        {"a picture of 32767 x 1024 with one byte of data", 1000, true, [](RXDocument& d) { d.setXML(oneByte); },
-         0, QStringLiteral("a|"), 1},
-        {"four single pixels shown at 8000 x 4000", 1000, true, [](RXDocument& d) { d.setXML(shownLarge); }, 2,
-         QStringLiteral("a|a|a|a|"), 1},
+        {"four pictures of 8192 x 4096 without data", 1000, true,
+         [](RXDocument& d) { d.setXML(withoutData); }, 0, QStringLiteral("a|a|a|a|"), 1, 0},
+        {"a picture of 32767 x 1024 with one byte of data", 1000, true,
+         [](RXDocument& d) { d.setXML(oneByte); }, 0, QStringLiteral("a|"), 1, 0},
+        {"four single pixels shown at 8000 x 4000", 1000, true, [](RXDocument& d) { d.setXML(shownLarge); },
+         2, QStringLiteral("a|a|a|a|"), 1, 2},
         {"the same pasted", 1000, true, [](RXDocument& d) { d.insertXml(shownLarge, false, false); }, 2,
-         QStringLiteral("a|a|a|a|"), 1},
+         QStringLiteral("a|a|a|a|"), 1, 2},
         {"64 metafiles framed at 32767 x 1024", 1000, true, [](RXDocument& d) { d.setRTF(framed); }, 2,
-         QStringLiteral("beforeafter||"), 1},
+         QStringLiteral("beforeafter||"), 1, 2 * 2},
         {"the same pasted", 1000, true, [](RXDocument& d) { d.insertRtfString(framed); }, 2,
-         QStringLiteral("beforeafter||"), 1},
+         QStringLiteral("beforeafter||"), 1, 2 * 2},
         {"framed metafiles, no pictures allowed", 60, false, [](RXDocument& d) { d.setRTF(framed); }, 0,
-         QStringLiteral("beforeafter||"), 0},
+         QStringLiteral("beforeafter||"), 0, 0},
         {"the same pasted", 60, false, [](RXDocument& d) { d.insertRtfString(framed); }, 0,
-         QStringLiteral("beforeafter||"), 0},
-        {"one byte for 32767 x 1024, no pictures allowed", 60, false, [](RXDocument& d) { d.setXML(oneByte); }, 0,
-         QStringLiteral("a|"), 0},
+         QStringLiteral("beforeafter||"), 0, 0},
+        {"one byte for 32767 x 1024, no pictures allowed", 60, false,
+         [](RXDocument& d) { d.setXML(oneByte); }, 0, QStringLiteral("a|"), 0, 0},
         {"the same pasted", 60, false, [](RXDocument& d) { d.insertXml(oneByte, false, false); }, 0,
-         QStringLiteral("a|"), 0},
+         QStringLiteral("a|"), 0, 0},
     };
     return loads;
 }
@@ -205,9 +214,9 @@ QByteArray pictureGroup(const QByteArray& words, const QByteArray& data, int cop
 }
 
 // Inputs that built more than the next load takes, or hundreds of megabytes and many
-// seconds of decoding from a few bytes: each now runs within a small address space and a
-// few seconds of processor time, and the document holds no more than the budget. The input
-// is made before the limits are set.
+// seconds of decoding from a few bytes: each now runs within a small address space, decodes
+// no picture that the budget refuses, and the document holds no more than the budget. The
+// input is made before the limits are set.
 struct BoundedRun {
     const char* name;
     long megabytes;
@@ -216,7 +225,9 @@ struct BoundedRun {
     // Exactly: a picture left out because memory ran short would pass for a bound kept.
     qint64 pictures;
     QString letters;
-    rlim_t processorSeconds = kProcessorSeconds;
+    // What the pictures taken cost to decode: a picture refused after its decode, or one
+    // decoded twice, shows here as it would in the time taken on an idle machine.
+    qint64 mostDecodedPixels;
 };
 
 // The load, and the background refresh of its pictures' saved forms run to its end.
@@ -281,20 +292,20 @@ const std::vector<BoundedRun>& boundedRuns() {
              for (int i = 0; i < 4; ++i)
                  d.insertRtfString(rtf);
          },
-         2, QStringLiteral("ab|ab|ab|ab||")},
+         2, QStringLiteral("ab|ab|ab|ab||"), 2 * kHalfBudget},
         {"ten metafiles framed at 1 x 1 around 8000 x 4000", 1000, framedLarge, setRtf, 2,
-         QStringLiteral("ab||")},
-        {"the same pasted", 1000, framedLarge, pasteRtf, 2, QStringLiteral("ab||")},
+         QStringLiteral("ab||"), 2 * kLargePixels},
+        {"the same pasted", 1000, framedLarge, pasteRtf, 2, QStringLiteral("ab||"), 2 * kLargePixels},
         {"negative, oversized and overflowing frames around 8000 x 4000", 1000,
          [] {
              return rtfOf(pictureGroup("\\wmetafile8\\picw-1\\pich-1", largePng(), 3) +
                           pictureGroup("\\dibitmap\\picw40000\\pich1", largePng(), 3) +
                           pictureGroup("\\emfblip\\picw99999999999\\pich99999999999", largePng(), 3));
          },
-         setRtf, 2, QStringLiteral("ab||")},
+         setRtf, 2, QStringLiteral("ab||"), 2 * kLargePixels},
         {"two frames that fill the budget", 600,
          [] { return rtfOf(pictureGroup("\\wmetafile8\\picw8192\\pich4095", pngOf(twoByOne()), 2)); }, setRtf,
-         2, QStringLiteral("ab||")},
+         2, QStringLiteral("ab||"), 2 * 2},
         // The saved forms are refreshed in the background after the load, each picture's in
         // turn, and then written: together they stay within about twice the pixels (256 MB
         // of them). The address space runs near 300 MB above what is resident: this run needs
@@ -311,7 +322,7 @@ const std::vector<BoundedRun>& boundedRuns() {
              if (d.getRTF().count("\\picw8192 \\pich4096") != 2)
                  throw std::runtime_error("the pictures were not written");
          },
-         2, QStringLiteral("ab||")},
+         2, QStringLiteral("ab||"), 2 * kHalfBudget},
         // Saved as XML after the refresh, each picture's pixel text goes into the written text
         // once, straight from its saved form: the save stays near the pixels, their text and the
         // written text (1,024 MB), at about 1,350 MB of address space; it needed 3,020 when the
@@ -333,7 +344,7 @@ const std::vector<BoundedRun>& boundedRuns() {
                      picture->getOriginalPicture().pixel(8191, 4095) != 0xFF336699)
                      throw std::runtime_error("a picture did not come back");
          },
-         2, QStringLiteral("ab||"), 25},
+         2, QStringLiteral("ab||"), 2 * kHalfBudget + 2 * kHalfBudget},
         // Read from XML, each picture's pixel text is taken from the caller's text once, as the
         // picture's saved form, and the pixels are decoded from it where it stands: the load
         // stays near the text (512 MB), the pixels and their saved form (256 MB each), at
@@ -363,7 +374,7 @@ const std::vector<BoundedRun>& boundedRuns() {
                      throw std::runtime_error("a picture's saved form is not the text read");
              }
          },
-         2, QStringLiteral("ab|"), 10},
+         2, QStringLiteral("ab|"), 2 * kHalfBudget},
         {"pictures without a stored size shown at 4000 x 4000", 400,
          [] {
              return documentXml(QStringLiteral(
@@ -372,7 +383,7 @@ const std::vector<BoundedRun>& boundedRuns() {
                  .toUtf8();
          },
          [](RXDocument& d, const QByteArray& xml) { d.setXML(QString::fromUtf8(xml)); }, 16,
-         QStringLiteral("a|").repeated(16)},
+         QStringLiteral("a|").repeated(16), 0},
     };
     return runs;
 }
@@ -396,19 +407,22 @@ TEST_F(RXPictureBudgetTest, DISABLED_LimitedLoad) {
         const BoundedRun& run = boundedRuns()[index];
         document->setXML(QString());
         const QByteArray input = run.input();
-        if (!limitAddressSpace(run.processorSeconds))
+        if (!limitAddressSpace())
             _exit(2);
+        const qint64 decodedBefore = PictureReader::decodedPixels();
         bool held = false;
         try {
             const ReportedErrors errors;
             run.run(*document, input);
+            const qint64 decoded = PictureReader::decodedPixels() - decodedBefore;
             // What the pictures hold and show stays within twice the budget: no picture is
             // shown larger than the budget let its source be.
             held = pictureCount() == run.pictures && letters() == run.letters && errors.messages.isEmpty() &&
-                   heldAndShownPixels() <= 2.0 * double(RXPictureBudget::kPixels);
+                   heldAndShownPixels() <= 2.0 * double(RXPictureBudget::kPixels) &&
+                   decoded <= run.mostDecodedPixels;
             if (!held)
-                fprintf(stderr, "%s: %lld pictures, %s, %lld reports\n", run.name, pictureCount(),
-                        qPrintable(letters()), qint64(errors.messages.size()));
+                fprintf(stderr, "%s: %lld pictures, %s, %lld reports, %lld pixels decoded\n", run.name,
+                        pictureCount(), qPrintable(letters()), qint64(errors.messages.size()), decoded);
         } catch (...) {
             held = false;
         }
@@ -420,19 +434,25 @@ TEST_F(RXPictureBudgetTest, DISABLED_LimitedLoad) {
     const LimitedLoad& load = limitedLoads()[index];
     control.allowPictures = load.picturesAllowed;
     document->setXML(QString());
+    const qint64 decodedBefore = PictureReader::decodedPixels();
     bool held = false;
     try {
         const ReportedErrors errors;
         load.load(*document);
+        const qint64 decoded = PictureReader::decodedPixels() - decodedBefore;
         held = pictureCount() <= load.mostPictures && letters() == load.letters &&
-               errors.messages.isEmpty() && document->getPictureRefusal().isEmpty() == (load.reports == 0);
+               errors.messages.isEmpty() && document->getPictureRefusal().isEmpty() == (load.reports == 0) &&
+               decoded <= load.mostDecodedPixels;
+        if (!held)
+            fprintf(stderr, "%s: %lld pictures, %s, %lld reports, %lld pixels decoded\n", load.name,
+                    pictureCount(), qPrintable(letters()), qint64(errors.messages.size()), decoded);
     } catch (...) {
         held = false;
     }
     _exit(held ? LimitedChild::kCaseHeld : 1);
 }
 
-TEST_F(RXPictureBudgetTest, WhatADocumentHoldsStaysWithinMemoryAndTime) {
+TEST_F(RXPictureBudgetTest, WhatADocumentHoldsStaysWithinMemoryAndDecodesOnlyWhatItTakes) {
     if (!LimitedChild::kLimitsApply)
         GTEST_SKIP() << "address-space limits do not apply under the sanitizers";
     for (size_t i = 0; i < boundedRuns().size(); ++i) {

@@ -9,6 +9,7 @@
 #include "core/modGlobals_checks.h"
 #include "prefs/PreferenceKeys.h"
 #include "prefs/Preferences.h"
+#include "support/TimeRoom.h"
 #include "ui/dialogs/winSelectCOMPort.h"
 
 #include <QDeadlineTimer>
@@ -38,7 +39,7 @@ protected:
     // The pair's ends disappear with socat.
     void stopSocat() {
         pair.reset();
-        QDeadlineTimer deadline(5000);
+        QDeadlineTimer deadline(TimeRoom::ms(5000));
         while (!deadline.hasExpired() && (QFileInfo::exists(endA) || QFileInfo::exists(endB)))
             QThread::msleep(10);
         ASSERT_FALSE(QFileInfo::exists(endA));

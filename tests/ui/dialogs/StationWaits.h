@@ -3,6 +3,8 @@
 // Waiting for a running station in the dialogs' tests, and a free loopback port for its
 // servers.
 
+#include "support/TimeRoom.h"
+
 #include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QTcpServer>
@@ -12,9 +14,9 @@
 
 namespace station_waits {
 
-// Runs the event loop until the condition holds; false when the time ran out first.
+// Runs the event loop until the condition holds; false when the time room ran out first.
 inline bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000) {
-    QDeadlineTimer deadline(timeoutMs);
+    QDeadlineTimer deadline(TimeRoom::ms(timeoutMs));
     while (!condition()) {
         if (deadline.hasExpired())
             return false;

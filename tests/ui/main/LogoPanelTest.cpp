@@ -3,6 +3,7 @@
 #include "app/controls/BufferedCanvas.h"
 #include "core/UnhandledExceptions.h"
 #include "monitor/itrMain.h"
+#include "support/TimeRoom.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -67,7 +68,7 @@ TEST(LogoPanel, RaisesOpenOnceWhenFirstShown) {
     QSignalSpy opened(&panel, &ccLogo::Open);
     EXPECT_EQ(opened.count(), 0);
     panel.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, TimeRoom::ms(5000)));
     panel.hide();
     panel.show();
     EXPECT_EQ(opened.count(), 1);
@@ -110,7 +111,7 @@ TEST(LogoPanel, TheShippedLogoSitsOnAnyBackground) {
 TEST(LogoPanel, DrawsTheLogoOnTheHostsBackground) {
     ccLogo panel;
     panel.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, TimeRoom::ms(5000)));
     QImage shot(panel.size(), QImage::Format_ARGB32);
     shot.fill(Qt::magenta);
     panel.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);

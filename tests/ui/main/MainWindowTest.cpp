@@ -7,6 +7,7 @@
 #include "support/FakeClock.h"
 #include "support/RecordingDialogService.h"
 #include "support/TempDataHome.h"
+#include "support/TimeRoom.h"
 
 #include "program/ProgramServices.h"
 #include "app/controls/FlowLabel.h"
@@ -34,6 +35,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -118,11 +120,17 @@ protected:
     }
     // Lets the window's redraw after its build run, as a user would see the window.
     void settle() {
-        for (int i = 0; i < 200 && window && window->Timer1().isActive(); ++i) {
+        if (window)
+            waitForRedraw(*window);
+        QApplication::processEvents();
+    }
+    // Runs the event loop until the redraw timer has fired: its delay, then a hang's room.
+    static void waitForRedraw(const winMain& w) {
+        const QDeadlineTimer limit(winMain::kRedrawDelayMs + TimeRoom::ms(5000));
+        while (w.Timer1().isActive() && !limit.hasExpired()) {
             QApplication::processEvents();
             QThread::msleep(5);
         }
-        QApplication::processEvents();
     }
 
     TempDataHome home;
@@ -179,18 +187,12 @@ TEST_F(MainWindowTest, RedrawTimerIsArmedOnceAtBuildAndAgainByEachResize) {
     EXPECT_FALSE(w.tmrClosing().isActive());
     EXPECT_EQ(w.tmrClosing().interval(), winMain::kClosingDelayMs);
 
-    const auto waitIdle = [&w] {
-        for (int i = 0; i < 200 && w.Timer1().isActive(); ++i) {
-            QApplication::processEvents();
-            QThread::msleep(5);
-        }
-    };
-    waitIdle();
+    waitForRedraw(w);
     EXPECT_FALSE(w.Timer1().isActive());
     w.resize(w.width() + 10, w.height());
     QApplication::processEvents();
     EXPECT_TRUE(w.Timer1().isActive());
-    waitIdle();
+    waitForRedraw(w);
     EXPECT_FALSE(w.Timer1().isActive());
 }
 

@@ -15,6 +15,7 @@
 #include "prefs/Preferences.h"
 #include "records/PXR_Database.h"
 #include "strings/Localized.h"
+#include "support/TimeRoom.h"
 
 #include <QCursor>
 #include <QDir>
@@ -405,7 +406,7 @@ protected:
     void SetUp() override {
         SettingsPanelFixture::SetUp();
         panel.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, TimeRoom::ms(5000)));
     }
     static void click(SimpleButton* button) {
         QTest::mousePress(button, Qt::LeftButton, {}, QPoint(10, 10));

@@ -8,6 +8,7 @@
 #include "platform/gui/ModalDriver.h"
 #include "platform/gui/QtDialogService.h"
 #include "support/FileLocks.h"
+#include "support/TimeRoom.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -60,7 +61,7 @@ protected:
         dialog.setDirectory(folder);
         QElapsedTimer timer;
         timer.start();
-        while (!loaded && timer.elapsed() < 20000)
+        while (!loaded && timer.elapsed() < TimeRoom::ms(20000))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QObject::disconnect(connection);
         QCoreApplication::processEvents();

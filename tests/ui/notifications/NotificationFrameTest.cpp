@@ -5,6 +5,7 @@
 #include "app/controls/ccOKCancel.h"
 #include "app/shell/MenuBar1.h"
 #include "datafile/clsT_Setup.h"
+#include "support/TimeRoom.h"
 #include "ui/main/MonitorWindows.h"
 #include "ui/notifications/NotificationsOpener.h"
 
@@ -234,7 +235,7 @@ TEST_F(NotificationFrameTest, TabWalksEachPageFromTopToBottomAndLeftToRight) {
     winNotifications1& w = open();
     w.show();
     w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, TimeRoom::ms(5000)));
     const QList<QWidget*> bottom = {w.btnExport, w.btnImport, static_cast<QWidget*>(w.ccOKCancel1->pbLeft()),
                                     static_cast<QWidget*>(w.ccOKCancel1->pbRight())};
 

@@ -1,6 +1,7 @@
 #include "NotificationWindowFixture.h"
 
 #include "datafile/clsT_UserProfile.h"
+#include "support/TimeRoom.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -46,7 +47,7 @@ TEST_F(WeeklyScheduleTest, ATimeTypedOverTheFieldIsTheTimeInTheRecord) {
     winNotifications1& w = openWithOddTimes();
     w.show();
     w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, TimeRoom::ms(5000)));
     w.tcSaturdayEnd->setFocus();
     QTest::keyClick(w.tcSaturdayEnd, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(w.tcSaturdayEnd, QStringLiteral("17:30"));

@@ -2,6 +2,7 @@
 
 #include "TabStripFixture.h"
 #include "platform/gui/ScriptedPopupMenu.h"
+#include "support/TimeRoom.h"
 
 #include <QDir>
 #include <QTest>
@@ -19,7 +20,7 @@ protected:
         QObject::connect(&strip, &CustomTabPanelTabs::TabChanged, [this](qint64 i) { changed.push_back(i); });
         strip.show();
         strip.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&strip));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&strip, TimeRoom::ms(5000)));
         strip.Repaint();
         changed.clear();
     }

@@ -1,6 +1,7 @@
 #include "ui/tabstrip/CustomTabPanelTabs.h"
 
 #include "TabStripFixture.h"
+#include "support/TimeRoom.h"
 #include "ui/tabstrip/CustomTabGlobals.h"
 #include "ui/tabstrip/TabStripPictures.h"
 
@@ -21,7 +22,7 @@ protected:
         QObject::connect(&strip, &CustomTabPanelTabs::PanelPageAdded,
                          [this](QStackedWidget*, qint64 i) { pagesAdded.push_back(i); });
         strip.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&strip));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&strip, TimeRoom::ms(5000)));
     }
 
     void appendNine() {

@@ -12,6 +12,7 @@
 #include "richtext/control/RichText.h"
 #include "richtext/control/RichTextProxy.h"
 #include "richtext/model/RXDocument.h"
+#include "support/TimeRoom.h"
 #include "support/richtext/ForwardingHost.h"
 #include "support/richtext/RecordingEditMenu.h"
 
@@ -335,7 +336,7 @@ TEST_F(RichTextItemsTest, TheDocumentViewerShowsTheTypedItems) {
     auto* viewer = new PXR_PagrinViewer(&window);
     viewer->setGeometry(0, 0, 700, 600);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, TimeRoom::ms(5000)));
     auto bothInk = [](const QImage& buffer) { return redPixels(buffer) > 0; };
     const QImage both = viewed(*viewer, pageWithTwoItems(source, source), bothInk);
     savePicture(window.grab().toImage(), QStringLiteral("viewer.png"));

@@ -3,6 +3,7 @@
 #include "reports/engine/model/RectItem.h"
 #include "reports/engine/model/TextItem.h"
 #include "reports/engine/viewer/PXR_PagrinViewer.h"
+#include "support/TimeRoom.h"
 
 #include <QApplication>
 #include <QDir>
@@ -52,7 +53,7 @@ protected:
             ++mPaints;
         };
         mWindow.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&mWindow));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&mWindow, TimeRoom::ms(5000)));
         settle();
     }
     // Waits until no paint comes for a while.
