@@ -212,6 +212,7 @@ TEST_F(ThreadsTest, AWriterIsNotStarvedByOneThatWritesWithoutPause) {
     ASSERT_EQ(db->BusyTimeout(), SQLiteDatabase::kDefaultBusyTimeoutMs);
     std::atomic<bool> done = false;
     std::atomic<int> hammerSaves = 0;
+    std::atomic<bool> hammerTimedOut = false;
     QString hammerError;
     std::thread hammer([&] {
         // The limit only ends a hang.
@@ -230,6 +231,7 @@ TEST_F(ThreadsTest, AWriterIsNotStarvedByOneThatWritesWithoutPause) {
                 CommitTransaction();
                 hammerSaves += 100;
             }
+            hammerTimedOut = !done;
         } catch (const RuntimeException& e) {
             hammerError = e.Message();
         }
@@ -237,6 +239,8 @@ TEST_F(ThreadsTest, AWriterIsNotStarvedByOneThatWritesWithoutPause) {
     const auto started = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeRoom::ms(60000));
     while (hammerSaves < 20 && hammerError.isEmpty() && std::chrono::steady_clock::now() < started)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Without the hammer at work the saves below would meet no one and prove nothing.
+    const int hammerSavesBefore = hammerSaves;
     QString error;
     int saved = 0;
     for (; saved < kWaitingSaves && error.isEmpty(); ++saved) {
@@ -252,6 +256,8 @@ TEST_F(ThreadsTest, AWriterIsNotStarvedByOneThatWritesWithoutPause) {
     hammer.join();
     EXPECT_EQ(error.toStdString(), "") << "after " << saved - 1 << " saves";
     EXPECT_EQ(hammerError.toStdString(), "");
+    EXPECT_GE(hammerSavesBefore, 20) << "the hammer had not committed when the saves began";
+    EXPECT_FALSE(hammerTimedOut) << "the hammer stopped at its limit, not when the saves were done";
     EXPECT_EQ(cell("SELECT COUNT(*) FROM t_log WHERE logmessage LIKE 'waiting %'").toLongLong(),
               kWaitingSaves);
     EXPECT_EQ(cell("SELECT COUNT(*) FROM t_log WHERE logmessage = 'hammer'").toLongLong(),
