@@ -286,8 +286,17 @@ TEST_F(QtDialogServiceTest, AskFromAWorkerThreadShowsTheBoxOnTheMainThread) {
         result = service.ask(message("Keep", ""));
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
-    QTimer::singleShot(TimeRoom::ms(5000), &loop, &QEventLoop::quit);
+    // The worker waits in ask() for this thread to show the box, so the loop runs until the
+    // worker is done: a loop that quit early would leave the join below waiting for ever. A
+    // worker still waiting at the limit ends the run at once; the limit fires inside the box's
+    // own loop as well.
+    QTimer hang;
+    hang.setSingleShot(true);
+    QObject::connect(&hang, &QTimer::timeout,
+                     [] { qFatal("ask() from a worker thread did not return within its limit"); });
+    hang.start(TimeRoom::ms(5000));
     loop.exec();
+    hang.stop();
     worker.join();
     EXPECT_EQ(result.load(), DialogService::kCancel);
     EXPECT_EQ(boxThread, qApp->thread());
