@@ -6,11 +6,20 @@
 #include "prefs/Preferences.h"
 #include "support/TimeRoom.h"
 
+#include <QCoreApplication>
 #include <QSerialPort>
 
 #include <memory>
 
+#include <sys/ioctl.h>
+
 namespace {
+
+// Bytes the kernel holds for a reader of the descriptor, not yet read.
+int unread(int descriptor) {
+    int count = 0;
+    return ioctl(descriptor, FIONREAD, &count) == 0 ? count : -1;
+}
 
 class MonitorConnectionsSerialTest : public MonitorConnectionsFixture {
 protected:
@@ -220,11 +229,18 @@ TEST_F(MonitorConnectionsSerialTest, WritesAreSkippedOnceTheObjectIsDroppedOrThe
     host.open = false;
     links->SerialWrite(QStringLiteral("X1\r\n"));
     host.open = true;
+    // A line written after the skipped one arrives alone: the line keeps its order.
+    links->SerialWrite(QStringLiteral("M1\r\n"));
+    EXPECT_EQ(readFar(4), QByteArray("M1\r\n"));
+
     links->SerialDrop();
     links->SerialWrite(QStringLiteral("X2\r\n"));
-
-    settle(100);
-    EXPECT_TRUE(far().readAll().isEmpty());
+    // The dropped object closed the port, so the test may write on it in the station's place.
+    QSerialPort stand(pair->endA());
+    ASSERT_TRUE(stand.open(QIODevice::ReadWrite)) << stand.errorString().toStdString();
+    stand.write("M2\r\n");
+    ASSERT_TRUE(stand.waitForBytesWritten(TimeRoom::ms(5000)));
+    EXPECT_EQ(readFar(4), QByteArray("M2\r\n"));
     EXPECT_TRUE(host.open) << "dropping the port leaves the flag as it was";
 }
 
@@ -235,12 +251,21 @@ TEST_F(MonitorConnectionsSerialTest, BytesArrivingOnTheLineAreReadAndDropped) {
     cSerial* serial = links->serial();
     int errors = 0;
     QObject::connect(serial, &cSerial::ErrorRaised, [&] { ++errors; });
+    // The port reads only from the descriptor into its buffer, and the station's handler reads
+    // only from that buffer: what the buffer holds as the handler starts is what it takes.
+    qint64 taken = 0;
+    serial->DataAvailable = [serial, &taken, station = serial->DataAvailable] {
+        taken += serial->bytesAvailable();
+        station();
+    };
 
     const QByteArray burst(64 * 1024, 'Z');
     far().write(burst);
     ASSERT_TRUE(far().waitForBytesWritten(TimeRoom::ms(5000)));
-    settle(300);
+    ASSERT_TRUE(waitFor([&] { return taken >= burst.size(); }, 20000)) << taken << " bytes taken";
 
+    EXPECT_EQ(taken, burst.size());
+    EXPECT_EQ(unread(int(serial->handle())), 0);
     EXPECT_EQ(serial->bytesAvailable(), 0);
     EXPECT_EQ(errors, 0) << "the container's handlers replace the signals";
     // The line still works for sending.
@@ -260,9 +285,11 @@ TEST_F(MonitorConnectionsSerialTest, ALineThatDisappearsLeavesTheStationRunningA
     });
 
     pair.reset();
-    settle(300);
+    ASSERT_TRUE(waitFor([&] { return !links->serial()->isOpen(); }));
     links->SerialWrite(QStringLiteral("TA\r\n"));
-    settle(100);
+    // A port left open on a vanished device would raise an error on every pass of the loop.
+    for (int pass = 0; pass < 20; ++pass)
+        QCoreApplication::processEvents();
 
     EXPECT_TRUE(dialogs.asked.isEmpty());
     EXPECT_TRUE(dialogs.plain.isEmpty());

@@ -16,7 +16,17 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+
 namespace {
+// Bytes a socket holds: for `request` FIONREAD those come in and not yet read, for SIOCOUTQ
+// those sent and not yet acknowledged by the peer's kernel.
+int held(qintptr descriptor, unsigned long request) {
+    int count = 0;
+    return ioctl(int(descriptor), request, &count) == 0 ? count : -1;
+}
+
 class BadInputTest : public ContainerFixture {
 protected:
     void useSimulatorServer(quint16 port) {
@@ -66,8 +76,20 @@ TEST_F(BadInputTest, GarbageFloodOnTheTunnelIsDroppedAndNeverLogged) {
     garbage.replace("UA", "xx"); // nothing in it may look like a message anyway
     for (int i = 0; i < 8; ++i)
         far->write(garbage);
-    waitFor([&] { return far->bytesToWrite() == 0; }, 10000);
-    settle(200);
+    ASSERT_TRUE(waitFor([&] { return far->bytesToWrite() == 0; }, 10000));
+    // The station's end of the tunnel: the one socket of its links connected to the peer.
+    QTcpSocket* station = nullptr;
+    for (QTcpSocket* socket : container->connections()->findChildren<QTcpSocket*>())
+        if (socket->state() == QAbstractSocket::ConnectedState && socket->localPort() == far->peerPort())
+            station = socket;
+    ASSERT_NE(station, nullptr);
+    // Every byte reached the station's kernel, and the station has read all of them.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return held(far->socketDescriptor(), SIOCOUTQ) == 0 && held(station->socketDescriptor(), FIONREAD) == 0 &&
+                   station->bytesAvailable() == 0;
+        },
+        20000));
     EXPECT_TRUE(comms().isEmpty());
     EXPECT_TRUE(container->connections()->tunnelConnected());
     expectStillRunning(QStringLiteral("A"));
@@ -145,7 +167,7 @@ TEST_F(BadInputTest, SerialDeviceThatDisappearsStopsTheLineNotTheStation) {
     start();
     ASSERT_TRUE(container->serialPortOpen());
     pair.reset(); // socat ends: both pseudo-terminals go away
-    settle(200);
+    ASSERT_TRUE(waitFor([&] { return !container->connections()->serial()->isOpen(); }));
     for (const char* k : {"C", "W", "A", "P"}) {
         clock.advance(1.0);
         EXPECT_TRUE(container->HandleKeyDown(QString::fromLatin1(k)));
