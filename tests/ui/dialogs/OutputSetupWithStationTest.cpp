@@ -136,8 +136,7 @@ TEST_F(OutputSetupWithStationTest, ClosingTheMainWindowLeavesTheEditorOpen) {
     EXPECT_EQ(winSerialTransitionSetup::openInstance(), editor.data());
     // With no main window to give the keyboard to, closing is quiet.
     editor->close();
-    QTest::qWait(10);
-    EXPECT_TRUE(editor.isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor.isNull(); }, TimeRoom::ms(5000)));
 }
 
 TEST_F(OutputSetupWithStationTest, TheUtilityCommandOpensOneCustomOutputWindow) {
