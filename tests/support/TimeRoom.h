@@ -47,7 +47,7 @@ inline int ms(qint64 milliseconds) {
     return int(std::min<double>(std::ceil(double(milliseconds) * factor()), double(INT_MAX)));
 }
 
-// A room of whole seconds, scaled, at least one and at most a tenth of qint64's range, so
+// A room of whole seconds, scaled, at least one and far inside qint64's range, so
 // that a caller may still turn it into milliseconds.
 inline qint64 seconds(qint64 seconds) {
     constexpr double kMostSeconds = double(std::numeric_limits<qint64>::max() / 10000);
