@@ -181,6 +181,8 @@ protected:
             return order.contains(mainId) && order.indexOf(noticeId) > order.indexOf(mainId);
         };
         EXPECT_TRUE(waitUntil(noticeAbove)) << "the notice stands below the main window";
+        // The station takes one key a second: the callers' next key, whose effect shows that
+        // the keyboard stayed, waits that second out.
         pause(e2e::kBetweenKeysMs);
         EXPECT_EQ(activeWindow(), main) << "the notice took the keyboard";
         EXPECT_TRUE(noticeAbove()) << "the notice went below the main window";
@@ -593,6 +595,11 @@ TEST_F(WindowFocusUnderXvfbTest, TheNoticeOfAMissingSerialPortStandsAboveTheMain
               1);
 
     expectNoticeOverMainWithoutTheKeyboard(notice, main);
+    // Live data takes no sensor keys from the keyboard: the main window's own shortcut shows
+    // that the keyboard stayed with it.
+    keys({QStringLiteral("ctrl+r")});
+    EXPECT_FALSE(findWindow(QStringLiteral("^Report Manager$")).isEmpty())
+        << "the main window did not have the keyboard: " << programOutput().toStdString();
     ASSERT_NO_FATAL_FAILURE(quitProgram());
 }
 
