@@ -227,7 +227,8 @@ private:
     // Moves them into a row of their own, which goes once the earlier one is done with.
     void moveHeldBackAddresses(gDataFile::clsT_EMail& row);
     // Gives up the rows the server could not take in time: those that waited on their own,
-    // and while the server could not be reached, those queued since.
+    // and those that waited for the server, from their queueing or from the outage's start,
+    // whichever came later, longer than the mode-change time.
     void giveUpOldRows();
     void giveUpOldRow(gDataFile::clsT_EMail& row, const QString& cutoffText);
 
@@ -268,8 +269,8 @@ private:
     // tries at once.
     int mRetryDelayTicks = 0;
     int mTicksUntilRetry = 0;
-    // Since when the server could not take mail. Rows queued before then waited while it could,
-    // for other rows: they are tried, however old.
+    // Since when the server could not take mail. Rows queued before then waited for other rows
+    // until then, not for it: that time does not count against them.
     QDateTime mUnreachableSince;
     // By row id.
     std::map<qint64, RowWait> mRowWaits;

@@ -135,16 +135,15 @@ void clsMail::giveUpOldRows() {
             takeWait(id);
     }
 
-    // Rows queued since the server could not take mail: it alone held them back. Those queued
-    // before waited while it could, for other rows, and are tried.
+    // A row waits for the server from its queueing or from the outage's start, whichever came
+    // later: rows queued before it waited for other rows, not for the server. So no row is
+    // given up for an outage younger than the mode-change time, and past that every old row is.
     if (mRetryDelayTicks == 0 || !mUnreachableSince.isValid())
         return;
-    const QString sinceText = SqlDateText::DateTimeText(mUnreachableSince);
+    if (SqlDateText::DateTimeText(mUnreachableSince) >= cutoffText)
+        return;
     const auto heldByTheServer = [&](const gDataFile::clsT_EMail& row) {
-        if (!row.dtmGenerated.isValid())
-            return false;
-        const QString generated = SqlDateText::DateTimeText(row.dtmGenerated);
-        return generated < cutoffText && generated >= sinceText;
+        return row.dtmGenerated.isValid() && SqlDateText::DateTimeText(row.dtmGenerated) < cutoffText;
     };
     while (std::unique_ptr<gDataFile::clsT_EMail> row = readNextMessage(heldByTheServer))
         giveUpOldRow(*row, cutoffText);

@@ -507,6 +507,27 @@ TEST_F(MailPumpTest, RowsQueuedBeforeAnOutageAreTriedHoweverOld) {
     EXPECT_EQ(cell("SELECT COUNT(*) FROM t_email WHERE wassent = 1").toInt(), kRows);
 }
 
+// An outage longer than the mode-change time: a row queued before it began waited for the
+// server from the outage's start, and is given up once that is old, not tried for ever.
+TEST_F(MailPumpTest, RowQueuedBeforeALongOutageIsGivenUpOnceTheOutageIsOld) {
+    station.modeChangeMinutes = 2;
+    const qint64 row = queueRow("a@x.com", "b", now());
+    std::vector<int> attempts;
+    for (int n = 0; n <= 40; ++n) {
+        tick();
+        if (ScriptedClient* client = busyClient()) {
+            attempts.push_back(n);
+            client->reportConnectionFailed(kCouldNotConnectCode);
+        }
+    }
+    // The outage began at 12:00:10; the fifteenth tick after it is the first past two minutes.
+    EXPECT_EQ(attempts, (std::vector<int>{0, 1, 3, 7}));
+    EXPECT_EQ(emailCell(row, "count").toInt(), 5);
+    EXPECT_EQ(emailCell(row, "wassent").toInt(), 0);
+    EXPECT_EQ(emailCell(row, "servermessage").toString(),
+              "EMail not sent.  Old message time limit was 2024-06-03 12:00:40");
+}
+
 // The server took none of the intended addresses: the station's own address in the envelope is
 // no delivery. Refused for good, the row is a refusal; asked to try later, it waits.
 TEST_F(MailPumpTest, MessageNoIntendedAddressGotIsNotRecordedAsSent) {
