@@ -408,6 +408,10 @@ bool clsMail::isTemporary(int code) {
     return code >= 400 && code < 500;
 }
 
+bool clsMail::isServerClosing(int code) {
+    return code == kServerClosingCode;
+}
+
 QList<clsMail::RecipientReply> clsMail::intendedRepliesOf(bool temporary) const {
     QList<RecipientReply> replies;
     for (const RecipientReply& reply : mRecipientReplies) {
@@ -430,8 +434,9 @@ bool clsMail::onlyAddressesDeferred() const {
     bool anyDeferred = false;
     for (const QString& address : mIntendedRecipients) {
         const RecipientReply* reply = replyTo(address);
-        // An address the server took: what it put off was the message.
-        if (!reply)
+        // An address the server took: what it put off was the message. A server closing put
+        // off everything, whichever address it happened to answer.
+        if (!reply || isServerClosing(reply->code))
             return false;
         anyDeferred = anyDeferred || isTemporary(reply->code);
     }
@@ -579,7 +584,7 @@ QString clsMail::serverErrorText(Channel channel, int code, const QString& messa
 
 void clsMail::onTemporaryServerError(Channel channel, int code, const QString& message) {
     const QList<RecipientReply> refused = intendedRepliesOf(false);
-    const bool addressesOnly = mCurrentMail && onlyAddressesDeferred();
+    const bool addressesOnly = mCurrentMail && !isServerClosing(code) && onlyAddressesDeferred();
     if (refused.isEmpty() || !mCurrentMail) {
         // The reply stays on the row while it waits, so that the e-mail log tells why it has
         // not gone yet.

@@ -178,6 +178,9 @@ private:
     const RecipientReply* replyTo(const QString& address) const;
     // A "try again later" reply code.
     static bool isTemporary(int code);
+    // The server's reply as it closes the connection, to whichever command it came.
+    static constexpr int kServerClosingCode = 421;
+    static bool isServerClosing(int code);
     static QString describeReplies(const QList<RecipientReply>& replies);
     // Queues the row's message again for those addresses alone, in a row of its own that keeps
     // the row's generation time, with the wait of its own given (0: none); returns its id.
@@ -187,7 +190,8 @@ private:
     static gDataFile::clsT_EMail copyFor(const gDataFile::clsT_EMail& row, const QString& recipients);
     // Whether the server asked to try again later only because of the message's addresses,
     // having answered each, rather than because of itself (the greeting, the sender, the
-    // message, or every address of the envelope, the station's own among them).
+    // message, or every address of the envelope, the station's own among them, or a reply
+    // that closed the connection).
     bool onlyAddressesDeferred() const;
     // The station's own address had the message in flight, or never will: a later try for
     // its other addresses leaves it out of the envelope.

@@ -565,6 +565,34 @@ TEST_F(MailPumpTest, MessageNoIntendedAddressGotIsNotRecordedAsSent) {
     EXPECT_EQ(busyClient()->messages.last().bcc(), QStringList{"b@y.com"});
 }
 
+// A 421 is the server closing the connection, whatever command it answered: on a try again
+// for deferred addresses, whose envelope holds no address of the station's own, a 421 to the
+// address is still the server's trouble, and the whole queue waits for it.
+TEST_F(MailPumpTest, ServerClosingAtTheAddressOfATryAgainHoldsTheQueue) {
+    const qint64 first = queueRow("a@x.com,full@x.com", "b", now());
+    engine->SendNextMessage();
+    ASSERT_NE(busyClient(), nullptr);
+    busyClient()->reportRecipientRefused("full@x.com", 452, "4.2.2 Mailbox full");
+    busyClient()->reportMessageTaken();
+    busyClient()->reportSent();
+    ASSERT_EQ(emailCell(first + 1, "recipient").toString(), "full@x.com");
+
+    ScriptedClient* client = tickUntilHandedOver(1);
+    ASSERT_NE(client, nullptr);
+    ASSERT_EQ(client->messages.last().envelopeRecipients(), QStringList{"full@x.com"});
+    const QString closing = "4.3.2 Service shutting down, closing transmission channel";
+    client->reportRecipientRefused("full@x.com", 421, closing);
+    client->reportTemporaryServerError(421, closing);
+
+    clock.advance(1);
+    queueRow("b@x.com", "b", now());
+    engine->SendNextMessage();
+    EXPECT_EQ(busyClient(), nullptr) << "handed over before the back-off's tick";
+    client = tickUntilHandedOver(1);
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(client->messages.last().bcc(), QStringList{"b@x.com"});
+}
+
 // A row sent after "try again later" replies shows no failure: the attempts are in the log.
 TEST_F(MailPumpTest, RowSentAfterTryLaterRepliesShowsNoFailure) {
     const qint64 id = queueRow("a@x.com", "b", now());
