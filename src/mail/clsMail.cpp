@@ -176,9 +176,9 @@ void clsMail::Initialize() {
     // The connection settings themselves are read again at each send (settingsFor); only the
     // two switches that ValidateSettings consults are kept from here.
     if (gDataFile::gDB()) {
-        const auto setup = SetupWithoutPassword();
-        mRequiresAuthentication = setup->bEMailAuthenticationRequired;
-        mSecure = setup->bEMailSecureConnection;
+        const auto server = gDataFile::clsT_Setup::GetServerSettings();
+        mRequiresAuthentication = server.authenticationRequired;
+        mSecure = server.secureConnection;
     }
 }
 
@@ -716,32 +716,32 @@ bool clsMail::ValidateSettings() {
 }
 
 bool clsMail::FindMissingSetting(QString& missing) const {
-    const auto setup = SetupWithoutPassword();
-    if (!setup->bEMailEnabled && !setup->bEMailTestMode)
+    const auto setup = gDataFile::clsT_Setup::GetServerSettings();
+    if (!setup.enabled && !setup.testMode)
         return false;
-    if (setup->sEMailServer.isEmpty())
+    if (setup.server.isEmpty())
         missing = QStringLiteral("Server");
-    else if (setup->iEMailPort == 0)
+    else if (setup.port == 0)
         missing = QStringLiteral("Port");
-    else if (setup->sEMailFromAddress.isEmpty())
+    else if (setup.fromAddress.isEmpty())
         missing = QStringLiteral("From Address");
     else if (mRequiresAuthentication || mSecure) {
-        if (setup->sEMailUserName.isEmpty())
+        if (setup.userName.isEmpty())
             missing = QStringLiteral("Username");
-        else if (!setup->HasPassword())
+        else if (!setup.hasPassword)
             missing = QStringLiteral("Password");
     }
     return true;
 }
 
 bool clsMail::IsServerSetup() const {
-    return IsServerSetup(*SetupWithoutPassword());
+    return IsServerSetup(gDataFile::clsT_Setup::GetServerSettings());
 }
 
-bool clsMail::IsServerSetup(const gDataFile::clsT_Setup& setup) {
-    if (setup.sEMailServer.isEmpty() || setup.iEMailPort == 0 || setup.sEMailFromAddress.isEmpty())
+bool clsMail::IsServerSetup(const gDataFile::clsT_Setup::ServerSettings& setup) {
+    if (setup.server.isEmpty() || setup.port == 0 || setup.fromAddress.isEmpty())
         return false;
-    if (!setup.bEMailAuthenticationRequired)
+    if (!setup.authenticationRequired)
         return true;
-    return !setup.sEMailUserName.isEmpty() && setup.HasPassword();
+    return !setup.userName.isEmpty() && setup.hasPassword;
 }

@@ -98,8 +98,8 @@ public:
     // ---- pump and server ----
     void Initialize();
     bool IsServerSetup() const;
-    // The same for a setup already read; its password may be left sealed.
-    static bool IsServerSetup(const gDataFile::clsT_Setup& setup);
+    // The same for server settings already read.
+    static bool IsServerSetup(const gDataFile::clsT_Setup::ServerSettings& setup);
     // One step of the queue pump. Exceptions of the data layer reach the caller.
     void SendNextMessage();
     // The queue timer's handler; public so that tests can tick with a moved fake clock.
