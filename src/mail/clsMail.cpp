@@ -478,8 +478,8 @@ gDataFile::clsT_EMail clsMail::copyFor(const gDataFile::clsT_EMail& row, const Q
     return copy;
 }
 
-qint64 clsMail::queueAgainFor(const gDataFile::clsT_EMail& row, const QList<RecipientReply>& replies,
-                              int delayTicks, bool ownCopyDone) {
+qint64 clsMail::queueAgainFor(const gDataFile::clsT_EMail& row, qint64 order,
+                              const QList<RecipientReply>& replies, int delayTicks, bool ownCopyDone) {
     QStringList addresses;
     for (const RecipientReply& reply : replies)
         addresses.append(reply.address);
@@ -488,7 +488,7 @@ qint64 clsMail::queueAgainFor(const gDataFile::clsT_EMail& row, const QList<Reci
     again.iServerCode = replies.first().code;
     again.sServermessage = replies.first().text;
     again.Save();
-    keepWait(again.iemail_id, again.dtmGenerated, again.sRecipient, delayTicks, ownCopyDone);
+    keepWait(again.iemail_id, order, again.dtmGenerated, again.sRecipient, delayTicks, ownCopyDone);
     log(RecipientsQueuedAgainMessage().arg(again.sRecipient, QString::number(again.iemail_id)));
     return again.iemail_id;
 }
@@ -513,7 +513,8 @@ void clsMail::onMailSent(Channel channel) {
         // Saved first: a failure to write the sent row must not lose those addresses. They
         // wait on their own: the server took the message for the others.
         if (!deferred.isEmpty()) {
-            const qint64 again = queueAgainFor(*row, deferred, nextDelay(last.delayTicks), ownDone);
+            const qint64 again = queueAgainFor(*row, orderOf(row->iemail_id, last), deferred,
+                                               nextDelay(last.delayTicks), ownDone);
             notes.append(RecipientsDeferredNote().arg(describeReplies(deferred), QString::number(again)));
         }
         row->bWasSent = true;
@@ -617,7 +618,7 @@ void clsMail::onTemporaryServerError(Channel channel, int code, const QString& m
     // Only their own addresses hold them back, or else the server: the queue waits for it.
     if (!waiting.isEmpty()) {
         const int delay = addressesOnly ? nextDelay(last.delayTicks) : 0;
-        const qint64 again = queueAgainFor(*row, waiting, delay, ownDone);
+        const qint64 again = queueAgainFor(*row, orderOf(row->iemail_id, last), waiting, delay, ownDone);
         notes.append(RecipientsDeferredNote().arg(describeReplies(waiting), QString::number(again)));
     }
     row->iServerCode = refused.first().code;
@@ -654,7 +655,8 @@ void clsMail::waitForAddresses(const QString& logText) {
     const RowWait last = takeWait(id);
     mCurrentMail->iCount = gDataFile::clsT_EMail::kWaiting;
     mCurrentMail->Save();
-    keepWait(id, mCurrentMail->dtmGenerated, mCurrentMail->sRecipient, nextDelay(last.delayTicks), ownDone);
+    keepWait(id, orderOf(id, last), mCurrentMail->dtmGenerated, mCurrentMail->sRecipient,
+             nextDelay(last.delayTicks), ownDone);
     forgetMessageInFlight();
     serverReached();
     qCDebug(lcMailEngine) << logText;

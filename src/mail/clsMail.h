@@ -183,8 +183,9 @@ private:
     static bool isServerClosing(int code);
     static QString describeReplies(const QList<RecipientReply>& replies);
     // Queues the row's message again for those addresses alone, in a row of its own that keeps
-    // the row's generation time, with the wait of its own given (0: none); returns its id.
-    qint64 queueAgainFor(const gDataFile::clsT_EMail& row, const QList<RecipientReply>& replies,
+    // the row's place in the queue (`order`), with the wait of its own given (0: none);
+    // returns its id.
+    qint64 queueAgainFor(const gDataFile::clsT_EMail& row, qint64 order, const QList<RecipientReply>& replies,
                          int delayTicks, bool ownCopyDone);
     // The same message in a new waiting row for other recipients, saved by the caller.
     static gDataFile::clsT_EMail copyFor(const gDataFile::clsT_EMail& row, const QString& recipients);
@@ -201,8 +202,11 @@ private:
     // What the engine keeps of a row between its attempts. A restart forgets it, and the row
     // is then simply tried again.
     struct RowWait {
-        // The queue's order: generation time, then id.
+        // The queue's order: generation time, then the id of the row whose place this one
+        // continues (a row queued again or split off has a later id than rows queued after it
+        // in the same second).
         QString generated;
+        qint64 order = 0;
         // Lower case, as the server does not tell letter case apart.
         QStringList addresses;
         // Its own wait after the server asked to try its addresses again later, in queue-timer
@@ -216,8 +220,12 @@ private:
     // A wait after the last one: one tick, then twice the last, up to kRetryTickLimit.
     static int nextDelay(int lastDelayTicks);
     // Keeps what the row's next attempt needs to know.
-    void keepWait(qint64 id, const QDateTime& generated, const QString& recipients, int delayTicks,
-                  bool ownCopyDone);
+    void keepWait(qint64 id, qint64 order, const QDateTime& generated, const QString& recipients,
+                  int delayTicks, bool ownCopyDone);
+    // The place in the queue of that row, whose wait was `wait` (none: its own id).
+    static qint64 orderOf(qint64 id, const RowWait& wait);
+    // The same for a row whose wait, if any, is still in the table.
+    qint64 placeOf(qint64 id) const;
     // The wait of a row that leaves the queue, or of the row in flight, taken out of the table.
     RowWait takeWait(qint64 id);
     void countDownWaits();

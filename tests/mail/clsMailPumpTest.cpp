@@ -436,6 +436,30 @@ TEST_F(MailPumpTest, AnAddressAskedToTryLaterWaitsOnItsOwnAndInItsOrder) {
     EXPECT_EQ(emailCell(fullExit, "wassent").toInt(), 1);
 }
 
+// A mode change queues its exit and its entry in the same second. The exit's share for an
+// address asked to try again later gets a later id than the entry, yet keeps the exit's place:
+// that address hears of the exit first.
+TEST_F(MailPumpTest, AShareQueuedAgainKeepsItsPlaceBeforeARowOfTheSameSecond) {
+    queueRow("a@x.com,b@x.com", "exit", now());
+    queueRow("a@x.com,b@x.com", "entry", now());
+    engine->SendNextMessage();
+    ASSERT_NE(busyClient(), nullptr);
+    busyClient()->reportRecipientRefused("a@x.com", 452, "4.2.2 Mailbox full");
+    busyClient()->reportMessageTaken();
+    busyClient()->reportSent();
+
+    QStringList handed;
+    for (int n = 1; n <= 10; ++n) {
+        tick();
+        if (ScriptedClient* client = busyClient()) {
+            handed.append(client->messages.last().textBody() + " to " +
+                          client->messages.last().bcc().join(","));
+            client->reportSent();
+        }
+    }
+    EXPECT_EQ(handed, QStringList({"entry to b@x.com", "exit to a@x.com", "entry to a@x.com"}));
+}
+
 // Its rows end given up once older than the mode-change time, by the rule for rows found at
 // start-up. A row that waited behind another is tried first, old as it may be: it never had
 // its turn.
