@@ -1,10 +1,13 @@
 #include "mail/clsMail.h"
 
+#include "core/RuntimeException.h"
 #include "core/modGlobals_time.h"
 #include "datafile/clsT_EMail.h"
 #include "mail/IMailHost.h"
 #include "platform/Clock.h"
+#include "records/PXR_ActiveRecord_Base.h"
 #include "records/PXR_ActiveRecord_Context.h"
+#include "records/PXR_ActiveRecord_DatabaseAdapter.h"
 #include "records/SqlDateText.h"
 #include "strings/mStrings.h"
 
@@ -111,15 +114,12 @@ void clsMail::moveHeldBackAddresses(gDataFile::clsT_EMail& row) {
     gDataFile::clsT_EMail later = copyFor(row, moved.join(u','));
     row.sRecipient = kept.join(u',');
     // Both or neither: an address in both rows would get the message twice, in neither never.
-    PXR_ActiveRecord::BeginTransaction();
-    try {
-        later.Save();
-        row.Save();
-        PXR_ActiveRecord::CommitTransaction();
-    } catch (...) {
-        PXR_ActiveRecord::RollbackTransaction();
-        throw;
-    }
+    const auto adapter =
+        PXR_ActiveRecord::GetContext().ConnectionAdapter_Get(&PXR_ActiveRecord::Base::StaticType());
+    PXR_ActiveRecord::TransactionGuard both(*checked(adapter.get(), "database adapter"));
+    later.Save();
+    row.Save();
+    both.Commit();
     if (const auto own = mRowWaits.find(row.iemail_id); own != mRowWaits.end())
         own->second.addresses = addressesOf(row.sRecipient);
     // The station's own address gets this message with the row that goes now; the share keeps
