@@ -3,7 +3,8 @@
 // flash. Reported: one Get of the setup row with a sealed password (it opens the seal each
 // time), the same with no password, and one settings value written and read back; and with
 // a password as long as an import allows, a Get that leaves it sealed, as the main window's
-// update reads the setup every second, beside one that opens it (`opened_per_get`).
+// update read the setup every second, beside one that opens it (`opened_per_get`); and with
+// that password, the read of the server settings alone that the update makes now.
 
 #include "datafile/SecretProtector.h"
 #include "datafile/clsT_Settings.h"
@@ -64,6 +65,21 @@ void BM_SetupGetLongPassword(benchmark::State& state) {
     state.SetLabel(leaveSealed ? "left sealed" : "opened");
 }
 BENCHMARK(BM_SetupGetLongPassword)->Args({4'800'000, 1})->Args({4'800'000, 0})->Unit(benchmark::kMillisecond);
+
+// The read that the checks made every second use: the server settings alone, the password
+// only as stored or not.
+void BM_SetupServerSettingsLongPassword(benchmark::State& state) {
+    OpenDataFile file;
+    auto setup = gDataFile::clsT_Setup::Get();
+    setup->sEMailPassword = QString(state.range(0), u'p');
+    setup->Save();
+    const qint64 fullReads = gDataFile::clsT_Setup::FullReadCount();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(gDataFile::clsT_Setup::GetServerSettings());
+    state.counters["full_reads_per_get"] =
+        double(gDataFile::clsT_Setup::FullReadCount() - fullReads) / double(state.iterations());
+}
+BENCHMARK(BM_SetupServerSettingsLongPassword)->Arg(4'800'000)->Unit(benchmark::kMicrosecond);
 
 void BM_SettingsWriteAndRead(benchmark::State& state) {
     OpenDataFile file;

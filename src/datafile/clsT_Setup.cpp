@@ -9,6 +9,7 @@
 
 #include <QDebug>
 
+#include <atomic>
 #include <mutex>
 
 namespace gDataFile {
@@ -16,6 +17,12 @@ namespace gDataFile {
 namespace {
 
 const QString kSelectSql = QStringLiteral("SELECT * FROM t_setup ORDER BY emailsetup_id");
+const QString kSelectServerSql =
+    QStringLiteral("SELECT EMailEnabled, EMailTestMode, EMailFromAddress, EMailServer, EMailPort, "
+                   "EMailAuthenticationRequired, EMailSecureConnection, EMailUserName, "
+                   "COALESCE(EMailPassword, '') <> '' FROM t_setup ORDER BY emailsetup_id LIMIT 1");
+
+std::atomic<qint64> gFullReadCount{0};
 
 const QString kUnreadablePasswordLog =
     QStringLiteral("The stored SMTP password could not be decrypted (its key is missing or another one); "
@@ -92,6 +99,7 @@ std::unique_ptr<clsT_Setup> clsT_Setup::Get(Secret secret) {
     SQLiteDatabase& db = *checked(gDB().get(), "data file connection");
     auto setup = std::make_unique<clsT_Setup>();
     setup->mLeaveSealed = secret == Secret::LeaveSealed;
+    gFullReadCount.fetch_add(1);
     {
         RecordSet rs = PXR_Database::SQLSelectRaiseOnError(db, kSelectSql);
         if (rs.AfterLastRow())
@@ -104,6 +112,28 @@ std::unique_ptr<clsT_Setup> clsT_Setup::Get(Secret secret) {
     if (setup->mPasswordUnreadable)
         ReportUnreadable(setup->mStoredPassword);
     return setup;
+}
+
+qint64 clsT_Setup::FullReadCount() {
+    return gFullReadCount.load();
+}
+
+clsT_Setup::ServerSettings clsT_Setup::GetServerSettings() {
+    SQLiteDatabase& db = *checked(gDB().get(), "data file connection");
+    RecordSet rs = PXR_Database::SQLSelectRaiseOnError(db, kSelectServerSql);
+    if (rs.AfterLastRow())
+        return {}; // as an empty record reads
+    ServerSettings server;
+    server.enabled = rs.BooleanValue(1);
+    server.testMode = rs.BooleanValue(2);
+    server.fromAddress = rs.StringValue(3);
+    server.server = rs.StringValue(4);
+    server.port = rs.IntegerValue(5);
+    server.authenticationRequired = rs.BooleanValue(6);
+    server.secureConnection = rs.BooleanValue(7);
+    server.userName = rs.StringValue(8);
+    server.hasPassword = rs.BooleanValue(9);
+    return server;
 }
 
 void clsT_Setup::CreateTable() {

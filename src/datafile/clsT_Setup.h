@@ -78,6 +78,25 @@ public:
 
     // A new record of the stored row; with no row, an empty record (ID 0) whose save inserts one.
     static std::unique_ptr<clsT_Setup> Get(Secret secret = Secret::Open);
+    // How many times this process has read the whole row: tests and benchmarks show with it
+    // that the checks made every second read only the server settings.
+    static qint64 FullReadCount();
+
+    // The server settings alone, as the checks of a usable server need them: the password
+    // only as stored or not, so that one of megabytes is never copied for them.
+    struct ServerSettings {
+        bool enabled = false;
+        bool testMode = false;
+        QString fromAddress;
+        QString server;
+        qint64 port = 0;
+        bool authenticationRequired = false;
+        bool secureConnection = false;
+        QString userName;
+        bool hasPassword = false;
+    };
+    // Those of the stored row; with no row, those of an empty record.
+    static ServerSettings GetServerSettings();
     // Creates the table when the data file lacks it.
     static void CreateTable();
     // Makes the row when the table is empty, taking the server settings of the older

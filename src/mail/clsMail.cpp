@@ -176,9 +176,9 @@ void clsMail::Initialize() {
     // The connection settings themselves are read again at each send (settingsFor); only the
     // two switches that ValidateSettings consults are kept from here.
     if (gDataFile::gDB()) {
-        const auto setup = SetupWithoutPassword();
-        mRequiresAuthentication = setup->bEMailAuthenticationRequired;
-        mSecure = setup->bEMailSecureConnection;
+        const auto server = gDataFile::clsT_Setup::GetServerSettings();
+        mRequiresAuthentication = server.authenticationRequired;
+        mSecure = server.secureConnection;
     }
 }
 
@@ -408,6 +408,10 @@ bool clsMail::isTemporary(int code) {
     return code >= 400 && code < 500;
 }
 
+bool clsMail::isServerClosing(int code) {
+    return code == kServerClosingCode;
+}
+
 QList<clsMail::RecipientReply> clsMail::intendedRepliesOf(bool temporary) const {
     QList<RecipientReply> replies;
     for (const RecipientReply& reply : mRecipientReplies) {
@@ -430,8 +434,9 @@ bool clsMail::onlyAddressesDeferred() const {
     bool anyDeferred = false;
     for (const QString& address : mIntendedRecipients) {
         const RecipientReply* reply = replyTo(address);
-        // An address the server took: what it put off was the message.
-        if (!reply)
+        // An address the server took: what it put off was the message. A server closing put
+        // off everything, whichever address it happened to answer.
+        if (!reply || isServerClosing(reply->code))
             return false;
         anyDeferred = anyDeferred || isTemporary(reply->code);
     }
@@ -473,8 +478,8 @@ gDataFile::clsT_EMail clsMail::copyFor(const gDataFile::clsT_EMail& row, const Q
     return copy;
 }
 
-qint64 clsMail::queueAgainFor(const gDataFile::clsT_EMail& row, const QList<RecipientReply>& replies,
-                              int delayTicks, bool ownCopyDone) {
+qint64 clsMail::queueAgainFor(const gDataFile::clsT_EMail& row, qint64 order,
+                              const QList<RecipientReply>& replies, int delayTicks, bool ownCopyDone) {
     QStringList addresses;
     for (const RecipientReply& reply : replies)
         addresses.append(reply.address);
@@ -483,7 +488,7 @@ qint64 clsMail::queueAgainFor(const gDataFile::clsT_EMail& row, const QList<Reci
     again.iServerCode = replies.first().code;
     again.sServermessage = replies.first().text;
     again.Save();
-    keepWait(again.iemail_id, again.dtmGenerated, again.sRecipient, delayTicks, ownCopyDone);
+    keepWait(again.iemail_id, order, again.dtmGenerated, again.sRecipient, delayTicks, ownCopyDone);
     log(RecipientsQueuedAgainMessage().arg(again.sRecipient, QString::number(again.iemail_id)));
     return again.iemail_id;
 }
@@ -508,7 +513,8 @@ void clsMail::onMailSent(Channel channel) {
         // Saved first: a failure to write the sent row must not lose those addresses. They
         // wait on their own: the server took the message for the others.
         if (!deferred.isEmpty()) {
-            const qint64 again = queueAgainFor(*row, deferred, nextDelay(last.delayTicks), ownDone);
+            const qint64 again = queueAgainFor(*row, orderOf(row->iemail_id, last), deferred,
+                                               nextDelay(last.delayTicks), ownDone);
             notes.append(RecipientsDeferredNote().arg(describeReplies(deferred), QString::number(again)));
         }
         row->bWasSent = true;
@@ -579,7 +585,7 @@ QString clsMail::serverErrorText(Channel channel, int code, const QString& messa
 
 void clsMail::onTemporaryServerError(Channel channel, int code, const QString& message) {
     const QList<RecipientReply> refused = intendedRepliesOf(false);
-    const bool addressesOnly = mCurrentMail && onlyAddressesDeferred();
+    const bool addressesOnly = mCurrentMail && !isServerClosing(code) && onlyAddressesDeferred();
     if (refused.isEmpty() || !mCurrentMail) {
         // The reply stays on the row while it waits, so that the e-mail log tells why it has
         // not gone yet.
@@ -612,7 +618,7 @@ void clsMail::onTemporaryServerError(Channel channel, int code, const QString& m
     // Only their own addresses hold them back, or else the server: the queue waits for it.
     if (!waiting.isEmpty()) {
         const int delay = addressesOnly ? nextDelay(last.delayTicks) : 0;
-        const qint64 again = queueAgainFor(*row, waiting, delay, ownDone);
+        const qint64 again = queueAgainFor(*row, orderOf(row->iemail_id, last), waiting, delay, ownDone);
         notes.append(RecipientsDeferredNote().arg(describeReplies(waiting), QString::number(again)));
     }
     row->iServerCode = refused.first().code;
@@ -649,7 +655,8 @@ void clsMail::waitForAddresses(const QString& logText) {
     const RowWait last = takeWait(id);
     mCurrentMail->iCount = gDataFile::clsT_EMail::kWaiting;
     mCurrentMail->Save();
-    keepWait(id, mCurrentMail->dtmGenerated, mCurrentMail->sRecipient, nextDelay(last.delayTicks), ownDone);
+    keepWait(id, orderOf(id, last), mCurrentMail->dtmGenerated, mCurrentMail->sRecipient,
+             nextDelay(last.delayTicks), ownDone);
     forgetMessageInFlight();
     serverReached();
     qCDebug(lcMailEngine) << logText;
@@ -711,32 +718,32 @@ bool clsMail::ValidateSettings() {
 }
 
 bool clsMail::FindMissingSetting(QString& missing) const {
-    const auto setup = SetupWithoutPassword();
-    if (!setup->bEMailEnabled && !setup->bEMailTestMode)
+    const auto setup = gDataFile::clsT_Setup::GetServerSettings();
+    if (!setup.enabled && !setup.testMode)
         return false;
-    if (setup->sEMailServer.isEmpty())
+    if (setup.server.isEmpty())
         missing = QStringLiteral("Server");
-    else if (setup->iEMailPort == 0)
+    else if (setup.port == 0)
         missing = QStringLiteral("Port");
-    else if (setup->sEMailFromAddress.isEmpty())
+    else if (setup.fromAddress.isEmpty())
         missing = QStringLiteral("From Address");
     else if (mRequiresAuthentication || mSecure) {
-        if (setup->sEMailUserName.isEmpty())
+        if (setup.userName.isEmpty())
             missing = QStringLiteral("Username");
-        else if (!setup->HasPassword())
+        else if (!setup.hasPassword)
             missing = QStringLiteral("Password");
     }
     return true;
 }
 
 bool clsMail::IsServerSetup() const {
-    return IsServerSetup(*SetupWithoutPassword());
+    return IsServerSetup(gDataFile::clsT_Setup::GetServerSettings());
 }
 
-bool clsMail::IsServerSetup(const gDataFile::clsT_Setup& setup) {
-    if (setup.sEMailServer.isEmpty() || setup.iEMailPort == 0 || setup.sEMailFromAddress.isEmpty())
+bool clsMail::IsServerSetup(const gDataFile::clsT_Setup::ServerSettings& setup) {
+    if (setup.server.isEmpty() || setup.port == 0 || setup.fromAddress.isEmpty())
         return false;
-    if (!setup.bEMailAuthenticationRequired)
+    if (!setup.authenticationRequired)
         return true;
-    return !setup.sEMailUserName.isEmpty() && setup.HasPassword();
+    return !setup.userName.isEmpty() && setup.hasPassword;
 }

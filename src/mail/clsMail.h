@@ -98,8 +98,8 @@ public:
     // ---- pump and server ----
     void Initialize();
     bool IsServerSetup() const;
-    // The same for a setup already read; its password may be left sealed.
-    static bool IsServerSetup(const gDataFile::clsT_Setup& setup);
+    // The same for server settings already read.
+    static bool IsServerSetup(const gDataFile::clsT_Setup::ServerSettings& setup);
     // One step of the queue pump. Exceptions of the data layer reach the caller.
     void SendNextMessage();
     // The queue timer's handler; public so that tests can tick with a moved fake clock.
@@ -178,16 +178,21 @@ private:
     const RecipientReply* replyTo(const QString& address) const;
     // A "try again later" reply code.
     static bool isTemporary(int code);
+    // The server's reply as it closes the connection, to whichever command it came.
+    static constexpr int kServerClosingCode = 421;
+    static bool isServerClosing(int code);
     static QString describeReplies(const QList<RecipientReply>& replies);
     // Queues the row's message again for those addresses alone, in a row of its own that keeps
-    // the row's generation time, with the wait of its own given (0: none); returns its id.
-    qint64 queueAgainFor(const gDataFile::clsT_EMail& row, const QList<RecipientReply>& replies,
+    // the row's place in the queue (`order`), with the wait of its own given (0: none);
+    // returns its id.
+    qint64 queueAgainFor(const gDataFile::clsT_EMail& row, qint64 order, const QList<RecipientReply>& replies,
                          int delayTicks, bool ownCopyDone);
     // The same message in a new waiting row for other recipients, saved by the caller.
     static gDataFile::clsT_EMail copyFor(const gDataFile::clsT_EMail& row, const QString& recipients);
     // Whether the server asked to try again later only because of the message's addresses,
     // having answered each, rather than because of itself (the greeting, the sender, the
-    // message, or every address of the envelope, the station's own among them).
+    // message, or every address of the envelope, the station's own among them, or a reply
+    // that closed the connection).
     bool onlyAddressesDeferred() const;
     // The station's own address had the message in flight, or never will: a later try for
     // its other addresses leaves it out of the envelope.
@@ -197,8 +202,11 @@ private:
     // What the engine keeps of a row between its attempts. A restart forgets it, and the row
     // is then simply tried again.
     struct RowWait {
-        // The queue's order: generation time, then id.
+        // The queue's order: generation time, then the id of the row whose place this one
+        // continues (a row queued again or split off has a later id than rows queued after it
+        // in the same second).
         QString generated;
+        qint64 order = 0;
         // Lower case, as the server does not tell letter case apart.
         QStringList addresses;
         // Its own wait after the server asked to try its addresses again later, in queue-timer
@@ -212,8 +220,12 @@ private:
     // A wait after the last one: one tick, then twice the last, up to kRetryTickLimit.
     static int nextDelay(int lastDelayTicks);
     // Keeps what the row's next attempt needs to know.
-    void keepWait(qint64 id, const QDateTime& generated, const QString& recipients, int delayTicks,
-                  bool ownCopyDone);
+    void keepWait(qint64 id, qint64 order, const QDateTime& generated, const QString& recipients,
+                  int delayTicks, bool ownCopyDone);
+    // The place in the queue of that row, whose wait was `wait` (none: its own id).
+    static qint64 orderOf(qint64 id, const RowWait& wait);
+    // The same for a row whose wait, if any, is still in the table.
+    qint64 placeOf(qint64 id) const;
     // The wait of a row that leaves the queue, or of the row in flight, taken out of the table.
     RowWait takeWait(qint64 id);
     void countDownWaits();
@@ -227,7 +239,8 @@ private:
     // Moves them into a row of their own, which goes once the earlier one is done with.
     void moveHeldBackAddresses(gDataFile::clsT_EMail& row);
     // Gives up the rows the server could not take in time: those that waited on their own,
-    // and while the server could not be reached, those queued since.
+    // and those that waited for the server, from their queueing or from the outage's start,
+    // whichever came later, longer than the mode-change time.
     void giveUpOldRows();
     void giveUpOldRow(gDataFile::clsT_EMail& row, const QString& cutoffText);
 
@@ -268,8 +281,8 @@ private:
     // tries at once.
     int mRetryDelayTicks = 0;
     int mTicksUntilRetry = 0;
-    // Since when the server could not take mail. Rows queued before then waited while it could,
-    // for other rows: they are tried, however old.
+    // Since when the server could not take mail. Rows queued before then waited for other rows
+    // until then, not for it: that time does not count against them.
     QDateTime mUnreachableSince;
     // By row id.
     std::map<qint64, RowWait> mRowWaits;

@@ -1,10 +1,13 @@
 #include "mail/clsMail.h"
 
+#include "core/RuntimeException.h"
 #include "core/modGlobals_time.h"
 #include "datafile/clsT_EMail.h"
 #include "mail/IMailHost.h"
 #include "platform/Clock.h"
+#include "records/PXR_ActiveRecord_Base.h"
 #include "records/PXR_ActiveRecord_Context.h"
+#include "records/PXR_ActiveRecord_DatabaseAdapter.h"
 #include "records/SqlDateText.h"
 #include "strings/mStrings.h"
 
@@ -25,12 +28,27 @@ QStringList clsMail::addressesOf(const QString& recipients) {
     return addresses;
 }
 
-void clsMail::keepWait(qint64 id, const QDateTime& generated, const QString& recipients, int delayTicks,
-                       bool ownCopyDone) {
-    if (delayTicks == 0 && !ownCopyDone)
+void clsMail::keepWait(qint64 id, qint64 order, const QDateTime& generated, const QString& recipients,
+                       int delayTicks, bool ownCopyDone) {
+    // A row in its own place, with nothing to wait for and its own copy still due, is a row
+    // like any other.
+    if (delayTicks == 0 && !ownCopyDone && order == id)
         return;
-    mRowWaits[id] = {SqlDateText::DateTimeText(generated), addressesOf(recipients), delayTicks, delayTicks,
+    mRowWaits[id] = {SqlDateText::DateTimeText(generated),
+                     order,
+                     addressesOf(recipients),
+                     delayTicks,
+                     delayTicks,
                      ownCopyDone};
+}
+
+qint64 clsMail::orderOf(qint64 id, const RowWait& wait) {
+    return wait.order != 0 ? wait.order : id;
+}
+
+qint64 clsMail::placeOf(qint64 id) const {
+    const auto wait = mRowWaits.find(id);
+    return wait != mRowWaits.end() ? orderOf(id, wait->second) : id;
 }
 
 clsMail::RowWait clsMail::takeWait(qint64 id) {
@@ -56,12 +74,15 @@ bool clsMail::isTryAgain(qint64 id) const {
 
 QStringList clsMail::heldBackAddresses(const gDataFile::clsT_EMail& row) const {
     const QString generated = SqlDateText::DateTimeText(row.dtmGenerated);
+    const qint64 order = placeOf(row.iemail_id);
     QStringList held;
     for (const QString& address : addressesOf(row.sRecipient)) {
         for (const auto& [id, wait] : mRowWaits) {
-            const bool earlier =
-                wait.generated < generated || (wait.generated == generated && id < row.iemail_id);
-            if (wait.delayTicks > 0 && id != row.iemail_id && earlier && wait.addresses.contains(address)) {
+            const qint64 waitOrder = orderOf(id, wait);
+            const bool earlier = wait.generated < generated ||
+                                 (wait.generated == generated &&
+                                  (waitOrder < order || (waitOrder == order && id < row.iemail_id)));
+            if (id != row.iemail_id && earlier && wait.addresses.contains(address)) {
                 held.append(address);
                 break;
             }
@@ -93,19 +114,17 @@ void clsMail::moveHeldBackAddresses(gDataFile::clsT_EMail& row) {
     gDataFile::clsT_EMail later = copyFor(row, moved.join(u','));
     row.sRecipient = kept.join(u',');
     // Both or neither: an address in both rows would get the message twice, in neither never.
-    PXR_ActiveRecord::BeginTransaction();
-    try {
-        later.Save();
-        row.Save();
-        PXR_ActiveRecord::CommitTransaction();
-    } catch (...) {
-        PXR_ActiveRecord::RollbackTransaction();
-        throw;
-    }
+    const auto adapter =
+        PXR_ActiveRecord::GetContext().ConnectionAdapter_Get(&PXR_ActiveRecord::Base::StaticType());
+    PXR_ActiveRecord::TransactionGuard both(*checked(adapter.get(), "database adapter"));
+    later.Save();
+    row.Save();
+    both.Commit();
     if (const auto own = mRowWaits.find(row.iemail_id); own != mRowWaits.end())
         own->second.addresses = addressesOf(row.sRecipient);
-    // The station's own address gets this message with the row that goes now.
-    keepWait(later.iemail_id, later.dtmGenerated, later.sRecipient, 0, true);
+    // The station's own address gets this message with the row that goes now; the share keeps
+    // the row's place.
+    keepWait(later.iemail_id, placeOf(row.iemail_id), later.dtmGenerated, later.sRecipient, 0, true);
     log(RecipientsHeldBackMessage().arg(later.sRecipient, QString::number(later.iemail_id),
                                         QString::number(row.iemail_id)));
 }
@@ -121,30 +140,29 @@ void clsMail::giveUpOldRows() {
         modGlobals::MinutesBefore(Clock::currentDateTime(), host().ModeChangeTimerMinutes()));
 
     // Rows tried while the server answered, whose addresses it asked to try again later until
-    // they grew old, as the rows found at start-up are.
-    std::vector<qint64> old;
-    for (const auto& [id, wait] : mRowWaits) {
-        if (wait.delayTicks > 0 && !wait.generated.isEmpty() && wait.generated < cutoffText)
-            old.push_back(id);
-    }
-    for (const qint64 id : old) {
+    // they grew old, as the rows found at start-up are. A wait whose row left the queue by
+    // other hands would hold its addresses for ever, and goes.
+    std::vector<std::pair<qint64, bool>> waits;
+    for (const auto& [id, wait] : mRowWaits)
+        waits.emplace_back(id,
+                           wait.delayTicks > 0 && !wait.generated.isEmpty() && wait.generated < cutoffText);
+    for (const auto& [id, old] : waits) {
         const std::unique_ptr<gDataFile::clsT_EMail> row = gDataFile::clsT_EMail::Find(id);
-        if (row && !row->bWasSent && row->iCount == gDataFile::clsT_EMail::kWaiting)
-            giveUpOldRow(*row, cutoffText);
-        else
+        if (!row || row->bWasSent || row->iCount != gDataFile::clsT_EMail::kWaiting)
             takeWait(id);
+        else if (old)
+            giveUpOldRow(*row, cutoffText);
     }
 
-    // Rows queued since the server could not take mail: it alone held them back. Those queued
-    // before waited while it could, for other rows, and are tried.
+    // A row waits for the server from its queueing or from the outage's start, whichever came
+    // later: rows queued before it waited for other rows, not for the server. So no row is
+    // given up for an outage younger than the mode-change time, and past that every old row is.
     if (mRetryDelayTicks == 0 || !mUnreachableSince.isValid())
         return;
-    const QString sinceText = SqlDateText::DateTimeText(mUnreachableSince);
+    if (SqlDateText::DateTimeText(mUnreachableSince) >= cutoffText)
+        return;
     const auto heldByTheServer = [&](const gDataFile::clsT_EMail& row) {
-        if (!row.dtmGenerated.isValid())
-            return false;
-        const QString generated = SqlDateText::DateTimeText(row.dtmGenerated);
-        return generated < cutoffText && generated >= sinceText;
+        return row.dtmGenerated.isValid() && SqlDateText::DateTimeText(row.dtmGenerated) < cutoffText;
     };
     while (std::unique_ptr<gDataFile::clsT_EMail> row = readNextMessage(heldByTheServer))
         giveUpOldRow(*row, cutoffText);

@@ -260,6 +260,60 @@ TEST_F(SetupTest, ASetupReadWithoutItsPasswordOpensNoneAndKeepsTheStoredOne) {
     EXPECT_EQ(clsT_Setup::Get(clsT_Setup::Secret::LeaveSealed)->sEMailPassword, QStringLiteral("legacy"));
 }
 
+// The server settings read alone tell what the whole row read with its password left sealed
+// tells, whatever the password column holds, without reading the whole row.
+TEST_F(SetupTest, TheServerSettingsReadAloneAgreeWithTheWholeRow) {
+    auto setup = clsT_Setup::Get();
+    setup->bEMailEnabled = true;
+    setup->sEMailFromAddress = QStringLiteral("station@example.org");
+    setup->sEMailServer = QStringLiteral("smtp.example.org");
+    setup->iEMailPort = 587;
+    setup->bEMailAuthenticationRequired = true;
+    setup->bEMailSecureConnection = true;
+    setup->sEMailUserName = QStringLiteral("user");
+    setup->sEMailPassword = QStringLiteral("s3cret");
+    setup->Save();
+    const QString sealed = PasswordColumn();
+
+    const struct {
+        const char* name;
+        QVariant column;
+        bool hasPassword;
+    } cases[] = {
+        {"sealed", sealed, true},
+        {"older plain", QStringLiteral("legacy"), true},
+        {"empty", QString(""), false},
+        {"NULL", QVariant(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().SQLExecute(QStringLiteral("UPDATE t_setup SET EMailPassword = ?"), {c.column});
+        const qint64 fullReads = clsT_Setup::FullReadCount();
+        const clsT_Setup::ServerSettings server = clsT_Setup::GetServerSettings();
+        EXPECT_EQ(clsT_Setup::FullReadCount(), fullReads);
+        const auto whole = clsT_Setup::Get(clsT_Setup::Secret::LeaveSealed);
+        EXPECT_EQ(clsT_Setup::FullReadCount(), fullReads + 1);
+        EXPECT_EQ(server.hasPassword, c.hasPassword);
+        EXPECT_EQ(server.hasPassword, whole->HasPassword());
+        EXPECT_EQ(server.enabled, whole->bEMailEnabled);
+        EXPECT_EQ(server.testMode, whole->bEMailTestMode);
+        EXPECT_EQ(server.fromAddress, whole->sEMailFromAddress);
+        EXPECT_EQ(server.server, whole->sEMailServer);
+        EXPECT_EQ(server.port, whole->iEMailPort);
+        EXPECT_EQ(server.authenticationRequired, whole->bEMailAuthenticationRequired);
+        EXPECT_EQ(server.secureConnection, whole->bEMailSecureConnection);
+        EXPECT_EQ(server.userName, whole->sEMailUserName);
+    }
+
+    // With no row, those of an empty record.
+    db().SQLExecute(QStringLiteral("DELETE FROM t_setup"));
+    const clsT_Setup::ServerSettings none = clsT_Setup::GetServerSettings();
+    EXPECT_FALSE(none.enabled);
+    EXPECT_TRUE(none.server.isEmpty());
+    EXPECT_EQ(none.port, 0);
+    EXPECT_FALSE(none.hasPassword);
+}
+
 TEST_F(SetupTest, AFailedSaveNamesNoPasswordInItsMessage) {
     db().SQLExecute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON t_setup BEGIN "
                                    "SELECT RAISE(ABORT, 'refused'); END"));

@@ -739,7 +739,7 @@ TEST_F(MailDeliveryTest, AnAddressThatKeepsAskingToTryLaterHoldsNobodyElse) {
         for (const QString& line : logLines())
             splits +=
                 line.startsWith("EMail queued again as Record ID") || line.contains("waits behind") ? 1 : 0;
-        EXPECT_LE(receipts("station@x.com"), rows - splits);
+        EXPECT_EQ(receipts("station@x.com"), rows - splits);
         engine.reset();
     }
 }

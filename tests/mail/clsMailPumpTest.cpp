@@ -436,6 +436,30 @@ TEST_F(MailPumpTest, AnAddressAskedToTryLaterWaitsOnItsOwnAndInItsOrder) {
     EXPECT_EQ(emailCell(fullExit, "wassent").toInt(), 1);
 }
 
+// A mode change queues its exit and its entry in the same second. The exit's share for an
+// address asked to try again later gets a later id than the entry, yet keeps the exit's place:
+// that address hears of the exit first.
+TEST_F(MailPumpTest, AShareQueuedAgainKeepsItsPlaceBeforeARowOfTheSameSecond) {
+    queueRow("a@x.com,b@x.com", "exit", now());
+    queueRow("a@x.com,b@x.com", "entry", now());
+    engine->SendNextMessage();
+    ASSERT_NE(busyClient(), nullptr);
+    busyClient()->reportRecipientRefused("a@x.com", 452, "4.2.2 Mailbox full");
+    busyClient()->reportMessageTaken();
+    busyClient()->reportSent();
+
+    QStringList handed;
+    for (int n = 1; n <= 10; ++n) {
+        tick();
+        if (ScriptedClient* client = busyClient()) {
+            handed.append(client->messages.last().textBody() + " to " +
+                          client->messages.last().bcc().join(","));
+            client->reportSent();
+        }
+    }
+    EXPECT_EQ(handed, QStringList({"entry to b@x.com", "exit to a@x.com", "entry to a@x.com"}));
+}
+
 // Its rows end given up once older than the mode-change time, by the rule for rows found at
 // start-up. A row that waited behind another is tried first, old as it may be: it never had
 // its turn.
@@ -507,6 +531,27 @@ TEST_F(MailPumpTest, RowsQueuedBeforeAnOutageAreTriedHoweverOld) {
     EXPECT_EQ(cell("SELECT COUNT(*) FROM t_email WHERE wassent = 1").toInt(), kRows);
 }
 
+// An outage longer than the mode-change time: a row queued before it began waited for the
+// server from the outage's start, and is given up once that is old, not tried for ever.
+TEST_F(MailPumpTest, RowQueuedBeforeALongOutageIsGivenUpOnceTheOutageIsOld) {
+    station.modeChangeMinutes = 2;
+    const qint64 row = queueRow("a@x.com", "b", now());
+    std::vector<int> attempts;
+    for (int n = 0; n <= 40; ++n) {
+        tick();
+        if (ScriptedClient* client = busyClient()) {
+            attempts.push_back(n);
+            client->reportConnectionFailed(kCouldNotConnectCode);
+        }
+    }
+    // The outage began at 12:00:10; the fifteenth tick after it is the first past two minutes.
+    EXPECT_EQ(attempts, (std::vector<int>{0, 1, 3, 7}));
+    EXPECT_EQ(emailCell(row, "count").toInt(), 5);
+    EXPECT_EQ(emailCell(row, "wassent").toInt(), 0);
+    EXPECT_EQ(emailCell(row, "servermessage").toString(),
+              "EMail not sent.  Old message time limit was 2024-06-03 12:00:40");
+}
+
 // The server took none of the intended addresses: the station's own address in the envelope is
 // no delivery. Refused for good, the row is a refusal; asked to try later, it waits.
 TEST_F(MailPumpTest, MessageNoIntendedAddressGotIsNotRecordedAsSent) {
@@ -542,6 +587,34 @@ TEST_F(MailPumpTest, MessageNoIntendedAddressGotIsNotRecordedAsSent) {
     engine->TimerEvent();
     ASSERT_NE(busyClient(), nullptr);
     EXPECT_EQ(busyClient()->messages.last().bcc(), QStringList{"b@y.com"});
+}
+
+// A 421 is the server closing the connection, whatever command it answered: on a try again
+// for deferred addresses, whose envelope holds no address of the station's own, a 421 to the
+// address is still the server's trouble, and the whole queue waits for it.
+TEST_F(MailPumpTest, ServerClosingAtTheAddressOfATryAgainHoldsTheQueue) {
+    const qint64 first = queueRow("a@x.com,full@x.com", "b", now());
+    engine->SendNextMessage();
+    ASSERT_NE(busyClient(), nullptr);
+    busyClient()->reportRecipientRefused("full@x.com", 452, "4.2.2 Mailbox full");
+    busyClient()->reportMessageTaken();
+    busyClient()->reportSent();
+    ASSERT_EQ(emailCell(first + 1, "recipient").toString(), "full@x.com");
+
+    ScriptedClient* client = tickUntilHandedOver(1);
+    ASSERT_NE(client, nullptr);
+    ASSERT_EQ(client->messages.last().envelopeRecipients(), QStringList{"full@x.com"});
+    const QString closing = "4.3.2 Service shutting down, closing transmission channel";
+    client->reportRecipientRefused("full@x.com", 421, closing);
+    client->reportTemporaryServerError(421, closing);
+
+    clock.advance(1);
+    queueRow("b@x.com", "b", now());
+    engine->SendNextMessage();
+    EXPECT_EQ(busyClient(), nullptr) << "handed over before the back-off's tick";
+    client = tickUntilHandedOver(1);
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(client->messages.last().bcc(), QStringList{"b@x.com"});
 }
 
 // A row sent after "try again later" replies shows no failure: the attempts are in the log.

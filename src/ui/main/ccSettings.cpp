@@ -204,22 +204,23 @@ void ccSettings::UpdateAlarmSettingsText() {
     showWhenChanged(stAlarmSettings, sLastAlarmSettingsText, sentence);
 }
 
-bool ccSettings::IsMailServerSetup(const gDataFile::clsT_Setup& setup) const {
+bool ccSettings::IsMailServerSetup(const gDataFile::clsT_Setup::ServerSettings& setup) const {
     const clsMail* engine = moMain ? moMain->MailEngine() : nullptr;
     return engine && clsMail::IsServerSetup(setup);
 }
 
 void ccSettings::UpdateNotificationSettings() {
     // A data file without its setup row reads as an empty record: e-mail off, no test mode.
-    // Read once a second: once, and without opening the password, which may be megabytes.
-    const auto setup = gDataFile::clsT_Setup::Get(gDataFile::clsT_Setup::Secret::LeaveSealed);
-    const bool active = setup->bEMailEnabled && !setup->bEMailTestMode && IsMailServerSetup(*setup);
+    // Read once a second: once, and only the server settings; the password, which may be
+    // megabytes, only as stored or not.
+    const auto setup = gDataFile::clsT_Setup::GetServerSettings();
+    const bool active = setup.enabled && !setup.testMode && IsMailServerSetup(setup);
     QString state;
     if (active)
         state = gDataFile::clsT_UserProfile::HaveAValidUseSetup() ? mStrings::Configured_for_Notifications()
                                                                   : mStrings::Not_Yet_Configured();
     else
-        state = setup->bEMailTestMode ? mStrings::Disabled_For_Test() : NotificationsTurnedOff();
+        state = setup.testMode ? mStrings::Disabled_For_Test() : NotificationsTurnedOff();
     showWhenChanged(stNotifications, sLastRecipientMessage, state);
 }
 

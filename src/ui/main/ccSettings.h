@@ -1,5 +1,7 @@
 #pragma once
 
+#include "datafile/clsT_Setup.h"
+
 #include <QColor>
 #include <QString>
 #include <QWidget>
@@ -8,9 +10,6 @@ class BufferedCanvas;
 class QLabel;
 class SimpleButton;
 class itrMain;
-namespace gDataFile {
-class clsT_Setup;
-}
 
 // The settings summary: the alarm rule, the network note and the notification state, each
 // with a button that opens where it is changed.
@@ -85,7 +84,7 @@ protected:
 private:
     // Whether the host's e-mail engine has a usable server in this setup; false without a
     // host or engine.
-    bool IsMailServerSetup(const gDataFile::clsT_Setup& setup) const;
+    bool IsMailServerSetup(const gDataFile::clsT_Setup::ServerSettings& setup) const;
 
     itrMain* moMain = nullptr;
     // The last texts written by each update, compared without regard to case.

@@ -336,7 +336,8 @@ TEST_F(SettingsPanelFixture, AHostWithoutAnEngineOrNoHostCountsAsNoServer) {
     EXPECT_EQ(orphan.notificationsLabel()->text(), kTurnedOff);
 }
 
-// The panel is updated every second: showing the state opens no password, however long.
+// The panel is updated every second: showing the state opens no password, however long,
+// nor copies it: the whole setup row is never read for it.
 TEST_F(SettingsPanelFixture, TheNotificationStateOpensNoPassword) {
     MailSetup setup;
     setup.authentication = true;
@@ -344,10 +345,14 @@ TEST_F(SettingsPanelFixture, TheNotificationStateOpensNoPassword) {
     store(setup);
     addRecipient(Recipient::EveryEventEveryDay);
     const qint64 before = gDataFile::SecretProtector::OpenCount();
-    for (int second = 0; second < 20; ++second)
+    const qint64 fullReads = gDataFile::clsT_Setup::FullReadCount();
+    for (int second = 0; second < 20; ++second) {
         panel.UpdateNotificationSettings();
+        ASSERT_TRUE(host.engine->IsServerSetup());
+    }
     EXPECT_EQ(notificationText(), kConfigured);
     EXPECT_EQ(gDataFile::SecretProtector::OpenCount(), before);
+    EXPECT_EQ(gDataFile::clsT_Setup::FullReadCount(), fullReads);
 }
 
 TEST_F(SettingsPanelFixture, TheNotificationTextIsWrittenOnlyWhenItChanges) {
