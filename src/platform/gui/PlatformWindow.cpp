@@ -132,8 +132,8 @@ QWidget* transientParentOf(const QWidget& window) {
     return widgetOf(handle ? handle->transientParent() : nullptr);
 }
 
-// The windows whose keyboard hand-over is queued; a closing window meets both the filter and
-// its own close handling.
+// The windows whose keyboard hand-over is queued: a window that closes meets the watcher twice,
+// at its Close and at the Hide that follows, and must be handed on from once.
 QSet<const QWidget*>& handOversDue() {
     static QSet<const QWidget*> due;
     return due;
