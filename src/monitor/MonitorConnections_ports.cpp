@@ -2,6 +2,7 @@
 
 #include "datafile/gDataFile.h"
 #include "prefs/Preferences.h"
+#include "prefs/TransportText.h"
 
 #include <QSet>
 
@@ -45,8 +46,11 @@ QString shownText(const QString& text) {
     return QLatin1Char('"') + shown + QLatin1Char('"');
 }
 
-// `stored` is empty when the key holds nothing.
-void logRefusalOnce(const QString& key, const QString& stored, quint16 fallback) {
+const QString kOutsideRange = QStringLiteral("is outside 1 to 65535");
+const QString kNotANumber = QStringLiteral("is not a number");
+
+// `stored` is empty when the key holds nothing; `reason` says what is wrong with the rest.
+void logRefusalOnce(const QString& key, const QString& stored, const QString& reason, quint16 fallback) {
     const QString refusal = key + QLatin1Char('=') + stored;
     if (loggedRefusals().contains(refusal))
         return;
@@ -56,7 +60,7 @@ void logRefusalOnce(const QString& key, const QString& stored, quint16 fallback)
     const QString line =
         stored.isEmpty()
             ? QStringLiteral("No port is stored for %1; %2").arg(key, instead)
-            : QStringLiteral("The port %1 stored for %2 is outside 1 to 65535; %3").arg(stored, key, instead);
+            : QStringLiteral("The port %1 stored for %2 %3; %4").arg(stored, key, reason, instead);
     gDataFile::dbLog_Insert(line, QString());
 }
 } // namespace
@@ -72,16 +76,20 @@ quint16 MonitorConnections::PortFromPreferences(const QString& key, quint16 fall
         // The refusal names what the file holds: a hand-written "abc" reads as 0.
         const QString number = QString::number(*stored);
         const QString written = Preferences::IntegerText(key);
-        logRefusalOnce(key, written == number ? number : shownText(written), fallback);
+        logRefusalOnce(key, written == number ? number : shownText(written),
+                       whole ? kOutsideRange : kNotANumber, fallback);
         return fallback;
     }
     // The station stores its ports as integers; text there was written by hand.
     if (const std::optional<QString> text = storedText(key)) {
-        logRefusalOnce(key, shownText(*text), fallback);
+        logRefusalOnce(key, shownText(*text),
+                       TransportText::IsWholeInteger(*text) ? QStringLiteral("is text, not a number")
+                                                            : kNotANumber,
+                       fallback);
         return fallback;
     }
     // Missing: the caller's default, when it has one.
     if (fallback == 0)
-        logRefusalOnce(key, QString(), fallback);
+        logRefusalOnce(key, QString(), QString(), fallback);
     return fallback;
 }

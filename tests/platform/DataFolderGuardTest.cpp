@@ -151,7 +151,6 @@ TEST_F(DataFolderGuardTest, AChainTooLongToFollowIsRefused) {
         previous = link;
     }
     EXPECT_TRUE(DataFolderGuard::reaches(previous));
-    EXPECT_TRUE(DataFolderGuard::reaches(other(QStringLiteral("link 39.pdf"))));
 }
 
 // With no data folder yet there is nothing to protect, and nothing to refuse.

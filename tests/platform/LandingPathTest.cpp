@@ -106,4 +106,30 @@ TEST_F(LandingPathTest, LinksWithoutEndLeadNowhere) {
     }
 }
 
+// The system follows as many links in one path as it allows and not one more: the resolution
+// stops where it does.
+TEST_F(LandingPathTest, FollowsAChainAsLongAsTheSystemDoes) {
+    // Linux's limit (MAXSYMLINKS).
+    constexpr int kSystemMost = 40;
+    QByteArray previous = "other/end.txt";
+    for (int i = 1; i <= kSystemMost + 1; ++i) {
+        const QByteArray link = "link " + QByteArray::number(i);
+        ASSERT_TRUE(symLink(previous.constData(), link.constData()));
+        previous = link;
+    }
+    const QString longest = at(QStringLiteral("link %1").arg(kSystemMost));
+    const std::optional<QString> landing = LandingPath::of(longest);
+    int error = 0;
+    const std::optional<FileIdentity> made = written(longest, &error);
+    ASSERT_TRUE(made.has_value()) << strerror(error);
+    ASSERT_TRUE(landing.has_value());
+    EXPECT_EQ(*landing, QFileInfo(at(QStringLiteral("other/end.txt"))).canonicalFilePath());
+    EXPECT_EQ(FileIdentity::of(*landing), made);
+
+    const QString tooLong = at(QStringLiteral("link %1").arg(kSystemMost + 1));
+    EXPECT_EQ(LandingPath::of(tooLong), std::nullopt);
+    EXPECT_FALSE(written(tooLong, &error).has_value());
+    EXPECT_EQ(error, ELOOP);
+}
+
 } // namespace

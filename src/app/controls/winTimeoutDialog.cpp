@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QTimer>
 
 #include <algorithm>
@@ -69,7 +70,10 @@ winTimeoutDialog::~winTimeoutDialog() = default;
 void winTimeoutDialog::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Only a window being shown knows the size of its frame, which is what the centre is of.
-    centreOnMainScreen();
+    // A spontaneous show is the window system bringing the box back (with the main window,
+    // from the minimized state): it stays where the user may have moved it.
+    if (!event->spontaneous())
+        centreOnMainScreen();
 }
 
 void winTimeoutDialog::pbOK_Action() {

@@ -132,8 +132,8 @@ QWidget* transientParentOf(const QWidget& window) {
     return widgetOf(handle ? handle->transientParent() : nullptr);
 }
 
-// The windows whose keyboard hand-over is queued; a closing window meets both the filter and
-// its own close handling.
+// The windows whose keyboard hand-over is queued: a window that closes meets the watcher twice,
+// at its Close and at the Hide that follows, and must be handed on from once.
 QSet<const QWidget*>& handOversDue() {
     static QSet<const QWidget*> due;
     return due;
@@ -191,11 +191,21 @@ WindowWatcher* windowWatcher() {
     return installed;
 }
 
-// Shows a window over its owner once the owner's own show has gone to the window system.
+// An owner still being built. One shown before and hidden since may never come back: a
+// window waiting for it would close on its own timer unseen.
+bool neverShown(const QWidget& owner) {
+    return !owner.windowHandle() || !owner.testAttribute(Qt::WA_WState_ExplicitShowHide);
+}
+
+// Shows a window over its owner once the owner's own show has gone to the window system, or
+// alone once the owner is destroyed unshown.
 class ShowAfterOwner final : public QObject {
 public:
     ShowAfterOwner(QWidget* window, QWidget* owner) : QObject(window), mWindow(window), mOwner(owner) {
         owner->installEventFilter(this);
+        // Queued: the window itself may be going with the owner, as its child.
+        connect(owner, &QObject::destroyed, this,
+                [this] { QTimer::singleShot(0, this, [this] { showNow(); }); });
     }
 
 protected:
@@ -203,18 +213,26 @@ protected:
         if (watched == mOwner && event->type() == QEvent::Show) {
             mOwner->removeEventFilter(this);
             // The owner is mapped right after its show event: queued behind that.
-            QTimer::singleShot(0, this, [this] {
-                if (mWindow && mOwner && mOwner->isVisible())
-                    PlatformWindow::showAbove(mWindow, mOwner);
-                deleteLater();
-            });
+            QTimer::singleShot(0, this, [this] { showNow(); });
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    // Once only, however the owner went: an owner hidden again by now has been shown, so
+    // showAbove waits no longer.
+    void showNow() {
+        if (mDone)
+            return;
+        mDone = true;
+        if (mWindow)
+            PlatformWindow::showAbove(mWindow, mOwner);
+        deleteLater();
+    }
+
     QPointer<QWidget> mWindow;
     QPointer<QWidget> mOwner;
+    bool mDone = false;
 };
 } // namespace
 
@@ -283,7 +301,10 @@ void PlatformWindow::showAbove(QWidget* window, QWidget* owner) {
         return;
     }
     if (!owner->isVisible() || !owner->windowHandle()) {
-        new ShowAfterOwner(window, owner);
+        if (neverShown(*owner))
+            new ShowAfterOwner(window, owner);
+        else
+            window->show();
         return;
     }
     // The window system reads the link as the window is mapped.

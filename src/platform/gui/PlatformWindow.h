@@ -41,8 +41,10 @@ void handOnKeyboardFrom(QWidget* leaving);
 // nothing.
 void handOnKeyboardAsWindowsClose();
 // Shows `window` kept by the window system in front of `owner`, as its transient. An owner
-// not shown yet is waited for: the window shows just after it, which a window manager would
-// otherwise stack over the window shown first. Without an owner the window just shows.
+// never shown yet is waited for: the window shows just after it, which a window manager would
+// otherwise stack over the window shown first. An owner hidden after it was shown, or
+// destroyed before it showed, is not: the window shows alone. Without an owner the window
+// just shows.
 void showAbove(QWidget* window, QWidget* owner);
 // Moves the top-level `window` so that its frame's centre is that of the window holding
 // `over` (frames counted as `over`'s while `window` has none yet), wholly on the screen

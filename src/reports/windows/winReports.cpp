@@ -375,9 +375,6 @@ void winReports::Event_Open() {
 void winReports::Event_Close() {
     if (IMainWindow* main = firstMainWindow(); main && main->window())
         main->window()->show();
-    // To the main window only when no other dialog stands in front of it: keys typed for that
-    // dialog would be taken as sensor messages.
-    PlatformWindow::handOnKeyboardFrom(this);
 }
 
 // A main window has no default button of its own: an Enter that no control takes presses Run

@@ -218,7 +218,7 @@ private:
     void CreateControls();
     void BindHandlers();
     void Event_Open();
-    // Gives the keyboard to the program's window in front, as the window closes.
+    // Brings back the main window, should it have been hidden.
     void Event_Close();
     // Keeps each control's distances to the edges it is anchored to.
     void PlaceControls(const QSize& size);

@@ -1,7 +1,5 @@
 #include "ui/dialogs/ModalLoop.h"
 
-#include "platform/gui/PlatformWindow.h"
-
 #include <QEvent>
 #include <QEventLoop>
 #include <QPointer>
@@ -33,8 +31,6 @@ void showModalUntilClosed(QWidget& window) {
     window.show();
     if (window.isVisible())
         loop.exec();
-    if (guard) {
+    if (guard)
         guard->removeEventFilter(&watcher);
-        PlatformWindow::handOnKeyboardFrom(guard);
-    }
 }

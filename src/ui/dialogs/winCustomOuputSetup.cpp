@@ -8,7 +8,6 @@
 #include "ui/dialogs/MainWindowNeighbour.h"
 #include "ui/main/MonitorWindows.h"
 
-#include <QCloseEvent>
 #include <QLabel>
 
 namespace {
@@ -98,16 +97,6 @@ void winCustomOuputSetup::ccTakeTimes_OKClicked() {
 
 void winCustomOuputSetup::ccTakeTimes_CancelClicked() {
     close();
-}
-
-void winCustomOuputSetup::closeEvent(QCloseEvent* event) {
-    // Nothing here can be changed, so nothing is asked.
-    WindowMenuWindow::closeEvent(event);
-    Event_Close();
-}
-
-void winCustomOuputSetup::Event_Close() {
-    PlatformWindow::handOnKeyboardFrom(this);
 }
 
 bool winCustomOuputSetup::eventFilter(QObject* watched, QEvent* event) {

@@ -2,7 +2,6 @@
 
 #include "app/shell/WindowMenuWindow.h"
 
-class QCloseEvent;
 class QLabel;
 class ccOKCancel;
 
@@ -27,9 +26,6 @@ public:
     void Save() {}
     bool Validate() { return true; }
 
-    // Gives the keyboard to the program's window in front, once this one has gone.
-    void Event_Close();
-
     void ccTakeTimes_OKClicked();
     void ccTakeTimes_CancelClicked();
 
@@ -38,7 +34,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -254,13 +254,6 @@ void winSerialTransitionSetup::closeEvent(QCloseEvent* event) {
         return;
     }
     WindowMenuWindow::closeEvent(event);
-    Event_Close();
-}
-
-void winSerialTransitionSetup::Event_Close() {
-    // Not the window that opened this one, which may have closed since, nor the main window
-    // when a dialog stands in front of it: its keys would be taken as sensor messages.
-    PlatformWindow::handOnKeyboardFrom(this);
 }
 
 bool winSerialTransitionSetup::eventFilter(QObject* watched, QEvent* event) {

@@ -41,8 +41,6 @@ public:
     // The close box, File > Close and quitting: asks about unsaved edits; true refuses the
     // close.
     bool Event_CancelClose();
-    // Gives the keyboard to the program's window in front, once this one has gone.
-    void Event_Close();
 
     void ccTakeTimes_OKClicked();
     void ccTakeTimes_CancelClicked();

@@ -11,7 +11,6 @@
 #include "core/RuntimeException.h"
 #include "monitor/cSystemSettings.h"
 #include "monitor/itrMain.h"
-#include "platform/gui/PlatformWindow.h"
 #include "strings/mStrings.h"
 #include "ui/main/MonitorWindows.h"
 
@@ -133,9 +132,6 @@ void winSystemSettings::pbRestoreDefaults_Action() {
 void winSystemSettings::Event_Close() {
     if (IMainWindow* main = MainWindowNeighbour::firstOpenMainWindow(); main && main->window())
         main->window()->show();
-    // To the main window only when no other dialog stands in front of it: keys typed for that
-    // dialog would be taken as sensor messages.
-    PlatformWindow::handOnKeyboardFrom(this);
 }
 
 void winSystemSettings::closeEvent(QCloseEvent* event) {

@@ -9,7 +9,6 @@
 #include "datafile/clsT_Setup.h"
 #include "datafile/clsT_UserProfile.h"
 #include "monitor/itrMain.h"
-#include "platform/gui/PlatformWindow.h"
 #include "records/PXR_ActiveRecord_Context.h"
 #include "strings/Localized.h"
 #include "strings/mStrings.h"
@@ -226,9 +225,8 @@ void winNotifications1::Save() {
 }
 
 void winNotifications1::Event_Close() {
-    // The main window only when no other dialog stands in front of it: keys typed for that
-    // dialog would be taken as sensor messages.
-    PlatformWindow::handOnKeyboardFrom(this);
+    // Nothing of its own: the keyboard goes to the window in front by the application's
+    // hand-over, which every window that closes meets.
 }
 
 void winNotifications1::closeEvent(QCloseEvent* event) {

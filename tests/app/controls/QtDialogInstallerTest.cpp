@@ -8,6 +8,7 @@
 
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
@@ -140,5 +141,47 @@ TEST_F(QtDialogInstallerTest, NoticesStandOverTheWindowNamedAsTheirOwner) {
     }
     for (winTimeoutDialog* box : notices())
         delete box;
+}
+
+QList<winTimeoutDialog*> visibleNotices() {
+    QList<winTimeoutDialog*> found;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<winTimeoutDialog*>(w); box && box->isVisible())
+            found << box;
+    return found;
+}
+
+// An owner that will not show again, or never will, is not waited for: the notice would close
+// on its own timer unseen.
+TEST_F(QtDialogInstallerTest, ANoticeWhoseOwnerWillNotShowIsShownAlone) {
+    QWidget hidden;
+    QPointer<QWidget> owner = &hidden;
+    installQtDialogService([&owner] { return owner.data(); });
+    hidden.show();
+    hidden.hide();
+    modGlobals::MsgBoxWithTimout("Serial Port Error", "Over a hidden main window.", 60);
+    EXPECT_EQ(visibleNotices().size(), 1);
+
+    // An owner still being built is waited for until it goes without having shown.
+    owner = new QWidget;
+    modGlobals::MsgBoxWithTimout("Serial Port Error", "Over a main window never shown.", 60);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(visibleNotices().size(), 1);
+    delete owner.data();
+    EXPECT_TRUE(QTest::qWaitFor([] { return visibleNotices().size() == 2; }, TimeRoom::ms(5000)));
+}
+
+// The notice opens centred; brought back by the window system (from the minimized state), it
+// stays where the user moved it.
+TEST_F(QtDialogInstallerTest, ANoticeBroughtBackStaysWhereItWasMoved) {
+    modGlobals::MsgBoxWithTimout("TCP tunnel", "Connection lost", 60);
+    ASSERT_EQ(visibleNotices().size(), 1);
+    winTimeoutDialog* box = visibleNotices().first();
+    const QPoint moved = box->pos() + QPoint(-37, 23);
+    box->move(moved);
+    box->showMinimized();
+    box->showNormal();
+    ASSERT_FALSE(box->isMinimized());
+    EXPECT_EQ(box->pos(), moved);
 }
 } // namespace

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <initializer_list>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -257,10 +258,39 @@ protected:
         window->activateWindow();
         ASSERT_TRUE(becomesActive(window));
     }
+    // A hand-over is queued, and the activation it asks for arrives later still: ahead of that
+    // of `last`, activated once the queue has passed, which this waits for.
+    static void letHandOversArrive(QWidget& last) {
+        bool passed = false;
+        QTimer::singleShot(0, [&passed] { passed = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return passed; }, TimeRoom::ms(5000)));
+        last.show();
+        activate(&last);
+    }
 
     std::unique_ptr<QWidget> main;
     QWidget* dialog = nullptr;
     std::unique_ptr<QWidget> other;
+};
+
+// Counts the activations of the windows other than those expected.
+class ActivationsElsewhere final : public QObject {
+public:
+    ActivationsElsewhere(std::initializer_list<const QObject*> expected) : mExpected(expected) {
+        qApp->installEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->isWindow() && !mExpected.contains(watched))
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QList<const QObject*> mExpected;
 };
 
 TEST_F(WindowInFrontTest, IsTheLatestActivatedOrTheLatestOfTheWindowsStandingOverIt) {
@@ -312,8 +342,11 @@ TEST_F(WindowInFrontTest, AWindowClosingWithTheKeyboardGivesItToTheWindowInFront
     third->show();
     ASSERT_TRUE(becomesActive(third.get()));
     activate(main.get());
+    QWidget last(nullptr, Qt::Tool);
+    ActivationsElsewhere elsewhere{main.get(), &last};
     third->close();
-    EXPECT_TRUE(becomesActive(main.get()));
+    letHandOversArrive(last);
+    EXPECT_EQ(elsewhere.count, 0);
 }
 
 // A close that the window refuses hands nothing on.
@@ -324,8 +357,11 @@ TEST_F(WindowInFrontTest, ARefusedCloseKeepsTheKeyboard) {
     } refusing;
     refusing.show();
     ASSERT_TRUE(becomesActive(&refusing));
+    QWidget last(nullptr, Qt::Tool);
+    ActivationsElsewhere elsewhere{&refusing, &last};
     refusing.close();
-    EXPECT_TRUE(becomesActive(&refusing));
+    letHandOversArrive(last);
+    EXPECT_EQ(elsewhere.count, 0);
 }
 
 // A window shown over an owner still being built waits for it, then stands over it.

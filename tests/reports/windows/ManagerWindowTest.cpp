@@ -159,6 +159,7 @@ TEST_F(ManagerWindow, TheLocationTextNamesTheFirstMainWindowsStation) {
 // standing over it, never the main window behind that dialog.
 TEST_F(ManagerWindow, ClosingGivesTheKeyboardToTheWindowInFront) {
     PlatformWindow::activateWindowsAsTheyOpen();
+    PlatformWindow::handOnKeyboardAsWindowsClose();
     ManagerMainWindow main;
     main.show();
     winReports& first = Manager();

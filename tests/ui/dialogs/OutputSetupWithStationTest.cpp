@@ -52,6 +52,9 @@ protected:
     void SetUp() override {
         DataFileFixture::SetUp();
         Preferences::setBooleanValue(PreferenceKeys::FirstRun, false);
+        // As the program does: a window that closes with the keyboard hands it on. The
+        // windows here leave that to it.
+        PlatformWindow::handOnKeyboardAsWindowsClose();
     }
     void TearDown() override {
         if (winSerialTransitionSetup* open = winSerialTransitionSetup::openInstance())
