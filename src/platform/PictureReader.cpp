@@ -27,11 +27,6 @@ void putLe32(QByteArray& b, quint32 v) {
         b += char((v >> (8 * i)) & 0xFF);
 }
 
-bool fitsLimit(const QSize& size) {
-    return size.isValid() &&
-           qint64(size.width()) * qint64(size.height()) * 4 <= PictureReader::kAllocationLimitBytes;
-}
-
 // The bytes Qt allocates for a picture of the size in the format its reader decodes to (32
 // bits a pixel when the header tells no format).
 qint64 qtAllocationBytes(const QSize& size, QImage::Format format) {
@@ -201,6 +196,10 @@ private:
 };
 
 } // namespace
+
+bool PictureReader::fitsLimit(const QSize& size) {
+    return size.isValid() && qint64(size.width()) * qint64(size.height()) * 4 <= kAllocationLimitBytes;
+}
 
 QSize PictureReader::imageFileSize(const QByteArray& bytes, const char* format) {
     return HeaderReader(bytes, format).size();

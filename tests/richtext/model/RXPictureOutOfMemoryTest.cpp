@@ -176,7 +176,8 @@ TEST_F(RXPictureOutOfMemoryTest, DISABLED_LimitedRead) {
 
 // Pictures beyond what one decode may take are refused before any pixel is made: one of 8192
 // × 8192 pixels, within the document's budget but past 128 MB, and one past Qt's own
-// allocation limit.
+// allocation limit. The 8192 × 8192 one would fill the whole budget: refused, it leaves the
+// small picture after it in.
 TEST_F(RXPictureOutOfMemoryTest, APictureBeyondWhatOneDecodeMayTakeIsRefusedWithItsReason) {
     // Qt's limit is the process's: put back whatever happens.
     const struct QtLimitKept {
@@ -195,13 +196,17 @@ TEST_F(RXPictureOutOfMemoryTest, APictureBeyondWhatOneDecodeMayTakeIsRefusedWith
         {"past Qt's limit", PictureFixtures::encoded(plainPicture(1024, 1024), "PNG"), 1,
          QStringLiteral("A picture of 1024 × 1024 pixels was refused: one picture may take 1 MB of memory at most")},
     };
+    const QByteArray following =
+        "{\\pict\\pngblip " + RTFUtilities::binaryToHex(PictureFixtures::encoded(plainPicture(16, 16), "PNG")) + "}c";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        QByteArray rtf = rtfAround("\\pngblip", c.png);
+        rtf.insert(rtf.size() - 1, following);
         QImageReader::setAllocationLimit(c.qtLimitMegabytes);
         document->deleteAll();
-        document->setRTF(rtfAround("\\pngblip", c.png));
+        document->setRTF(rtf);
         QImageReader::setAllocationLimit(kept.megabytes);
-        EXPECT_EQ(contents(), QStringLiteral("ab"));
+        EXPECT_EQ(contents(), QStringLiteral("ab[16×16]c"));
         EXPECT_EQ(document->getPictureRefusal(), c.reason);
     }
 }
