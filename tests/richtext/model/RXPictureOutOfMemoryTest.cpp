@@ -210,3 +210,18 @@ TEST_F(RXPictureOutOfMemoryTest, APictureBeyondWhatOneDecodeMayTakeIsRefusedWith
         EXPECT_EQ(document->getPictureRefusal(), c.reason);
     }
 }
+
+// A bitmap header that declares 6000 × 6000 pixels, past what one picture may take, without
+// any of them is bad data: left out untold, never a refusal for memory.
+TEST_F(RXPictureOutOfMemoryTest, ABitmapHeaderWithoutItsPixelsIsBadDataNotARefusal) {
+    QByteArray header;
+    for (const qint64 field : {40, 6000, 6000})
+        PictureFixtures::putLe32(header, field);
+    PictureFixtures::putLe16(header, 1);
+    PictureFixtures::putLe16(header, 24);
+    header.append(24, '\0');
+    document->deleteAll();
+    document->setRTF(rtfAround("\\dibitmap0", header));
+    EXPECT_EQ(contents(), QStringLiteral("ab"));
+    EXPECT_EQ(document->getPictureRefusal(), QString());
+}
