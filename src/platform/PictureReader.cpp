@@ -27,11 +27,6 @@ void putLe32(QByteArray& b, quint32 v) {
         b += char((v >> (8 * i)) & 0xFF);
 }
 
-bool fitsLimit(const QSize& size) {
-    return size.isValid() &&
-           qint64(size.width()) * qint64(size.height()) * 4 <= PictureReader::kAllocationLimitBytes;
-}
-
 // The bytes Qt allocates for a picture of the size in the format its reader decodes to (32
 // bits a pixel when the header tells no format).
 qint64 qtAllocationBytes(const QSize& size, QImage::Format format) {
@@ -67,7 +62,29 @@ qint64 dibPixelOffset(const QByteArray& dib) {
     return qint64(headerSize) + masks + qint64(colours) * 4;
 }
 
-// The size a bitmap's header declares; invalid for a header the decoder would not take.
+// Uncompressed pixels may fall short of the rows their header declares by this many pixels,
+// as a writer that leaves out the last padding does; beyond it a header of a few bytes would
+// claim a picture of any size.
+constexpr qint64 kMissingPixelsAllowed = 64 * 64;
+
+// Whether a bitmap holds the pixels its header declares, within kMissingPixelsAllowed. Only
+// uncompressed rows have a length known beforehand: compressed pixels are the decoder's to
+// judge.
+bool dibHoldsItsPixels(const QByteArray& dib, qint64 offset, qint64 width, qint64 height) {
+    const bool core = le32(dib, 0) == 12;
+    const qint64 bits = core ? le16(dib, 10) : le16(dib, 14);
+    const quint32 compression = core ? 0 : le32(dib, 16);
+    if (compression != 0 && compression != 3 && compression != 6) // BI_RGB, BI_BITFIELDS, BI_ALPHABITFIELDS
+        return true;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        return true;
+    const qint64 rows = (width * bits + 31) / 32 * 4 * height;
+    const qint64 missing = rows - (qint64(dib.size()) - offset);
+    return missing * 8 <= kMissingPixelsAllowed * bits;
+}
+
+// The size a bitmap's header declares; invalid for a header the decoder would not take, or
+// one whose data lacks the pixels it declares.
 QSize dibSize(const QByteArray& dib) {
     const qint64 offset = dibPixelOffset(dib);
     if (offset < 0 || offset > dib.size())
@@ -83,6 +100,8 @@ QSize dibSize(const QByteArray& dib) {
         height = height < 0 ? -height : height; // a top-down bitmap
     }
     if (width < 1 || height < 1 || width > 32767 || height > 32767)
+        return {};
+    if (!dibHoldsItsPixels(dib, offset, width, height))
         return {};
     return QSize{int(width), int(height)};
 }
@@ -202,6 +221,10 @@ private:
 
 } // namespace
 
+bool PictureReader::fitsLimit(const QSize& size) {
+    return size.isValid() && qint64(size.width()) * qint64(size.height()) * 4 <= kAllocationLimitBytes;
+}
+
 QSize PictureReader::imageFileSize(const QByteArray& bytes, const char* format) {
     return HeaderReader(bytes, format).size();
 }
@@ -238,9 +261,10 @@ QImage PictureReader::decodeImageFile(const QByteArray& bytes, const char* forma
 }
 
 QImage PictureReader::decodeDib(const QByteArray& dib) {
-    const qint64 offset = dibPixelOffset(dib);
-    if (offset < 0 || offset > dib.size())
+    // A header without its pixels is never decoded: the decoder would allocate what it claims.
+    if (!dibSize(dib).isValid())
         return {};
+    const qint64 offset = dibPixelOffset(dib);
     QByteArray file("BM");
     putLe32(file, quint32(14 + dib.size()));
     putLe32(file, 0);

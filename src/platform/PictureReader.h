@@ -39,6 +39,9 @@ class PictureReader {
 public:
     // No decode may need more than this for its pixels (decompression bombs, huge sizes).
     static constexpr qint64 kAllocationLimitBytes = 128LL * 1024 * 1024;
+    // Whether a picture of the size is within kAllocationLimitBytes as 32-bit pixels: one
+    // beyond it is refused by every decode, so whoever measures first can refuse it at once.
+    static bool fitsLimit(const QSize& size);
 
     virtual ~PictureReader() = default;
 

@@ -117,8 +117,8 @@ TEST(PictureReader, RefusesPicturesBeyondTheMemoryLimit) {
                                                   "take 128 MB of memory at most"));
     }
 
-    // A bitmap header that declares 20000 x 20000 pixels of 32 bits (1.6 GB) and holds none:
-    // its claim is measured for the budget to judge, and its data gives nothing.
+    // A bitmap header that declares 20000 x 20000 pixels of 32 bits (1.6 GB) and holds none
+    // is bad data, not a picture too large: no size, no refusal, nothing decoded.
     QByteArray header;
     putLe32(header, 40);
     putLe32(header, 20000);
@@ -127,7 +127,7 @@ TEST(PictureReader, RefusesPicturesBeyondTheMemoryLimit) {
     putLe16(header, 32);
     header.append(24, '\0');
     header.append(64, '\0');
-    EXPECT_EQ(PictureReader().measure(header), QSize(20000, 20000));
+    EXPECT_FALSE(PictureReader().measure(header).isValid());
     EXPECT_TRUE(PictureReader::decodeDib(header).isNull());
 }
 
@@ -159,7 +159,7 @@ QByteArray wmfOf(const QList<QByteArray>& bitmaps) {
 TEST(PictureReader, MeasuresWhatItWouldDecodeFromTheHeaders) {
     QImage larger(5, 4, QImage::Format_RGB32);
     larger.fill(qRgb(1, 2, 3));
-    // A bitmap header that declares 4000 x 3000 pixels with none of them present.
+    // A bitmap header that declares 4000 x 3000 pixels of 24 bits with none of them present.
     QByteArray claim;
     putLe32(claim, 40);
     putLe32(claim, 4000);
@@ -177,7 +177,10 @@ TEST(PictureReader, MeasuresWhatItWouldDecodeFromTheHeaders) {
         {"raw bitmap", dibOf(sample()), QSize(3, 2)},
         {"metafile: its largest bitmap", wmfOf({dibOf(sample()), dibOf(larger), dibOf(sample())}),
          QSize(5, 4)},
-        {"a bitmap header's claim", claim, QSize(4000, 3000)},
+        // Uncompressed rows have a known length: a claim without them is bad data, a
+        // bitmap short of a few bytes is still what it declares.
+        {"a bitmap header's claim without its pixels", claim, QSize()},
+        {"a bitmap short of its last bytes", dibOf(larger).chopped(6), QSize(5, 4)},
         {"garbage", QByteArray("garbage bytes"), QSize()},
         {"nothing", QByteArray(), QSize()},
     };

@@ -684,6 +684,10 @@ public:
     // A picture that could not be made becomes the document's picture refusal, `reason`
     // saying why; false, for the insertion's answer.
     bool refusePicture(const QString& reason);
+    // A picture of the size judged by admitsPicture and, admitted, made by `make`: nothing
+    // when it is refused, for the budget or because `make` found no memory for it (the
+    // refusal is the document's); a null picture when its data is bad.
+    std::optional<QImage> admittedPicture(const QSize& size, const std::function<QImage()>& make);
     static constexpr qint64 kMaxDroppedFileBytes = 64LL * 1024 * 1024;
     // A drop at the target: a move only when this very control is Qt's source of the drag
     // and the data names it; anything else goes in as a copy. True when something changed.

@@ -270,18 +270,14 @@ bool RichText::handleFolderDrop(const QString& path, const RXInsertionOffset& ta
     // A picture is judged by the size its data declares before it is decoded.
     const QSize size = PictureReader::standard().measure(bytes);
     if (size.isValid()) {
-        if (!admitsPicture(size))
+        const std::optional<QImage> picture =
+            admittedPicture(size, [&] { return PictureReader::standard().read(bytes); });
+        if (!picture)
             return false;
-        QImage picture;
-        try {
-            picture = PictureReader::standard().read(bytes);
-        } catch (const PictureMemoryError& error) {
-            return refusePicture(error.message());
-        }
-        if (!picture.isNull()) {
+        if (!picture->isNull()) {
             document->deselectAll();
             setInsertionPoint(&target, true);
-            return insertPicture(picture, path);
+            return insertPicture(*picture, path);
         }
     }
     const QString suffix = RXUtilities::getSuffix(info.fileName()).toLower();
@@ -317,6 +313,17 @@ bool RichText::refusePicture(const QString& reason) {
     const RXPictureBudget pictures(*checked(doc.get(), "document"));
     RXPictureBudget::refuse(reason);
     return false;
+}
+
+std::optional<QImage> RichText::admittedPicture(const QSize& size, const std::function<QImage()>& make) {
+    if (!admitsPicture(size))
+        return std::nullopt;
+    try {
+        return make();
+    } catch (const PictureMemoryError& error) {
+        refusePicture(error.message());
+        return std::nullopt;
+    }
 }
 
 bool RichText::handleDrop(const QMimeData& data, const QObject* source, const RXInsertionOffset& target) {
@@ -389,16 +396,12 @@ bool RichText::handleDrop(const QMimeData& data, const QObject* source, const RX
             const QSize size = PictureReader::imageFileSize(bytes);
             if (!size.isValid())
                 continue;
-            if (!admitsPicture(size))
+            const std::optional<QImage> picture =
+                admittedPicture(size, [&] { return PictureReader::decodeImageFile(bytes); });
+            if (!picture)
                 return false;
-            QImage picture;
-            try {
-                picture = PictureReader::decodeImageFile(bytes);
-            } catch (const PictureMemoryError& error) {
-                return refusePicture(error.message());
-            }
-            if (!picture.isNull())
-                return insertAtTarget([&] { return insertPicture(picture); });
+            if (!picture->isNull())
+                return insertAtTarget([&] { return insertPicture(*picture); });
         }
         // Bytes of no size that can be read before decoding are not decoded.
         if (fromElsewhere || !AllowPictures())

@@ -77,32 +77,26 @@ bool RichText::insertPicture(const QImage& picture, const QString& file) {
     if (picture.isNull())
         return false;
     RXDocument* document = checked(doc.get(), "document");
+    const auto insertCopy = [&] {
+        // The item keeps its own copy, never the caller's picture: opaque over white, as the
+        // item shows every picture, so that the item takes it as it is. The item's shown
+        // picture may find no memory too: it is made and inserted here.
+        QImage copy(picture.size(), QImage::Format_RGB32);
+        PictureMemoryError::raiseIfNull(copy, picture.size());
+        copy.fill(Qt::white);
+        {
+            QPainter painter(&copy);
+            painter.drawImage(0, 0, picture);
+        }
+        auto item = std::make_shared<RXPicture>(this, copy, true, false);
+        item->associatedFolderItem = file;
+        document->insertPicture(item);
+        return copy;
+    };
     // Judged before any copy of its pixels exists; as with any insertion, the host hears of
     // it even when nothing went in.
-    bool admitted = AllowPictures();
-    if (admitted) {
-        const RXPictureBudget pictures(*document);
-        admitted = RXPictureBudget::take(picture.width(), picture.height());
-    }
-    if (admitted) {
-        try {
-            // The item keeps its own copy, never the caller's picture: opaque over white, as
-            // the item shows every picture, so that the item takes it as it is.
-            QImage copy(picture.size(), QImage::Format_RGB32);
-            PictureMemoryError::raiseIfNull(copy, picture.size());
-            copy.fill(Qt::white);
-            {
-                QPainter painter(&copy);
-                painter.drawImage(0, 0, picture);
-            }
-            auto item = std::make_shared<RXPicture>(this, copy, true, false);
-            item->associatedFolderItem = file;
-            document->insertPicture(item);
-            admitted = document->getPictureRefusal().isEmpty();
-        } catch (const PictureMemoryError& error) {
-            admitted = refusePicture(error.message());
-        }
-    }
+    const bool admitted =
+        admittedPicture(picture.size(), insertCopy).has_value() && document->getPictureRefusal().isEmpty();
     raiseTextChanged();
     update(true, true);
     return admitted;

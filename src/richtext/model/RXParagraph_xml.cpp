@@ -3,6 +3,7 @@
 #include "richtext/model/RXParagraph.h"
 
 #include "core/RuntimeException.h"
+#include "platform/PictureReader.h"
 #include "richtext/model/IRichTextControl.h"
 #include "richtext/model/RXDocument.h"
 #include "richtext/model/RXParagraphStyle.h"
@@ -145,8 +146,19 @@ std::shared_ptr<RXObject> RXParagraph::createXmlItem(const XmlElement& child) {
             item = RXPicture::standIn(parent);
         else if (!RXPicture::admitsXml(child))
             return nullptr;
-        else
-            item = std::make_shared<RXPicture>(parent, child, true);
+        else {
+            try {
+                item = std::make_shared<RXPicture>(parent, child, true);
+            } catch (const PictureMemoryError& error) {
+                // Sound data whose pixels could not be made is refused as the RTF reader
+                // refuses it, so that the load or paste goes on and answers why; only with
+                // nobody to tell does it fail the read.
+                if (!RXPictureBudget::current())
+                    throw;
+                RXPictureBudget::refuse(error.message());
+                return nullptr;
+            }
+        }
     }
     else
         item = parent->callXmlObjectCreate(child);

@@ -237,10 +237,12 @@ void RXPicture::setPicture(const QImage& picture) {
 }
 
 void RXPicture::scalePicture(double factor) {
-    // Stretched in points: the picture it becomes is shown at that size at every zoom.
+    // Stretched in points: the picture it becomes is shown at that size at every zoom. Drawn
+    // from the source, not from what the zoom shows of it, which a small zoom would have
+    // left with fewer pixels.
     QImage stretched = createNewPicture(truncPicture64(double(currentWidth) * factor),
                                         truncPicture64(double(currentHeight) * factor));
-    drawStretched(display, stretched);
+    drawStretched(originalPicture, stretched);
     setPicture(stretched);
 }
 

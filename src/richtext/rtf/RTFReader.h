@@ -63,7 +63,8 @@ public:
     // Asked before a picture of width × height pixels is allocated: for a metafile or bitmap
     // its usable declared frame, then the size its data's headers give; for PNG or JPEG the
     // size its header gives. False leaves the picture out, and data whose headers give no
-    // size is never decoded. Unset, every size the decoders take is allowed.
+    // size is never decoded. Unset, every size the decoders take is allowed. A size beyond
+    // what one picture may take is never asked about: it goes to PictureRefused.
     std::function<bool(qint64 width, qint64 height)> AllowPictureSize;
     // Told, with the reason in words for the person reading, of a picture whose data is sound
     // but that could not be made: no memory was found for it, or it would take more than one

@@ -5,18 +5,28 @@
 
 #include <QPainter>
 
+#include <limits>
+
 namespace {
 
 constexpr qint64 kLargestDeclaredSide = 32767;
 
 bool declaredSizeApplies(qint64 width, qint64 height) {
     return width >= 1 && width <= kLargestDeclaredSide && height >= 1 && height <= kLargestDeclaredSide &&
-           width * height * 4 <= PictureReader::kAllocationLimitBytes;
+           PictureReader::fitsLimit(QSize(int(width), int(height)));
 }
 
 } // namespace
 
 bool RTFReader::pictureSizeAllowed(qint64 width, qint64 height) const {
+    // A picture no decode may make is refused for that before the listener's budget pays for
+    // it: paid for, it would leave the pictures after it refused too.
+    constexpr qint64 kLargestSide = std::numeric_limits<int>::max();
+    if (width >= 1 && height >= 1 && width <= kLargestSide && height <= kLargestSide) {
+        const QSize size{int(width), int(height)};
+        if (!PictureReader::fitsLimit(size))
+            throw PictureMemoryError(size, PictureReader::kAllocationLimitBytes);
+    }
     return !AllowPictureSize || AllowPictureSize(width, height);
 }
 

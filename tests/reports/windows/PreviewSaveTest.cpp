@@ -115,7 +115,6 @@ TEST_F(PreviewSaveTest, ALinkIntoTheDataFolderIsRefusedAndNothingIsSaved) {
     dialogs.queueFileName(linked);
     saveItem(*window)->trigger();
     EXPECT_FALSE(window->SavingPDF());
-    ASSERT_TRUE(waitFor([&] { return !window->SavingPDF(); }));
     ASSERT_EQ(dialogs.asked.size(), 1);
     EXPECT_EQ(dialogs.asked[0].message, QStringLiteral("The data folder cannot be used here."));
     EXPECT_FALSE(QFileInfo::exists(landing));

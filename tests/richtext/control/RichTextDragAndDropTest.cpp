@@ -636,8 +636,9 @@ TEST_F(RichTextDragAndDrop, DISABLED_LimitedDrop) {
     // 121 MB of pixels as a file (the largest a single decode takes is 128 MB), 256 MB as
     // the picture of a drag.
     const QString path = writeFile(QStringLiteral("large.png"), pngBytes(5500, 5500));
+    const bool imageData = name.startsWith(QStringLiteral("image"));
     QMimeData data;
-    if (name.startsWith(QStringLiteral("image")))
+    if (imageData)
         data.setImageData(filledPicture(8000, 8000, qRgb(1, 2, 3)));
     else
         data.setUrls({QUrl::fromLocalFile(path)});
@@ -656,10 +657,11 @@ TEST_F(RichTextDragAndDrop, DISABLED_LimitedDrop) {
         answer = control->handleDrop(data, nullptr, at(0, 1));
     }
     // The file's picture would decode to 121 MB, within the address space: only the count
-    // tells that it was never decoded.
+    // tells that it was never decoded. A drag's picture is decoded before the drop, so the
+    // count tells nothing of it.
     const qint64 decoded = PictureReader::decodedPixels() - decodedBefore;
-    const bool held =
-        !answer && texts() == textBefore && qsizetype(picturesOf(0).size()) == heldBefore && decoded == 0;
+    const bool held = !answer && texts() == textBefore && qsizetype(picturesOf(0).size()) == heldBefore &&
+                      (imageData || decoded == 0);
     if (!held)
         fprintf(stderr, "%s: answer %d, text %s, %lld pixels decoded\n", qPrintable(name), int(answer),
                 qPrintable(texts().join(QLatin1Char('|'))), decoded);

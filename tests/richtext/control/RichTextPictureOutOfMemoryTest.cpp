@@ -44,6 +44,24 @@ public:
         return rtf;
     }
 
+    // The XML the control writes for "a", a 16 × 16 picture, "b", an 8 × 8 picture shown at
+    // 4096 × 4096, "c": a few bytes of pixels whose shown picture takes 64 MB. The control
+    // is emptied again.
+    QByteArray controlsOwnXml() {
+        control->insertText(QStringLiteral("a"));
+        control->insertPicture(filledPicture(16, 16, qRgb(0, 0, 255)));
+        control->insertText(QStringLiteral("b"));
+        control->insertPicture(filledPicture(8, 8, qRgb(0, 0, 255)));
+        control->insertText(QStringLiteral("c"));
+        QString xml = doc().getXML();
+        control->setText(QString());
+        // Resizing is held to the page: the larger shown size is written in.
+        const QString shown = QStringLiteral(R"(sw="8" sh="8")");
+        if (xml.count(shown) != 1)
+            _exit(2);
+        return xml.replace(shown, QStringLiteral(R"(sw="4096" sh="4096")")).toUtf8();
+    }
+
     static QByteArray largePng() {
         QByteArray bytes;
         QBuffer buffer(&bytes);
@@ -99,6 +117,23 @@ const std::vector<ShortOfMemory>& shortOfMemoryCases() {
          [](RichTextPictureOutOfMemory& t, const QByteArray& rtf) {
              QMimeData data;
              data.setData(DragItem::kRtfMime, rtf);
+             return t.control->handleDrop(data, nullptr, t.at(0, 1));
+         },
+         QStringLiteral("xabcy"), 1},
+        {"the control's own XML loaded", &RichTextPictureOutOfMemory::controlsOwnXml,
+         [](RichTextPictureOutOfMemory& t, const QByteArray& xml) {
+             return t.control->setXML(QString::fromUtf8(xml));
+         },
+         QStringLiteral("abc"), 1},
+        {"the control's own XML pasted", &RichTextPictureOutOfMemory::controlsOwnXml,
+         [](RichTextPictureOutOfMemory& t, const QByteArray& xml) {
+             return t.control->insertXML(QString::fromUtf8(xml));
+         },
+         QStringLiteral("xabcy"), 1},
+        {"the control's own XML dropped", &RichTextPictureOutOfMemory::controlsOwnXml,
+         [](RichTextPictureOutOfMemory& t, const QByteArray& xml) {
+             QMimeData data;
+             data.setData(DragItem::kXmlMime, xml);
              return t.control->handleDrop(data, nullptr, t.at(0, 1));
          },
          QStringLiteral("xabcy"), 1},

@@ -176,7 +176,8 @@ TEST_F(RXPictureOutOfMemoryTest, DISABLED_LimitedRead) {
 
 // Pictures beyond what one decode may take are refused before any pixel is made: one of 8192
 // × 8192 pixels, within the document's budget but past 128 MB, and one past Qt's own
-// allocation limit.
+// allocation limit. The 8192 × 8192 one would fill the whole budget: refused, it leaves the
+// small picture after it in.
 TEST_F(RXPictureOutOfMemoryTest, APictureBeyondWhatOneDecodeMayTakeIsRefusedWithItsReason) {
     // Qt's limit is the process's: put back whatever happens.
     const struct QtLimitKept {
@@ -195,13 +196,32 @@ TEST_F(RXPictureOutOfMemoryTest, APictureBeyondWhatOneDecodeMayTakeIsRefusedWith
         {"past Qt's limit", PictureFixtures::encoded(plainPicture(1024, 1024), "PNG"), 1,
          QStringLiteral("A picture of 1024 × 1024 pixels was refused: one picture may take 1 MB of memory at most")},
     };
+    const QByteArray following =
+        "{\\pict\\pngblip " + RTFUtilities::binaryToHex(PictureFixtures::encoded(plainPicture(16, 16), "PNG")) + "}c";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        QByteArray rtf = rtfAround("\\pngblip", c.png);
+        rtf.insert(rtf.size() - 1, following);
         QImageReader::setAllocationLimit(c.qtLimitMegabytes);
         document->deleteAll();
-        document->setRTF(rtfAround("\\pngblip", c.png));
+        document->setRTF(rtf);
         QImageReader::setAllocationLimit(kept.megabytes);
-        EXPECT_EQ(contents(), QStringLiteral("ab"));
+        EXPECT_EQ(contents(), QStringLiteral("ab[16×16]c"));
         EXPECT_EQ(document->getPictureRefusal(), c.reason);
     }
+}
+
+// A bitmap header that declares 6000 × 6000 pixels, past what one picture may take, without
+// any of them is bad data: left out untold, never a refusal for memory.
+TEST_F(RXPictureOutOfMemoryTest, ABitmapHeaderWithoutItsPixelsIsBadDataNotARefusal) {
+    QByteArray header;
+    for (const qint64 field : {40, 6000, 6000})
+        PictureFixtures::putLe32(header, field);
+    PictureFixtures::putLe16(header, 1);
+    PictureFixtures::putLe16(header, 24);
+    header.append(24, '\0');
+    document->deleteAll();
+    document->setRTF(rtfAround("\\dibitmap0", header));
+    EXPECT_EQ(contents(), QStringLiteral("ab"));
+    EXPECT_EQ(document->getPictureRefusal(), QString());
 }

@@ -340,6 +340,25 @@ TEST_F(RXPictureAtAZoomTest, aPicturesSizeInPointsIsTheSameAtEveryZoom) {
     }
 }
 
+// Fitting makes a new source from the old one, not from what the zoom shows of it: at a small
+// zoom it would keep that zoom's few pixels for good, at a large one it would smooth them.
+TEST_F(RXPictureAtAZoomTest, aPictureFittedKeepsThePixelsOfItsSourceAtEveryZoom) {
+    QImage checkerboard(100, 50, QImage::Format_RGB32);
+    for (int y = 0; y < checkerboard.height(); ++y)
+        for (int x = 0; x < checkerboard.width(); ++x)
+            checkerboard.setPixel(x, y, (x + y) % 2 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    const auto fittedAt = [&](double zoom) {
+        control.displayScale = zoom;
+        RXPicture p(&control, checkerboard, true, false);
+        p.scalePicture(0.5);
+        return p.getOriginalPicture();
+    };
+    const QImage small = fittedAt(0.75);
+    EXPECT_EQ(small.size(), QSize(50, 25));
+    EXPECT_EQ(small, fittedAt(3.0));
+    EXPECT_EQ(small, fittedAt(1.0));
+}
+
 TEST_F(RXPictureTest, cursorIsSetOnlyWhenItChanges) {
     auto p = picture(10, 10);
     p->setCursor(Qt::SizeFDiagCursor);
