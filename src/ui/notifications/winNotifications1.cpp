@@ -3,7 +3,6 @@
 #include "ui/notifications/NotificationsOpener.h"
 
 #include "app/controls/AlternatingList.h"
-#include "app/controls/EventGuard.h"
 #include "app/controls/ccOKCancel.h"
 #include "core/RuntimeException.h"
 #include "datafile/clsT_Setup.h"
@@ -18,7 +17,6 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
-#include <QCloseEvent>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -222,18 +220,6 @@ void winNotifications1::Save() {
         throw;
     }
     checked(oMain, "winNotifications1.oMain")->UpdateNotificationSettings();
-}
-
-void winNotifications1::Event_Close() {
-    // Nothing of its own: the keyboard goes to the window in front by the application's
-    // hand-over, which every window that closes meets.
-}
-
-void winNotifications1::closeEvent(QCloseEvent* event) {
-    // The close box and "FileClose" are Cancel: nothing is saved.
-    WindowMenuWindow::closeEvent(event);
-    if (event->isAccepted())
-        EventGuard::run([this] { Event_Close(); });
 }
 
 UserProfilePtr winNotifications1::profileOfRow(int row) const {

@@ -11,7 +11,6 @@
 
 class QButtonGroup;
 class QCheckBox;
-class QCloseEvent;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -282,8 +281,6 @@ protected:
     friend class winNotifications1Probe;
 
     void Event_Open();
-    void Event_Close();
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     // Layout (winNotifications1Layout.cpp).
