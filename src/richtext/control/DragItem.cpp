@@ -4,6 +4,8 @@
 #include <QMimeData>
 #include <QWidget>
 
+#include <algorithm>
+
 const QString DragItem::kXmlType = QStringLiteral("RXCx");
 const QString DragItem::kRtfType = QStringLiteral("Rich Text Format");
 const QString DragItem::kSourceType = QStringLiteral("RXCp");
@@ -32,7 +34,13 @@ std::unique_ptr<QMimeData> DragItem::toMimeData() const {
 void DragItem::takeMimeData(const QMimeData& data) {
     if (data.hasText())
         mText = data.text();
-    if (data.hasImage())
+    // A picture of another program comes as image bytes, decoded only by the drop once it has
+    // measured them: a drag passing over the control decodes nothing.
+    const QStringList formats = data.formats();
+    const bool pictureBytes = std::any_of(formats.cbegin(), formats.cend(), [](const QString& format) {
+        return format.startsWith(QLatin1String("image/"));
+    });
+    if (data.hasImage() && !pictureBytes)
         mPicture = qvariant_cast<QImage>(data.imageData());
     if (data.hasFormat(kXmlMime))
         raw.insert(kXmlType, data.data(kXmlMime));

@@ -362,6 +362,39 @@ TEST_F(RichTextDragAndDrop, SyntheticDropEventWithAForgedSourceInsertsACopy) {
     EXPECT_TRUE(texts().join(QString()).startsWith(QStringLiteral("abcXYZ")));
 }
 
+// Another program's picture as the window system offers it: image bytes, and a decoded
+// picture made only when asked for.
+class OfferedPicture final : public QMimeData {
+public:
+    mutable int decodes = 0;
+    QStringList formats() const override { return {QStringLiteral("image/png")}; }
+    bool hasFormat(const QString& type) const override {
+        return type == QLatin1String("image/png") || type == QLatin1String("application/x-qt-image");
+    }
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType) const override {
+        if (type == QLatin1String("application/x-qt-image")) {
+            ++decodes;
+            return QImage(8, 8, QImage::Format_ARGB32);
+        }
+        return QByteArray("\x89PNG");
+    }
+};
+
+TEST_F(RichTextDragAndDrop, APictureOfAnotherProgramPassingOverTheControlIsNotDecoded) {
+    openWith({QStringLiteral("abc")});
+    control->setAllowPictures(true);
+    OfferedPicture data;
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    enter.setAccepted(false);
+    QCoreApplication::sendEvent(control, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(control, &leave);
+    EXPECT_EQ(data.decodes, 0);
+}
+
 TEST_F(RichTextDragAndDrop, ForeignDataGoesInByItsRichestKind) {
     control->setAllowPictures(true);
     openWith({QStringLiteral("ab")});
