@@ -211,12 +211,14 @@ struct ObjectShape {
 QList<ColumnShape> ColumnsOf(SQLiteDatabase& db, const QString& table) {
     RecordSet rs = PXR_Database::SQLSelectRaiseOnError(
         db,
-        QStringLiteral("SELECT name, type, pk > 0, \"notnull\" AND dflt_value IS NULL FROM pragma_table_info(?) "
-                       "ORDER BY cid"),
+        QStringLiteral(
+            "SELECT name, type, pk > 0, \"notnull\" AND dflt_value IS NULL FROM pragma_table_info(?) "
+            "ORDER BY cid"),
         {table});
     QList<ColumnShape> columns;
     for (; !rs.AfterLastRow(); rs.MoveNext())
-        columns.append({rs.StringValue(1), rs.StringValue(2), rs.IntegerValue(3) != 0, rs.IntegerValue(4) != 0});
+        columns.append(
+            {rs.StringValue(1), rs.StringValue(2), rs.IntegerValue(3) != 0, rs.IntegerValue(4) != 0});
     return columns;
 }
 
@@ -228,8 +230,9 @@ const QList<ObjectShape>& CurrentLayout() {
         CreateAll(*db);
         QList<ObjectShape> objects;
         RecordSet rs = PXR_Database::SQLSelectRaiseOnError(
-            *db, QStringLiteral("SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
-                                "ORDER BY rowid"));
+            *db, QStringLiteral(
+                     "SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                     "ORDER BY rowid"));
         for (; !rs.AfterLastRow(); rs.MoveNext())
             objects.append({rs.StringValue(1), rs.StringValue(2), {}});
         for (ObjectShape& object : objects)

@@ -336,10 +336,11 @@ INSTANTIATE_TEST_SUITE_P(
         ForeignLayout{"Comm", {"DROP TABLE t_comm", "CREATE TABLE t_comm(x)"}, "t_comm"},
         ForeignLayout{"Mode", {"DROP TABLE t_mode", "CREATE TABLE t_mode(x)"}, "t_mode"},
         ForeignLayout{"Settings", {"DROP TABLE t_settings", "CREATE TABLE t_settings(x)"}, "t_settings"},
-        ForeignLayout{"Transition", {"DROP TABLE t_transition", "CREATE TABLE t_transition(x)"},
-                      "t_transition"},
+        ForeignLayout{
+            "Transition", {"DROP TABLE t_transition", "CREATE TABLE t_transition(x)"}, "t_transition"},
         ForeignLayout{"EMail", {"DROP TABLE t_email", "CREATE TABLE t_email(x)"}, "t_email"},
-        ForeignLayout{"UserProfiles", {"DROP TABLE t_userprofiles", "CREATE TABLE t_userprofiles(x)"},
+        ForeignLayout{"UserProfiles",
+                      {"DROP TABLE t_userprofiles", "CREATE TABLE t_userprofiles(x)"},
                       "t_userprofiles"},
         ForeignLayout{"Setup", {"DROP TABLE t_setup", "CREATE TABLE t_setup(x)"}, "t_setup"},
         // Names match whatever their letter case.
@@ -352,14 +353,14 @@ INSTANTIATE_TEST_SUITE_P(
                       "t_transition"},
         ForeignLayout{"IndexNameTakenByATable", {"DROP INDEX msgIDX", "CREATE TABLE msgIDX(x)"}, "msgIDX"},
         // The program's own columns, with one that no upgrade adds left out.
-        ForeignLayout{"SetupWithoutAColumnNoUpgradeAdds",
-                      {"ALTER TABLE t_setup DROP COLUMN EMailEnabled"},
-                      "t_setup"},
-        ForeignLayout{"ColumnOfAnotherType",
-                      {"DROP TABLE t_settings",
-                       "CREATE TABLE t_settings(settings_id integer PRIMARY KEY AUTOINCREMENT, VarName text NOT "
-                       "NULL, Location text NOT NULL, VarValue BLOB, isTest BOOLEAN)"},
-                      "t_settings"},
+        ForeignLayout{
+            "SetupWithoutAColumnNoUpgradeAdds", {"ALTER TABLE t_setup DROP COLUMN EMailEnabled"}, "t_setup"},
+        ForeignLayout{
+            "ColumnOfAnotherType",
+            {"DROP TABLE t_settings",
+             "CREATE TABLE t_settings(settings_id integer PRIMARY KEY AUTOINCREMENT, VarName text NOT "
+             "NULL, Location text NOT NULL, VarValue BLOB, isTest BOOLEAN)"},
+            "t_settings"},
         ForeignLayout{"IdThatIsNotTheKey",
                       {"DROP TABLE t_mode",
                        "CREATE TABLE t_mode(mode_id integer, start DATETIME, stop DATETIME, mode INTEGER, "
