@@ -272,10 +272,12 @@ std::optional<std::pair<QString, QString>> FoundObject(SQLiteDatabase& db, const
 
 void CheckTable(SQLiteDatabase& db, const ObjectShape& expected, const QString& foundName) {
     const QString& table = expected.name;
-    RecordSet rowIds = PXR_Database::SQLSelectRaiseOnError(
-        db, QStringLiteral("SELECT wr FROM pragma_table_list(?)"), {foundName});
-    if (!rowIds.AfterLastRow() && rowIds.IntegerValue(1) != 0)
-        RaiseForeign(QStringLiteral("its table ") + table + QStringLiteral(" has no row ids."));
+    // Rows get their ids only from a key that is the row id; any other key has an index of
+    // its own (so does every key of a table without row ids).
+    RecordSet keyIndex = PXR_Database::SQLSelectRaiseOnError(
+        db, QStringLiteral("SELECT 1 FROM pragma_index_list(?) WHERE origin = 'pk'"), {foundName});
+    if (!keyIndex.AfterLastRow())
+        RaiseForeign(QStringLiteral("its table ") + table + QStringLiteral(" is not keyed by its row id."));
     QHash<QString, ColumnShape> found;
     for (const ColumnShape& column : ColumnsOf(db, foundName))
         found.insert(NameKey(column.name), column);

@@ -366,6 +366,11 @@ INSTANTIATE_TEST_SUITE_P(
                        "CREATE TABLE t_mode(mode_id integer, start DATETIME, stop DATETIME, mode INTEGER, "
                        "duration DOUBLE, location TEXT, isTest BOOLEAN)"},
                       "t_mode"},
+        ForeignLayout{"KeyThatIsNotTheRowId",
+                      {"DROP TABLE t_sysvar",
+                       "CREATE TABLE t_sysvar(sysvar_id integer PRIMARY KEY, VarName text UNIQUE NOT NULL, "
+                       "VarValue text) WITHOUT ROWID"},
+                      "t_sysvar"},
         // A column of its own the program could never fill: every insert would fail.
         ForeignLayout{"RequiredColumnOfItsOwn",
                       {"DROP TABLE t_comm",
