@@ -7,8 +7,14 @@
 #include "records/SQLiteDatabase.h"
 
 #include <QHash>
+#include <QList>
 #include <QSet>
 #include <QStringList>
+
+#include <algorithm>
+#include <iterator>
+#include <optional>
+#include <utility>
 
 namespace gDataFile::Schema {
 namespace {
@@ -172,6 +178,134 @@ QSet<QString> KnownColumns(SQLiteDatabase& db, const QString& table) {
     return columns;
 }
 
+// The columns the creation of t_log adds itself when they are missing (CreateLog).
+const UpgradeColumn kLogUpgradeColumns[] = {
+    {"t_log", "isTest", "BOOLEAN"},
+    {"t_log", "location", "TEXT"},
+};
+
+// Names as SQLite compares them: letter case of A to Z only. A fuller folding would take
+// a name SQLite keeps apart for one of ours.
+QString NameKey(const QString& name) {
+    QString key = name;
+    for (QChar& c : key)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + ('a' - 'A'));
+    return key;
+}
+
+struct ColumnShape {
+    QString name;
+    QString type;
+    bool key = false;
+    // Neither nullable nor given a default: a row must name it.
+    bool required = false;
+};
+
+struct ObjectShape {
+    QString type;
+    QString name;
+    QList<ColumnShape> columns;
+};
+
+QList<ColumnShape> ColumnsOf(SQLiteDatabase& db, const QString& table) {
+    RecordSet rs = PXR_Database::SQLSelectRaiseOnError(
+        db,
+        QStringLiteral(
+            "SELECT name, type, pk > 0, \"notnull\" AND dflt_value IS NULL FROM pragma_table_info(?) "
+            "ORDER BY cid"),
+        {table});
+    QList<ColumnShape> columns;
+    for (; !rs.AfterLastRow(); rs.MoveNext())
+        columns.append(
+            {rs.StringValue(1), rs.StringValue(2), rs.IntegerValue(3) != 0, rs.IntegerValue(4) != 0});
+    return columns;
+}
+
+// Every table and index as the creation makes them, read back from a database in memory so
+// that the statements themselves stay the one description of the layout.
+const QList<ObjectShape>& CurrentLayout() {
+    static const QList<ObjectShape> layout = [] {
+        auto db = SQLiteDatabase::Open(QStringLiteral(":memory:"));
+        CreateAll(*db);
+        QList<ObjectShape> objects;
+        RecordSet rs = PXR_Database::SQLSelectRaiseOnError(
+            *db, QStringLiteral(
+                     "SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                     "ORDER BY rowid"));
+        for (; !rs.AfterLastRow(); rs.MoveNext())
+            objects.append({rs.StringValue(1), rs.StringValue(2), {}});
+        for (ObjectShape& object : objects)
+            if (object.type == QLatin1String("table"))
+                object.columns = ColumnsOf(*db, object.name);
+        return objects;
+    }();
+    return layout;
+}
+
+// Whether an older layout may lack the column: the upgrade or the log's creation adds it.
+bool AddedWhenMissing(const QString& table, const QString& column) {
+    const auto matches = [&](const UpgradeColumn& upgrade) {
+        return NameKey(QString::fromLatin1(upgrade.table)) == NameKey(table) &&
+               NameKey(QString::fromLatin1(upgrade.column)) == NameKey(column);
+    };
+    return std::any_of(std::begin(kUpgradeColumns), std::end(kUpgradeColumns), matches) ||
+           std::any_of(std::begin(kLogUpgradeColumns), std::end(kLogUpgradeColumns), matches);
+}
+
+[[noreturn]] void RaiseForeign(const QString& reason) {
+    throw PXR_Database::DatabaseException(
+        QStringLiteral("The data file is not a data file of this program: ") + reason, QString());
+}
+
+// The file's own object under the name, when it has one: its type and its name as written.
+std::optional<std::pair<QString, QString>> FoundObject(SQLiteDatabase& db, const QString& name) {
+    RecordSet rs = PXR_Database::SQLSelectRaiseOnError(
+        db,
+        QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('table', 'view', 'index') AND "
+                       "name = ? COLLATE NOCASE"),
+        {name});
+    if (rs.AfterLastRow())
+        return std::nullopt;
+    return std::pair{rs.StringValue(1), rs.StringValue(2)};
+}
+
+void CheckTable(SQLiteDatabase& db, const ObjectShape& expected, const QString& foundName) {
+    const QString& table = expected.name;
+    // Rows get their ids only from a key that is the row id; any other key has an index of
+    // its own (so does every key of a table without row ids).
+    RecordSet keyIndex = PXR_Database::SQLSelectRaiseOnError(
+        db, QStringLiteral("SELECT 1 FROM pragma_index_list(?) WHERE origin = 'pk'"), {foundName});
+    if (!keyIndex.AfterLastRow())
+        RaiseForeign(QStringLiteral("its table ") + table + QStringLiteral(" is not keyed by its row id."));
+    QHash<QString, ColumnShape> found;
+    for (const ColumnShape& column : ColumnsOf(db, foundName))
+        found.insert(NameKey(column.name), column);
+    for (const ColumnShape& column : expected.columns) {
+        const auto it = found.constFind(NameKey(column.name));
+        if (it == found.constEnd()) {
+            if (!AddedWhenMissing(table, column.name))
+                RaiseForeign(QStringLiteral("its table ") + table + QStringLiteral(" has no column ") +
+                             column.name + QLatin1Char('.'));
+            continue;
+        }
+        // The record layer reads and binds each value by the declared type.
+        if (NameKey(it->type) != NameKey(column.type))
+            RaiseForeign(QStringLiteral("its table ") + table + QStringLiteral(" declares ") + column.name +
+                         QStringLiteral(" with another type."));
+        if (it->key != column.key)
+            RaiseForeign(QStringLiteral("its table ") + table + QStringLiteral(" has another key than ") +
+                         expected.columns.first().name + QLatin1Char('.'));
+        found.erase(it);
+    }
+    // What is left is the file's own; a later layout may have added it, but the program's
+    // inserts never name it.
+    for (const ColumnShape& extra : std::as_const(found))
+        if (extra.required || extra.key)
+            RaiseForeign(QStringLiteral("its table ") + table +
+                         QStringLiteral(" has a column of its own that every row must fill."));
+}
+
 qint64 SysVarCount(SQLiteDatabase& db) {
     const QString sql = QStringLiteral("SELECT COUNT(*)  FROM t_sysvar");
     RecordSet rs = PXR_Database::SQLSelectRaiseOnError(db, sql);
@@ -281,6 +415,20 @@ void UpgradeColumns(SQLiteDatabase& db) {
             continue;
         AddField(db, table, column, QString::fromLatin1(upgrade.type));
         columns->insert(column.toCaseFolded());
+    }
+}
+
+void CheckLayout(SQLiteDatabase& db) {
+    for (const ObjectShape& expected : CurrentLayout()) {
+        const auto found = FoundObject(db, expected.name);
+        if (!found)
+            continue;
+        if (found->first != expected.type)
+            RaiseForeign(QStringLiteral("its ") + expected.name + QStringLiteral(" is not ") +
+                         (expected.type == QLatin1String("index") ? QStringLiteral("an index.")
+                                                                  : QStringLiteral("a table.")));
+        if (expected.type == QLatin1String("table"))
+            CheckTable(db, expected, found->second);
     }
 }
 

@@ -26,6 +26,13 @@ void CreateAll(SQLiteDatabase& db);
 // Appends to older files the columns that later layouts added, in their fixed order.
 void UpgradeColumns(SQLiteDatabase& db);
 
+// Reads, and writes nothing: raises PXR_Database.DatabaseException, naming the program's
+// table or index concerned, when something under one of the program's names is neither the
+// current layout nor an older one that the creation and the upgrade complete. What the
+// program cannot use is refused before anything is written into it. Tables of other names,
+// and columns of their own the program never has to fill (a later layout's), are left be.
+void CheckLayout(SQLiteDatabase& db);
+
 // One column an older layout may lack.
 struct UpgradeColumn {
     const char* table;

@@ -91,19 +91,20 @@ bool OpenHere(const QString& path) {
     return now && state.db && state.dbFile == now;
 }
 
+[[noreturn]] void RaiseFromError(SQLiteDatabase& db) {
+    if ((db.ErrorCode() & 0xff) == SQLITE_NOTADB)
+        RaiseUnusable(QStringLiteral("The data file is not an SQLite database."));
+    RaiseUnusable(QStringLiteral("The data file is damaged: ") + db.ErrorMessage());
+}
+
 // What CheckExistingFile finds out, asked through a connection to the file: SQLite reads the
 // header and the schema itself, and the size comes from stat.
 void CheckOpenFile(SQLiteDatabase& db, const QString& path) {
-    const auto raiseFromError = [&db] {
-        if ((db.ErrorCode() & 0xff) == SQLITE_NOTADB)
-            RaiseUnusable(QStringLiteral("The data file is not an SQLite database."));
-        RaiseUnusable(QStringLiteral("The data file is damaged: ") + db.ErrorMessage());
-    };
     qint64 pageSize = 0;
     {
         RecordSet rs = db.SQLSelect(QStringLiteral("PRAGMA page_size"));
         if (db.Error())
-            raiseFromError();
+            RaiseFromError(db);
         pageSize = rs.AfterLastRow() ? 0 : rs.Value(1).toLongLong();
     }
     if (pageSize < 512)
@@ -112,7 +113,25 @@ void CheckOpenFile(SQLiteDatabase& db, const QString& path) {
         RaiseUnusable(QStringLiteral("The data file is truncated."));
     RecordSet schema = db.SQLSelect(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
     if (db.Error())
-        raiseFromError();
+        RaiseFromError(db);
+}
+
+// Checks the tables of a file SQLite does not hold yet through a connection that cannot
+// write: a writing one would first switch an older file's journal form. False when only a
+// writing connection can read the file, as when a write that never ended left its journal to
+// be rolled back; the layout is then checked on that connection, before the tables are made.
+bool CheckLayoutUnwritten(const QString& path) {
+    auto reader = SQLiteDatabase::Open(path, SQLiteDatabase::Mode::ReadOnly, State().options.busyTimeoutMs);
+    try {
+        Schema::CheckLayout(*reader);
+    } catch (const PXR_Database::DatabaseException&) {
+        if (!reader->Error())
+            throw;
+        if ((reader->ErrorCode() & 0xff) == SQLITE_READONLY)
+            return false;
+        RaiseFromError(*reader);
+    }
+    return true;
 }
 
 // Creates the empty file private to its owner before SQLite writes anything into it; the
@@ -230,12 +249,15 @@ bool dbOpen() {
     if (info.exists() && !info.isFile())
         return false;
     const bool openHere = OpenHere(path);
+    bool layoutChecked = false;
     // An empty file is a database with nothing in it yet: SQLite itself reads it so.
     if (!openHere && (!info.exists() || info.size() == 0)) {
         if (!CreatePrivateFile(path))
             return false;
+        layoutChecked = true;
     } else if (!openHere) {
         CheckExistingFile(path);
+        layoutChecked = CheckLayoutUnwritten(path);
     }
 
     SettleReplacedConnection(gDB().get());
@@ -243,6 +265,8 @@ bool dbOpen() {
     std::shared_ptr<SQLiteDatabase> db = Connect(path, readOnly);
     if (openHere)
         CheckOpenFile(*db, path);
+    if (!layoutChecked)
+        Schema::CheckLayout(*db);
     // Records made before keep the previous connection alive for as long as they need it.
     SetDb(db, FileIdentity::of(path));
     PXR_ActiveRecord::Connect(db);

@@ -49,8 +49,13 @@ const char* const kOldLayout[] = {
     "INSERT INTO t_userprofiles (EMail, AlarmEnter, Monday, MondayBegin, MondayEnd) VALUES ('a@x.com', 1, 1, "
     "8, 17)",
     "CREATE TABLE t_setup (emailsetup_id INTEGER PRIMARY KEY AUTOINCREMENT, EMailEnabled BOOLEAN, "
-    "EMailServer TEXT,"
-    "AlarmStateMessage TEXT);",
+    "EMailTestMode BOOLEAN, EMailFromAddress TEXT, EMailServer TEXT, EMailPort INTEGER, "
+    "EMailAuthenticationRequired BOOLEAN, EMailSecureConnection BOOLEAN, EMailSecureConnectionType TEXT, "
+    "EMailUserName TEXT, EMailPassword TEXT, AlarmEnterSubject TEXT, AlarmEnterMessage TEXT, "
+    "AlarmExitSubject TEXT, AlarmExitMessage TEXT, WarningEnterSubject TEXT, WarningEnterMessage TEXT, "
+    "WarningExitSubject TEXT, WarningExitMessage TEXT, CautionEnterSubject TEXT, CautionEnterMessage TEXT, "
+    "CautionExitSubject TEXT, CautionExitMessage TEXT, FailureEnterSubject TEXT, FailureEnterMessage TEXT, "
+    "FailureExitSubject TEXT, FailureExitMessage TEXT, AlarmStateSubject TEXT, AlarmStateMessage TEXT);",
     "INSERT INTO t_setup (EMailEnabled, EMailServer, AlarmStateMessage) VALUES (1, 'smtp.x', 'old text')",
 };
 
@@ -107,7 +112,7 @@ TEST_F(DataFileUpgradeTest, MissingColumnsAreAppendedInTheirOrderAndEveryRowIsKe
               QVariant(QStringLiteral("a@x.com817NULLNULLNULL")));
 
     EXPECT_EQ(
-        columns(QStringLiteral("t_setup")).mid(4),
+        columns(QStringLiteral("t_setup")).mid(29),
         (QStringList{"AlarmEnterMessage_Short", "AlarmExitMessage_Short", "WarningEnterMessage_Short",
                      "WarningExitMessage_Short", "CautionEnterMessage_Short", "CautionExitMessage_Short",
                      "FailureEnterMessage_Short", "FailureExitMessage_Short", "AlarmStateMessage_Short"}));

@@ -13,6 +13,7 @@
 #include "support/RecordingDialogService.h"
 #include "support/TempDataHome.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -166,7 +167,15 @@ TEST_F(DataFileStartupTest, StartOnAnOlderLayoutUpgradesItInPlace) {
                  "logmessage text)",
                  "INSERT INTO t_log (logdate, logmessage) VALUES ('2019-03-01 10:00:00', 'one')",
                  "INSERT INTO t_log (logdate, logmessage) VALUES ('2019-03-01 10:05:00', 'two')",
-                 "CREATE TABLE t_userprofiles (userprofile_ID INTEGER PRIMARY KEY AUTOINCREMENT, EMail TEXT)",
+                 "CREATE TABLE t_userprofiles (userprofile_ID INTEGER PRIMARY KEY AUTOINCREMENT, EMail TEXT, "
+                 "AlarmEnter Boolean, AlarmExit Boolean, WarningEnter Boolean, WarningExit Boolean, "
+                 "CautionEnter Boolean, CautionExit Boolean, FailureEnter Boolean, FailureExit Boolean, "
+                 "AlarmStatusFrequency INTEGER, Sunday Boolean, SundayBegin INTEGER, SundayEnd INTEGER, "
+                 "Monday Boolean, MondayBegin INTEGER, MondayEnd INTEGER, Tuesday Boolean, TuesdayBegin "
+                 "INTEGER, TuesdayEnd INTEGER, Wednesday Boolean, WednesdayBegin INTEGER, WednesdayEnd "
+                 "INTEGER, Thursday Boolean, ThursdayBegin INTEGER, ThursdayEnd INTEGER, Friday Boolean, "
+                 "FridayBegin INTEGER, FridayEnd INTEGER, Saturday Boolean, SaturdayBegin INTEGER, "
+                 "SaturdayEnd INTEGER)",
                  "INSERT INTO t_userprofiles (EMail) VALUES ('a@x.com')",
                  "CREATE TABLE t_email (email_id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT,fromAddress "
                  "TEXT, "
@@ -184,7 +193,7 @@ TEST_F(DataFileStartupTest, StartOnAnOlderLayoutUpgradesItInPlace) {
               (QStringList{"1one0NULL", "2two0NULL"}));
     EXPECT_EQ(
         column(QStringLiteral("SELECT name FROM pragma_table_info('t_userprofiles') ORDER BY cid")).size(),
-        19);
+        49);
     EXPECT_EQ(column(QStringLiteral("SELECT EMail || quote(TestEmail) FROM t_userprofiles")),
               QStringList{"a@x.comNULL"});
     EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('t_email')")), QStringList{"12"});
@@ -267,6 +276,108 @@ TEST_F(DataFileStartupTest, FileThatIsNotADataFileEndsStartUpAndStaysUntouched) 
     // Opened for the user to read or send in, as every error-log entry is.
     EXPECT_EQ(opened, QStringList{PXR_clsBugReporter::LogFilePath()});
 }
+
+// A file of the data file's name whose tables under the program's names are not the
+// program's: start-up ends with its message before anything is written, even the switch of
+// an older journal form, and the error log names what does not fit.
+struct ForeignLayout {
+    const char* name;
+    // Run on a file of the current layout, or on an empty one when `alone` is set.
+    std::vector<const char*> statements;
+    // What the error log names.
+    const char* reason;
+    bool alone = false;
+};
+
+void PrintTo(const ForeignLayout& layoutCase, std::ostream* out) {
+    *out << layoutCase.name;
+}
+
+QString Sha256(const QByteArray& bytes) {
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+class ForeignLayoutStartupTest : public DataFileStartupTest,
+                                 public ::testing::WithParamInterface<ForeignLayout> {};
+
+TEST_P(ForeignLayoutStartupTest, EndsStartUpWithItsMessageAndLeavesEveryByte) {
+    if (GetParam().alone)
+        ASSERT_TRUE(QDir().mkpath(home.dataFolder()));
+    else
+        ASSERT_EQ(run(), App::StartupResult::Ok);
+    {
+        auto file = SQLiteDatabase::Open(dataFilePath());
+        for (const char* sql : GetParam().statements) {
+            file->SQLExecute(QString::fromLatin1(sql));
+            ASSERT_FALSE(file->Error()) << sql << ": " << file->ErrorMessage().toStdString();
+        }
+        file->SQLExecute(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    }
+    const QString before = Sha256(fileBytes());
+    dialogs.asked.clear();
+
+    EXPECT_EQ(run(), App::StartupResult::Quit);
+
+    ASSERT_EQ(dialogs.asked.size(), 1);
+    EXPECT_EQ(dialogs.asked[0].message, "Startup Error");
+    EXPECT_EQ(dialogs.asked[0].explanation, "Error Opening Datafile.  Cannot continue.");
+    EXPECT_EQ(lastLog, QStringList{"dbOpen"});
+    EXPECT_EQ(Sha256(fileBytes()), before);
+    EXPECT_TRUE(errorLog().contains(QString::fromLatin1(GetParam().reason))) << errorLog().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ForeignLayoutStartupTest,
+    ::testing::Values(
+        // As found in the field: nothing but a setup table of another program.
+        ForeignLayout{"SetupOfAnotherShapeAlone", {"CREATE TABLE t_setup(x)"}, "t_setup", true},
+        ForeignLayout{"SysVar", {"DROP TABLE t_sysvar", "CREATE TABLE t_sysvar(x)"}, "t_sysvar"},
+        ForeignLayout{"Log", {"DROP TABLE t_log", "CREATE TABLE t_log(x)"}, "t_log"},
+        ForeignLayout{"Comm", {"DROP TABLE t_comm", "CREATE TABLE t_comm(x)"}, "t_comm"},
+        ForeignLayout{"Mode", {"DROP TABLE t_mode", "CREATE TABLE t_mode(x)"}, "t_mode"},
+        ForeignLayout{"Settings", {"DROP TABLE t_settings", "CREATE TABLE t_settings(x)"}, "t_settings"},
+        ForeignLayout{
+            "Transition", {"DROP TABLE t_transition", "CREATE TABLE t_transition(x)"}, "t_transition"},
+        ForeignLayout{"EMail", {"DROP TABLE t_email", "CREATE TABLE t_email(x)"}, "t_email"},
+        ForeignLayout{"UserProfiles",
+                      {"DROP TABLE t_userprofiles", "CREATE TABLE t_userprofiles(x)"},
+                      "t_userprofiles"},
+        ForeignLayout{"Setup", {"DROP TABLE t_setup", "CREATE TABLE t_setup(x)"}, "t_setup"},
+        // Names match whatever their letter case.
+        ForeignLayout{"SetupInCapitals", {"DROP TABLE t_setup", "CREATE TABLE T_SETUP(x)"}, "t_setup"},
+        ForeignLayout{"SetupIsAView",
+                      {"DROP TABLE t_setup", "CREATE VIEW t_setup AS SELECT * FROM t_settings"},
+                      "t_setup"},
+        ForeignLayout{"TableNameTakenByAnIndex",
+                      {"DROP TABLE t_transition", "CREATE INDEX t_transition ON t_comm (occurred)"},
+                      "t_transition"},
+        ForeignLayout{"IndexNameTakenByATable", {"DROP INDEX msgIDX", "CREATE TABLE msgIDX(x)"}, "msgIDX"},
+        // The program's own columns, with one that no upgrade adds left out.
+        ForeignLayout{
+            "SetupWithoutAColumnNoUpgradeAdds", {"ALTER TABLE t_setup DROP COLUMN EMailEnabled"}, "t_setup"},
+        ForeignLayout{
+            "ColumnOfAnotherType",
+            {"DROP TABLE t_settings",
+             "CREATE TABLE t_settings(settings_id integer PRIMARY KEY AUTOINCREMENT, VarName text NOT "
+             "NULL, Location text NOT NULL, VarValue BLOB, isTest BOOLEAN)"},
+            "t_settings"},
+        ForeignLayout{"IdThatIsNotTheKey",
+                      {"DROP TABLE t_mode",
+                       "CREATE TABLE t_mode(mode_id integer, start DATETIME, stop DATETIME, mode INTEGER, "
+                       "duration DOUBLE, location TEXT, isTest BOOLEAN)"},
+                      "t_mode"},
+        ForeignLayout{"KeyThatIsNotTheRowId",
+                      {"DROP TABLE t_sysvar",
+                       "CREATE TABLE t_sysvar(sysvar_id integer PRIMARY KEY, VarName text UNIQUE NOT NULL, "
+                       "VarValue text) WITHOUT ROWID"},
+                      "t_sysvar"},
+        // A column of its own the program could never fill: every insert would fail.
+        ForeignLayout{"RequiredColumnOfItsOwn",
+                      {"DROP TABLE t_comm",
+                       "CREATE TABLE t_comm(comm_id integer PRIMARY KEY AUTOINCREMENT, occurred DATETIME, "
+                       "location text, msg text, isTest BOOLEAN, owner text NOT NULL)"},
+                      "t_comm"}),
+    [](const auto& layoutCase) { return std::string(layoutCase.param.name); });
 
 TEST_F(DataFileStartupTest, ReadOnlyDataFileShowsItsMessageAndQuits) {
     ASSERT_EQ(run(), App::StartupResult::Ok);
