@@ -289,12 +289,13 @@ clsMail::readNextMessage(const std::function<bool(const gDataFile::clsT_EMail&)>
 std::unique_ptr<gDataFile::clsT_EMail> clsMail::nextMessageToSend() {
     giveUpOldRows();
     // Rows on their first try go before the tries again of addresses that keep the server
-    // saying "later": those must not cost anyone else a tick.
+    // saying "later", and before the shares that waited behind them: those must not cost
+    // anyone else a tick.
     qint64 firstTryAgain = 0;
     std::unique_ptr<gDataFile::clsT_EMail> row = readNextMessage([&](const gDataFile::clsT_EMail& r) {
         if (!isReady(r))
             return false;
-        if (!isTryAgain(r.iemail_id))
+        if (!goesAfterFirstTries(r.iemail_id))
             return true;
         if (firstTryAgain == 0)
             firstTryAgain = r.iemail_id;
@@ -444,10 +445,24 @@ bool clsMail::onlyAddressesDeferred() const {
         return false;
     if (mMessageTaken || mOwnAddressInEnvelope.isEmpty())
         return true;
-    // The exchange ended at the envelope, which the server refused whole; with the station's
-    // own address put off too, it put off the sender rather than the addresses.
+    // The exchange ended at the envelope, or at the message with the station's own address
+    // taken: then the server put off the message.
     const RecipientReply* own = replyTo(mOwnAddressInEnvelope);
-    return own && !isTemporary(own->code);
+    if (!own || !isTemporary(own->code))
+        return own != nullptr;
+    // Every address put off, the station's own among them. On a first try that is the server
+    // putting off the sender (a greylister), unless it has shown that it puts off the
+    // station's own address on its own. A try again is for addresses it put off while it
+    // answered others: the station's copy it carries waits with them.
+    const bool putOffAlone = mOwnAddressPutOffAlone.compare(mOwnAddressInEnvelope, Qt::CaseInsensitive) == 0;
+    return putOffAlone || (mCurrentMail && isTryAgain(mCurrentMail->iemail_id));
+}
+
+void clsMail::noteOwnAddressReply() {
+    if (!mMessageTaken || mOwnAddressInEnvelope.isEmpty())
+        return;
+    const RecipientReply* own = replyTo(mOwnAddressInEnvelope);
+    mOwnAddressPutOffAlone = own && isTemporary(own->code) ? mOwnAddressInEnvelope : QString();
 }
 
 bool clsMail::ownCopyDone() const {
@@ -499,7 +514,14 @@ void clsMail::onMailSent(Channel channel) {
     const QList<RecipientReply> refused = intendedRepliesOf(false);
     const QList<RecipientReply> deferred = intendedRepliesOf(true);
     mMessageTaken = true;
+    noteOwnAddressReply();
     const bool ownDone = ownCopyDone();
+    // The station's own copy put off: it goes on with the addresses put off, or else alone.
+    QList<RecipientReply> ownCopy;
+    if (!ownDone && deferred.isEmpty()) {
+        if (const RecipientReply* own = replyTo(mOwnAddressInEnvelope))
+            ownCopy.append(*own);
+    }
     // Out of flight before its row is written: should the write fail, the stuck-message check
     // would otherwise record a delivered message as one that failed.
     const std::unique_ptr<gDataFile::clsT_EMail> row = std::move(mCurrentMail);
@@ -516,6 +538,12 @@ void clsMail::onMailSent(Channel channel) {
             const qint64 again = queueAgainFor(*row, orderOf(row->iemail_id, last), deferred,
                                                nextDelay(last.delayTicks), ownDone);
             notes.append(RecipientsDeferredNote().arg(describeReplies(deferred), QString::number(again)));
+        } else if (!ownCopy.isEmpty()) {
+            // A copy of this message and no other: the row is for the station's address alone,
+            // which stays out of the envelope as the header's To.
+            const qint64 again =
+                queueAgainFor(*row, orderOf(row->iemail_id, last), ownCopy, nextDelay(last.delayTicks), true);
+            notes.append(RecipientsDeferredNote().arg(describeReplies(ownCopy), QString::number(again)));
         }
         row->bWasSent = true;
         row->dtmSent = Clock::currentDateTime();
@@ -584,6 +612,7 @@ QString clsMail::serverErrorText(Channel channel, int code, const QString& messa
 }
 
 void clsMail::onTemporaryServerError(Channel channel, int code, const QString& message) {
+    noteOwnAddressReply();
     const QList<RecipientReply> refused = intendedRepliesOf(false);
     const bool addressesOnly = mCurrentMail && !isServerClosing(code) && onlyAddressesDeferred();
     if (refused.isEmpty() || !mCurrentMail) {

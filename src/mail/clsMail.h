@@ -191,12 +191,15 @@ private:
     static gDataFile::clsT_EMail copyFor(const gDataFile::clsT_EMail& row, const QString& recipients);
     // Whether the server asked to try again later only because of the message's addresses,
     // having answered each, rather than because of itself (the greeting, the sender, the
-    // message, or every address of the envelope, the station's own among them, or a reply
-    // that closed the connection).
+    // message, or a reply that closed the connection). Every address of a first try put off,
+    // the station's own among them, is the server putting off the message (a greylister),
+    // unless the server has shown that it puts off the station's own address on its own.
     bool onlyAddressesDeferred() const;
     // The station's own address had the message in flight, or never will: a later try for
     // its other addresses leaves it out of the envelope.
     bool ownCopyDone() const;
+    // What the exchange showed of the station's own address, once the server took the message.
+    void noteOwnAddressReply();
 
     // ---- rows that wait on their own (clsMail_waits.cpp) ----
     // What the engine keeps of a row between its attempts. A restart forgets it, and the row
@@ -215,6 +218,9 @@ private:
         int ticksLeft = 0;
         // The station's own address had this message with an earlier attempt.
         bool ownCopyDone = false;
+        // A share moved out of a row for addresses that wait behind an earlier row to them: it
+        // has waited for them, and goes after the first tries of other rows, as a try again.
+        bool heldShare = false;
     };
     static QStringList addressesOf(const QString& recipients);
     // A wait after the last one: one tick, then twice the last, up to kRetryTickLimit.
@@ -231,6 +237,9 @@ private:
     void countDownWaits();
     // Whether the row waits on its own, its addresses having been asked to try again later.
     bool isTryAgain(qint64 id) const;
+    // Whether the row goes after the first tries of other rows: it waits on its own, or it
+    // waited behind an earlier row.
+    bool goesAfterFirstTries(qint64 id) const;
     // Whether the row may go now: its own wait is over, and not every address of it waits
     // behind an earlier row to that address.
     bool isReady(const gDataFile::clsT_EMail& row) const;
@@ -297,6 +306,9 @@ private:
     // whether the server took that message for the addresses it did not refuse.
     QString mOwnAddressInEnvelope;
     bool mMessageTaken = false;
+    // The station's own address, when the server put it off while it took a message for
+    // others and has not taken one for it since: its "try again later" is its own.
+    QString mOwnAddressPutOffAlone;
     QPointer<SmtpClient> mSocket;
     QPointer<SmtpClient> mSecureSocket;
     QTimer* mTimer = nullptr;

@@ -72,6 +72,11 @@ bool clsMail::isTryAgain(qint64 id) const {
     return wait != mRowWaits.end() && wait->second.delayTicks > 0;
 }
 
+bool clsMail::goesAfterFirstTries(qint64 id) const {
+    const auto wait = mRowWaits.find(id);
+    return wait != mRowWaits.end() && (wait->second.delayTicks > 0 || wait->second.heldShare);
+}
+
 QStringList clsMail::heldBackAddresses(const gDataFile::clsT_EMail& row) const {
     const QString generated = SqlDateText::DateTimeText(row.dtmGenerated);
     const qint64 order = placeOf(row.iemail_id);
@@ -125,6 +130,7 @@ void clsMail::moveHeldBackAddresses(gDataFile::clsT_EMail& row) {
     // The station's own address gets this message with the row that goes now; the share keeps
     // the row's place.
     keepWait(later.iemail_id, placeOf(row.iemail_id), later.dtmGenerated, later.sRecipient, 0, true);
+    mRowWaits[later.iemail_id].heldShare = true;
     log(RecipientsHeldBackMessage().arg(later.sRecipient, QString::number(later.iemail_id),
                                         QString::number(row.iemail_id)));
 }

@@ -672,7 +672,8 @@ TEST_F(MailDeliveryTest, AddressesAskedToTryLaterGetTheMessageOnceAndTheOthersNo
 // greylister that never lets go), the mode-change time being two minutes: everyone else gets
 // each notification once and within two ticks of its row, the reminders at once; that
 // address's rows end given up as old; the station's own address gets no more copies than
-// there were messages.
+// there were messages. The same when the station's own mailbox is full too: its rows end
+// given up as old, and its copies hold nobody, not even on a first reminder to that address.
 TEST_F(MailDeliveryTest, AnAddressThatKeepsAskingToTryLaterHoldsNobodyElse) {
     station.modeChangeMinutes = 2;
     addRecipient("a@x.com", false, false, false, 1);
@@ -682,7 +683,10 @@ TEST_F(MailDeliveryTest, AnAddressThatKeepsAskingToTryLaterHoldsNobodyElse) {
     const struct {
         const char* name;
         bool mailboxFull;
-    } cases[] = {{"mailbox full, 452", true}, {"mailbox busy, 451", false}};
+        bool ownMailboxFull;
+    } cases[] = {{"mailbox full, 452", true, false},
+                 {"mailbox busy, 451", false, false},
+                 {"mailbox busy, 451, the station's own full", false, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         db().SQLExecute("DELETE FROM t_email", {});
@@ -692,6 +696,8 @@ TEST_F(MailDeliveryTest, AnAddressThatKeepsAskingToTryLaterHoldsNobodyElse) {
         mServer = std::make_unique<LoopbackSmtpServer>(folder);
         LoopbackSmtpServer::Options options;
         (c.mailboxFull ? options.fullRecipients : options.deferRecipients) = QStringList{"full@x.com"};
+        if (c.ownMailboxFull)
+            options.fullRecipients.append("station@x.com");
         startServer(options);
         makeRealEngine();
 
@@ -722,7 +728,7 @@ TEST_F(MailDeliveryTest, AnAddressThatKeepsAskingToTryLaterHoldsNobodyElse) {
             ++rows;
             const QString recipient = rs.StringValue(1);
             SCOPED_TRACE(recipient.toStdString() + " " + rs.StringValue(2).toStdString());
-            if (recipient == "full@x.com") {
+            if (recipient == "full@x.com" || recipient == "station@x.com") {
                 EXPECT_EQ(rs.IntegerValue(6), 5);
                 EXPECT_TRUE(rs.StringValue(7).startsWith("EMail not sent.  Old message time limit was "))
                     << rs.StringValue(7).toStdString();
@@ -739,7 +745,82 @@ TEST_F(MailDeliveryTest, AnAddressThatKeepsAskingToTryLaterHoldsNobodyElse) {
         for (const QString& line : logLines())
             splits +=
                 line.startsWith("EMail queued again as Record ID") || line.contains("waits behind") ? 1 : 0;
-        EXPECT_EQ(receipts("station@x.com"), rows - splits);
+        EXPECT_EQ(receipts("station@x.com"), c.ownMailboxFull ? 0 : rows - splits);
+        engine.reset();
+    }
+}
+
+// The station's own mailbox answers "try again later" to every copy (it gets a copy of every
+// message, so it filling up is ordinary), with or without another address doing the same. Key c,
+// then key a 170 s later, the mode-change time being five minutes: everyone else gets each
+// notification within a tick of its row, nothing is lost, and the station's address gets no
+// more copies than there were messages; the rows that could not reach it end given up as old.
+TEST_F(MailDeliveryTest, TheStationsOwnAddressAskingToTryLaterHoldsNobodyElse) {
+    station.modeChangeMinutes = 5;
+    addRecipient("a@x.com");
+    addRecipient("full@x.com");
+    addRecipient("web@x.com", false, true);
+    const struct {
+        const char* name;
+        QStringList full;
+        QStringList busy;
+        QMap<QString, int> busyTimes;
+        // Copies the station's address gets: every message's, or none.
+        bool ownCopies;
+    } cases[] = {
+        {"the station's 451, full@'s 452", {"full@x.com"}, {"station@x.com"}, {}, false},
+        {"the station's and full@'s 452", {"full@x.com", "station@x.com"}, {}, {}, false},
+        {"the station's 452 alone", {"station@x.com"}, {}, {}, false},
+        {"the station's 451 twice, then taken", {}, {}, {{"station@x.com", 2}}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().SQLExecute("DELETE FROM t_email", {});
+        db().SQLExecute("DELETE FROM t_log", {});
+        const QString folder = mFolder.path() + "/own" + QString::number(&c - cases);
+        QDir().mkpath(folder);
+        mServer = std::make_unique<LoopbackSmtpServer>(folder);
+        LoopbackSmtpServer::Options options;
+        options.fullRecipients = c.full;
+        options.deferRecipients = c.busy;
+        options.deferRecipientTimes = c.busyTimes;
+        startServer(options);
+        makeRealEngine();
+        ASSERT_TRUE(runAndWait([this] { engine->AddMessage(clsMail::CautionEnter, 3, 0, {}); }));
+        for (int tick = 1; tick <= 17; ++tick)
+            ASSERT_TRUE(tickAndWait());
+        ASSERT_TRUE(runAndWait([this] { engine->AddMessage(clsMail::AlarmEnter, 1, 3, {}); }));
+        const auto waiting = [this] {
+            return cell("SELECT COUNT(*) FROM t_email WHERE wassent = 0 AND count = 0").toInt();
+        };
+        for (int tick = 0; tick < 100 && waiting() > 0; ++tick)
+            ASSERT_TRUE(tickAndWait());
+        ASSERT_EQ(waiting(), 0);
+
+        const bool fullTakes = !c.full.contains("full@x.com");
+        EXPECT_EQ(receipts("a@x.com"), 2) << "the Caution and the Alarm";
+        EXPECT_EQ(receipts("web@x.com"), 2);
+        EXPECT_EQ(receipts("full@x.com"), fullTakes ? 2 : 0);
+        constexpr int kMessages = 4;
+        EXPECT_EQ(receipts("station@x.com"), c.ownCopies ? kMessages : 0);
+        for (RecordSet rs = db().SQLSelect("SELECT recipient, subject, generated, sent, wassent, count, "
+                                           "servermessage FROM t_email ORDER BY email_id");
+             !rs.AfterLastRow(); rs.MoveNext()) {
+            const QString recipient = rs.StringValue(1);
+            SCOPED_TRACE(recipient.toStdString() + " " + rs.StringValue(2).toStdString());
+            if ((recipient == "full@x.com" && !fullTakes) || (recipient == "station@x.com" && !c.ownCopies)) {
+                EXPECT_EQ(rs.IntegerValue(6), 5);
+                EXPECT_TRUE(rs.StringValue(7).startsWith("EMail not sent.  Old message time limit was "))
+                    << rs.StringValue(7).toStdString();
+                continue;
+            }
+            ASSERT_EQ(rs.IntegerValue(5), 1);
+            if (recipient == "full@x.com" || recipient == "station@x.com")
+                continue;
+            const qint64 delay =
+                SqlDateText::Parse(rs.StringValue(3)).secsTo(SqlDateText::Parse(rs.StringValue(4)));
+            EXPECT_LE(delay, clsMail::kTimerPeriodMs / 1000);
+        }
         engine.reset();
     }
 }

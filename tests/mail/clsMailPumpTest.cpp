@@ -617,6 +617,188 @@ TEST_F(MailPumpTest, ServerClosingAtTheAddressOfATryAgainHoldsTheQueue) {
     EXPECT_EQ(client->messages.last().bcc(), QStringList{"b@x.com"});
 }
 
+// The station's own address answers "try again later" (its mailbox gets a copy of every
+// message, so it filling up is ordinary) while the server takes the message for others. That
+// is its own deferral: neither a try again that carries its copy, nor a later first try whose
+// every address is put off, the station's own among them, holds anyone else's message.
+TEST_F(MailPumpTest, TheStationsOwnAddressAskingToTryLaterHoldsNobodyElse) {
+    const QString ownFull = "4.2.2 <station@x.com>: Mailbox full";
+    const QString full = "4.2.2 <full@x.com>: Mailbox full";
+    const auto putOff = [&](const QStringList& addresses) {
+        for (const QString& address : addresses)
+            busyClient()->reportRecipientRefused(address, 452, address == "station@x.com" ? ownFull : full);
+        busyClient()->reportTemporaryServerError(452, full);
+    };
+    // Someone else's message queued right after goes at once.
+    const auto nextGoesAtOnce = [&](const QString& address) {
+        clock.advance(1);
+        queueRow(address, "other", now());
+        engine->SendNextMessage();
+        ASSERT_NE(busyClient(), nullptr) << "held behind the station's own address";
+        EXPECT_EQ(busyClient()->messages.last().bcc(), QStringList{address});
+        busyClient()->reportRecipientRefused("station@x.com", 452, ownFull);
+        busyClient()->reportMessageTaken();
+        busyClient()->reportSent();
+    };
+    const qint64 alarm = queueRow("a@x.com,full@x.com", "alarm", now());
+    engine->SendNextMessage();
+    ASSERT_NE(busyClient(), nullptr);
+    busyClient()->reportRecipientRefused("station@x.com", 452, ownFull);
+    busyClient()->reportRecipientRefused("full@x.com", 452, full);
+    busyClient()->reportMessageTaken();
+    busyClient()->reportSent();
+    const qint64 again = alarm + 1;
+    ASSERT_EQ(emailCell(again, "recipient").toString(), "full@x.com");
+
+    // The try again carries the station's copy, which had not gone; both are put off.
+    ScriptedClient* client = tickUntilHandedOver(1);
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(client->messages.last().envelopeRecipients(), QStringList({"station@x.com", "full@x.com"}));
+    putOff({"station@x.com", "full@x.com"});
+    EXPECT_EQ(emailCell(again, "count").toInt(), 0);
+    nextGoesAtOnce("b@x.com");
+
+    // A first message to another full mailbox: every address of its envelope is put off.
+    clock.advance(1);
+    const qint64 reminder = queueRow("c@x.com", "reminder", now());
+    engine->SendNextMessage();
+    ASSERT_NE(busyClient(), nullptr);
+    EXPECT_EQ(busyClient()->messages.last().envelopeRecipients(), QStringList({"station@x.com", "c@x.com"}));
+    putOff({"station@x.com", "c@x.com"});
+    EXPECT_EQ(emailCell(reminder, "count").toInt(), 0);
+    nextGoesAtOnce("d@x.com");
+
+    // Both wait on their own schedules, as do the station's copies of the others' messages,
+    // and go once the station's mailbox takes mail again.
+    QStringList handed;
+    for (int n = 0; n < 8; ++n) {
+        if (ScriptedClient* c = tickUntilHandedOver(1)) {
+            handed.append(c->messages.last().textBody());
+            c->reportMessageTaken();
+            c->reportSent();
+        }
+    }
+    handed.sort();
+    EXPECT_EQ(handed, QStringList({"alarm", "other", "other", "reminder"}));
+    EXPECT_EQ(emailCell(again, "wassent").toInt(), 1);
+    EXPECT_EQ(emailCell(reminder, "wassent").toInt(), 1);
+}
+
+// With everyone else served, the station's own copy that was put off goes on alone, on its own
+// schedule, as a copy of that message and no other; once it has gone it never goes again.
+TEST_F(MailPumpTest, TheStationsOwnCopyPutOffGoesOnAloneOnceEveryoneElseHasIt) {
+    const QString busy = "4.2.1 <station@x.com>: Mailbox busy";
+    const qint64 alarm = queueRow("a@x.com,b@x.com", "alarm %E", now());
+    engine->SendNextMessage();
+    ASSERT_NE(busyClient(), nullptr);
+    busyClient()->reportRecipientRefused("station@x.com", 451, busy);
+    busyClient()->reportMessageTaken();
+    busyClient()->reportSent();
+    const qint64 own = alarm + 1;
+    EXPECT_EQ(emailCell(alarm, "wassent").toInt(), 1);
+    EXPECT_EQ(emailCell(alarm, "servermessage").toString(),
+              QString("Asked to try again later, queued again as Record ID %1: station@x.com (451 %2)")
+                  .arg(own)
+                  .arg(busy));
+    EXPECT_EQ(emailCell(own, "recipient").toString(), "station@x.com");
+    EXPECT_EQ(emailCell(own, "count").toInt(), 0);
+
+    // It holds no one: the next message goes at once, and the next tick is its own.
+    clock.advance(1);
+    queueRow("c@x.com", "other", now());
+    engine->SendNextMessage();
+    ASSERT_NE(busyClient(), nullptr);
+    EXPECT_EQ(busyClient()->messages.last().bcc(), QStringList{"c@x.com"});
+    busyClient()->reportSent();
+    std::vector<int> attempts;
+    for (int n = 1; n <= 8; ++n) {
+        tick();
+        ScriptedClient* client = busyClient();
+        if (!client)
+            continue;
+        attempts.push_back(n);
+        EXPECT_EQ(client->messages.last().envelopeRecipients(), QStringList{"station@x.com"});
+        EXPECT_EQ(client->messages.last().textBody(), QString("alarm %1").arg(own));
+        if (n < 3) {
+            client->reportRecipientRefused("station@x.com", 451, busy);
+            client->reportTemporaryServerError(451, busy);
+            // Put off again, it still holds no one.
+            clock.advance(1);
+            queueRow(QString("d%1@x.com").arg(n), "other", now());
+            engine->SendNextMessage();
+            ASSERT_NE(busyClient(), nullptr) << n;
+            busyClient()->reportSent();
+        } else {
+            client->reportMessageTaken();
+            client->reportSent();
+        }
+    }
+    EXPECT_EQ(attempts, (std::vector<int>{1, 3}));
+    EXPECT_EQ(emailCell(own, "wassent").toInt(), 1);
+
+    // A try again that carried the station's copy: the address it was for takes the message
+    // and the station's copy is put off again, so it goes on alone.
+    const qint64 exit = queueRow("a@x.com,full@x.com", "exit", now());
+    engine->SendNextMessage();
+    ASSERT_NE(busyClient(), nullptr);
+    busyClient()->reportRecipientRefused("station@x.com", 451, busy);
+    busyClient()->reportRecipientRefused("full@x.com", 452, "4.2.2 Mailbox full");
+    busyClient()->reportMessageTaken();
+    busyClient()->reportSent();
+    ScriptedClient* client = tickUntilHandedOver(1);
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(client->messages.last().envelopeRecipients(), QStringList({"station@x.com", "full@x.com"}));
+    client->reportRecipientRefused("station@x.com", 451, busy);
+    client->reportMessageTaken();
+    client->reportSent();
+    const qint64 ownExit = exit + 2;
+    EXPECT_EQ(emailCell(ownExit, "recipient").toString(), "station@x.com");
+    client = tickUntilHandedOver(2);
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(client->messages.last().envelopeRecipients(), QStringList{"station@x.com"});
+    EXPECT_EQ(client->messages.last().textBody(), "exit");
+    client->reportMessageTaken();
+    client->reportSent();
+    EXPECT_EQ(cell("SELECT COUNT(*) FROM t_email WHERE wassent = 0").toInt(), 0);
+    EXPECT_EQ(tickUntilHandedOver(2 * clsMail::kRetryTickLimit), nullptr);
+}
+
+// A share moved out of a row for an address that waits behind an earlier message to it has
+// waited for that address: it goes after a first message of someone else, however queued.
+TEST_F(MailPumpTest, AShareThatWaitedGoesAfterAnotherPersonsFirstMessage) {
+    const QString full = "4.2.2 <full@x.com>: Mailbox full";
+    queueRow("a@x.com,full@x.com", "alarm", now());
+    engine->SendNextMessage();
+    ASSERT_NE(busyClient(), nullptr);
+    busyClient()->reportRecipientRefused("full@x.com", 452, full);
+    busyClient()->reportMessageTaken();
+    busyClient()->reportSent();
+    clock.advance(1);
+    const qint64 exit = queueRow("a@x.com,full@x.com", "exit", now());
+    engine->SendNextMessage();
+    ASSERT_NE(busyClient(), nullptr);
+    busyClient()->reportSent();
+    ASSERT_EQ(emailCell(exit + 1, "recipient").toString(), "full@x.com");
+
+    // full@ takes its first message; its share of the exit may go now, but a message to
+    // web@ queued meanwhile goes first.
+    ScriptedClient* client = tickUntilHandedOver(1);
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(client->messages.last().textBody(), "alarm");
+    client->reportMessageTaken();
+    client->reportSent();
+    clock.advance(1);
+    queueRow("web@x.com", "web", now());
+    QStringList handed;
+    for (int n = 0; n < 3; ++n) {
+        if (ScriptedClient* c = tickUntilHandedOver(1)) {
+            handed.append(c->messages.last().textBody() + " to " + c->messages.last().bcc().join(","));
+            c->reportSent();
+        }
+    }
+    EXPECT_EQ(handed, QStringList({"web to web@x.com", "exit to full@x.com"}));
+}
+
 // A row sent after "try again later" replies shows no failure: the attempts are in the log.
 TEST_F(MailPumpTest, RowSentAfterTryLaterRepliesShowsNoFailure) {
     const qint64 id = queueRow("a@x.com", "b", now());
