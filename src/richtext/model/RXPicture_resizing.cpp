@@ -230,9 +230,12 @@ void RXPicture::checkDimensions(qint64& width, qint64& height, qint64 maxWidth, 
 
 void RXPicture::setPictureSize(qint64 width, qint64 height) {
     // Compared and kept in points, so that a size set at any zoom is the same size at all.
+    // The saved forms hold the size shown: a copy taken before the background refresh writes
+    // the new one.
     if (width == currentWidth && height == currentHeight) {
         resetScaled();
         adjustDisplay(&originalPicture);
+        markForUpdate();
         return;
     }
     const double s = control().getDisplayScale();
@@ -243,6 +246,7 @@ void RXPicture::setPictureSize(qint64 width, qint64 height) {
     redrawScaled(display, scaledPicture);
     if (width > 0 && height > 0)
         slope = double(height) / double(width);
+    markForUpdate();
 }
 
 void RXPicture::resetSize() {
