@@ -11,9 +11,10 @@ namespace {
 
 constexpr qint64 kLargestDeclaredSide = 32767;
 
+// A frame within these sides is the picture made, however large: one beyond what a picture may
+// take is refused for that, never read as no frame and the data shown at its own size.
 bool declaredSizeApplies(qint64 width, qint64 height) {
-    return width >= 1 && width <= kLargestDeclaredSide && height >= 1 && height <= kLargestDeclaredSide &&
-           PictureReader::fitsLimit(QSize(int(width), int(height)));
+    return width >= 1 && width <= kLargestDeclaredSide && height >= 1 && height <= kLargestDeclaredSide;
 }
 
 } // namespace

@@ -6,6 +6,9 @@
 #include "richtext/control/DragItem.h"
 #include "support/LimitedChild.h"
 
+#include "richtext/rtf/PictureFixtures.h"
+#include "richtext/rtf/RTFUtilities.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QMimeData>
@@ -29,6 +32,7 @@ constexpr rlim_t kControlHangSeconds = 60;
 class RichTextPictureOutOfMemory : public EditingFixture {
 public:
     using ControlFixture::control;
+    using ControlFixture::doc;
     using EditingFixture::at;
     using EditingFixture::filledPicture;
     // The RTF the control writes for "a", a small picture, "b", a 4096 × 4096 picture, "c";
@@ -209,4 +213,57 @@ TEST_F(RichTextPictureOutOfMemory, DISABLED_ShortOfMemory) {
         fprintf(stderr, "%s: %s\n", c.name, error.what());
     }
     _exit(held ? LimitedChild::kCaseHeld : 1);
+}
+
+// A bitmap whose frame is beyond what one picture may take (128 MB) is refused with its
+// reason by every way RTF comes in, as a PNG of that size is, never shown at its own size.
+TEST_F(RichTextPictureOutOfMemory, AFrameBeyondWhatOnePictureMayTakeIsRefusedAsAPngIs) {
+    control->setAllowPictures(true);
+    openWith({});
+    const QByteArray bitmap = RTFUtilities::binaryToHex(PictureFixtures::dib(PictureFixtures::twoByOne()));
+    QImage large(9000, 4000, QImage::Format_Mono);
+    large.fill(0);
+    const QByteArray png = RTFUtilities::binaryToHex(PictureFixtures::encoded(large, "PNG"));
+    const std::pair<QByteArray, QString> groups[] = {
+        {"{\\pict\\dibitmap0\\picw9000\\pich4000 " + bitmap + "}", QStringLiteral("9000 × 4000")},
+        {"{\\pict\\dibitmap0\\picw4097\\pich8192 " + bitmap + "}", QStringLiteral("4097 × 8192")},
+        {"{\\pict\\dibitmap0\\picw32767\\pich32767 " + bitmap + "}", QStringLiteral("32767 × 32767")},
+        {"{\\pict\\pngblip " + png + "}", QStringLiteral("9000 × 4000")},
+    };
+    struct Way {
+        const char* name;
+        std::function<bool(RichTextPictureOutOfMemory&, const QByteArray&)> read;
+        QString letters;
+    };
+    const Way ways[] = {
+        {"loaded", [](RichTextPictureOutOfMemory& t, const QByteArray& rtf) { return t.control->setRTF(rtf); },
+         QStringLiteral("ab")},
+        {"pasted", [](RichTextPictureOutOfMemory& t, const QByteArray& rtf) { return t.control->insertRTF(rtf); },
+         QStringLiteral("xaby")},
+        {"dropped",
+         [](RichTextPictureOutOfMemory& t, const QByteArray& rtf) {
+             QMimeData data;
+             data.setData(DragItem::kRtfMime, rtf);
+             return t.control->handleDrop(data, nullptr, t.at(0, 1));
+         },
+         QStringLiteral("xaby")},
+        {"pasted with undo",
+         [](RichTextPictureOutOfMemory& t, const QByteArray& rtf) {
+             t.control->InsertRTFWithUndo(rtf);
+             return t.doc().getPictureRefusal().isEmpty();
+         },
+         QStringLiteral("xaby")},
+    };
+    for (const auto& [group, size] : groups)
+        for (const Way& way : ways) {
+            SCOPED_TRACE(std::string(way.name) + " " + size.toStdString());
+            control->setText(QStringLiteral("xy"));
+            control->setInsertionPoint(qint64(0), qint64(1), false);
+            EXPECT_FALSE(way.read(*this, "{\\rtf1 a" + group + "b}"));
+            EXPECT_EQ(letters(), way.letters);
+            EXPECT_TRUE(picturesOf(0).empty());
+            EXPECT_EQ(doc().getPictureRefusal(),
+                      QStringLiteral("A picture of %1 pixels was refused: one picture may take 128 MB of memory at most")
+                          .arg(size));
+        }
 }
