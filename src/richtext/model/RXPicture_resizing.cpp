@@ -2,6 +2,7 @@
 #include "richtext/model/RXPicture.h"
 
 #include "core/RuntimeException.h"
+#include "platform/PictureReader.h"
 #include "platform/paint/SystemColors.h"
 #include "richtext/model/GraphicsStuff.h"
 #include "richtext/model/IRichTextControl.h"
@@ -27,9 +28,7 @@ qint64 truncResize64(double value) {
 void redrawScaled(const QImage& display, QImage& scaled) {
     if (scaled.isNull())
         return;
-    QPainter g(&scaled);
-    g.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    g.drawImage(QRect(0, 0, scaled.width(), scaled.height()), display);
+    PictureReader::drawInto(scaled, scaled.rect(), display);
 }
 
 } // namespace

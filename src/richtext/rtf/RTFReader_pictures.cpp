@@ -95,9 +95,7 @@ QImage RTFReader::openPicture(const QByteArray& data) const {
     QImage fitted(int(picw), int(pich), QImage::Format_RGB32);
     PictureMemoryError::raiseIfNull(fitted, QSize(int(picw), int(pich)));
     fitted.fill(Qt::white);
-    QPainter painter(&fitted);
-    painter.drawImage(0, 0, picture);
-    painter.end();
+    PictureReader::drawInto(fitted, QRect(QPoint(0, 0), picture.size()), picture);
     return fitted;
 }
 

@@ -12,9 +12,11 @@
 #include <QBuffer>
 #include <QFile>
 #include <QMimeData>
+#include <QThreadPool>
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -266,4 +268,104 @@ TEST_F(RichTextPictureOutOfMemory, AFrameBeyondWhatOnePictureMayTakeIsRefusedAsA
                       QStringLiteral("A picture of %1 pixels was refused: one picture may take 128 MB of memory at most")
                           .arg(size));
         }
+}
+
+namespace {
+
+constexpr char kNoThreadCase[] = "FULGARA_CONTROL_NO_THREAD_CASE";
+
+// Room for reading two 4096 × 4096 pictures whole, from the control's own XML (their pixel
+// text and the tree read from it) or RTF; processor seconds against a hang only.
+constexpr long kControlRoomForTwo = 1200;
+constexpr rlim_t kNoThreadHangSeconds = 20;
+
+// The control's own XML or RTF of "a", two 4096 × 4096 pictures, "b".
+QByteArray twoLargePictures(RichTextPictureOutOfMemory& t, bool xml) {
+    t.control->insertText(QStringLiteral("a"));
+    t.control->insertPicture(RichTextPictureOutOfMemory::filledPicture(4096, 4096, qRgb(0, 0, 255)));
+    t.control->insertPicture(RichTextPictureOutOfMemory::filledPicture(4096, 4096, qRgb(0, 255, 0)));
+    t.control->insertText(QStringLiteral("b"));
+    const QByteArray written = xml ? t.doc().getXML().toUtf8() : t.doc().getRTF();
+    t.control->setText(QString());
+    return written;
+}
+
+const std::vector<ShortOfMemory>& noThreadCases() {
+    static const std::vector<ShortOfMemory> cases = {
+        {"the control's own XML loaded", [](RichTextPictureOutOfMemory& t) { return twoLargePictures(t, true); },
+         [](RichTextPictureOutOfMemory& t, const QByteArray& xml) {
+             return t.control->setXML(QString::fromUtf8(xml));
+         },
+         QStringLiteral("ab"), 2},
+        {"the control's own XML pasted", [](RichTextPictureOutOfMemory& t) { return twoLargePictures(t, true); },
+         [](RichTextPictureOutOfMemory& t, const QByteArray& xml) {
+             return t.control->insertXML(QString::fromUtf8(xml));
+         },
+         QStringLiteral("xaby"), 2},
+        {"the control's own RTF loaded", [](RichTextPictureOutOfMemory& t) { return twoLargePictures(t, false); },
+         [](RichTextPictureOutOfMemory& t, const QByteArray& rtf) { return t.control->setRTF(rtf); },
+         QStringLiteral("ab"), 2},
+        {"the control's own RTF pasted", [](RichTextPictureOutOfMemory& t) { return twoLargePictures(t, false); },
+         [](RichTextPictureOutOfMemory& t, const QByteArray& rtf) { return t.control->insertRTF(rtf); },
+         QStringLiteral("xaby"), 2},
+        {"a picture with transparency inserted",
+         [](RichTextPictureOutOfMemory& t) {
+             t.heldPicture = QImage(4096, 4096, QImage::Format_ARGB32);
+             t.heldPicture.fill(qRgba(0, 0, 255, 128));
+             return QByteArray();
+         },
+         [](RichTextPictureOutOfMemory& t, const QByteArray&) { return t.control->insertPicture(t.heldPicture); },
+         QStringLiteral("xy"), 1},
+    };
+    return cases;
+}
+
+} // namespace
+
+// Pictures read when no thread can be started, as when the address space is used up: the
+// load or paste ends with the pictures. Qt's painting hands large fills to a thread pool and
+// waits for it, which never ended when the pool could not start its thread.
+TEST_F(RichTextPictureOutOfMemory, ALoadOrPasteEndsWhenNoThreadCanStart) {
+    if (!LimitedChild::kLimitsApply)
+        GTEST_SKIP() << "address-space limits do not apply under the sanitizers";
+    for (size_t i = 0; i < noThreadCases().size(); ++i)
+        EXPECT_TRUE(LimitedChild::runCase(QStringLiteral("RichTextPictureOutOfMemory.DISABLED_NoThread"),
+                                          {{QString::fromLatin1(kNoThreadCase), QString::number(i)}}))
+            << noThreadCases()[i].name;
+}
+
+// The child's side of the test above.
+TEST_F(RichTextPictureOutOfMemory, DISABLED_NoThread) {
+    const size_t index = qEnvironmentVariable(kNoThreadCase).toULong();
+    if (index >= noThreadCases().size())
+        _exit(2);
+    const ShortOfMemory& c = noThreadCases()[index];
+    control->setAllowPictures(true);
+    openWith({});
+    const QByteArray input = c.prepare(*this);
+    control->setText(QStringLiteral("xy"));
+    control->setInsertionPoint(qint64(0), qint64(1), false);
+    // The pool's threads end, and a new thread's stack is larger than the room left: none
+    // can start under the limit.
+    if (!QThreadPool::globalInstance()->waitForDone())
+        _exit(2);
+    pthread_attr_t threads;
+    if (pthread_attr_init(&threads) != 0 ||
+        pthread_attr_setstacksize(&threads, size_t(kControlRoomForTwo + 512) * 1024 * 1024) != 0 ||
+        pthread_setattr_default_np(&threads) != 0)
+        _exit(2);
+    if (!LimitedChild::limitThisProcess(kControlRoomForTwo, kNoThreadHangSeconds))
+        _exit(2);
+    bool held = false;
+    try {
+        const bool answer = c.ask(*this, input);
+        const QString refusal = doc().getPictureRefusal();
+        held = answer && refusal.isEmpty() && letters() == c.letters && picturesOf(0).size() == c.pictures;
+        if (!held)
+            fprintf(stderr, "%s: answer %d, \"%s\", %zu pictures, refusal \"%s\"\n", c.name, int(answer),
+                    qPrintable(letters()), picturesOf(0).size(), qPrintable(refusal));
+    } catch (const std::exception& error) {
+        fprintf(stderr, "%s: %s\n", c.name, error.what());
+    }
+    _exit(held ? LimitedChild::kCaseHeld : 1);
 }
