@@ -369,3 +369,91 @@ TEST_F(RichTextPictureOutOfMemory, DISABLED_NoThread) {
     }
     _exit(held ? LimitedChild::kCaseHeld : 1);
 }
+
+namespace {
+
+constexpr char kMoveCase[] = "FULGARA_CONTROL_MOVE_CASE";
+constexpr rlim_t kMoveHangSeconds = 20;
+
+// A move of the control's own 4096 × 4096 picture under a limit of address space.
+struct ShortMove {
+    const char* name;
+    long megabytes;
+    // The picture's place after "ab|" and the target, in the one paragraph "ab" + picture + "cd".
+    bool byPictureDrag;
+    qint64 target;
+};
+
+const std::vector<ShortMove>& shortMoves() {
+    static const std::vector<ShortMove> moves = {
+        {"picture dragged back, 48 MB of room", 48, true, 0},
+        {"picture dragged on, 48 MB of room", 48, true, 5},
+        {"selection dragged back, 48 MB of room", 48, false, 0},
+        {"selection dragged on, 48 MB of room", 48, false, 5},
+        {"picture dragged back, 150 MB of room", 150, true, 0},
+        {"picture dragged on, 150 MB of room", 150, true, 5},
+        {"selection dragged back, 150 MB of room", 150, false, 0},
+        {"selection dragged on, 150 MB of room", 150, false, 5},
+        {"picture dragged back, 400 MB of room", 400, true, 0},
+        {"selection dragged on, 400 MB of room", 400, false, 5},
+    };
+    return moves;
+}
+
+} // namespace
+
+// Moving the control's own picture when memory runs short is refused as a paste is: the
+// drop answers false, the document says why and keeps the picture where it was; a move that
+// found the memory holds the picture at its target. Nothing escapes.
+TEST_F(RichTextPictureOutOfMemory, AMoveShortOfMemoryIsRefusedWithItsReason) {
+    if (!LimitedChild::kLimitsApply)
+        GTEST_SKIP() << "address-space limits do not apply under the sanitizers";
+    for (size_t i = 0; i < shortMoves().size(); ++i)
+        EXPECT_TRUE(LimitedChild::runCase(QStringLiteral("RichTextPictureOutOfMemory.DISABLED_ShortMove"),
+                                          {{QString::fromLatin1(kMoveCase), QString::number(i)}}))
+            << shortMoves()[i].name;
+}
+
+// The child's side of the test above.
+TEST_F(RichTextPictureOutOfMemory, DISABLED_ShortMove) {
+    const size_t index = qEnvironmentVariable(kMoveCase).toULong();
+    if (index >= shortMoves().size())
+        _exit(2);
+    const ShortMove& m = shortMoves()[index];
+    control->setAllowPictures(true);
+    control->setDragAndDrop(true);
+    openWith({QStringLiteral("abcd")});
+    control->setInsertionPoint(qint64(0), qint64(2), false);
+    control->insertPicture(filledPicture(4096, 4096, qRgb(0, 0, 255)));
+    if (picturesOf(0).size() != 1)
+        _exit(3);
+    const auto pictureAt = [this]() -> qint64 {
+        const auto paragraph = doc().getParagraph(0);
+        return paragraph->findOffsetOfPicture(picturesOf(0).at(0).get());
+    };
+    QMimeData data;
+    if (m.byPictureDrag) {
+        doc().setResizePicture(picturesOf(0).at(0), doc().getParagraph(0));
+        data.setData(DragItem::kSourceMime, QStringLiteral("%1/0/3").arg(control->getDragSourceNumber()).toLatin1());
+    } else {
+        control->selectSegment(0, 2, 0, 3);
+        data.setData(DragItem::kSourceMime, QByteArray::number(control->getDragSourceNumber()));
+    }
+    if (!LimitedChild::limitThisProcess(m.megabytes, kMoveHangSeconds))
+        _exit(2);
+    bool held = false;
+    try {
+        const bool answer = control->handleDrop(data, control, at(0, m.target));
+        const QString refusal = doc().getPictureRefusal();
+        const bool moved = picturesOf(0).size() == 1 && pictureAt() == (m.target == 0 ? 1 : 5) && letters() == QStringLiteral("abcd");
+        const bool kept = picturesOf(0).size() == 1 && pictureAt() == 3 && letters() == QStringLiteral("abcd");
+        held = answer ? moved && refusal.isEmpty() : kept && refusal.contains(QStringLiteral("not enough memory"));
+        if (!held)
+            fprintf(stderr, "%s: answer %d, \"%s\", %zu pictures, picture at %lld, refusal \"%s\"\n", m.name,
+                    int(answer), qPrintable(letters()), picturesOf(0).size(),
+                    picturesOf(0).empty() ? -1LL : pictureAt(), qPrintable(refusal));
+    } catch (const std::exception& error) {
+        fprintf(stderr, "%s: %s\n", m.name, error.what());
+    }
+    _exit(held ? LimitedChild::kCaseHeld : 1);
+}
