@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <utility>
 
@@ -57,8 +58,9 @@ inline bool runCase(const QString& test, const QList<std::pair<QString, QString>
 }
 
 // Limits this process: its address space to what it holds now and `megabytes` more, its
-// processor time to what it has used and `seconds` more (a hang guard, scaled by the time
-// room: ten times the case's idle time or more).
+// processor time to what it has used and `seconds` more, and its time on the clock to ten
+// times that, which a loaded machine stretches further (hang guards, scaled by the time
+// room: ten times the case's idle time or more; a wait that never ends uses no processor).
 inline bool limitThisProcess(long megabytes, rlim_t seconds) {
     const rlim_t space = rlim_t(statusKilobytes("VmSize:") + megabytes * 1024) * 1024;
     const rlimit limited{space, space};
@@ -67,6 +69,7 @@ inline bool limitThisProcess(long megabytes, rlim_t seconds) {
     const rlim_t until =
         rlim_t(used.ru_utime.tv_sec + used.ru_stime.tv_sec + 1) + rlim_t(TimeRoom::seconds(qint64(seconds)));
     const rlimit processor{until, until};
+    alarm(unsigned(TimeRoom::seconds(qint64(seconds) * 10)));
     return megabytes > 0 && setrlimit(RLIMIT_AS, &limited) == 0 && setrlimit(RLIMIT_CPU, &processor) == 0;
 }
 

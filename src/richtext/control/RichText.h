@@ -669,10 +669,12 @@ public:
     std::unique_ptr<DragItem> handleContentDrag(int x, int y, bool test);
     std::unique_ptr<DragItem> handlePictureDrag(int x, int y, bool test = false);
     // Moves the selected range to the target. A target inside the range, after its start
-    // and up to its end, moves nothing and keeps the selection.
-    void handleMoveContent(const RXInsertionOffset& sourceStart, const RXInsertionOffset& sourceEnd,
+    // and up to its end, moves nothing and keeps the selection. A move whose copy could not
+    // be made whole for want of memory is refused as a paste is: false, the document's
+    // picture refusal says why, and the content stays where it was.
+    bool handleMoveContent(const RXInsertionOffset& sourceStart, const RXInsertionOffset& sourceEnd,
                            RXInsertionOffset target);
-    void handleMovePicture(const RXInsertionOffset& pictureEnd, const RXInsertionOffset& target);
+    bool handleMovePicture(const RXInsertionOffset& pictureEnd, const RXInsertionOffset& target);
     // A picture file whatever its name, else a .txt or .rtf file, at the target; false,
     // with nothing changed, for anything else, a file that cannot be read or one over
     // kMaxDroppedFileBytes.
@@ -934,9 +936,10 @@ private:
     static qint64 nextDragSourceNumber();
     // The drag rectangle: the selection's, moved by the pointer's travel since the press.
     QRect dragRectangle(int x, int y);
-    void handleMoveContentDown(const QString& xml, const RXInsertionOffset& sourceStart,
+    bool handleMoveContentDown(const QString& xml, const RXInsertionOffset& sourceStart,
                                const RXInsertionOffset& sourceEnd, RXInsertionOffset target);
-    void handleMoveContentUp(const QString& xml, const RXInsertionOffset& target);
+    bool handleMoveContentUp(const QString& xml, const RXInsertionOffset& sourceStart,
+                             const RXInsertionOffset& sourceEnd, const RXInsertionOffset& target);
     bool acceptsDrop(const QMimeData& data) const;
     const qint64 dragSourceNumber = nextDragSourceNumber();
     QStringList dropTypes;

@@ -144,7 +144,7 @@ std::unique_ptr<DragItem> RichText::handlePictureDrag(int x, int y, bool test) {
     return item;
 }
 
-void RichText::handleMoveContent(const RXInsertionOffset& sourceStart, const RXInsertionOffset& sourceEnd,
+bool RichText::handleMoveContent(const RXInsertionOffset& sourceStart, const RXInsertionOffset& sourceEnd,
                                  RXInsertionOffset target) {
     RXDocument* document = checked(doc.get(), "document");
     // A point right of a paragraph's last line hits the place just after its end; the
@@ -153,37 +153,63 @@ void RichText::handleMoveContent(const RXInsertionOffset& sourceStart, const RXI
         target.offset = std::min(target.offset, paragraph->getLength());
     // Deleting the range first would leave such a target pointing past what is left.
     if (target.operator_compare(&sourceStart) > 0 && target.operator_compare(&sourceEnd) <= 0)
-        return;
+        return true;
     document->markDirtySelectedParagraphs();
-    const QString xml = document->getXML(&sourceStart, &sourceEnd);
-    if (target.operator_compare(&sourceEnd) > 0)
-        handleMoveContentDown(xml, sourceStart, sourceEnd, target);
-    else
-        handleMoveContentUp(xml, target);
+    document->setPictureRefusal(QString());
+    bool moved = false;
+    try {
+        const QString xml = document->getXML(&sourceStart, &sourceEnd);
+        // The content goes in before its source goes, its pictures counted once: a copy
+        // that could not be made whole is taken out again and the source stays.
+        qint64 movedPixels = 0;
+        const RXSegment content = document->getSegment(&sourceStart, &sourceEnd);
+        for (qint64 i = 0; i < content.getNumberOfParagraphs(); ++i)
+            movedPixels += checked(content.getParagraph(i).get(), "paragraph")->getPicturePixels();
+        const RXPictureBudget::Leaving leaving(movedPixels);
+        document->deselectAll();
+        document->setResizePicture();
+        moved = target.operator_compare(&sourceEnd) > 0 ? handleMoveContentDown(xml, sourceStart, sourceEnd, target)
+                                                        : handleMoveContentUp(xml, sourceStart, sourceEnd, target);
+    } catch (const std::bad_alloc& error) {
+        // Refused as a paste short of memory is: the drop says why and nothing escapes.
+        const auto* notMade = dynamic_cast<const PictureMemoryError*>(&error);
+        document->setPictureRefusal(notMade ? notMade->message() : PictureMemoryError::describe(QSize()));
+    }
     update(true, true);
+    return moved;
 }
 
-void RichText::handleMoveContentUp(const QString& xml, const RXInsertionOffset& target) {
+bool RichText::handleMoveContentUp(const QString& xml, const RXInsertionOffset& sourceStart,
+                                   const RXInsertionOffset& sourceEnd, const RXInsertionOffset& target) {
     RXDocument* document = checked(doc.get(), "document");
-    document->deleteSelected();
     setInsertionPoint(&target, false);
-    insertXML(xml);
+    document->insertXml(xml, false, false);
+    document->compose();
     RXInsertionOffset start = target.clone();
     RXInsertionOffset end = document->getInsertionOffset();
+    if (!document->getPictureRefusal().isEmpty()) {
+        document->deleteSegment(&start, &end);
+        document->compose();
+        return false;
+    }
+    // The source lies after the target: the copy moved it by the paragraphs it added, and
+    // within the target's paragraph by what the copy's last paragraph holds.
+    const auto shifted = [&](const RXInsertionOffset& place) {
+        if (place.paragraph == target.paragraph)
+            return RXInsertionOffset(document, end.paragraph, end.offset + place.offset - target.offset, place.bias);
+        return RXInsertionOffset(document, place.paragraph + end.paragraph - target.paragraph, place.offset, place.bias);
+    };
+    const RXInsertionOffset movedStart = shifted(sourceStart);
+    const RXInsertionOffset movedEnd = shifted(sourceEnd);
+    document->deleteSegment(&movedStart, &movedEnd);
+    document->compose();
     document->selectSegment(&start, &end);
+    return true;
 }
 
-void RichText::handleMoveContentDown(const QString& xml, const RXInsertionOffset& sourceStart,
+bool RichText::handleMoveContentDown(const QString& xml, const RXInsertionOffset& sourceStart,
                                      const RXInsertionOffset& sourceEnd, RXInsertionOffset target) {
     RXDocument* document = checked(doc.get(), "document");
-    // The content goes in before its source goes: its pictures are counted once.
-    qint64 movedPixels = 0;
-    const RXSegment moved = document->getSegment(&sourceStart, &sourceEnd);
-    for (qint64 i = 0; i < moved.getNumberOfParagraphs(); ++i)
-        movedPixels += checked(moved.getParagraph(i).get(), "paragraph")->getPicturePixels();
-    const RXPictureBudget::Leaving leaving(movedPixels);
-    document->deselectAll();
-    document->setResizePicture();
     const std::shared_ptr<RXParagraph> targetParagraph = target.getParagraph();
     checked(targetParagraph.get(), "paragraph");
     if (target.offset > targetParagraph->getLength())
@@ -195,7 +221,7 @@ void RichText::handleMoveContentDown(const QString& xml, const RXInsertionOffset
     const bool atParagraphStart = target.offset == 0;
     const std::optional<RXInsertionOffset> markerPlace = target.operator_subtract(1);
     if (!markerPlace)
-        return;
+        return false;
     setInsertionPoint(&*markerPlace, false);
     const std::shared_ptr<RXParagraph> markerParagraph = markerPlace->getParagraph();
     auto startMarker = std::make_shared<RXMarker>(this, 1);
@@ -209,7 +235,9 @@ void RichText::handleMoveContentDown(const QString& xml, const RXInsertionOffset
     endMarker->setParagraph(checked(endPlace.getParagraph().get(), "paragraph"));
     document->insertObject(endMarker);
     document->compose();
-    document->deleteSegment(&sourceStart, &sourceEnd);
+    const bool whole = document->getPictureRefusal().isEmpty();
+    if (whole)
+        document->deleteSegment(&sourceStart, &sourceEnd);
     document->compose();
 
     RXParagraph* startParagraph = checked(startMarker->getParagraph(), "paragraph");
@@ -219,17 +247,23 @@ void RichText::handleMoveContentDown(const QString& xml, const RXInsertionOffset
                          : RXInsertionOffset(document, startParagraph->getAbsoluteIndex(),
                                              startMarker->getEndPosition() + 1, false);
     RXInsertionOffset end(document, endParagraph->getAbsoluteIndex(), endMarker->getEndPosition(), false);
+    if (!whole)
+        document->deleteSegment(&start, &end);
     startParagraph->removeMarkers();
     endParagraph->removeMarkers();
     document->compose();
+    if (!whole)
+        return false;
     document->selectSegment(&start, &end);
+    return true;
 }
 
-void RichText::handleMovePicture(const RXInsertionOffset& pictureEnd, const RXInsertionOffset& target) {
+bool RichText::handleMovePicture(const RXInsertionOffset& pictureEnd, const RXInsertionOffset& target) {
     RXDocument* document = checked(doc.get(), "document");
     const std::optional<RXInsertionOffset> afterTarget = target.operator_add(1);
     if (afterTarget && pictureEnd.operator_compare(&*afterTarget) == 0)
-        return;
+        return true;
+    bool moved = true;
     const bool previous = setInhibitUpdates(true);
     if (document->getPictureAtOffset(&pictureEnd)) {
         if (const std::optional<RXInsertionOffset> pictureStart = pictureEnd.operator_subtract(1)) {
@@ -237,13 +271,14 @@ void RichText::handleMovePicture(const RXInsertionOffset& pictureEnd, const RXIn
             RXInsertionOffset start = *pictureStart;
             RXInsertionOffset end = pictureEnd.clone();
             document->selectSegment(&start, &end);
-            handleMoveContent(start, end, target);
+            moved = handleMoveContent(start, end, target);
             document->deselectResizePictures();
             document->deselectAll();
         }
     }
     setInhibitUpdates(previous);
     update(true, true);
+    return moved;
 }
 
 bool RichText::handleFolderDrop(const QString& path, const RXInsertionOffset& target) {
@@ -338,16 +373,14 @@ bool RichText::handleDrop(const QMimeData& data, const QObject* source, const RX
                 const RXInsertionOffset pictureEnd(document, origin->paragraph, origin->offset, false);
                 if (!pictureEnd.getParagraph())
                     return false;
-                handleMovePicture(pictureEnd, target);
-                return true;
+                return handleMovePicture(pictureEnd, target);
             }
             if (!document->isSelected())
                 return false;
             RXInsertionOffset start(document);
             RXInsertionOffset end(document);
             document->getSelectionRange(start, end);
-            handleMoveContent(start, end, target);
-            return true;
+            return handleMoveContent(start, end, target);
         }
     }
     if (data.hasUrls()) {

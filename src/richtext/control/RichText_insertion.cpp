@@ -84,10 +84,7 @@ bool RichText::insertPicture(const QImage& picture, const QString& file) {
         QImage copy(picture.size(), QImage::Format_RGB32);
         PictureMemoryError::raiseIfNull(copy, picture.size());
         copy.fill(Qt::white);
-        {
-            QPainter painter(&copy);
-            painter.drawImage(0, 0, picture);
-        }
+        PictureReader::drawInto(copy, copy.rect(), picture);
         auto item = std::make_shared<RXPicture>(this, copy, true, false);
         item->associatedFolderItem = file;
         document->insertPicture(item);

@@ -97,8 +97,9 @@ bool RXPicture::callSaveRTF(RTFWriter&) {
 QByteArray RXPicture::getPictureRTFData() {
     if (!rtfPictData.isEmpty())
         return rtfPictData;
-    const bool shownResized =
-        !scaledPicture.isNull() && (scaledHeightFactor != 1.0 || scaledWidthFactor != 1.0);
+    // Judged by the shown size, not by a scaled picture: a copy of the item, or one whose
+    // scaled picture is not made yet, is shown at that size all the same.
+    const bool shownResized = scaledHeightFactor != 1.0 || scaledWidthFactor != 1.0;
     if (!shownResized) {
         rtfPictData = RTFUtilities::convertPNG(originalPicture);
         return rtfPictData;

@@ -32,9 +32,7 @@ qint64 truncPicture64(double value) {
 }
 
 void drawStretched(const QImage& source, QImage& target) {
-    QPainter g(&target);
-    g.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    g.drawImage(QRect(0, 0, target.width(), target.height()), source);
+    PictureReader::drawInto(target, target.rect(), source);
 }
 
 thread_local RXPictureBudget* openBudget = nullptr;
@@ -200,8 +198,7 @@ QImage RXPicture::opaqueSource(const QImage& picture) {
     QImage source(picture.size(), QImage::Format_RGB32);
     PictureMemoryError::raiseIfNull(source, picture.size());
     source.fill(Qt::white);
-    QPainter g(&source);
-    g.drawImage(0, 0, picture);
+    PictureReader::drawInto(source, source.rect(), picture);
     return source;
 }
 
@@ -396,9 +393,8 @@ QImage RXPicture::selectImage(const QImage& picture, bool selected) const {
     if (!selected)
         return picture;
     QImage highlighted(picture.size(), QImage::Format_RGB32);
-    QPainter g(&highlighted);
-    g.drawImage(0, 0, picture);
-    g.drawImage(0, 0, getHighlightPicture(picture.width(), picture.height()));
+    PictureReader::drawInto(highlighted, highlighted.rect(), picture);
+    PictureReader::drawInto(highlighted, highlighted.rect(), getHighlightPicture(picture.width(), picture.height()));
     return highlighted;
 }
 

@@ -2,6 +2,7 @@
 #include "richtext/model/RXPicture.h"
 
 #include "core/RuntimeException.h"
+#include "platform/PictureReader.h"
 #include "platform/paint/SystemColors.h"
 #include "richtext/model/GraphicsStuff.h"
 #include "richtext/model/IRichTextControl.h"
@@ -27,9 +28,7 @@ qint64 truncResize64(double value) {
 void redrawScaled(const QImage& display, QImage& scaled) {
     if (scaled.isNull())
         return;
-    QPainter g(&scaled);
-    g.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    g.drawImage(QRect(0, 0, scaled.width(), scaled.height()), display);
+    PictureReader::drawInto(scaled, scaled.rect(), display);
 }
 
 } // namespace
@@ -230,9 +229,12 @@ void RXPicture::checkDimensions(qint64& width, qint64& height, qint64 maxWidth, 
 
 void RXPicture::setPictureSize(qint64 width, qint64 height) {
     // Compared and kept in points, so that a size set at any zoom is the same size at all.
+    // The saved forms hold the size shown: a copy taken before the background refresh writes
+    // the new one.
     if (width == currentWidth && height == currentHeight) {
         resetScaled();
         adjustDisplay(&originalPicture);
+        markForUpdate();
         return;
     }
     const double s = control().getDisplayScale();
@@ -243,6 +245,7 @@ void RXPicture::setPictureSize(qint64 width, qint64 height) {
     redrawScaled(display, scaledPicture);
     if (width > 0 && height > 0)
         slope = double(height) / double(width);
+    markForUpdate();
 }
 
 void RXPicture::resetSize() {

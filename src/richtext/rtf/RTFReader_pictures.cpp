@@ -11,9 +11,10 @@ namespace {
 
 constexpr qint64 kLargestDeclaredSide = 32767;
 
+// A frame within these sides is the picture made, however large: one beyond what a picture may
+// take is refused for that, never read as no frame and the data shown at its own size.
 bool declaredSizeApplies(qint64 width, qint64 height) {
-    return width >= 1 && width <= kLargestDeclaredSide && height >= 1 && height <= kLargestDeclaredSide &&
-           PictureReader::fitsLimit(QSize(int(width), int(height)));
+    return width >= 1 && width <= kLargestDeclaredSide && height >= 1 && height <= kLargestDeclaredSide;
 }
 
 } // namespace
@@ -94,9 +95,7 @@ QImage RTFReader::openPicture(const QByteArray& data) const {
     QImage fitted(int(picw), int(pich), QImage::Format_RGB32);
     PictureMemoryError::raiseIfNull(fitted, QSize(int(picw), int(pich)));
     fitted.fill(Qt::white);
-    QPainter painter(&fitted);
-    painter.drawImage(0, 0, picture);
-    painter.end();
+    PictureReader::drawInto(fitted, QRect(QPoint(0, 0), picture.size()), picture);
     return fitted;
 }
 

@@ -1,5 +1,6 @@
 #include "EditingFixture.h"
 
+#include "richtext/control/DragItem.h"
 #include "richtext/model/RXCustom.h"
 #include "richtext/model/RXStyleRun.h"
 #include "richtext/model/RXTab.h"
@@ -69,6 +70,34 @@ TEST_F(RichTextClipboard, ReadOnlyControlCopiesToo) {
     control->selectSegment(0, 1, 0, 4);
     control->copySelected();
     EXPECT_EQ(clipboardData().text(), QStringLiteral("bcd"));
+}
+
+// A picture resized, as a handle drag ends, and copied at once: the clipboard's RTF, a drag's
+// and the selection's hold the size shown, not the picture's own, before any refresh.
+TEST_F(RichTextClipboard, APictureCopiedRightAfterAResizeGoesAtTheSizeShown) {
+    control->setAllowPictures(true);
+    openWith({QStringLiteral("ab")});
+    control->setInsertionPoint(qint64(0), qint64(1), false);
+    control->insertPicture(filledPicture(120, 90, qRgb(0, 0, 255)));
+    // Its saved forms are made, as the background refresh makes them.
+    picturesOf(0).at(0)->updateData(true);
+    picturesOf(0).at(0)->setPictureSize(77, 58);
+    picturesOf(0).at(0)->callResized();
+    control->selectAll();
+    control->copySelected();
+    const std::unique_ptr<DragItem> drag = control->handleContentDrag(4, 5, true);
+    ASSERT_NE(drag, nullptr);
+    RXInsertionOffset start = at(0, 0);
+    RXInsertionOffset end = at(0, 4);
+    const std::pair<const char*, QByteArray> written[] = {
+        {"copied", clipboardData().data(QStringLiteral("text/rtf"))},
+        {"dragged", drag->rawData(DragItem::kRtfType)},
+        {"the selection's", doc().getRTF(&start, &end)},
+    };
+    for (const auto& [name, rtf] : written) {
+        EXPECT_EQ(rtf.count("\\picw77 \\pich58 "), 1) << name;
+        EXPECT_FALSE(rtf.contains("\\picw120")) << name;
+    }
 }
 
 TEST_F(RichTextClipboard, PictureInResizeModeGoesAsAnImageWithItsXml) {

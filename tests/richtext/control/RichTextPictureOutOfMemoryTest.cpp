@@ -6,12 +6,17 @@
 #include "richtext/control/DragItem.h"
 #include "support/LimitedChild.h"
 
+#include "richtext/rtf/PictureFixtures.h"
+#include "richtext/rtf/RTFUtilities.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QMimeData>
+#include <QThreadPool>
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -29,6 +34,7 @@ constexpr rlim_t kControlHangSeconds = 60;
 class RichTextPictureOutOfMemory : public EditingFixture {
 public:
     using ControlFixture::control;
+    using ControlFixture::doc;
     using EditingFixture::at;
     using EditingFixture::filledPicture;
     // The RTF the control writes for "a", a small picture, "b", a 4096 × 4096 picture, "c";
@@ -207,6 +213,247 @@ TEST_F(RichTextPictureOutOfMemory, DISABLED_ShortOfMemory) {
                     qPrintable(letters()), picturesOf(0).size(), qPrintable(refusal));
     } catch (const std::exception& error) {
         fprintf(stderr, "%s: %s\n", c.name, error.what());
+    }
+    _exit(held ? LimitedChild::kCaseHeld : 1);
+}
+
+// A bitmap whose frame is beyond what one picture may take (128 MB) is refused with its
+// reason by every way RTF comes in, as a PNG of that size is, never shown at its own size.
+TEST_F(RichTextPictureOutOfMemory, AFrameBeyondWhatOnePictureMayTakeIsRefusedAsAPngIs) {
+    control->setAllowPictures(true);
+    openWith({});
+    const QByteArray bitmap = RTFUtilities::binaryToHex(PictureFixtures::dib(PictureFixtures::twoByOne()));
+    QImage large(9000, 4000, QImage::Format_Mono);
+    large.fill(0);
+    const QByteArray png = RTFUtilities::binaryToHex(PictureFixtures::encoded(large, "PNG"));
+    const std::pair<QByteArray, QString> groups[] = {
+        {"{\\pict\\dibitmap0\\picw9000\\pich4000 " + bitmap + "}", QStringLiteral("9000 × 4000")},
+        {"{\\pict\\dibitmap0\\picw4097\\pich8192 " + bitmap + "}", QStringLiteral("4097 × 8192")},
+        {"{\\pict\\dibitmap0\\picw32767\\pich32767 " + bitmap + "}", QStringLiteral("32767 × 32767")},
+        {"{\\pict\\pngblip " + png + "}", QStringLiteral("9000 × 4000")},
+    };
+    struct Way {
+        const char* name;
+        std::function<bool(RichTextPictureOutOfMemory&, const QByteArray&)> read;
+        QString letters;
+    };
+    const Way ways[] = {
+        {"loaded", [](RichTextPictureOutOfMemory& t, const QByteArray& rtf) { return t.control->setRTF(rtf); },
+         QStringLiteral("ab")},
+        {"pasted", [](RichTextPictureOutOfMemory& t, const QByteArray& rtf) { return t.control->insertRTF(rtf); },
+         QStringLiteral("xaby")},
+        {"dropped",
+         [](RichTextPictureOutOfMemory& t, const QByteArray& rtf) {
+             QMimeData data;
+             data.setData(DragItem::kRtfMime, rtf);
+             return t.control->handleDrop(data, nullptr, t.at(0, 1));
+         },
+         QStringLiteral("xaby")},
+        {"pasted with undo",
+         [](RichTextPictureOutOfMemory& t, const QByteArray& rtf) {
+             t.control->InsertRTFWithUndo(rtf);
+             return t.doc().getPictureRefusal().isEmpty();
+         },
+         QStringLiteral("xaby")},
+    };
+    for (const auto& [group, size] : groups)
+        for (const Way& way : ways) {
+            SCOPED_TRACE(std::string(way.name) + " " + size.toStdString());
+            control->setText(QStringLiteral("xy"));
+            control->setInsertionPoint(qint64(0), qint64(1), false);
+            EXPECT_FALSE(way.read(*this, "{\\rtf1 a" + group + "b}"));
+            EXPECT_EQ(letters(), way.letters);
+            EXPECT_TRUE(picturesOf(0).empty());
+            EXPECT_EQ(doc().getPictureRefusal(),
+                      QStringLiteral("A picture of %1 pixels was refused: one picture may take 128 MB of memory at most")
+                          .arg(size));
+        }
+}
+
+namespace {
+
+constexpr char kNoThreadCase[] = "FULGARA_CONTROL_NO_THREAD_CASE";
+
+// Room for reading two 4096 × 4096 pictures whole, from the control's own XML (their pixel
+// text and the tree read from it) or RTF; processor seconds against a hang only.
+constexpr long kControlRoomForTwo = 1200;
+constexpr rlim_t kNoThreadHangSeconds = 20;
+
+// The control's own XML or RTF of "a", two 4096 × 4096 pictures, "b".
+QByteArray twoLargePictures(RichTextPictureOutOfMemory& t, bool xml) {
+    t.control->insertText(QStringLiteral("a"));
+    t.control->insertPicture(RichTextPictureOutOfMemory::filledPicture(4096, 4096, qRgb(0, 0, 255)));
+    t.control->insertPicture(RichTextPictureOutOfMemory::filledPicture(4096, 4096, qRgb(0, 255, 0)));
+    t.control->insertText(QStringLiteral("b"));
+    const QByteArray written = xml ? t.doc().getXML().toUtf8() : t.doc().getRTF();
+    t.control->setText(QString());
+    return written;
+}
+
+const std::vector<ShortOfMemory>& noThreadCases() {
+    static const std::vector<ShortOfMemory> cases = {
+        {"the control's own XML loaded", [](RichTextPictureOutOfMemory& t) { return twoLargePictures(t, true); },
+         [](RichTextPictureOutOfMemory& t, const QByteArray& xml) {
+             return t.control->setXML(QString::fromUtf8(xml));
+         },
+         QStringLiteral("ab"), 2},
+        {"the control's own XML pasted", [](RichTextPictureOutOfMemory& t) { return twoLargePictures(t, true); },
+         [](RichTextPictureOutOfMemory& t, const QByteArray& xml) {
+             return t.control->insertXML(QString::fromUtf8(xml));
+         },
+         QStringLiteral("xaby"), 2},
+        {"the control's own RTF loaded", [](RichTextPictureOutOfMemory& t) { return twoLargePictures(t, false); },
+         [](RichTextPictureOutOfMemory& t, const QByteArray& rtf) { return t.control->setRTF(rtf); },
+         QStringLiteral("ab"), 2},
+        {"the control's own RTF pasted", [](RichTextPictureOutOfMemory& t) { return twoLargePictures(t, false); },
+         [](RichTextPictureOutOfMemory& t, const QByteArray& rtf) { return t.control->insertRTF(rtf); },
+         QStringLiteral("xaby"), 2},
+        {"a picture with transparency inserted",
+         [](RichTextPictureOutOfMemory& t) {
+             t.heldPicture = QImage(4096, 4096, QImage::Format_ARGB32);
+             t.heldPicture.fill(qRgba(0, 0, 255, 128));
+             return QByteArray();
+         },
+         [](RichTextPictureOutOfMemory& t, const QByteArray&) { return t.control->insertPicture(t.heldPicture); },
+         QStringLiteral("xy"), 1},
+    };
+    return cases;
+}
+
+} // namespace
+
+// Pictures read when no thread can be started, as when the address space is used up: the
+// load or paste ends with the pictures. Qt's painting hands large fills to a thread pool and
+// waits for it, which never ended when the pool could not start its thread.
+TEST_F(RichTextPictureOutOfMemory, ALoadOrPasteEndsWhenNoThreadCanStart) {
+    if (!LimitedChild::kLimitsApply)
+        GTEST_SKIP() << "address-space limits do not apply under the sanitizers";
+    for (size_t i = 0; i < noThreadCases().size(); ++i)
+        EXPECT_TRUE(LimitedChild::runCase(QStringLiteral("RichTextPictureOutOfMemory.DISABLED_NoThread"),
+                                          {{QString::fromLatin1(kNoThreadCase), QString::number(i)}}))
+            << noThreadCases()[i].name;
+}
+
+// The child's side of the test above.
+TEST_F(RichTextPictureOutOfMemory, DISABLED_NoThread) {
+    const size_t index = qEnvironmentVariable(kNoThreadCase).toULong();
+    if (index >= noThreadCases().size())
+        _exit(2);
+    const ShortOfMemory& c = noThreadCases()[index];
+    control->setAllowPictures(true);
+    openWith({});
+    const QByteArray input = c.prepare(*this);
+    control->setText(QStringLiteral("xy"));
+    control->setInsertionPoint(qint64(0), qint64(1), false);
+    // The pool's threads end, and a new thread's stack is larger than the room left: none
+    // can start under the limit.
+    if (!QThreadPool::globalInstance()->waitForDone())
+        _exit(2);
+    pthread_attr_t threads;
+    if (pthread_attr_init(&threads) != 0 ||
+        pthread_attr_setstacksize(&threads, size_t(kControlRoomForTwo + 512) * 1024 * 1024) != 0 ||
+        pthread_setattr_default_np(&threads) != 0)
+        _exit(2);
+    if (!LimitedChild::limitThisProcess(kControlRoomForTwo, kNoThreadHangSeconds))
+        _exit(2);
+    bool held = false;
+    try {
+        const bool answer = c.ask(*this, input);
+        const QString refusal = doc().getPictureRefusal();
+        held = answer && refusal.isEmpty() && letters() == c.letters && picturesOf(0).size() == c.pictures;
+        if (!held)
+            fprintf(stderr, "%s: answer %d, \"%s\", %zu pictures, refusal \"%s\"\n", c.name, int(answer),
+                    qPrintable(letters()), picturesOf(0).size(), qPrintable(refusal));
+    } catch (const std::exception& error) {
+        fprintf(stderr, "%s: %s\n", c.name, error.what());
+    }
+    _exit(held ? LimitedChild::kCaseHeld : 1);
+}
+
+namespace {
+
+constexpr char kMoveCase[] = "FULGARA_CONTROL_MOVE_CASE";
+constexpr rlim_t kMoveHangSeconds = 20;
+
+// A move of the control's own 4096 × 4096 picture under a limit of address space.
+struct ShortMove {
+    const char* name;
+    long megabytes;
+    // The picture's place after "ab|" and the target, in the one paragraph "ab" + picture + "cd".
+    bool byPictureDrag;
+    qint64 target;
+};
+
+const std::vector<ShortMove>& shortMoves() {
+    static const std::vector<ShortMove> moves = {
+        {"picture dragged back, 48 MB of room", 48, true, 0},
+        {"picture dragged on, 48 MB of room", 48, true, 5},
+        {"selection dragged back, 48 MB of room", 48, false, 0},
+        {"selection dragged on, 48 MB of room", 48, false, 5},
+        {"picture dragged back, 150 MB of room", 150, true, 0},
+        {"picture dragged on, 150 MB of room", 150, true, 5},
+        {"selection dragged back, 150 MB of room", 150, false, 0},
+        {"selection dragged on, 150 MB of room", 150, false, 5},
+        {"picture dragged back, 400 MB of room", 400, true, 0},
+        {"selection dragged on, 400 MB of room", 400, false, 5},
+    };
+    return moves;
+}
+
+} // namespace
+
+// Moving the control's own picture when memory runs short is refused as a paste is: the
+// drop answers false, the document says why and keeps the picture where it was; a move that
+// found the memory holds the picture at its target. Nothing escapes.
+TEST_F(RichTextPictureOutOfMemory, AMoveShortOfMemoryIsRefusedWithItsReason) {
+    if (!LimitedChild::kLimitsApply)
+        GTEST_SKIP() << "address-space limits do not apply under the sanitizers";
+    for (size_t i = 0; i < shortMoves().size(); ++i)
+        EXPECT_TRUE(LimitedChild::runCase(QStringLiteral("RichTextPictureOutOfMemory.DISABLED_ShortMove"),
+                                          {{QString::fromLatin1(kMoveCase), QString::number(i)}}))
+            << shortMoves()[i].name;
+}
+
+// The child's side of the test above.
+TEST_F(RichTextPictureOutOfMemory, DISABLED_ShortMove) {
+    const size_t index = qEnvironmentVariable(kMoveCase).toULong();
+    if (index >= shortMoves().size())
+        _exit(2);
+    const ShortMove& m = shortMoves()[index];
+    control->setAllowPictures(true);
+    control->setDragAndDrop(true);
+    openWith({QStringLiteral("abcd")});
+    control->setInsertionPoint(qint64(0), qint64(2), false);
+    control->insertPicture(filledPicture(4096, 4096, qRgb(0, 0, 255)));
+    if (picturesOf(0).size() != 1)
+        _exit(3);
+    const auto pictureAt = [this]() -> qint64 {
+        const auto paragraph = doc().getParagraph(0);
+        return paragraph->findOffsetOfPicture(picturesOf(0).at(0).get());
+    };
+    QMimeData data;
+    if (m.byPictureDrag) {
+        doc().setResizePicture(picturesOf(0).at(0), doc().getParagraph(0));
+        data.setData(DragItem::kSourceMime, QStringLiteral("%1/0/3").arg(control->getDragSourceNumber()).toLatin1());
+    } else {
+        control->selectSegment(0, 2, 0, 3);
+        data.setData(DragItem::kSourceMime, QByteArray::number(control->getDragSourceNumber()));
+    }
+    if (!LimitedChild::limitThisProcess(m.megabytes, kMoveHangSeconds))
+        _exit(2);
+    bool held = false;
+    try {
+        const bool answer = control->handleDrop(data, control, at(0, m.target));
+        const QString refusal = doc().getPictureRefusal();
+        const bool moved = picturesOf(0).size() == 1 && pictureAt() == (m.target == 0 ? 1 : 5) && letters() == QStringLiteral("abcd");
+        const bool kept = picturesOf(0).size() == 1 && pictureAt() == 3 && letters() == QStringLiteral("abcd");
+        held = answer ? moved && refusal.isEmpty() : kept && refusal.contains(QStringLiteral("not enough memory"));
+        if (!held)
+            fprintf(stderr, "%s: answer %d, \"%s\", %zu pictures, picture at %lld, refusal \"%s\"\n", m.name,
+                    int(answer), qPrintable(letters()), picturesOf(0).size(),
+                    picturesOf(0).empty() ? -1LL : pictureAt(), qPrintable(refusal));
+    } catch (const std::exception& error) {
+        fprintf(stderr, "%s: %s\n", m.name, error.what());
     }
     _exit(held ? LimitedChild::kCaseHeld : 1);
 }

@@ -177,7 +177,8 @@ TEST_F(RXPictureOutOfMemoryTest, DISABLED_LimitedRead) {
 // Pictures beyond what one decode may take are refused before any pixel is made: one of 8192
 // × 8192 pixels, within the document's budget but past 128 MB, and one past Qt's own
 // allocation limit. The 8192 × 8192 one would fill the whole budget: refused, it leaves the
-// small picture after it in.
+// small picture after it in. A bitmap's or metafile's frame is the picture it makes: a frame
+// past 128 MB is refused as a PNG of that size is, never read as no frame.
 TEST_F(RXPictureOutOfMemoryTest, APictureBeyondWhatOneDecodeMayTakeIsRefusedWithItsReason) {
     // Qt's limit is the process's: put back whatever happens.
     const struct QtLimitKept {
@@ -186,21 +187,34 @@ TEST_F(RXPictureOutOfMemoryTest, APictureBeyondWhatOneDecodeMayTakeIsRefusedWith
     } kept;
     struct Case {
         const char* name;
-        QByteArray png;
+        QByteArray words;
+        QByteArray bytes;
         int qtLimitMegabytes;
         QString reason;
     };
+    const QByteArray smallBitmap = PictureFixtures::dib(PictureFixtures::twoByOne());
+    const QString beyond = QStringLiteral("A picture of %1 pixels was refused: one picture may take 128 MB of memory at most");
     const Case cases[] = {
-        {"8192 × 8192", PictureFixtures::encoded(plainPicture(8192, 8192, QImage::Format_Mono), "PNG"), kept.megabytes,
-         QStringLiteral("A picture of 8192 × 8192 pixels was refused: one picture may take 128 MB of memory at most")},
-        {"past Qt's limit", PictureFixtures::encoded(plainPicture(1024, 1024), "PNG"), 1,
+        {"8192 × 8192", "\\pngblip", PictureFixtures::encoded(plainPicture(8192, 8192, QImage::Format_Mono), "PNG"),
+         kept.megabytes, beyond.arg(QStringLiteral("8192 × 8192"))},
+        {"past Qt's limit", "\\pngblip", PictureFixtures::encoded(plainPicture(1024, 1024), "PNG"), 1,
          QStringLiteral("A picture of 1024 × 1024 pixels was refused: one picture may take 1 MB of memory at most")},
+        {"9000 × 4000 PNG", "\\pngblip", PictureFixtures::encoded(plainPicture(9000, 4000, QImage::Format_Mono), "PNG"),
+         kept.megabytes, beyond.arg(QStringLiteral("9000 × 4000"))},
+        {"a bitmap framed at 9000 × 4000", "\\dibitmap0\\picw9000\\pich4000", smallBitmap, kept.megabytes,
+         beyond.arg(QStringLiteral("9000 × 4000"))},
+        {"a bitmap framed at 4097 × 8192", "\\dibitmap0\\picw4097\\pich8192", smallBitmap, kept.megabytes,
+         beyond.arg(QStringLiteral("4097 × 8192"))},
+        {"a bitmap framed at 32767 × 32767", "\\dibitmap0\\picw32767\\pich32767", smallBitmap, kept.megabytes,
+         beyond.arg(QStringLiteral("32767 × 32767"))},
+        {"a metafile framed at 9000 × 4000", "\\wmetafile8\\picw9000\\pich4000",
+         PictureFixtures::encoded(plainPicture(2, 1), "PNG"), kept.megabytes, beyond.arg(QStringLiteral("9000 × 4000"))},
     };
     const QByteArray following =
         "{\\pict\\pngblip " + RTFUtilities::binaryToHex(PictureFixtures::encoded(plainPicture(16, 16), "PNG")) + "}c";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QByteArray rtf = rtfAround("\\pngblip", c.png);
+        QByteArray rtf = rtfAround(c.words, c.bytes);
         rtf.insert(rtf.size() - 1, following);
         QImageReader::setAllocationLimit(c.qtLimitMegabytes);
         document->deleteAll();
@@ -208,6 +222,15 @@ TEST_F(RXPictureOutOfMemoryTest, APictureBeyondWhatOneDecodeMayTakeIsRefusedWith
         QImageReader::setAllocationLimit(kept.megabytes);
         EXPECT_EQ(contents(), QStringLiteral("ab[16×16]c"));
         EXPECT_EQ(document->getPictureRefusal(), c.reason);
+    }
+    // A frame outside 1 to 32767 is no frame: the data is shown at its own size.
+    for (const QByteArray& words : {QByteArray("\\dibitmap0\\picw40000\\pich4000"),
+                                    QByteArray("\\dibitmap0\\picw0\\pich4000")}) {
+        SCOPED_TRACE(words.constData());
+        document->deleteAll();
+        document->setRTF(rtfAround(words, smallBitmap));
+        EXPECT_EQ(contents(), QStringLiteral("a[2×1]b"));
+        EXPECT_EQ(document->getPictureRefusal(), QString());
     }
 }
 

@@ -102,6 +102,31 @@ TEST_F(RXPictureTest, cloneKeepsTheIdAndShowsTheDisplaySize) {
     EXPECT_EQ(copy->getOriginalPicture().pixel(0, 0), p->getOriginalPicture().pixel(0, 0));
 }
 
+// A picture resized, and a copy taken at once (a copy, a drag and the RTF of a selection
+// write clones), write the size shown, before any background refresh of the saved forms; a
+// picture set back to its own size writes that again.
+TEST_F(RXPictureTest, aResizedPictureAndItsCopyWriteTheSizeShownAtOnce) {
+    const auto written = [](RXPicture& p) { return p.getPictureRTFData().left(40); };
+    for (const bool dragEnded : {false, true}) {
+        SCOPED_TRACE(dragEnded ? "resized as a handle drag ends" : "resized by size");
+        auto p = picture(120, 90);
+        p->updateData(true);
+        ASSERT_TRUE(written(*p).startsWith("{\\pict \\pngblip \\picw120 \\pich90 "));
+        p->setPictureSize(77, 58);
+        if (dragEnded)
+            p->callResized();
+        auto copy = std::static_pointer_cast<RXPicture>(p->clone());
+        EXPECT_TRUE(written(*p).startsWith("{\\pict \\pngblip \\picw77 \\pich58 ")) << written(*p).constData();
+        EXPECT_TRUE(written(*copy).startsWith("{\\pict \\pngblip \\picw77 \\pich58 "))
+            << written(*copy).constData();
+        p->setPictureSize(120, 90);
+        copy = std::static_pointer_cast<RXPicture>(p->clone());
+        EXPECT_TRUE(written(*p).startsWith("{\\pict \\pngblip \\picw120 \\pich90 ")) << written(*p).constData();
+        EXPECT_TRUE(written(*copy).startsWith("{\\pict \\pngblip \\picw120 \\pich90 "))
+            << written(*copy).constData();
+    }
+}
+
 TEST_F(RXPictureTest, markForUpdateEmptiesTheSavedFormsUnlessInhibited) {
     auto p = picture(5, 5);
     EXPECT_TRUE(p->needsUpdate);

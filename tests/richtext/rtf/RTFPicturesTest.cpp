@@ -123,12 +123,29 @@ const SizeCase kSizeCases[] = {
     {"Negative", "\\picw-4\\pich3", QSize(2, 1)},
     {"Huge", "\\picw2000000000\\pich2000000000", QSize(2, 1)},
     {"PastTheSideLimit", "\\picw32768\\pich1", QSize(2, 1)},
-    {"PastTheMemoryLimit", "\\picw32767\\pich32767", QSize(2, 1)},
     {"Smaller", "\\picw1\\pich1", QSize(1, 1)},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, DeclaredSizes, ::testing::ValuesIn(kSizeCases),
                          [](const ::testing::TestParamInfo<SizeCase>& param) { return param.param.name; });
+
+// A frame within the sides but past what one picture may take (128 MB) is the picture the
+// data would make: refused with its reason, as a PNG of that size is, never read as no frame.
+TEST(Pictures, AFramePastWhatOnePictureMayTakeIsRefusedWithItsReason) {
+    for (const QByteArray& words : {QByteArray("\\picw32767\\pich32767"), QByteArray("\\picw9000\\pich4000"),
+                                    QByteArray("\\picw4097\\pich8192")}) {
+        SCOPED_TRACE(words.constData());
+        RTFReader reader;
+        RTFEventRecorder recorder(reader);
+        QStringList refusals;
+        reader.PictureRefused = [&refusals](const QString& reason) { refusals << reason; };
+        reader.parse("{\\rtf1 a{\\pict\\dibitmap0" + words + " " + hexOf(dib(twoByOne())) + "}b}");
+        EXPECT_TRUE(recorder.pictures.isEmpty());
+        ASSERT_EQ(refusals.size(), 1);
+        EXPECT_TRUE(refusals[0].endsWith(QStringLiteral(" pixels was refused: one picture may take 128 MB of memory at most")))
+            << refusals[0].toStdString();
+    }
+}
 
 TEST(Pictures, PngIgnoresEvenAHugeDeclaredSize) {
     const QList<QImage> pictures = picturesOf("{\\rtf1 {\\pict\\pngblip\\picw2000000000\\pich2000000000 " +
