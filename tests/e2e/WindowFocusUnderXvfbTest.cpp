@@ -4,6 +4,7 @@
 // choosers open centred over the window that asked for them and hand the keyboard back to it.
 
 #include "ProgramOnDisplayTest.h"
+#include "WindowManagerRequests.h"
 
 #include "datafile/clsT_Settings.h"
 #include "datafile/clsT_Setup.h"
@@ -24,6 +25,7 @@
 #include <cstdlib>
 #include <functional>
 #include <ostream>
+#include <tuple>
 #include <variant>
 
 namespace {
@@ -56,8 +58,10 @@ protected:
         xvfb = tool("Xvfb");
         xdotool = tool("xdotool");
         xprop = tool("xprop");
-        if (xvfb.isEmpty() || xdotool.isEmpty() || xprop.isEmpty())
-            GTEST_SKIP() << "Xvfb, xdotool and xprop are needed (scripts/install-deps.sh installs them)";
+        xwininfo = tool("xwininfo");
+        if (xvfb.isEmpty() || xdotool.isEmpty() || xprop.isEmpty() || xwininfo.isEmpty())
+            GTEST_SKIP()
+                << "Xvfb, xdotool, xprop and xwininfo are needed (scripts/install-deps.sh installs them)";
         ASSERT_NO_FATAL_FAILURE(startDisplay());
         ASSERT_NO_FATAL_FAILURE(presetStationInDataMode(1));
     }
@@ -201,7 +205,73 @@ protected:
         return findWindow(e2e::kMainTitle);
     }
 
+    // The edges of the frame the window manager drew round the window: left, right, top
+    // (its title bar) and bottom, as it announces them.
+    QList<int> frameExtents(const QString& window) {
+        const QString line =
+            run(xprop, {QStringLiteral("-id"), window, QStringLiteral("_NET_FRAME_EXTENTS")});
+        QList<int> edges;
+        const QRegularExpression number(QStringLiteral("\\b\\d+\\b"));
+        for (auto it = number.globalMatch(line.section(QLatin1Char('='), 1)); it.hasNext();)
+            edges << it.next().captured().toInt();
+        return edges;
+    }
+    // The window's content on the screen. xdotool counts the offset of a framed window in its
+    // frame twice; xwininfo's absolute place is the real one.
+    Place screenPlaceOf(const QString& window) {
+        const QString info = run(xwininfo, {QStringLiteral("-id"), window});
+        const auto field = [&info](const char* name) {
+            return QRegularExpression(QStringLiteral("%1:\\s+(-?\\d+)").arg(QLatin1String(name)))
+                .match(info)
+                .captured(1)
+                .toInt();
+        };
+        return {field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
+                field("Height")};
+    }
+    // A real click on the close button of the window's title bar: openbox puts it last on the
+    // right, a square about as high as the bar.
+    void clickCloseBox(const QString& window) {
+        const QList<int> frame = frameExtents(window);
+        ASSERT_EQ(frame.size(), 4) << "the window manager did not frame the window";
+        const Place place = screenPlaceOf(window);
+        const int titleBar = frame[2];
+        xdo({QStringLiteral("mousemove"), QString::number(place.x + place.width + frame[1] - titleBar / 2),
+             QString::number(place.y - titleBar / 2), QStringLiteral("click"), QStringLiteral("1")});
+    }
+
+    // System Settings from the main window, raised first so that no other window of the
+    // program covers its button; empty when it never took the keyboard.
+    QString openSystemSettings(const QString& main) {
+        xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), main});
+        clickInMain(main, kSystemSettingsButton);
+        const QString settings = findWindow(kSettingsTitle);
+        return becomesActive(settings) ? settings : QString();
+    }
+    // The gear button of System Settings at 457,107 (25 x 22): it opens the serial output
+    // editor, when "Serial Port Data Repeat" is Mode Change.
+    void clickGear(const QString& settings) {
+        xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), settings, QString::number(457 + 25 / 2),
+             QString::number(107 + 22 / 2), QStringLiteral("click"), QStringLiteral("1")});
+    }
+
+    // After a window left the screen: `front` gets the keyboard and keeps it, and what is
+    // typed next goes there rather than to the station.
+    void expectTheKeyboardWith(const QString& front, const QString& typed) {
+        EXPECT_TRUE(becomesActive(front))
+            << "the window in front did not get the keyboard; " << activeWindow().toStdString() << " has it";
+        type(typed);
+        EXPECT_EQ(sensorMessagesAfterAWhile(), QStringList())
+            << "typing meant for the window in front reached the station";
+        EXPECT_EQ(activeWindow().toStdString(), front.toStdString())
+            << "the window in front lost the keyboard";
+    }
+
+    static inline const QString kSettingsTitle = QStringLiteral("System Settings$");
+    static inline const QString kEditorTitle = QStringLiteral("^Custom Serial Mode Change Setup$");
+
     QString xprop;
+    QString xwininfo;
 };
 
 // ---- each window that the main window opens ----
@@ -331,7 +401,8 @@ TEST_F(WindowFocusUnderXvfbTest, ANoticeTheStationRaisesLeavesTheKeyboardWithThe
     ASSERT_TRUE(waitUntil([&] {
         notice = otherVisibleWindow(main);
         return !notice.isEmpty();
-    })) << "no notice of the missing server: " << programOutput().toStdString();
+    })) << "no notice of the missing server: "
+        << programOutput().toStdString();
     expectNoticeOverMainWithoutTheKeyboard(notice, main);
 
     keys({QStringLiteral("c")});
@@ -636,4 +707,260 @@ TEST_F(WindowFocusUnderXvfbTest, ARefusedCustomOutputLeavesTheKeyboardWithTheMai
     })) << sensorMessages().join(QLatin1Char(',')).toStdString();
     ASSERT_NO_FATAL_FAILURE(quitProgram());
 }
+
+// ---- windows that leave by the window manager ----
+
+// How a person makes a window leave through the window manager rather than the window's own
+// keys: a click on its close box, a close request (WM_DELETE_WINDOW, as a pager or taskbar
+// sends it), Alt+F4 (openbox's key for closing), or minimizing it.
+enum class Leave { CloseBox, CloseRequest, AltF4, Minimize };
+
+std::string nameOf(Leave how) {
+    switch (how) {
+    case Leave::CloseBox:
+        return "CloseBox";
+    case Leave::CloseRequest:
+        return "CloseRequest";
+    case Leave::AltF4:
+        return "AltF4";
+    case Leave::Minimize:
+        return "Minimize";
+    }
+    return {};
+}
+
+class WindowsLeavingTest : public WindowFocusUnderXvfbTest {
+protected:
+    // `window` has the keyboard.
+    void leave(const QString& window, Leave how) {
+        switch (how) {
+        case Leave::CloseBox:
+            ASSERT_NO_FATAL_FAILURE(clickCloseBox(window));
+            break;
+        case Leave::CloseRequest:
+            ASSERT_TRUE(e2e::askToClose(display.name(), window.toULong()));
+            break;
+        case Leave::AltF4:
+            keys({QStringLiteral("alt+F4")});
+            break;
+        case Leave::Minimize:
+            xdo({QStringLiteral("windowminimize"), window});
+            break;
+        }
+        // Gone from the screen: closed, or unmapped as it was minimized.
+        ASSERT_TRUE(waitUntil([&] { return !shownWindows().contains(window); }))
+            << "the window did not leave: " << programOutput().toStdString();
+    }
+};
+
+// The serial output editor over System Settings, opened by the gear of a single System
+// Settings, or open already and brought forward over a second System Settings (as in
+// TheSerialOutputEditorBroughtForward), leaves by the window manager: System Settings, in
+// front, gets the keyboard, never the main window behind it.
+enum class EditorOver {
+    OneSystemSettings,
+    SecondSystemSettingsByItsGear,
+    SecondSystemSettingsByTheWindowMenu
+};
+
+std::string editorLeavingName(const ::testing::TestParamInfo<std::tuple<EditorOver, Leave>>& param) {
+    static const char* const kOver[] = {"OneSystemSettings", "SecondSystemSettingsByItsGear",
+                                        "SecondSystemSettingsByTheWindowMenu"};
+    return kOver[static_cast<int>(std::get<0>(param.param))] + std::string("_") +
+           nameOf(std::get<1>(param.param));
+}
+
+class TheSerialOutputEditorLeaving : public WindowsLeavingTest,
+                                     public ::testing::WithParamInterface<std::tuple<EditorOver, Leave>> {};
+
+TEST_P(TheSerialOutputEditorLeaving, GivesTheKeyboardToTheSystemSettingsInFront) {
+    const auto [over, how] = GetParam();
+    ASSERT_NO_FATAL_FAILURE(
+        presetPreferences([] { Preferences::setIntegerValue(PreferenceKeys::data_autoRepeat, 2); }));
+    const QString main = startAndFindMain();
+    ASSERT_FALSE(main.isEmpty()) << programOutput().toStdString();
+    QString settings = openSystemSettings(main);
+    ASSERT_FALSE(settings.isEmpty()) << "System Settings opened without the keyboard";
+    clickGear(settings);
+    const QString editor = findWindow(kEditorTitle);
+    ASSERT_FALSE(editor.isEmpty()) << programOutput().toStdString();
+    ASSERT_TRUE(becomesActive(editor)) << "the editor opened without the keyboard";
+
+    if (over != EditorOver::OneSystemSettings) {
+        xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), settings});
+        ASSERT_TRUE(becomesActive(settings));
+        keys({QStringLiteral("Escape")});
+        ASSERT_TRUE(windowGone(kSettingsTitle)) << programOutput().toStdString();
+        settings = openSystemSettings(main);
+        ASSERT_FALSE(settings.isEmpty()) << "the second System Settings opened without the keyboard";
+        if (over == EditorOver::SecondSystemSettingsByItsGear)
+            clickGear(settings);
+        else
+            // Window: Minimize, Zoom, then the main window, the editor, System Settings.
+            keysToMain(main, {QStringLiteral("alt+f"), QStringLiteral("Right"), QStringLiteral("Right"),
+                              QStringLiteral("Right"), QStringLiteral("Right"), QStringLiteral("Down"),
+                              QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
+        ASSERT_TRUE(becomesActive(editor)) << "the open editor did not come forward";
+    }
+
+    ASSERT_NO_FATAL_FAILURE(leave(editor, how));
+    expectTheKeyboardWith(settings, QStringLiteral("Cabin"));
+    keys({QStringLiteral("Escape")});
+    EXPECT_TRUE(windowGone(kSettingsTitle));
+    ASSERT_NO_FATAL_FAILURE(quitProgram());
+    EXPECT_EQ(sensorMessages(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, TheSerialOutputEditorLeaving,
+    ::testing::Combine(
+        ::testing::Values(EditorOver::OneSystemSettings, EditorOver::SecondSystemSettingsByItsGear,
+                          EditorOver::SecondSystemSettingsByTheWindowMenu),
+        ::testing::Values(Leave::CloseBox, Leave::CloseRequest, Leave::AltF4, Leave::Minimize)),
+    editorLeavingName);
+
+// System Settings open and the main window activated beside it, as the operator does to type
+// sensor keys; a window opened from the main window then leaves by the window manager: the
+// keyboard goes to System Settings, which stands in front of the main window. A click on the
+// main window still gives it the keyboard, and its keys are the station's.
+struct OverSettingsCase {
+    const char* name;
+    // Keys for the main window that open the window.
+    QStringList open;
+    Leave how;
+};
+void PrintTo(const OverSettingsCase& c, std::ostream* out) {
+    *out << c.name;
+}
+class WindowsOpenedBesideSystemSettings : public WindowsLeavingTest,
+                                          public ::testing::WithParamInterface<OverSettingsCase> {};
+
+TEST_P(WindowsOpenedBesideSystemSettings, LeaveTheKeyboardToTheSystemSettingsInFront) {
+    const OverSettingsCase& c = GetParam();
+    const QString main = startAndFindMain();
+    ASSERT_FALSE(main.isEmpty()) << programOutput().toStdString();
+    const QString settings = openSystemSettings(main);
+    ASSERT_FALSE(settings.isEmpty()) << "System Settings opened without the keyboard";
+    xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), main});
+    ASSERT_TRUE(becomesActive(main));
+
+    keysToMain(main, c.open);
+    const QString window = activeNewWindow({main, settings});
+    ASSERT_FALSE(window.isEmpty()) << "the window did not open or never became active: "
+                                   << programOutput().toStdString();
+    ASSERT_NO_FATAL_FAILURE(leave(window, c.how));
+    expectTheKeyboardWith(settings, QStringLiteral("Cabin"));
+
+    // The operator's own click on the main window beside System Settings: sensor keys.
+    const Place place = screenPlaceOf(main);
+    xdo({QStringLiteral("mousemove"), QString::number(place.x + 20),
+         QString::number(place.y + place.height - 20), QStringLiteral("click"), QStringLiteral("1")});
+    ASSERT_TRUE(becomesActive(main)) << "a click on the main window did not give it the keyboard";
+    keys({QStringLiteral("c")});
+    EXPECT_TRUE(waitUntil([&] { return sensorMessages() == QStringList{QStringLiteral("UC")}; }))
+        << sensorMessages().join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(activeWindow().toStdString(), main.toStdString())
+        << "the main window lost the keyboard the operator gave it";
+    ASSERT_NO_FATAL_FAILURE(quitProgram());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, WindowsOpenedBesideSystemSettings,
+    ::testing::Values(
+        OverSettingsCase{"ReportManager", {QStringLiteral("ctrl+r")}, Leave::CloseBox},
+        OverSettingsCase{"Preferences", {QStringLiteral("ctrl+h")}, Leave::CloseBox},
+        // Utility, its second row.
+        OverSettingsCase{"CustomOutputSetup",
+                         {QStringLiteral("alt+f"), QStringLiteral("Right"), QStringLiteral("Right"),
+                          QStringLiteral("Right"), QStringLiteral("Down"), QStringLiteral("Return")},
+                         Leave::CloseBox},
+        // Utility, its first row: the simulator's keys.
+        OverSettingsCase{"KeyWindow",
+                         {QStringLiteral("alt+f"), QStringLiteral("Right"), QStringLiteral("Right"),
+                          QStringLiteral("Right"), QStringLiteral("Return")},
+                         Leave::CloseBox},
+        // Help, left of File, its first row.
+        OverSettingsCase{"AboutBox",
+                         {QStringLiteral("alt+f"), QStringLiteral("Left"), QStringLiteral("Return")},
+                         Leave::CloseBox},
+        OverSettingsCase{"ReportManagerAskedToClose", {QStringLiteral("ctrl+r")}, Leave::CloseRequest},
+        OverSettingsCase{"KeyWindowMinimized",
+                         {QStringLiteral("alt+f"), QStringLiteral("Right"), QStringLiteral("Right"),
+                          QStringLiteral("Right"), QStringLiteral("Return")},
+                         Leave::Minimize}),
+    [](const ::testing::TestParamInfo<OverSettingsCase>& param) { return std::string(param.param.name); });
+
+// A connection chooser over Preferences leaves by the window manager, or is cancelled and says
+// in a box of its own that the station goes back to demo data, the box then leaving by the
+// window manager or answered: Preferences, in front, has the keyboard again.
+struct ChooserCase {
+    const char* name;
+    // The key of the data-mode popup (which has the keyboard on its first row, Demo) that asks
+    // for the chooser: Down for Simulation (the port), End for the tunnel.
+    QString ask;
+    QString title;
+    // Cancelled by Escape, the chooser raises the box; else the chooser itself leaves so.
+    bool cancelled;
+    Leave how;
+    // The box answered by its key rather than left by the window manager.
+    bool boxAnswered = false;
+};
+void PrintTo(const ChooserCase& c, std::ostream* out) {
+    *out << c.name;
+}
+class ConnectionChoosersLeaving : public WindowsLeavingTest,
+                                  public ::testing::WithParamInterface<ChooserCase> {};
+
+TEST_P(ConnectionChoosersLeaving, GiveTheKeyboardBackToPreferences) {
+    const ChooserCase& c = GetParam();
+    const QString main = startWithShownBoxesAndFindMain();
+    ASSERT_FALSE(main.isEmpty()) << programOutput().toStdString();
+    keysToMain(main, {QStringLiteral("ctrl+h")});
+    const QString prefs = findWindow(kPreferencesTitle);
+    ASSERT_FALSE(prefs.isEmpty()) << programOutput().toStdString();
+    ASSERT_TRUE(becomesActive(prefs));
+    keys({c.ask});
+    const QString chooser = findWindow(c.title);
+    ASSERT_FALSE(chooser.isEmpty()) << programOutput().toStdString();
+    ASSERT_TRUE(becomesActive(chooser)) << "the chooser opened without the keyboard";
+
+    if (c.cancelled) {
+        keys({QStringLiteral("Escape")});
+        const QString box = activeNewWindow({main, prefs, chooser});
+        ASSERT_FALSE(box.isEmpty()) << "no box said that a port is needed: " << programOutput().toStdString();
+        if (c.boxAnswered) {
+            keys({QStringLiteral("Return")});
+            ASSERT_TRUE(waitUntil([&] { return !shownWindows().contains(box); }));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(leave(box, c.how));
+        }
+        ASSERT_TRUE(windowGone(c.title)) << programOutput().toStdString();
+    } else {
+        ASSERT_NO_FATAL_FAILURE(leave(chooser, c.how));
+    }
+    // The data-mode popup has the keyboard again; a digit chooses none of its rows.
+    expectTheKeyboardWith(prefs, QStringLiteral("7"));
+    keys({QStringLiteral("Escape")});
+    EXPECT_TRUE(windowGone(kPreferencesTitle)) << "the preferences window did not take its Escape";
+    ASSERT_NO_FATAL_FAILURE(quitProgram());
+    EXPECT_EQ(sensorMessages(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ConnectionChoosersLeaving,
+    ::testing::Values(ChooserCase{"PortChooserByItsCloseBox", QStringLiteral("Down"), kPortChooserTitle,
+                                  false, Leave::CloseBox},
+                      ChooserCase{"PortChooserAskedToClose", QStringLiteral("Down"), kPortChooserTitle, false,
+                                  Leave::CloseRequest},
+                      ChooserCase{"TunnelChooserByItsCloseBox", QStringLiteral("End"), kTunnelTitle, false,
+                                  Leave::CloseBox},
+                      ChooserCase{"PortChoosersBoxAnswered", QStringLiteral("Down"), kPortChooserTitle, true,
+                                  Leave::CloseBox, true},
+                      ChooserCase{"PortChoosersBoxByItsCloseBox", QStringLiteral("Down"), kPortChooserTitle,
+                                  true, Leave::CloseBox},
+                      ChooserCase{"PortChoosersBoxByAltF4", QStringLiteral("Down"), kPortChooserTitle, true,
+                                  Leave::AltF4},
+                      ChooserCase{"TunnelChoosersBoxByItsCloseBox", QStringLiteral("End"), kTunnelTitle, true,
+                                  Leave::CloseBox}),
+    [](const ::testing::TestParamInfo<ChooserCase>& param) { return std::string(param.param.name); });
 } // namespace

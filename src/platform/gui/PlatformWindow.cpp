@@ -132,6 +132,36 @@ QWidget* transientParentOf(const QWidget& window) {
     return widgetOf(handle ? handle->transientParent() : nullptr);
 }
 
+// The window of the program that had the keyboard last, while the program still has it. Qt
+// forgets the active window as it hides it, before the window system has chosen another:
+// this one remembers who had it. It is dropped when the keyboard goes to another program
+// (the window is deactivated while still on the screen) and once a hand-over has acted.
+QPointer<QWidget>& lastKeyboardHolder() {
+    static QPointer<QWidget> holder;
+    return holder;
+}
+
+// On the screen for the user: shown and not minimized (a minimized window counts as shown).
+bool onScreen(const QWidget& window) {
+    return window.isVisible() && !window.isMinimized();
+}
+
+// True when `window` is `under` or stands over it, directly or through other windows: it
+// leaves the screen with `under` (a window manager minimizes a window's transients with it,
+// though the program may not have heard of that yet).
+bool standsOver(const QWidget& window, const QWidget* under) {
+    if (!under)
+        return false;
+    // One step a window: a chain no longer than the windows cannot loop.
+    const QWidget* step = &window;
+    for (qsizetype left = QApplication::topLevelWidgets().size(); step && left >= 0; --left) {
+        if (step == under)
+            return true;
+        step = transientParentOf(*step);
+    }
+    return false;
+}
+
 // The windows whose keyboard hand-over is queued: a window that closes meets the watcher twice,
 // at its Close and at the Hide that follows, and must be handed on from once.
 QSet<const QWidget*>& handOversDue() {
@@ -149,8 +179,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
-        if (type != QEvent::Show && type != QEvent::WindowActivate && type != QEvent::Close &&
-            type != QEvent::Hide)
+        if (type != QEvent::Show && type != QEvent::WindowActivate && type != QEvent::WindowDeactivate &&
+            type != QEvent::Close && type != QEvent::Hide)
             return QObject::eventFilter(watched, event);
         if (!watched->isWidgetType() || !static_cast<QWidget*>(watched)->isWindow())
             return QObject::eventFilter(watched, event);
@@ -167,11 +197,21 @@ protected:
             break;
         case QEvent::WindowActivate:
             noteInFront(window);
+            lastKeyboardHolder() = window;
+            break;
+        case QEvent::WindowDeactivate:
+            // Another window of the program is activated before this one is deactivated; a
+            // window that is leaving is no longer mapped by now.
+            if (lastKeyboardHolder() == window && window->testAttribute(Qt::WA_Mapped) &&
+                !window->isMinimized())
+                lastKeyboardHolder() = nullptr;
             break;
         default:
-            // A spontaneous hide is the window being minimized, where the window system
-            // chooses.
-            if (handOnAtClose && !event->spontaneous())
+            // However the window leaves: closed by the program or by the window manager (its
+            // close box, a close it was asked for), hidden, or minimized (a spontaneous hide).
+            // Left to the window system, the keyboard would go to the window it prefers, which
+            // may be the main window behind an open dialog.
+            if (handOnAtClose)
                 PlatformWindow::handOnKeyboardFrom(window);
             break;
         }
@@ -249,7 +289,7 @@ void PlatformWindow::handOnKeyboardAsWindowsClose() {
 QWidget* PlatformWindow::windowInFront(const QWidget* leaving) {
     QList<QWidget*> shown;
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window != leaving && window->isVisible() && !window->isMinimized() && opensActive(*window))
+        if (onScreen(*window) && opensActive(*window) && !standsOver(*window, leaving))
             shown.append(window);
     }
     if (shown.isEmpty())
@@ -274,10 +314,13 @@ void PlatformWindow::handOnKeyboardFrom(QWidget* leaving) {
     if (!leaving || !app)
         return;
     leaving = leaving->window();
-    // Qt learns of the window system's new choice only after the window has gone: a holder
-    // that is no longer shown is one that just closed.
+    // Qt learns of the window system's new choice only after the window has gone, and forgets
+    // the active window as it hides it: a holder that is no longer on the screen is one that
+    // just left (a box raised as the window closed, say).
     const QWidget* holder = QApplication::activeWindow();
-    const bool hasKeyboard = holder == leaving || (holder && !holder->isVisible());
+    if (!holder)
+        holder = lastKeyboardHolder();
+    const bool hasKeyboard = holder && (holder == leaving || !onScreen(*holder));
     if (!hasKeyboard || handOversDue().contains(leaving))
         return;
     handOversDue().insert(leaving);
@@ -285,8 +328,12 @@ void PlatformWindow::handOnKeyboardFrom(QWidget* leaving) {
     // choice: this one overrides it.
     QTimer::singleShot(0, app, [leaving, gone = QPointer<QWidget>(leaving)] {
         handOversDue().remove(leaving);
-        if (gone && gone->isVisible())
+        if (gone && onScreen(*gone))
             return;
+        // Handed on: a window that closes later while none of the program's has the keyboard
+        // (it went to another program meanwhile) takes nothing.
+        if (const QWidget* last = lastKeyboardHolder(); last && !onScreen(*last))
+            lastKeyboardHolder() = nullptr;
         if (QWidget* front = windowInFront(gone.data()))
             bringToFront(front);
     });

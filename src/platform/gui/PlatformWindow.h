@@ -22,23 +22,27 @@ void bringToFront(QWidget* window);
 // tips and windows shown without activating are left alone. Called once at start-up; a
 // second call changes nothing.
 void activateWindowsAsTheyOpen();
-// The program's window that the user sees in front, other than `leaving`: of the windows
-// shown, not minimized and able to take the keyboard, the one that opened or was activated
+// The program's window that the user sees in front, other than `leaving` and the windows
+// standing over it (its transients leave with it): of the windows shown, not minimized and
+// able to take the keyboard, the one that opened or was activated
 // last; when windows stand over that one as its transients (a window system keeps those in
 // front of their parent), the latest of them, and so on up. nullptr when there is none.
 // Activations are known from the first call of activateWindowsAsTheyOpen or
 // handOnKeyboardAsWindowsClose; windows never seen active rank behind the others, the
 // active window first among them.
 QWidget* windowInFront(const QWidget* leaving = nullptr);
-// When `leaving` has the keyboard (or the window that had it has gone from the screen),
-// gives it to windowInFront(leaving) once `leaving` has gone: the window system would hand
-// it to the window focused before, which may be a closed one's opener or the main window
-// behind an open dialog, whose keys are sensor messages. Nothing when `leaving` is still
-// shown by then (its close was refused). Several calls for one closing act once.
+// When `leaving` has the keyboard (or the window that had it has gone from the screen, or Qt
+// has already dropped it as `leaving` hides), gives it to windowInFront(leaving) once
+// `leaving` has gone or is minimized: the window system would hand it to the window of its
+// own choice, which may be a closed one's opener or the main window behind an open dialog,
+// whose keys are sensor messages. Nothing when `leaving` is still on the screen by then (its
+// close was refused), nor when the keyboard had gone to another program. Several calls for
+// one closing act once.
 void handOnKeyboardFrom(QWidget* leaving);
-// From now on, every window of the program that closes or is hidden while it has the
-// keyboard hands it on (handOnKeyboardFrom). Called once at start-up; a second call changes
-// nothing.
+// From now on, every window of the program that leaves the screen while it has the keyboard
+// hands it on (handOnKeyboardFrom): closed by the program or by the window manager (its close
+// box, a close request, Alt+F4), hidden or minimized. Called once at start-up; a second call
+// changes nothing.
 void handOnKeyboardAsWindowsClose();
 // Shows `window` kept by the window system in front of `owner`, as its transient. An owner
 // never shown yet is waited for: the window shows just after it, which a window manager would

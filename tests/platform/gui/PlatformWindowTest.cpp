@@ -11,11 +11,13 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <algorithm>
 #include <climits>
 #include <initializer_list>
 #include <memory>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
@@ -362,6 +364,90 @@ TEST_F(WindowInFrontTest, ARefusedCloseKeepsTheKeyboard) {
     refusing.close();
     letHandOversArrive(last);
     EXPECT_EQ(elsewhere.count, 0);
+}
+
+// The ways a window leaves the screen that the window system starts rather than the program.
+enum class SystemLeave { CloseRequest, Minimize };
+
+void PrintTo(SystemLeave how, std::ostream* out) {
+    *out << (how == SystemLeave::CloseRequest ? "close request" : "minimize");
+}
+
+// As the window system delivers them: a close request reaches the window's handle and comes
+// to the window as a spontaneous close; a minimized window gets a spontaneous hide.
+void leaveBySystem(QWidget& window, SystemLeave how) {
+    if (how == SystemLeave::CloseRequest) {
+        QCloseEvent request;
+        QSpontaneKeyEvent::setSpontaneous(&request);
+        QApplication::instance()->notify(window.windowHandle(), &request);
+    } else {
+        window.showMinimized();
+    }
+}
+
+class WindowLeavingBySystemTest : public WindowInFrontTest,
+                                  public ::testing::WithParamInterface<SystemLeave> {};
+
+// The window manager closes or minimizes the window with the keyboard: the keyboard goes to the
+// window in front, here the dialog over the main window activated last, never to the main
+// window behind it.
+TEST_P(WindowLeavingBySystemTest, GivesTheKeyboardToTheWindowInFront) {
+    activate(main.get());
+    auto leaving = std::make_unique<QWidget>();
+    leaving->show();
+    ASSERT_TRUE(becomesActive(leaving.get()));
+    leaveBySystem(*leaving, GetParam());
+    ASSERT_FALSE(leaving->isVisible() && !leaving->isMinimized());
+    EXPECT_TRUE(becomesActive(dialog));
+}
+
+// A close the window refuses, asked by the window manager, hands nothing on.
+TEST_F(WindowInFrontTest, ARefusedCloseRequestKeepsTheKeyboard) {
+    class Refusing final : public QWidget {
+    protected:
+        void closeEvent(QCloseEvent* event) override { event->ignore(); }
+    } refusing;
+    refusing.show();
+    ASSERT_TRUE(becomesActive(&refusing));
+    QWidget last(nullptr, Qt::Tool);
+    ActivationsElsewhere elsewhere{&refusing, &last};
+    leaveBySystem(refusing, SystemLeave::CloseRequest);
+    EXPECT_TRUE(refusing.isVisible());
+    letHandOversArrive(last);
+    EXPECT_EQ(elsewhere.count, 0);
+}
+
+// Once the keyboard has gone to another program, a window of this one that leaves takes it
+// back for none of its windows.
+TEST_P(WindowLeavingBySystemTest, TakesNothingBackWhenTheKeyboardIsInAnotherProgram) {
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    QWidget last(nullptr, Qt::Tool);
+    ActivationsElsewhere elsewhere{&last};
+    leaveBySystem(*other, GetParam());
+    letHandOversArrive(last);
+    EXPECT_EQ(elsewhere.count, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, WindowLeavingBySystemTest,
+                         ::testing::Values(SystemLeave::CloseRequest, SystemLeave::Minimize),
+                         [](const ::testing::TestParamInfo<SystemLeave>& param) {
+                             return param.param == SystemLeave::CloseRequest ? std::string("CloseRequest")
+                                                                             : std::string("Minimize");
+                         });
+
+// The windows that stand over a leaving window leave with it (a window manager minimizes a
+// dialog with its owner): none of them is in front of it.
+TEST_F(WindowInFrontTest, IsNoWindowStandingOverTheLeavingOne) {
+    activate(main.get());
+    EXPECT_EQ(PlatformWindow::windowInFront(main.get()), other.get());
+    QWidget over(nullptr, Qt::Tool);
+    over.winId();
+    over.windowHandle()->setTransientParent(dialog->windowHandle());
+    over.show();
+    ASSERT_TRUE(becomesActive(&over));
+    EXPECT_EQ(PlatformWindow::windowInFront(main.get()), other.get());
+    EXPECT_EQ(PlatformWindow::windowInFront(dialog), main.get());
 }
 
 // A window shown over an owner still being built waits for it, then stands over it.

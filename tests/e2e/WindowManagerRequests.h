@@ -1,0 +1,15 @@
+#pragma once
+
+// Requests to a program's windows as a window manager or a pager sends them, for what the
+// command-line tools cannot ask.
+
+#include <QString>
+
+namespace e2e {
+
+// Sends `window` on `display` the WM_DELETE_WINDOW message a window manager sends when a
+// person asks to close the window: the program decides, as it does for a click on the close
+// box. False when the display could not be opened.
+bool askToClose(const QString& display, unsigned long window);
+
+} // namespace e2e
