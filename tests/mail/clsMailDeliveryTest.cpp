@@ -755,6 +755,7 @@ TEST_F(MailDeliveryTest, AnAddressThatKeepsAskingToTryLaterHoldsNobodyElse) {
 // then key a 170 s later, the mode-change time being five minutes: everyone else gets each
 // notification within a tick of its row, nothing is lost, and the station's address gets no
 // more copies than there were messages; the rows that could not reach it end given up as old.
+// A station address refused for good (5xx) holds nobody either, and is not tried again.
 TEST_F(MailDeliveryTest, TheStationsOwnAddressAskingToTryLaterHoldsNobodyElse) {
     station.modeChangeMinutes = 5;
     addRecipient("a@x.com");
@@ -765,13 +766,16 @@ TEST_F(MailDeliveryTest, TheStationsOwnAddressAskingToTryLaterHoldsNobodyElse) {
         QStringList full;
         QStringList busy;
         QMap<QString, int> busyTimes;
+        QStringList refused;
         // Copies the station's address gets: every message's, or none.
         bool ownCopies;
     } cases[] = {
-        {"the station's 451, full@'s 452", {"full@x.com"}, {"station@x.com"}, {}, false},
-        {"the station's and full@'s 452", {"full@x.com", "station@x.com"}, {}, {}, false},
-        {"the station's 452 alone", {"station@x.com"}, {}, {}, false},
-        {"the station's 451 twice, then taken", {}, {}, {{"station@x.com", 2}}, true},
+        {"the station's 451, full@'s 452", {"full@x.com"}, {"station@x.com"}, {}, {}, false},
+        {"the station's and full@'s 452", {"full@x.com", "station@x.com"}, {}, {}, {}, false},
+        {"the station's 452 alone", {"station@x.com"}, {}, {}, {}, false},
+        {"the station's 451 twice, then taken", {}, {}, {{"station@x.com", 2}}, {}, true},
+        {"the station's 550, full@'s 452", {"full@x.com"}, {}, {}, {"station@x.com"}, false},
+        {"the station's 550 alone", {}, {}, {}, {"station@x.com"}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -784,6 +788,7 @@ TEST_F(MailDeliveryTest, TheStationsOwnAddressAskingToTryLaterHoldsNobodyElse) {
         options.fullRecipients = c.full;
         options.deferRecipients = c.busy;
         options.deferRecipientTimes = c.busyTimes;
+        options.refuseRecipients = c.refused;
         startServer(options);
         makeRealEngine();
         ASSERT_TRUE(runAndWait([this] { engine->AddMessage(clsMail::CautionEnter, 3, 0, {}); }));
@@ -803,6 +808,9 @@ TEST_F(MailDeliveryTest, TheStationsOwnAddressAskingToTryLaterHoldsNobodyElse) {
         EXPECT_EQ(receipts("full@x.com"), fullTakes ? 2 : 0);
         constexpr int kMessages = 4;
         EXPECT_EQ(receipts("station@x.com"), c.ownCopies ? kMessages : 0);
+        if (!c.refused.isEmpty()) {
+            EXPECT_EQ(mServer->eventsNamed("rcpt refused").size(), kMessages) << "refused once a message";
+        }
         for (RecordSet rs = db().SQLSelect("SELECT recipient, subject, generated, sent, wassent, count, "
                                            "servermessage FROM t_email ORDER BY email_id");
              !rs.AfterLastRow(); rs.MoveNext()) {

@@ -351,21 +351,6 @@ TEST_F(WindowInFrontTest, AWindowClosingWithTheKeyboardGivesItToTheWindowInFront
     EXPECT_EQ(elsewhere.count, 0);
 }
 
-// A close that the window refuses hands nothing on.
-TEST_F(WindowInFrontTest, ARefusedCloseKeepsTheKeyboard) {
-    class Refusing final : public QWidget {
-    protected:
-        void closeEvent(QCloseEvent* event) override { event->ignore(); }
-    } refusing;
-    refusing.show();
-    ASSERT_TRUE(becomesActive(&refusing));
-    QWidget last(nullptr, Qt::Tool);
-    ActivationsElsewhere elsewhere{&refusing, &last};
-    refusing.close();
-    letHandOversArrive(last);
-    EXPECT_EQ(elsewhere.count, 0);
-}
-
 // The ways a window leaves the screen that the window system starts rather than the program.
 enum class SystemLeave { CloseRequest, Minimize };
 
@@ -401,20 +386,27 @@ TEST_P(WindowLeavingBySystemTest, GivesTheKeyboardToTheWindowInFront) {
     EXPECT_TRUE(becomesActive(dialog));
 }
 
-// A close the window refuses, asked by the window manager, hands nothing on.
-TEST_F(WindowInFrontTest, ARefusedCloseRequestKeepsTheKeyboard) {
-    class Refusing final : public QWidget {
-    protected:
-        void closeEvent(QCloseEvent* event) override { event->ignore(); }
-    } refusing;
-    refusing.show();
-    ASSERT_TRUE(becomesActive(&refusing));
-    QWidget last(nullptr, Qt::Tool);
-    ActivationsElsewhere elsewhere{&refusing, &last};
-    leaveBySystem(refusing, SystemLeave::CloseRequest);
-    EXPECT_TRUE(refusing.isVisible());
-    letHandOversArrive(last);
-    EXPECT_EQ(elsewhere.count, 0);
+// A close that the window refuses hands nothing on, asked by the program or by the window
+// manager.
+TEST_F(WindowInFrontTest, ARefusedCloseKeepsTheKeyboard) {
+    for (const bool byWindowManager : {false, true}) {
+        SCOPED_TRACE(byWindowManager ? "close request" : "close()");
+        class Refusing final : public QWidget {
+        protected:
+            void closeEvent(QCloseEvent* event) override { event->ignore(); }
+        } refusing;
+        refusing.show();
+        ASSERT_TRUE(becomesActive(&refusing));
+        QWidget last(nullptr, Qt::Tool);
+        ActivationsElsewhere elsewhere{&refusing, &last};
+        if (byWindowManager)
+            leaveBySystem(refusing, SystemLeave::CloseRequest);
+        else
+            refusing.close();
+        EXPECT_TRUE(refusing.isVisible());
+        letHandOversArrive(last);
+        EXPECT_EQ(elsewhere.count, 0);
+    }
 }
 
 // Once the keyboard has gone to another program, a window of this one that leaves takes it
