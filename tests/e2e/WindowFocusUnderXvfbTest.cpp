@@ -729,6 +729,10 @@ std::string nameOf(Leave how) {
     return {};
 }
 
+void PrintTo(Leave how, std::ostream* out) {
+    *out << nameOf(how);
+}
+
 class WindowsLeavingTest : public WindowFocusUnderXvfbTest {
 protected:
     // `window` has the keyboard.
@@ -820,23 +824,42 @@ INSTANTIATE_TEST_SUITE_P(
     editorLeavingName);
 
 // System Settings open and the main window activated beside it, as the operator does to type
-// sensor keys; a window opened from the main window then leaves by the window manager: the
-// keyboard goes to System Settings, which stands in front of the main window. A click on the
-// main window still gives it the keyboard, and its keys are the station's.
-struct OverSettingsCase {
+// sensor keys; a window opened from the main window then leaves by the window manager, each
+// way: the keyboard goes to System Settings, which stands in front of the main window. A click
+// on the main window still gives it the keyboard, and its keys are the station's.
+struct OverSettingsWindow {
     const char* name;
     // Keys for the main window that open the window.
     QStringList open;
-    Leave how;
+    // It floats over the main window as its transient: a window manager minimizes the main
+    // window, and the windows standing over it, with it.
+    bool transientOfMain = false;
 };
-void PrintTo(const OverSettingsCase& c, std::ostream* out) {
-    *out << c.name;
+void PrintTo(const OverSettingsWindow& w, std::ostream* out) {
+    *out << w.name;
 }
-class WindowsOpenedBesideSystemSettings : public WindowsLeavingTest,
-                                          public ::testing::WithParamInterface<OverSettingsCase> {};
+
+const OverSettingsWindow kOverSettingsWindows[] = {
+    {"ReportManager", {QStringLiteral("ctrl+r")}},
+    {"Preferences", {QStringLiteral("ctrl+h")}, true},
+    // Utility, its second row.
+    {"CustomOutputSetup",
+     {QStringLiteral("alt+f"), QStringLiteral("Right"), QStringLiteral("Right"), QStringLiteral("Right"),
+      QStringLiteral("Down"), QStringLiteral("Return")}},
+    // Utility, its first row: the simulator's keys.
+    {"KeyWindow",
+     {QStringLiteral("alt+f"), QStringLiteral("Right"), QStringLiteral("Right"), QStringLiteral("Right"),
+      QStringLiteral("Return")}},
+    // Help, left of File, its first row.
+    {"AboutBox", {QStringLiteral("alt+f"), QStringLiteral("Left"), QStringLiteral("Return")}},
+};
+
+class WindowsOpenedBesideSystemSettings
+    : public WindowsLeavingTest,
+      public ::testing::WithParamInterface<std::tuple<OverSettingsWindow, Leave>> {};
 
 TEST_P(WindowsOpenedBesideSystemSettings, LeaveTheKeyboardToTheSystemSettingsInFront) {
-    const OverSettingsCase& c = GetParam();
+    const auto& [opened, how] = GetParam();
     const QString main = startAndFindMain();
     ASSERT_FALSE(main.isEmpty()) << programOutput().toStdString();
     const QString settings = openSystemSettings(main);
@@ -844,12 +867,32 @@ TEST_P(WindowsOpenedBesideSystemSettings, LeaveTheKeyboardToTheSystemSettingsInF
     xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), main});
     ASSERT_TRUE(becomesActive(main));
 
-    keysToMain(main, c.open);
+    keysToMain(main, opened.open);
     const QString window = activeNewWindow({main, settings});
     ASSERT_FALSE(window.isEmpty()) << "the window did not open or never became active: "
                                    << programOutput().toStdString();
-    ASSERT_NO_FATAL_FAILURE(leave(window, c.how));
-    expectTheKeyboardWith(settings, QStringLiteral("Cabin"));
+    const Place mainPlace = screenPlaceOf(main);
+    ASSERT_NO_FATAL_FAILURE(leave(window, how));
+    if (opened.transientOfMain && how == Leave::Minimize) {
+        // The whole station goes with it: no window of the program is left to take the
+        // keyboard, and nothing typed meanwhile reaches the station.
+        ASSERT_TRUE(waitUntil([&] { return !shownWindows().contains(main); }))
+            << "the main window stayed on the screen";
+        keys({QStringLiteral("c")});
+        xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), main});
+        ASSERT_TRUE(becomesActive(main)) << "the main window restored did not get the keyboard";
+        EXPECT_EQ(sensorMessages(), QStringList());
+        // The window manager brings the whole group back: the click below wants the main
+        // window where it was.
+        ASSERT_TRUE(waitUntil([&] {
+            const QStringList shown = shownWindows();
+            const Place place = screenPlaceOf(main);
+            return shown.contains(window) && shown.contains(settings) && place.x == mainPlace.x &&
+                   place.y == mainPlace.y;
+        })) << "the main window and the windows over it did not come back in place";
+    } else {
+        expectTheKeyboardWith(settings, QStringLiteral("Cabin"));
+    }
 
     // The operator's own click on the main window beside System Settings: sensor keys.
     const Place place = screenPlaceOf(main);
@@ -866,29 +909,11 @@ TEST_P(WindowsOpenedBesideSystemSettings, LeaveTheKeyboardToTheSystemSettingsInF
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, WindowsOpenedBesideSystemSettings,
-    ::testing::Values(
-        OverSettingsCase{"ReportManager", {QStringLiteral("ctrl+r")}, Leave::CloseBox},
-        OverSettingsCase{"Preferences", {QStringLiteral("ctrl+h")}, Leave::CloseBox},
-        // Utility, its second row.
-        OverSettingsCase{"CustomOutputSetup",
-                         {QStringLiteral("alt+f"), QStringLiteral("Right"), QStringLiteral("Right"),
-                          QStringLiteral("Right"), QStringLiteral("Down"), QStringLiteral("Return")},
-                         Leave::CloseBox},
-        // Utility, its first row: the simulator's keys.
-        OverSettingsCase{"KeyWindow",
-                         {QStringLiteral("alt+f"), QStringLiteral("Right"), QStringLiteral("Right"),
-                          QStringLiteral("Right"), QStringLiteral("Return")},
-                         Leave::CloseBox},
-        // Help, left of File, its first row.
-        OverSettingsCase{"AboutBox",
-                         {QStringLiteral("alt+f"), QStringLiteral("Left"), QStringLiteral("Return")},
-                         Leave::CloseBox},
-        OverSettingsCase{"ReportManagerAskedToClose", {QStringLiteral("ctrl+r")}, Leave::CloseRequest},
-        OverSettingsCase{"KeyWindowMinimized",
-                         {QStringLiteral("alt+f"), QStringLiteral("Right"), QStringLiteral("Right"),
-                          QStringLiteral("Right"), QStringLiteral("Return")},
-                         Leave::Minimize}),
-    [](const ::testing::TestParamInfo<OverSettingsCase>& param) { return std::string(param.param.name); });
+    ::testing::Combine(::testing::ValuesIn(kOverSettingsWindows),
+                       ::testing::Values(Leave::CloseBox, Leave::CloseRequest, Leave::AltF4, Leave::Minimize)),
+    [](const ::testing::TestParamInfo<std::tuple<OverSettingsWindow, Leave>>& param) {
+        return std::get<0>(param.param).name + std::string("_") + nameOf(std::get<1>(param.param));
+    });
 
 // A connection chooser over Preferences leaves by the window manager, or is cancelled and says
 // in a box of its own that the station goes back to demo data, the box then leaving by the
