@@ -907,13 +907,14 @@ TEST_P(WindowsOpenedBesideSystemSettings, LeaveTheKeyboardToTheSystemSettingsInF
     ASSERT_NO_FATAL_FAILURE(quitProgram());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Windows, WindowsOpenedBesideSystemSettings,
-    ::testing::Combine(::testing::ValuesIn(kOverSettingsWindows),
-                       ::testing::Values(Leave::CloseBox, Leave::CloseRequest, Leave::AltF4, Leave::Minimize)),
-    [](const ::testing::TestParamInfo<std::tuple<OverSettingsWindow, Leave>>& param) {
-        return std::get<0>(param.param).name + std::string("_") + nameOf(std::get<1>(param.param));
-    });
+INSTANTIATE_TEST_SUITE_P(Windows, WindowsOpenedBesideSystemSettings,
+                         ::testing::Combine(::testing::ValuesIn(kOverSettingsWindows),
+                                            ::testing::Values(Leave::CloseBox, Leave::CloseRequest,
+                                                              Leave::AltF4, Leave::Minimize)),
+                         [](const ::testing::TestParamInfo<std::tuple<OverSettingsWindow, Leave>>& param) {
+                             return std::get<0>(param.param).name + std::string("_") +
+                                    nameOf(std::get<1>(param.param));
+                         });
 
 // A connection chooser over Preferences leaves by the window manager, or is cancelled and says
 // in a box of its own that the station goes back to demo data, the box then leaving by the

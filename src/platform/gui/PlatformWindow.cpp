@@ -162,6 +162,39 @@ bool standsOver(const QWidget& window, const QWidget* under) {
     return false;
 }
 
+// Whether the window system is told that the window stands over its owner: Qt tells it so for
+// the kinds of window that float (dialogs, tools and the like), not for a plain window that
+// merely has a parent.
+bool floatsOverItsOwner(const QWidget& window) {
+    switch (window.windowType()) {
+    case Qt::Dialog:
+    case Qt::Sheet:
+    case Qt::Tool:
+    case Qt::Drawer:
+    case Qt::Popup:
+    case Qt::ToolTip:
+    case Qt::SplashScreen:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The window at the foot of the chain of windows that `window` floats over, as the window
+// system knows the chain; `window` itself when it floats over none.
+const QWidget* lowestOwnerOf(const QWidget& window) {
+    const QWidget* owner = &window;
+    // One step a window: a chain no longer than the windows cannot loop.
+    for (qsizetype left = QApplication::topLevelWidgets().size(); left >= 0 && floatsOverItsOwner(*owner);
+         --left) {
+        const QWidget* next = transientParentOf(*owner);
+        if (!next)
+            break;
+        owner = next;
+    }
+    return owner;
+}
+
 // The windows whose keyboard hand-over is queued: a window that closes meets the watcher twice,
 // at its Close and at the Hide that follows, and must be handed on from once.
 QSet<const QWidget*>& handOversDue() {
@@ -334,7 +367,11 @@ void PlatformWindow::handOnKeyboardFrom(QWidget* leaving) {
         // (it went to another program meanwhile) takes nothing.
         if (const QWidget* last = lastKeyboardHolder(); last && !onScreen(*last))
             lastKeyboardHolder() = nullptr;
-        if (QWidget* front = windowInFront(gone.data()))
+        // A window manager may minimize a window's whole family with it (the windows it stands
+        // over and all that stand over them), and the program learns of each only in turn: a
+        // hand-over to one of them would bring back what the user put away.
+        const QWidget* away = gone && gone->isMinimized() ? lowestOwnerOf(*gone) : gone.data();
+        if (QWidget* front = windowInFront(away))
             bringToFront(front);
     });
 }

@@ -36,8 +36,10 @@ QWidget* windowInFront(const QWidget* leaving = nullptr);
 // `leaving` has gone or is minimized: the window system would hand it to the window of its
 // own choice, which may be a closed one's opener or the main window behind an open dialog,
 // whose keys are sensor messages. Nothing when `leaving` is still on the screen by then (its
-// close was refused), nor when the keyboard had gone to another program. Several calls for
-// one closing act once.
+// close was refused), nor when the keyboard had gone to another program. A minimized window
+// that floats over others gives it to none of the windows it floats over nor of those floating
+// over them: a window manager may minimize that whole family with it. Several calls for one
+// closing act once.
 void handOnKeyboardFrom(QWidget* leaving);
 // From now on, every window of the program that leaves the screen while it has the keyboard
 // hands it on (handOnKeyboardFrom): closed by the program or by the window manager (its close

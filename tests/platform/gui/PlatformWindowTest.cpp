@@ -442,6 +442,22 @@ TEST_F(WindowInFrontTest, IsNoWindowStandingOverTheLeavingOne) {
     EXPECT_EQ(PlatformWindow::windowInFront(dialog), main.get());
 }
 
+// A window standing over the main window is minimized: a window manager may minimize the main
+// window and the windows over it with it, and tell the program of each only later. The keyboard
+// goes to a window outside that family, never back to one of it.
+TEST_F(WindowInFrontTest, AMinimizedWindowBringsBackNoneOfItsFamily) {
+    activate(main.get());
+    QWidget floating(nullptr, Qt::Tool);
+    floating.winId();
+    floating.windowHandle()->setTransientParent(main->windowHandle());
+    floating.show();
+    ASSERT_TRUE(becomesActive(&floating));
+    ActivationsElsewhere elsewhere{other.get()};
+    floating.showMinimized();
+    EXPECT_TRUE(becomesActive(other.get()));
+    EXPECT_EQ(elsewhere.count, 0) << "the main window or its dialog was brought back";
+}
+
 // A window shown over an owner still being built waits for it, then stands over it.
 TEST(PlatformWindow, ShowAboveWaitsForTheOwnerAndMakesTheWindowItsTransient) {
     QWidget owner;
