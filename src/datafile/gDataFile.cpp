@@ -303,7 +303,7 @@ void AddField(SQLiteDatabase& db, const QString& table, const QString& column, c
                         QLatin1Char(' ') + typeText;
     db.SQLExecute(sql);
     if (db.Error())
-        throw PXR_Database::DatabaseException(db.ErrorMessage(), sql);
+        throw PXR_Database::DatabaseException(db, sql);
 }
 
 bool DBCheckWriteStatus() {

@@ -10,10 +10,12 @@
 namespace gDataFile {
 namespace {
 
+// A refused write names SQLite's code as well as its text: "database or disk is full" alone
+// does not tell a full disk (13) from the end of a table's id sequence.
 void Execute(SQLiteDatabase& db, const QString& sql, const QVariantList& values = {}) {
     db.SQLExecute(sql, values);
     if (db.Error())
-        throw PXR_Database::DatabaseException(db.ErrorMessage(), sql);
+        throw PXR_Database::DatabaseException(db, sql);
 }
 
 } // namespace
