@@ -10,8 +10,8 @@
 namespace gDataFile {
 namespace {
 
-// A refused write names SQLite's code as well as its text: "database or disk is full" alone
-// does not tell a full disk (13) from the end of a table's id sequence.
+// A refused write names SQLite's code with its text and the statement, as the record
+// layer's errors do: the error log's reader needs all three to tell one failure from another.
 void Execute(SQLiteDatabase& db, const QString& sql, const QVariantList& values = {}) {
     db.SQLExecute(sql, values);
     if (db.Error())
