@@ -79,9 +79,9 @@ SQLiteDatabase::SQLiteDatabase(const QString& path, Mode mode, int busyTimeoutMs
     if (path.contains(QChar(0)))
         throw PXR_Database::DatabaseException(QStringLiteral("a file name may not hold a NUL character"),
                                               QString());
-    const int flags = mode == Mode::ReadWrite   ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
-                      : mode == Mode::ReadOnly  ? SQLITE_OPEN_READONLY
-                                                : SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+    const int flags = mode == Mode::ReadWrite  ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
+                      : mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY
+                                               : SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
     const QByteArray name = mode == Mode::Immutable ? ImmutableUri(path) : path.toUtf8();
     const int rc = sqlite3_open_v2(name.constData(), &mDb, flags, nullptr);
     if (rc != SQLITE_OK) {

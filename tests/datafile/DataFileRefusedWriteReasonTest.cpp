@@ -67,12 +67,13 @@ TEST_P(DataFileRefusedWriteReasonTest, ExceptionCarriesSQLitesCodeAndText) {
         GetParam().write();
         FAIL() << "the write was not refused";
     } catch (const DatabaseExceptionBase& e) {
-        const QString reason = QString::number(GetParam().code) + QStringLiteral(": ") +
-                               QString::fromLatin1(GetParam().reason);
+        const QString reason =
+            QString::number(GetParam().code) + QStringLiteral(": ") + QString::fromLatin1(GetParam().reason);
         EXPECT_TRUE(e.Message().startsWith(reason)) << e.Message().toStdString();
         EXPECT_EQ(e.ErrorCode, GetParam().code);
         EXPECT_EQ(e.ErrorMessage, QString::fromLatin1(GetParam().reason));
-        EXPECT_FALSE(e.Message().contains(QString::fromLatin1(GetParam().value))) << e.Message().toStdString();
+        EXPECT_FALSE(e.Message().contains(QString::fromLatin1(GetParam().value)))
+            << e.Message().toStdString();
     }
 }
 
@@ -85,16 +86,24 @@ INSTANTIATE_TEST_SUITE_P(
                          gDataFile::dbLog_Insert(QStringLiteral("Serial port opened"), QString());
                          gDataFile::dbLog_Insert(QStringLiteral("Serial port opened"), QString());
                      },
-                     19, "UNIQUE constraint failed: t_log.logmessage", "Serial port opened"},
+                     19,
+                     "UNIQUE constraint failed: t_log.logmessage",
+                     "Serial port opened"},
         // The id sequence of an AUTOINCREMENT table at its largest: the next row has no id left.
         RefusedWrite{"EMailRowWithTheIdsUsedUp",
                      {"DELETE FROM sqlite_sequence WHERE name = 't_email'",
                       "INSERT INTO sqlite_sequence (name, seq) VALUES ('t_email', 9223372036854775807)"},
-                     QueueAlarmEMail, 13, "database or disk is full", "duty.officer@example.com"},
+                     QueueAlarmEMail,
+                     13,
+                     "database or disk is full",
+                     "duty.officer@example.com"},
         RefusedWrite{"EMailRowsInOneLevelWithTheIdsUsedUp",
                      {"DELETE FROM sqlite_sequence WHERE name = 't_email'",
                       "INSERT INTO sqlite_sequence (name, seq) VALUES ('t_email', 9223372036854775807)"},
-                     QueueTwoAlarmEMailsInOneLevel, 13, "database or disk is full", "duty.officer@example.com"},
+                     QueueTwoAlarmEMailsInOneLevel,
+                     13,
+                     "database or disk is full",
+                     "duty.officer@example.com"},
         RefusedWrite{"SensorRowWithTheIdsUsedUp",
                      {"DELETE FROM sqlite_sequence WHERE name = 't_comm'",
                       "INSERT INTO sqlite_sequence (name, seq) VALUES ('t_comm', 9223372036854775807)"},
@@ -102,7 +111,9 @@ INSTANTIATE_TEST_SUITE_P(
                          gDataFile::clsT_Comm::AddComm(QStringLiteral("Kestrow"), QStringLiteral("UA"),
                                                        At("2024-06-03 12:00:00"), true);
                      },
-                     13, "database or disk is full", "Kestrow"}),
+                     13,
+                     "database or disk is full",
+                     "Kestrow"}),
     [](const auto& writeCase) { return std::string(writeCase.param.name); });
 
 } // namespace

@@ -32,7 +32,8 @@ std::string FolderNames(const QString& folder) {
 QMap<QString, QByteArray> FolderContent(const QString& folder) {
     QMap<QString, QByteArray> content;
     const QDir dir(folder);
-    for (const QString& name : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+    for (const QString& name :
+         dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
         content.insert(name, ReadAll(dir.filePath(name)));
     return content;
 }
@@ -76,7 +77,7 @@ protected:
 // The folder holds afterwards exactly what it held: the refused file's bytes, and no -wal or
 // -shm beside it that SQLite made while the file was checked.
 TEST_P(DataFileWalRefusalTest, LeavesTheFolderAsItWas) {
-    makeFile(GetParam());
+    ASSERT_NO_FATAL_FAILURE(makeFile(GetParam()));
     ASSERT_EQ(FolderNames(home.dataFolder()), std::string(gDataFile::kDataFileName));
     const QByteArray file = ReadAll(dataFilePath());
     if (file.startsWith("SQLite format 3")) {
@@ -87,7 +88,8 @@ TEST_P(DataFileWalRefusalTest, LeavesTheFolderAsItWas) {
     EXPECT_THROW(gDataFile::dbOpen(), PXR_Database::DatabaseException);
 
     gDataFile::ResetForTesting();
-    EXPECT_EQ(FolderNames(home.dataFolder()), QStringList(before.keys()).join(QStringLiteral(" | ")).toStdString());
+    EXPECT_EQ(FolderNames(home.dataFolder()),
+              QStringList(before.keys()).join(QStringLiteral(" | ")).toStdString());
     EXPECT_TRUE(FolderContent(home.dataFolder()) == before);
 }
 
@@ -112,15 +114,31 @@ INSTANTIATE_TEST_SUITE_P(
                      "location text, msg text, isTest BOOLEAN, owner text NOT NULL)"},
                     false,
                     {}},
-        RefusedFile{"Damaged", {}, false, [] { return WithDamagedSchemaPage(SampleDataFile(true)); }},
-        RefusedFile{"TruncatedToItsHeader", {}, false, [] { return SampleDataFile(true).left(100); }},
-        RefusedFile{"TruncatedToHalfItsPages", {}, false,
+        RefusedFile{"Damaged",
+                    {},
+                    false,
+                    [] {
+                        return WithDamagedSchemaPage(SampleDataFile(true));
+                    }},
+        RefusedFile{"TruncatedToItsHeader",
+                    {},
+                    false,
+                    [] {
+                        return SampleDataFile(true).left(100);
+                    }},
+        RefusedFile{"TruncatedToHalfItsPages",
+                    {},
+                    false,
                     [] {
                         const QByteArray whole = SampleDataFile(true);
                         return whole.left(whole.size() / 8192 * 4096);
                     }},
-        RefusedFile{"NotSQLite", {}, false,
-                    [] { return QByteArrayLiteral("Station notes, not a database.\n").repeated(300); }}),
+        RefusedFile{"NotSQLite",
+                    {},
+                    false,
+                    [] {
+                        return QByteArrayLiteral("Station notes, not a database.\n").repeated(300);
+                    }}),
     [](const auto& fileCase) { return std::string(fileCase.param.name); });
 
 using DataFileWalTest = DataFileClosedFixture;
@@ -154,7 +172,8 @@ TEST_F(DataFileWalTest, ReadOnlyFileIsRefusedAndLeavesTheFolderAsItWas) {
 
     EXPECT_TRUE(gDataFile::QuitRequested());
     gDataFile::ResetForTesting();
-    EXPECT_EQ(FolderNames(home.dataFolder()), QStringList(before.keys()).join(QStringLiteral(" | ")).toStdString());
+    EXPECT_EQ(FolderNames(home.dataFolder()),
+              QStringList(before.keys()).join(QStringLiteral(" | ")).toStdString());
     EXPECT_TRUE(FolderContent(home.dataFolder()) == before);
 }
 
@@ -227,7 +246,8 @@ TEST_F(DataFileWalTest, AnotherProgramsLiveLogBesideARefusedFileStaysUntouched) 
 TEST_F(DataFileWalTest, ForeignTableOnlyInAnotherProgramsLiveLogIsRefused) {
     ASSERT_TRUE(gDataFile::dbOpen());
     gDataFile::ResetForTesting();
-    OtherProgram other(dataFilePath(), {QStringLiteral("DROP TABLE t_setup"), QStringLiteral("CREATE TABLE t_setup(x)")});
+    OtherProgram other(dataFilePath(),
+                       {QStringLiteral("DROP TABLE t_setup"), QStringLiteral("CREATE TABLE t_setup(x)")});
     ASSERT_TRUE(other.ready());
 
     EXPECT_THROW(gDataFile::dbOpen(), PXR_Database::DatabaseException);

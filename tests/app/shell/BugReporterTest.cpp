@@ -243,8 +243,9 @@ TEST_F(BugReporterTest, MessageGoesToTheDialogOnlyTheDatabasesReasonToBoth) {
     reporter().Report(&error, QStringLiteral("Here"), QStringLiteral("While saving"));
 
     ASSERT_EQ(dialogs.asked.size(), 1);
-    EXPECT_EQ(dialogs.asked[0].explanation,
-              "PXR_Database.DatabaseException occurred in Here.  While saving\n14: unable to open database file");
+    EXPECT_EQ(
+        dialogs.asked[0].explanation,
+        "PXR_Database.DatabaseException occurred in Here.  While saving\n14: unable to open database file");
     EXPECT_FALSE(logBytes().contains("While saving"));
     EXPECT_EQ(logLines().value(5), "2017-03-14 09:26:53 PXR_Database.DatabaseException");
     EXPECT_EQ(logLines().value(7), "14: unable to open database file");
@@ -253,15 +254,16 @@ TEST_F(BugReporterTest, MessageGoesToTheDialogOnlyTheDatabasesReasonToBoth) {
 // A reason of several lines (the database's text, then the statement) keeps the log's line
 // ends: every line of the entry ends with CR LF, however the reason's own lines end.
 TEST_F(BugReporterTest, ReasonOfSeveralLinesKeepsTheLogsLineEnds) {
-    const FakeDatabaseException error(
-        QStringLiteral("19: UNIQUE constraint failed: t_log.logmessage\r\n   INSERT INTO t_log VALUES (?)\nnext\rlast"));
+    const FakeDatabaseException error(QStringLiteral(
+        "19: UNIQUE constraint failed: t_log.logmessage\r\n   INSERT INTO t_log VALUES (?)\nnext\rlast"));
     reporter().Report(&error, QStringLiteral("Here"), QString());
 
     const QByteArray bytes = logBytes();
     EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n"));
     EXPECT_EQ(bytes.count('\r'), bytes.count("\r\n"));
-    EXPECT_EQ(logLines().mid(7, 5), (QStringList{"19: UNIQUE constraint failed: t_log.logmessage",
-                                                 "   INSERT INTO t_log VALUES (?)", "next", "last", "Stack:"}));
+    EXPECT_EQ(logLines().mid(7, 5),
+              (QStringList{"19: UNIQUE constraint failed: t_log.logmessage",
+                           "   INSERT INTO t_log VALUES (?)", "next", "last", "Stack:"}));
 }
 
 TEST_F(BugReporterTest, AssertionFailureLogsItsMessage) {

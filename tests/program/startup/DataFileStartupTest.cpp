@@ -437,7 +437,8 @@ INSTANTIATE_TEST_SUITE_P(
                              services.dbLog_Insert(QStringLiteral("Serial port opened"), QString());
                              services.dbLog_Insert(QStringLiteral("Serial port opened"), QString());
                          },
-                         "PXR_Database.DatabaseException", "19: UNIQUE constraint failed: t_log.logmessage",
+                         "PXR_Database.DatabaseException",
+                         "19: UNIQUE constraint failed: t_log.logmessage",
                          "Serial port opened"},
         // The id sequence of an AUTOINCREMENT table at its largest: the next row has no id left.
         RefusedWriteCase{"AlarmEMailWithTheIdsUsedUp",
@@ -452,7 +453,8 @@ INSTANTIATE_TEST_SUITE_P(
                              mail.sTextBody = QStringLiteral("Alarm entered");
                              mail.Save();
                          },
-                         "PXR_ActiveRecord.DatabaseException", "13: database or disk is full",
+                         "PXR_ActiveRecord.DatabaseException",
+                         "13: database or disk is full",
                          "duty.officer@example.com"},
         RefusedWriteCase{"SensorRowWithTheIdsUsedUp",
                          {"DELETE FROM sqlite_sequence WHERE name = 't_comm'",
@@ -461,7 +463,9 @@ INSTANTIATE_TEST_SUITE_P(
                              gDataFile::clsT_Comm::AddComm(QStringLiteral("Kestrow"), QStringLiteral("UA"),
                                                            Clock::currentDateTime(), true);
                          },
-                         "PXR_ActiveRecord.DatabaseException", "13: database or disk is full", "Kestrow"}),
+                         "PXR_ActiveRecord.DatabaseException",
+                         "13: database or disk is full",
+                         "Kestrow"}),
     [](const auto& writeCase) { return std::string(writeCase.param.name); });
 
 TEST_F(DataFileStartupTest, ReadOnlyDataFileShowsItsMessageAndQuits) {
