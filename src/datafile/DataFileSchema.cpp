@@ -19,11 +19,12 @@
 namespace gDataFile::Schema {
 namespace {
 
-// Runs one statement of the program's own and raises with its text when it fails.
+// Runs one statement of the program's own and raises with SQLite's code, its text and the
+// statement when it fails.
 void Execute(SQLiteDatabase& db, const QString& sql, const QVariantList& values = {}) {
     db.SQLExecute(sql, values);
     if (db.Error())
-        throw PXR_Database::DatabaseException(db.ErrorMessage(), sql);
+        throw PXR_Database::DatabaseException(db, sql);
 }
 
 void Execute(SQLiteDatabase& db, const char* sql) {

@@ -47,7 +47,7 @@ void clsT_SysVar::SetValue(const QString& name, const QString& value) {
     db.SQLExecute(sql, id == 0 ? QVariantList{name, value} : QVariantList{value, id});
     // The write-back is checked as well: a value the caller believes stored must be.
     if (db.Error())
-        throw PXR_Database::DatabaseException(db.ErrorMessage(), sql);
+        throw PXR_Database::DatabaseException(db, sql);
 }
 
 qint64 clsT_SysVar::Count() {

@@ -218,7 +218,7 @@ void clsT_UserProfile::RemoveAll() {
     SQLiteDatabase& db = ProfileConnection();
     db.SQLExecute(sql);
     if (db.Error())
-        throw PXR_Database::DatabaseException(db.ErrorMessage(), sql);
+        throw PXR_Database::DatabaseException(db, sql);
 }
 
 void clsT_UserProfile::CreateTable() {

@@ -53,8 +53,9 @@ ModuleState& State() {
 
 // Refuses, by reading its first bytes only, a file that SQLite would take for something
 // else or that has lost its end: opening it for writing could otherwise rewrite its header.
-// Only for a file SQLite does not hold yet: see OpenHere.
-void CheckExistingFile(const QString& path) {
+// Only for a file SQLite does not hold yet: see OpenHere. True when its header asks for the
+// write-ahead log (a read version of 2, which is what makes SQLite open one).
+bool CheckExistingFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         RaiseUnusable(QStringLiteral("The data file cannot be read: ") + file.errorString());
@@ -77,6 +78,19 @@ void CheckExistingFile(const QString& path) {
         pageCount > 0 && qFromBigEndian<quint32>(bytes + 24) == qFromBigEndian<quint32>(bytes + 92);
     if ((countValid && size < qint64(pageCount) * pageSize) || size % pageSize != 0)
         RaiseUnusable(QStringLiteral("The data file is truncated."));
+    return bytes[19] == 2;
+}
+
+// How a file SQLite does not hold yet is read before it is accepted. A read-only connection
+// still makes a -wal and a -shm beside a file whose header asks for the log when there is no
+// log beside it, and cannot remove them: a file refused would keep them, and a later owner
+// would find a -shm made with this user's rights. With no log beside it the file's bytes hold
+// all of it, so it is read as they stand, which makes nothing. A log beside it, maybe another
+// program's live one, holds rows the file does not have yet: SQLite reads it as it reads any.
+SQLiteDatabase::Mode ReadingMode(const QString& path, bool writeAheadLog) {
+    if (writeAheadLog && !QFileInfo::exists(path + QStringLiteral("-wal")))
+        return SQLiteDatabase::Mode::Immutable;
+    return SQLiteDatabase::Mode::ReadOnly;
 }
 
 // Whether the path still names the file the current connection was opened on. SQLite then
@@ -120,8 +134,8 @@ void CheckOpenFile(SQLiteDatabase& db, const QString& path) {
 // write: a writing one would first switch an older file's journal form. False when only a
 // writing connection can read the file, as when a write that never ended left its journal to
 // be rolled back; the layout is then checked on that connection, before the tables are made.
-bool CheckLayoutUnwritten(const QString& path) {
-    auto reader = SQLiteDatabase::Open(path, SQLiteDatabase::Mode::ReadOnly, State().options.busyTimeoutMs);
+bool CheckLayoutUnwritten(const QString& path, SQLiteDatabase::Mode mode) {
+    auto reader = SQLiteDatabase::Open(path, mode, State().options.busyTimeoutMs);
     try {
         Schema::CheckLayout(*reader);
     } catch (const PXR_Database::DatabaseException&) {
@@ -162,11 +176,9 @@ bool CannotWrite(const QString& path) {
     return State().options.readOnly || !file.isWritable() || !QFileInfo(file.absolutePath()).isWritable();
 }
 
-std::shared_ptr<SQLiteDatabase> Connect(const QString& path, bool readOnly) {
+std::shared_ptr<SQLiteDatabase> Connect(const QString& path, SQLiteDatabase::Mode mode) {
     const OpenOptions& options = State().options;
-    auto db = SQLiteDatabase::Open(
-        path, readOnly ? SQLiteDatabase::Mode::ReadOnly : SQLiteDatabase::Mode::ReadWrite,
-        options.busyTimeoutMs);
+    auto db = SQLiteDatabase::Open(path, mode, options.busyTimeoutMs);
     if (options.afterConnect)
         options.afterConnect(*db);
     return db;
@@ -250,19 +262,23 @@ bool dbOpen() {
         return false;
     const bool openHere = OpenHere(path);
     bool layoutChecked = false;
+    bool writeAheadLog = false;
     // An empty file is a database with nothing in it yet: SQLite itself reads it so.
     if (!openHere && (!info.exists() || info.size() == 0)) {
         if (!CreatePrivateFile(path))
             return false;
         layoutChecked = true;
     } else if (!openHere) {
-        CheckExistingFile(path);
-        layoutChecked = CheckLayoutUnwritten(path);
+        writeAheadLog = CheckExistingFile(path);
+        layoutChecked = CheckLayoutUnwritten(path, ReadingMode(path, writeAheadLog));
     }
 
     SettleReplacedConnection(gDB().get());
     const bool readOnly = CannotWrite(path);
-    std::shared_ptr<SQLiteDatabase> db = Connect(path, readOnly);
+    // A file that cannot be written only waits for the write test to refuse it: it is read
+    // as the check read it.
+    std::shared_ptr<SQLiteDatabase> db =
+        Connect(path, readOnly ? ReadingMode(path, writeAheadLog) : SQLiteDatabase::Mode::ReadWrite);
     if (openHere)
         CheckOpenFile(*db, path);
     if (!layoutChecked)
@@ -303,7 +319,7 @@ void AddField(SQLiteDatabase& db, const QString& table, const QString& column, c
                         QLatin1Char(' ') + typeText;
     db.SQLExecute(sql);
     if (db.Error())
-        throw PXR_Database::DatabaseException(db.ErrorMessage(), sql);
+        throw PXR_Database::DatabaseException(db, sql);
 }
 
 bool DBCheckWriteStatus() {

@@ -10,10 +10,12 @@
 namespace gDataFile {
 namespace {
 
+// A refused write names SQLite's code with its text and the statement, as the record
+// layer's errors do: the error log's reader needs all three to tell one failure from another.
 void Execute(SQLiteDatabase& db, const QString& sql, const QVariantList& values = {}) {
     db.SQLExecute(sql, values);
     if (db.Error())
-        throw PXR_Database::DatabaseException(db.ErrorMessage(), sql);
+        throw PXR_Database::DatabaseException(db, sql);
 }
 
 } // namespace

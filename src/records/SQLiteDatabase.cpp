@@ -5,6 +5,7 @@
 #include "records/SQLiteWriteTurns.h"
 
 #include <QStringEncoder>
+#include <QUrl>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -32,6 +33,15 @@ const QString kStatementKeepingSchemaSQL =
 // SQLite reads a text only up to its first NUL: the rest would be dropped while the call
 // reported success.
 const QString kNulInText = QStringLiteral("an SQL text may not hold a NUL character");
+
+// The file's name as an SQLite URI that opens it immutable. Every byte but the path's
+// separators and the unreserved characters is escaped, so no "?", "#" or "%" of the name is
+// read as part of the URI; an absolute path gets an empty authority, so that a name beginning
+// with "//" is no host.
+QByteArray ImmutableUri(const QString& path) {
+    const QByteArray prefix = path.startsWith(QLatin1Char('/')) ? "file://" : "file:";
+    return prefix + QUrl::toPercentEncoding(path, "/") + "?immutable=1";
+}
 
 } // namespace
 
@@ -69,9 +79,11 @@ SQLiteDatabase::SQLiteDatabase(const QString& path, Mode mode, int busyTimeoutMs
     if (path.contains(QChar(0)))
         throw PXR_Database::DatabaseException(QStringLiteral("a file name may not hold a NUL character"),
                                               QString());
-    const int flags =
-        mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &mDb, flags, nullptr);
+    const int flags = mode == Mode::ReadWrite  ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
+                      : mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY
+                                               : SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+    const QByteArray name = mode == Mode::Immutable ? ImmutableUri(path) : path.toUtf8();
+    const int rc = sqlite3_open_v2(name.constData(), &mDb, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString message =
             mDb ? QString::fromUtf8(sqlite3_errmsg(mDb)) : QStringLiteral("out of memory");

@@ -21,7 +21,10 @@ class SQLiteWriteTurns;
 // file through ForCurrentThread. Prepared statements are kept per SQL text and reused.
 class SQLiteDatabase : public Database, public std::enable_shared_from_this<SQLiteDatabase> {
 public:
-    enum class Mode { ReadWrite, ReadOnly };
+    // Immutable reads the file as its bytes stand, for reading only: no locks, and no -wal or
+    // -shm read, made or left beside it (SQLite's "immutable" form). Only for a file whose
+    // bytes hold all of it (no log beside it) and that no one writes meanwhile.
+    enum class Mode { ReadWrite, ReadOnly, Immutable };
     static constexpr int kDefaultBusyTimeoutMs = 5000;
 
     // Opens (and for ReadWrite creates) the file: WAL journal and synchronous=FULL for a

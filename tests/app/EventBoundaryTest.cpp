@@ -44,7 +44,7 @@ TEST(EventBoundaryTest, ExceptionFromAnEventHandlerIsReportedAndTheLoopGoesOn) {
     EXPECT_EQ(result, 7);
     EXPECT_TRUE(ranAfterwards);
     ASSERT_EQ(dialogs.asked.size(), 1);
-    EXPECT_EQ(dialogs.asked[0].explanation, "NilObjectException occurred in UnhandledException");
+    EXPECT_EQ(dialogs.asked[0].explanation, "NilObjectException occurred in UnhandledException\nNil winMain");
     EXPECT_NE(err.find("OutOfBoundsException"), std::string::npos) << err;
 
     // Logged once, with the stack of the throw, not of the place that caught it.

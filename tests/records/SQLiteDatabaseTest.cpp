@@ -2,6 +2,7 @@
 #include "core/RuntimeException.h"
 #include "records/PXR_Database.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -39,6 +40,35 @@ TEST(SQLiteDatabaseOpen, UnopenableFileRaises) {
     EXPECT_THROW(SQLiteDatabase::Open("/nonexistent-folder/x.sqlite"), PXR_Database::DatabaseException);
     QTemporaryDir dir;
     EXPECT_THROW(SQLiteDatabase::Open(dir.filePath("missing.sqlite"), SQLiteDatabase::Mode::ReadOnly),
+                 PXR_Database::DatabaseException);
+}
+
+// Read as its bytes stand: nothing is made beside a file in write-ahead-log form, whatever its
+// name holds that a URI would read otherwise, and nothing can be written.
+TEST(SQLiteDatabaseOpen, ImmutableReaderMakesNothingBesideTheFileAndCannotWrite) {
+    QTemporaryDir dir;
+    for (const char* name : {"plain.sqlite", "what?immutable=0.sqlite", "hash#and%25percent.sqlite",
+                             "blank and \xc3\xa9t\xc3\xa9.sqlite"}) {
+        SCOPED_TRACE(name);
+        const QString path = dir.filePath(QString::fromUtf8(name));
+        {
+            auto writer = SQLiteDatabase::Open(path);
+            writer->SQLExecute("CREATE TABLE t (a TEXT)");
+            writer->SQLExecute("INSERT INTO t VALUES ('kept')");
+            ASSERT_FALSE(writer->Error());
+        }
+        ASSERT_EQ(QDir(dir.path()).entryList(QDir::Files).filter(QStringLiteral("-")), QStringList());
+
+        auto reader = SQLiteDatabase::Open(path, SQLiteDatabase::Mode::Immutable);
+        EXPECT_EQ(reader->SQLSelect("SELECT a FROM t").StringValue(1), "kept");
+        reader->SQLExecute("INSERT INTO t VALUES ('x')");
+        EXPECT_EQ(reader->ErrorCode(), 8);
+        reader.reset();
+
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).filter(QStringLiteral("-")), QStringList());
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 4);
+    EXPECT_THROW(SQLiteDatabase::Open(dir.filePath("missing.sqlite"), SQLiteDatabase::Mode::Immutable),
                  PXR_Database::DatabaseException);
 }
 

@@ -2,7 +2,6 @@
 
 #include "core/RuntimeException.h"
 #include "core/UnhandledExceptions.h"
-#include "core/modGlobals_text.h"
 #include "app/shell/PXR_clsBugReporter.h"
 #include "strings/SupportAddress.h"
 #include "strings/mStrings.h"
@@ -14,9 +13,7 @@ QByteArray describe(const std::exception* error) {
     if (!error)
         return QByteArrayLiteral("unknown exception");
     const auto* rt = dynamic_cast<const RuntimeException*>(error);
-    QString kind = rt ? rt->className() : PXR_clsBugReporter::TypeOfException(error);
-    if (kind.isEmpty())
-        kind = modGlobals::TypeOfException(error);
+    const QString kind = rt ? rt->className() : PXR_clsBugReporter::TypeOfException(error);
     QByteArray text = kind.toUtf8();
     const char* what = error->what();
     if (what && *what)

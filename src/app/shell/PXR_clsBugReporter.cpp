@@ -4,6 +4,7 @@
 #include "core/PXR_StackCleaner.h"
 #include "core/RuntimeException.h"
 #include "core/modGlobals_dialogs.h"
+#include "core/modGlobals_text.h"
 #include "platform/Clock.h"
 #include "platform/DataPaths.h"
 #include "platform/DesktopServices.h"
@@ -22,7 +23,6 @@ const QString kEndOfLine = QStringLiteral("\r\n");
 const QString kLogFileName = QStringLiteral("ErrorLog-fulgarademo.txt");
 const QString kSeparator = QStringLiteral("=====================");
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-const QString kDatabaseExceptionClass = QStringLiteral("PXR_Database.DatabaseException");
 
 template <typename T> bool is(const std::exception* e) {
     return dynamic_cast<const T*>(e) != nullptr;
@@ -43,6 +43,24 @@ QString readableStack(const std::exception* e) {
         for (const QString& line : PXR_StackCleaner::CleanStack(*rt))
             text += line + kEndOfLine;
     }
+    return text;
+}
+
+// What the exception itself says went wrong: the data layer's exceptions carry the database's
+// code and text there (never a value: values are bound), the others their own message.
+QString reasonOf(const std::exception* e) {
+    if (!e)
+        return {};
+    if (const RuntimeException* rt = asRuntime(e))
+        return rt->Message();
+    return QString::fromUtf8(e->what());
+}
+
+// Every line of an entry ends with CR LF, whatever the reason's own lines end with.
+QString withLogLineEnds(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    text.replace(QLatin1Char('\n'), kEndOfLine);
     return text;
 }
 
@@ -100,7 +118,9 @@ QString PXR_clsBugReporter::TypeOfException(const std::exception* e) {
         return QStringLiteral("NilObjectException");
     if (is<PXR_Debug::PXR_AssertFailedException>(e))
         return QStringLiteral("PXR Assertion Failure");
-    return {};
+    // Any other kind by its own name (the record layer's database error among them), so that
+    // no dialog and no entry leaves the kind blank.
+    return modGlobals::TypeOfException(e);
 }
 
 void PXR_clsBugReporter::CheckProperties() const {
@@ -119,15 +139,14 @@ void PXR_clsBugReporter::Report(const std::exception* error, const QString& loca
         TypeOfException(error) + QLatin1Char(' ') + mStrings::occurred_in() + QLatin1Char(' ') + location;
     if (!message.isEmpty())
         explanation += QStringLiteral(".  ") + message;
-    const RuntimeException* rt = asRuntime(error);
-    if (rt && rt->className() == kDatabaseExceptionClass)
-        explanation += QLatin1Char('\n') + rt->Message();
+    const QString reason = reasonOf(error);
+    if (!reason.isEmpty())
+        explanation += QLatin1Char('\n') + reason;
 
     ErrorMessage(ErrorUnknown(), explanation);
 
     const QString stack = readableStack(error);
-    const QString logMessage = is<PXR_Debug::PXR_AssertFailedException>(error) ? rt->Message() : QString();
-    LogEntry(error, location, logMessage, stack);
+    LogEntry(error, location, withLogLineEnds(reason), stack);
 }
 
 void PXR_clsBugReporter::Report(const QString& a, const QString& b, const QString& c) {

@@ -5,7 +5,8 @@
 #include <exception>
 
 // The last stop of an exception that nothing else handled: tells the user, appends an entry
-// with a readable stack to the error log and opens the log for the user to send it in.
+// with the exception's kind, its own reason (for a database error, the database's code and
+// text) and a readable stack to the error log, and opens the log for the user to send it in.
 // Lives for one report. Failures while writing the log are thrown to the caller.
 class PXR_clsBugReporter {
 public:
@@ -26,7 +27,8 @@ public:
     // A log entry for an error without an exception object; no dialog.
     virtual void Report(const QString& a, const QString& b, const QString& c);
 
-    // The name under which the exception's kind is shown and logged; empty when not listed.
+    // The name under which the exception's kind is shown and logged: the framework's name for
+    // the kinds it lists, any other kind's own class name; empty for no exception.
     static QString TypeOfException(const std::exception* error);
 
 private:

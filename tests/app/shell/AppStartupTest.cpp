@@ -138,7 +138,8 @@ TEST_F(AppStartupTest, ExceptionBeforeTheMainWindowIsReportedAndEndsStartUp) {
     EXPECT_EQ(result, App::StartupResult::Quit);
     ASSERT_EQ(dialogs.asked.size(), 1);
     EXPECT_EQ(dialogs.asked[0].message, "An Unknown Error Occurred");
-    EXPECT_EQ(dialogs.asked[0].explanation, " occurred in UnhandledException");
+    EXPECT_EQ(dialogs.asked[0].explanation,
+              "RuntimeException occurred in UnhandledException\n1: table t_log could not be made");
     EXPECT_EQ(opened, QStringList{PXR_clsBugReporter::LogFilePath()});
     EXPECT_EQ(app.findMainWindow(), nullptr);
 }

@@ -34,6 +34,13 @@ public:
     QString className() const override { return QStringLiteral("PXR_Database.DatabaseException"); }
 };
 
+// The record layer's twin, a kind the reporter has no name of its own for.
+class FakeRecordLayerDatabaseException : public RuntimeException {
+public:
+    using RuntimeException::RuntimeException;
+    QString className() const override { return QStringLiteral("PXR_ActiveRecord.DatabaseException"); }
+};
+
 const QString kEol = QStringLiteral("\r\n");
 
 class BugReporterTest : public ::testing::Test {
@@ -86,7 +93,7 @@ TEST_F(BugReporterTest, FirstUnhandledNilObjectIsShownLoggedWithReadableStackAnd
     const auto& box = dialogs.asked[0];
     EXPECT_EQ(box.icon, DialogService::Icon::Caution);
     EXPECT_EQ(box.message, "An Unknown Error Occurred");
-    EXPECT_EQ(box.explanation, "NilObjectException occurred in UnhandledException");
+    EXPECT_EQ(box.explanation, "NilObjectException occurred in UnhandledException\nNil winMain");
     EXPECT_EQ(box.actionCaption, "OK");
     EXPECT_EQ(box.alternateCaption, "Email Report...");
     EXPECT_TRUE(box.cancelCaption.isEmpty());
@@ -103,7 +110,7 @@ TEST_F(BugReporterTest, FirstUnhandledNilObjectIsShownLoggedWithReadableStackAnd
                                    "",
                                    "2017-03-14 09:26:53 NilObjectException",
                                    "Location: UnhandledException",
-                                   "",
+                                   "Nil winMain",
                                    "Stack:",
                                }));
     const QStringList stack = lines.mid(9, lines.size() - 10);
@@ -174,29 +181,36 @@ TEST_F(BugReporterTest, UnwritableErrorLogNeitherThrowsNorStopsTheHandler) {
     EXPECT_TRUE(opened.isEmpty());
 }
 
-TEST_F(BugReporterTest, KindOfEachExceptionInDialogAndLog) {
+// The kind, and the exception's own reason when it has one, in the dialog and in the entry:
+// an unlisted kind by its own name, never a blank that leaves the reader guessing.
+TEST_F(BugReporterTest, KindAndReasonOfEachExceptionInDialogAndLog) {
     const struct {
         std::function<void()> raise;
         QString kind;
+        QString reason;
     } cases[] = {
-        {[] { throw IllegalCastException(); }, "IllegalCastException"},
-        {[] { throw KeyNotFoundException(); }, "KeyNotFoundException"},
-        {[] { throw OutOfBoundsException(); }, "OutOfBoundsException"},
-        {[] { throw OutOfMemoryException(); }, "OutOfMemoryException"},
-        {[] { throw RegExException(); }, "RegExException"},
-        {[] { throw ShellNotAvailableException(); }, "ShellNotAvailableException"},
-        {[] { throw ShellNotRunningException(); }, "ShellNotRunningException"},
-        {[] { throw StackOverflowException(); }, "StackOverflowException"},
-        {[] { throw TypeMismatchException(); }, "TypeMismatchException"},
-        {[] { throw UnsupportedFormatException(); }, "UnsupportedFormatException"},
-        {[] { throw NoOpenTransportException(); }, "NoOpenTransportException"},
-        {[] { throw InvalidParentException(); }, "InvalidParentException"},
-        {[] { throw NilObjectException(); }, "NilObjectException"},
-        {[] { throw PXR_Debug::PXR_AssertFailedException(); }, "PXR Assertion Failure"},
-        {[] { throw std::bad_alloc(); }, "OutOfMemoryException"},
-        {[] { throw std::out_of_range("at"); }, "OutOfBoundsException"},
-        {[] { throw std::runtime_error("not listed"); }, ""},
-        {[] { throw RuntimeException(); }, ""},
+        {[] { throw IllegalCastException(); }, "IllegalCastException", ""},
+        {[] { throw KeyNotFoundException(); }, "KeyNotFoundException", ""},
+        {[] { throw OutOfBoundsException(); }, "OutOfBoundsException", ""},
+        {[] { throw OutOfMemoryException(); }, "OutOfMemoryException", ""},
+        {[] { throw RegExException(); }, "RegExException", ""},
+        {[] { throw ShellNotAvailableException(); }, "ShellNotAvailableException", ""},
+        {[] { throw ShellNotRunningException(); }, "ShellNotRunningException", ""},
+        {[] { throw StackOverflowException(); }, "StackOverflowException", ""},
+        {[] { throw TypeMismatchException(); }, "TypeMismatchException", ""},
+        {[] { throw UnsupportedFormatException(); }, "UnsupportedFormatException", ""},
+        {[] { throw NoOpenTransportException(); }, "NoOpenTransportException", ""},
+        {[] { throw InvalidParentException(); }, "InvalidParentException", ""},
+        {[] { throw NilObjectException(); }, "NilObjectException", ""},
+        {[] { throw PXR_Debug::PXR_AssertFailedException(); }, "PXR Assertion Failure", ""},
+        {[] { throw std::bad_alloc(); }, "OutOfMemoryException", "std::bad_alloc"},
+        {[] { throw std::out_of_range("at"); }, "OutOfBoundsException", "at"},
+        {[] { throw std::runtime_error("not listed"); }, "std.runtime_error", "not listed"},
+        {[] { throw RuntimeException(); }, "RuntimeException", ""},
+        {[] { throw TypeMismatchException(QStringLiteral("The member \"port\" is no number.")); },
+         "TypeMismatchException", "The member \"port\" is no number."},
+        {[] { throw FakeRecordLayerDatabaseException(QStringLiteral("13: database or disk is full")); },
+         "PXR_ActiveRecord.DatabaseException", "13: database or disk is full"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind.toStdString());
@@ -208,8 +222,10 @@ TEST_F(BugReporterTest, KindOfEachExceptionInDialogAndLog) {
             reporter().Report(&e, QStringLiteral("Here"), QString());
         }
         ASSERT_EQ(dialogs.asked.size(), 1);
-        EXPECT_EQ(dialogs.asked[0].explanation, c.kind + " occurred in Here");
+        EXPECT_EQ(dialogs.asked[0].explanation,
+                  c.kind + " occurred in Here" + (c.reason.isEmpty() ? QString() : "\n" + c.reason));
         EXPECT_EQ(logLines().value(5), "2017-03-14 09:26:53 " + c.kind);
+        EXPECT_EQ(logLines().value(7), c.reason);
     }
 }
 
@@ -220,16 +236,34 @@ TEST_F(BugReporterTest, EndOfProgramIsNeitherShownNorLogged) {
     EXPECT_TRUE(opened.isEmpty());
 }
 
-TEST_F(BugReporterTest, MessageAndDatabaseTextGoToTheDialogOnly) {
+// The database's reason is what the one who reads the log needs; the caller's message is
+// told to the user only.
+TEST_F(BugReporterTest, MessageGoesToTheDialogOnlyTheDatabasesReasonToBoth) {
     const FakeDatabaseException error(QStringLiteral("14: unable to open database file"));
     reporter().Report(&error, QStringLiteral("Here"), QStringLiteral("While saving"));
 
     ASSERT_EQ(dialogs.asked.size(), 1);
-    EXPECT_EQ(dialogs.asked[0].explanation,
-              " occurred in Here.  While saving\n14: unable to open database file");
-    EXPECT_FALSE(logBytes().contains("unable to open database file"));
+    EXPECT_EQ(
+        dialogs.asked[0].explanation,
+        "PXR_Database.DatabaseException occurred in Here.  While saving\n14: unable to open database file");
     EXPECT_FALSE(logBytes().contains("While saving"));
-    EXPECT_EQ(logLines().value(7), "");
+    EXPECT_EQ(logLines().value(5), "2017-03-14 09:26:53 PXR_Database.DatabaseException");
+    EXPECT_EQ(logLines().value(7), "14: unable to open database file");
+}
+
+// A reason of several lines (the database's text, then the statement) keeps the log's line
+// ends: every line of the entry ends with CR LF, however the reason's own lines end.
+TEST_F(BugReporterTest, ReasonOfSeveralLinesKeepsTheLogsLineEnds) {
+    const FakeDatabaseException error(QStringLiteral(
+        "19: UNIQUE constraint failed: t_log.logmessage\r\n   INSERT INTO t_log VALUES (?)\nnext\rlast"));
+    reporter().Report(&error, QStringLiteral("Here"), QString());
+
+    const QByteArray bytes = logBytes();
+    EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n"));
+    EXPECT_EQ(bytes.count('\r'), bytes.count("\r\n"));
+    EXPECT_EQ(logLines().mid(7, 5),
+              (QStringList{"19: UNIQUE constraint failed: t_log.logmessage",
+                           "   INSERT INTO t_log VALUES (?)", "next", "last", "Stack:"}));
 }
 
 TEST_F(BugReporterTest, AssertionFailureLogsItsMessage) {

@@ -3,7 +3,11 @@
 
 #include "app/shell/App.h"
 #include "app/shell/PXR_clsBugReporter.h"
+#include "core/EventGuard.h"
+#include "datafile/clsT_Comm.h"
+#include "datafile/clsT_EMail.h"
 #include "datafile/gDataFile.h"
+#include "platform/Clock.h"
 #include "platform/DesktopServices.h"
 #include "prefs/Preferences.h"
 #include "records/PXR_Database.h"
@@ -21,7 +25,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include <unistd.h>
 
@@ -378,6 +384,89 @@ INSTANTIATE_TEST_SUITE_P(
                        "location text, msg text, isTest BOOLEAN, owner text NOT NULL)"},
                       "t_comm"}),
     [](const auto& layoutCase) { return std::string(layoutCase.param.name); });
+
+// A write SQLite refuses while the station runs, by a rule of the user's own schema or at the
+// end of a table's id sequence, reaches the application's handling at the event boundary it
+// happened in: the dialog and the error log name SQLite's code and text, never a value.
+struct RefusedWriteCase {
+    const char* name;
+    std::vector<const char*> prepare;
+    std::function<void(RealDataFileServices&)> write;
+    const char* kind;
+    const char* reason;
+    const char* value;
+};
+
+void PrintTo(const RefusedWriteCase& writeCase, std::ostream* out) {
+    *out << writeCase.name;
+}
+
+class RefusedWriteReportTest : public DataFileStartupTest,
+                               public ::testing::WithParamInterface<RefusedWriteCase> {};
+
+TEST_P(RefusedWriteReportTest, DialogAndErrorLogNameSQLitesReason) {
+    ASSERT_EQ(run([](RealDataFileServices& services) {
+                  const auto db = gDataFile::gDB();
+                  for (const char* sql : GetParam().prepare) {
+                      db->SQLExecute(QString::fromLatin1(sql));
+                      ASSERT_FALSE(db->Error()) << sql << ": " << db->ErrorMessage().toStdString();
+                  }
+                  EventGuard::run([&services] { GetParam().write(services); });
+              }),
+              App::StartupResult::Ok);
+
+    const QString kind = QString::fromLatin1(GetParam().kind);
+    const QString reason = QString::fromLatin1(GetParam().reason);
+    ASSERT_EQ(dialogs.asked.size(), 1);
+    EXPECT_EQ(dialogs.asked[0].message, "An Unknown Error Occurred");
+    EXPECT_TRUE(dialogs.asked[0].explanation.startsWith(kind + " occurred in UnhandledException\n" + reason))
+        << dialogs.asked[0].explanation.toStdString();
+    const QString log = errorLog();
+    EXPECT_TRUE(log.contains(kind + "\r\nLocation: UnhandledException\r\n" + reason + "\r\n"))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains(QString::fromLatin1(GetParam().value))) << log.toStdString();
+    EXPECT_FALSE(dialogs.asked[0].explanation.contains(QString::fromLatin1(GetParam().value)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, RefusedWriteReportTest,
+    ::testing::Values(
+        RefusedWriteCase{"LogMessageTwiceUnderAUniqueIndex",
+                         {"CREATE UNIQUE INDEX logMessageOnce ON t_log (logmessage)"},
+                         [](RealDataFileServices& services) {
+                             services.dbLog_Insert(QStringLiteral("Serial port opened"), QString());
+                             services.dbLog_Insert(QStringLiteral("Serial port opened"), QString());
+                         },
+                         "PXR_Database.DatabaseException",
+                         "19: UNIQUE constraint failed: t_log.logmessage",
+                         "Serial port opened"},
+        // The id sequence of an AUTOINCREMENT table at its largest: the next row has no id left.
+        RefusedWriteCase{"AlarmEMailWithTheIdsUsedUp",
+                         {"DELETE FROM sqlite_sequence WHERE name = 't_email'",
+                          "INSERT INTO sqlite_sequence (name, seq) VALUES ('t_email', 9223372036854775807)"},
+                         [](RealDataFileServices&) {
+                             gDataFile::clsT_EMail mail;
+                             mail.sFromAddress = QStringLiteral("station@example.com");
+                             mail.sRecipient = QStringLiteral("duty.officer@example.com");
+                             mail.dtmGenerated = Clock::currentDateTime();
+                             mail.sSubject = QStringLiteral("Kestrow Alarm");
+                             mail.sTextBody = QStringLiteral("Alarm entered");
+                             mail.Save();
+                         },
+                         "PXR_ActiveRecord.DatabaseException",
+                         "13: database or disk is full",
+                         "duty.officer@example.com"},
+        RefusedWriteCase{"SensorRowWithTheIdsUsedUp",
+                         {"DELETE FROM sqlite_sequence WHERE name = 't_comm'",
+                          "INSERT INTO sqlite_sequence (name, seq) VALUES ('t_comm', 9223372036854775807)"},
+                         [](RealDataFileServices&) {
+                             gDataFile::clsT_Comm::AddComm(QStringLiteral("Kestrow"), QStringLiteral("UA"),
+                                                           Clock::currentDateTime(), true);
+                         },
+                         "PXR_ActiveRecord.DatabaseException",
+                         "13: database or disk is full",
+                         "Kestrow"}),
+    [](const auto& writeCase) { return std::string(writeCase.param.name); });
 
 TEST_F(DataFileStartupTest, ReadOnlyDataFileShowsItsMessageAndQuits) {
     ASSERT_EQ(run(), App::StartupResult::Ok);
