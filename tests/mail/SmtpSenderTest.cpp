@@ -666,8 +666,8 @@ TEST_F(SmtpSenderTest, TryAgainLaterRepliesLeaveTheMessageWithTheSender) {
     } cases[] = {
         {"busy at the greeting", deferring(1, 0, 0), 421, "4.3.2 fixture.test Service busy, try again later",
          0, false, false},
-        {"sender put off", deferringSender(), 451, "4.7.1 <station@x.com>: Sender put off, try again later", 0,
-         false, false},
+        {"sender put off", deferringSender(), 451, "4.7.1 <station@x.com>: Sender put off, try again later",
+         0, false, false},
         {"every recipient greylisted", deferring(0, 1, 0), 451,
          "4.7.1 <b@y.com>: Greylisted, try again later", 3, false, false},
         {"the data command put off", deferringDataCommand(), 451, "4.3.0 Not now, try again later", 0, false,
