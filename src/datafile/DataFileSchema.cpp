@@ -166,6 +166,12 @@ const UpgradeColumn kUpgradeColumns[] = {
     // The table itself names it HTMLbody; letter case does not count, so a current file
     // gets nothing here.
     {"t_email", "HTMLBody", "Text"},
+    // What a waiting row's next attempt needs, kept across a restart; empty on older rows,
+    // which read as rows a composer queued.
+    {"t_email", "queueplace", "INTEGER"},
+    {"t_email", "retrywait", "INTEGER"},
+    {"t_email", "retryat", "DOUBLE"},
+    {"t_email", "owncopydone", "BOOLEAN"},
 };
 
 // The table's column names, case-folded: SQLite does not tell names apart by letter case.
@@ -373,7 +379,8 @@ void CreateEMail(SQLiteDatabase& db) {
     Execute(db,
             "CREATE TABLE IF NOT EXISTS t_email (email_id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT,"
             "fromAddress TEXT, recipient TEXT,generated DATETIME,sent DATETIME,subject TEXT,textbody TEXT,"
-            "HTMLbody TEXT,servercode INTEGER,servermessage TEXT, wassent BOOLEAN,count INTEGER);");
+            "HTMLbody TEXT,servercode INTEGER,servermessage TEXT, wassent BOOLEAN,count INTEGER,"
+            "queueplace INTEGER,retrywait INTEGER,retryat DOUBLE,owncopydone BOOLEAN);");
     // The sender polls for the oldest unsent row every few seconds; the table never shrinks.
     Execute(db, "CREATE INDEX IF NOT EXISTS emailPendingIDX ON t_email (wassent, count, generated);");
 }

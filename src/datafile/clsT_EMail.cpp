@@ -14,12 +14,15 @@ std::unique_ptr<clsT_EMail> clsT_EMail::GetNextMessage() {
     return GetNextMessage({});
 }
 
+namespace {
+const QString kWaitingRows =
+    QStringLiteral("SELECT * FROM t_email WHERE wassent = 0 AND count < 1 ORDER BY generated, email_id");
+} // namespace
+
 std::unique_ptr<clsT_EMail> clsT_EMail::GetNextMessage(const std::function<bool(const clsT_EMail&)>& wanted) {
     auto db = History::Connection();
     // Stepped one row at a time: the walk usually ends at the first.
-    RecordSet rs = History::Select(
-        *db,
-        QStringLiteral("SELECT * FROM t_email WHERE wassent = 0 AND count < 1 ORDER BY generated, email_id"));
+    RecordSet rs = History::Select(*db, kWaitingRows);
     for (; !rs.AfterLastRow(); rs.MoveNext()) {
         auto record = std::make_unique<clsT_EMail>();
         record->ReadRecord(rs);
@@ -27,6 +30,12 @@ std::unique_ptr<clsT_EMail> clsT_EMail::GetNextMessage(const std::function<bool(
             return record;
     }
     return nullptr;
+}
+
+std::vector<std::unique_ptr<clsT_EMail>> clsT_EMail::Waiting() {
+    auto db = History::Connection();
+    RecordSet rs = History::Select(*db, kWaitingRows);
+    return History::Records<clsT_EMail>(rs);
 }
 
 void clsT_EMail::CheckForExpiredMessages(const QDateTime& cutoff) {

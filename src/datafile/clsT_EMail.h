@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace gDataFile {
 
@@ -26,6 +27,11 @@ namespace gDataFile {
 // taken, with no code and no reason, is one whose attempt never ended: the program ended
 // first. Only waiting rows are ever handed out, so no message goes out twice to an address
 // that may have it. Rows are never deleted.
+//
+// A waiting row also keeps what its next attempt needs, so that a restart loses none of it:
+// its place in the queue (the row whose place it continues, when it was split off one), its
+// own wait after the server put it off and the moment that wait ends, and whether the
+// station's own address already had the message. A row queued by a composer has none of it.
 class clsT_EMail : public clsActiveRecord {
     PXR_ACTIVE_RECORD(clsT_EMail, "gDataFile.clsT_EMail", clsActiveRecord)
 public:
@@ -45,6 +51,13 @@ public:
     QString sServermessage;
     bool bWasSent = false;
     qint64 iCount = kWaiting;
+    // 0: its own id.
+    qint64 iQueuePlace = 0;
+    // Seconds; 0 while the server has not put it off.
+    qint64 iRetryWait = 0;
+    // Total seconds; when the wait ends.
+    double dRetryAt = 0;
+    bool bOwnCopyDone = false;
 
     static void DeclareFields(PXR_ActiveRecord::FieldDeclarations<clsT_EMail>& f) {
         f.Add("i", "email_id", &clsT_EMail::iemail_id)
@@ -58,7 +71,11 @@ public:
             .Add("i", "ServerCode", &clsT_EMail::iServerCode)
             .Add("s", "Servermessage", &clsT_EMail::sServermessage)
             .Add("b", "WasSent", &clsT_EMail::bWasSent)
-            .Add("i", "Count", &clsT_EMail::iCount);
+            .Add("i", "Count", &clsT_EMail::iCount)
+            .Add("i", "QueuePlace", &clsT_EMail::iQueuePlace)
+            .Add("i", "RetryWait", &clsT_EMail::iRetryWait)
+            .Add("d", "RetryAt", &clsT_EMail::dRetryAt)
+            .Add("b", "OwnCopyDone", &clsT_EMail::bOwnCopyDone);
     }
     using PXR_ActiveRecord::Base::ReadRecord;
 
@@ -68,6 +85,8 @@ public:
     static std::unique_ptr<clsT_EMail> GetNextMessage();
     // The oldest waiting row that `wanted` takes, or null when it takes none of them.
     static std::unique_ptr<clsT_EMail> GetNextMessage(const std::function<bool(const clsT_EMail&)>& wanted);
+    // Every waiting row, in the order of GetNextMessage.
+    static std::vector<std::unique_ptr<clsT_EMail>> Waiting();
     // Gives up every unsent row generated before the cut-off, whatever its state, with the
     // old-message note and the cut-off as its server message. All rows or none.
     static void CheckForExpiredMessages(const QDateTime& cutoff);

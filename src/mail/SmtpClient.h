@@ -45,4 +45,7 @@ signals:
     // The server accepted the end of the message: every envelope address it did not refuse
     // has it. Sent after the refusals and before the report of the message.
     void messageTaken();
+    // The server answered the DATA command or the end of the message with "try again later":
+    // what it put off is this message, not the session. Sent before temporaryServerError.
+    void messagePutOff();
 };

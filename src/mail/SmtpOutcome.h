@@ -39,6 +39,10 @@ struct SmtpOutcome {
     // it did not refuse has the message, whatever the kind (with every blind copy refused, that
     // is the station's own address alone).
     bool messageTaken = false;
+    // The server answered the DATA command or the end of the message with "try again later":
+    // it put off this message, having taken its envelope, rather than the whole session
+    // (the greeting, the login, the sender).
+    bool messagePutOff = false;
     // What went wrong in the transport's own words, for the debug log only.
     QString detail;
 };

@@ -106,6 +106,11 @@ void SmtpSender::finish(const SmtpOutcome& outcome) {
         if (alive.isNull())
             return;
     }
+    if (outcome.messagePutOff) {
+        emit messagePutOff();
+        if (alive.isNull())
+            return;
+    }
     // Each branch emits last: a slot may delete this sender.
     switch (outcome.kind) {
     case SmtpOutcome::Kind::Sent:

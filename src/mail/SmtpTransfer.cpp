@@ -24,8 +24,11 @@ struct ReplyLog {
     bool messageRequested = false;
     // The envelope address of the RCPT command whose answer is awaited.
     QString awaitedRecipient;
-    // Whether the reply in `lastCode` answered a RCPT command.
+    // Whether the reply in `lastCode` answered a RCPT command, or the message itself: the DATA
+    // command or the end of the message.
     bool lastAnsweredRecipient = false;
+    bool lastAnsweredMessage = false;
+    bool dataCommandSent = false;
     QList<SmtpOutcome::RefusedRecipient> refused;
     // Lines that are no reply, or a reply the server began and never ended: a server that
     // talks like that is faulty, not merely slow.
@@ -63,7 +66,10 @@ struct ReplyLog {
         lastCode = 0;
         lastText.clear();
         lastAnsweredRecipient = false;
+        lastAnsweredMessage = false;
         awaitedRecipient.clear();
+        static constexpr char kData[] = "DATA";
+        dataCommandSent = size >= sizeof(kData) - 1 && qstrnicmp(data, kData, sizeof(kData) - 1) == 0;
         static constexpr char kRecipient[] = "RCPT TO:";
         constexpr size_t kRecipientSize = sizeof(kRecipient) - 1;
         if (size < kRecipientSize || qstrnicmp(data, kRecipient, kRecipientSize) != 0)
@@ -103,6 +109,8 @@ struct ReplyLog {
             lastCode = code;
             lastText = singleLine(pending);
             lastAnsweredRecipient = !awaitedRecipient.isEmpty();
+            // Once the server asked for the message, its next reply answers the end of it.
+            lastAnsweredMessage = dataCommandSent || messageRequested;
             constexpr int kFirstRefusal = 400;
             if (lastAnsweredRecipient && code >= kFirstRefusal)
                 refused.append({awaitedRecipient, code, lastText});
@@ -452,10 +460,12 @@ SmtpOutcome outcomeOf(CURLcode result, const ReplyLog& replies, const char* erro
         // Ended at a RCPT: every address was refused, and the intended ones decide.
         const SmtpOutcome::RefusedRecipient* deciding =
             replies.lastAnsweredRecipient ? decidingRefusal(replies, intended) : nullptr;
-        if (deciding)
+        if (deciding) {
             takeRefusal(outcome, deciding->code, deciding->text);
-        else
+        } else {
             takeRefusal(outcome, replies.lastCode, replies.lastText);
+            outcome.messagePutOff = replies.lastAnsweredMessage && isTemporary(replies.lastCode);
+        }
         return outcome;
     }
     const bool wholeMessageSent = replies.sentWholeMessage();

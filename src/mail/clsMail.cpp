@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 Q_LOGGING_CATEGORY(lcMailEngine, "fulgara.mail.engine", QtInfoMsg)
@@ -83,18 +84,15 @@ IMailHost& clsMail::host() const {
 // ---- clients ----
 
 void clsMail::forgetMessageInFlight() {
-    // A row that does not go back to the queue has no next attempt to wait for.
-    if (mCurrentMail && mCurrentMail->iCount != gDataFile::clsT_EMail::kWaiting)
-        takeWait(mCurrentMail->iemail_id);
     mCurrentMail.reset();
     mMessageSending = false;
-    mSendStartedAt = QDateTime();
     mTicksInFlight = 0;
     mSendingClient.clear();
     mIntendedRecipients.clear();
     mRecipientReplies.clear();
     mOwnAddressInEnvelope.clear();
     mMessageTaken = false;
+    mMessagePutOff = false;
 }
 
 void clsMail::dropClient(QPointer<SmtpClient>& client) {
@@ -164,6 +162,7 @@ QPointer<SmtpClient> clsMail::makeClient(Channel channel) {
                 }
             });
     connect(client, &SmtpClient::messageTaken, this, [this] { mMessageTaken = true; });
+    connect(client, &SmtpClient::messagePutOff, this, [this] { mMessagePutOff = true; });
     return client;
 }
 
@@ -215,7 +214,6 @@ void clsMail::TimerEvent() {
         ++mTicksInFlight;
     if (mTicksUntilRetry > 0)
         --mTicksUntilRetry;
-    countDownWaits();
     try {
         SendNextMessage();
     } catch (...) {
@@ -263,7 +261,7 @@ void clsMail::SendNextMessage() {
         return;
     }
 
-    // Only the timer's ticks bring the next attempt at an unreachable server nearer; composer
+    // Only the timer's ticks bring the next attempt at a server that failed nearer; composer
     // runs meanwhile queue their rows behind the one that waits. A row that waits on its own
     // holds no other row.
     if (mTicksUntilRetry > 0)
@@ -276,43 +274,47 @@ void clsMail::SendNextMessage() {
     sendRow(std::move(row));
 }
 
-std::unique_ptr<gDataFile::clsT_EMail>
-clsMail::readNextMessage(const std::function<bool(const gDataFile::clsT_EMail&)>& wanted) {
+std::unique_ptr<gDataFile::clsT_EMail> clsMail::nextMessageToSend() {
+    Rows queue;
     try {
-        return gDataFile::clsT_EMail::GetNextMessage(wanted);
+        queue = queueInOrder();
     } catch (const std::exception& error) {
         qCDebug(lcMailEngine) << "clsMail.SendNextMessage could not read the next message:" << error.what();
         return nullptr;
     }
-}
-
-std::unique_ptr<gDataFile::clsT_EMail> clsMail::nextMessageToSend() {
-    giveUpOldRows();
-    // Rows on their first try go before the tries again of addresses that keep the server
-    // saying "later", and before the shares that waited behind them: those must not cost
-    // anyone else a tick.
-    qint64 firstTryAgain = 0;
-    std::unique_ptr<gDataFile::clsT_EMail> row = readNextMessage([&](const gDataFile::clsT_EMail& r) {
-        if (!isReady(r))
-            return false;
-        if (!goesAfterFirstTries(r.iemail_id))
-            return true;
-        if (firstTryAgain == 0)
-            firstTryAgain = r.iemail_id;
-        return false;
-    });
-    if (!row && firstTryAgain != 0)
-        row = gDataFile::clsT_EMail::Find(firstTryAgain);
-    if (row)
-        moveHeldBackAddresses(*row);
+    giveUpOldRows(queue);
+    const std::vector<QStringList> held = heldBackAddresses(queue);
+    const double now = Clock::totalSecondsNow();
+    // A row with no address at all goes, to be recorded as such; one whose every address waits
+    // behind an earlier row to it does not.
+    const auto ready = [&](size_t i) {
+        const qsizetype addresses = addressesOf(queue[i]->sRecipient).size();
+        return waitIsOver(*queue[i], now) && (addresses == 0 || held[i].size() < addresses);
+    };
+    // Rows on their first try go before the tries again of messages the server put off, and
+    // before the shares that waited behind them: those must not cost anyone else a tick.
+    std::optional<size_t> next;
+    for (size_t i = 0; i < queue.size(); ++i) {
+        if (!ready(i))
+            continue;
+        if (!goesAfterFirstTries(*queue[i])) {
+            next = i;
+            break;
+        }
+        if (!next)
+            next = i;
+    }
+    if (!next)
+        return nullptr;
+    std::unique_ptr<gDataFile::clsT_EMail> row = std::move(queue[*next]);
+    moveHeldBackAddresses(*row, held[*next]);
     return row;
 }
 
 void clsMail::sendRow(std::unique_ptr<gDataFile::clsT_EMail> row) {
     const auto setup = SetupWithoutPassword();
     const qint64 id = row->iemail_id;
-    const auto wait = mRowWaits.find(id);
-    const bool ownCopyDone = wait != mRowWaits.end() && wait->second.ownCopyDone;
+    const bool ownCopyDone = row->bOwnCopyDone;
 
     SmtpMessage message;
     const bool fromAccepted =
@@ -337,12 +339,10 @@ void clsMail::sendRow(std::unique_ptr<gDataFile::clsT_EMail> row) {
     row->Save();
 
     if (!fromAccepted) {
-        takeWait(id);
         recordNotSent(*row, InvalidFromAddressMessage());
         return;
     }
     if (message.bcc().isEmpty()) {
-        takeWait(id);
         recordNotSent(*row, NoValidRecipientMessage());
         return;
     }
@@ -364,7 +364,6 @@ void clsMail::sendRow(std::unique_ptr<gDataFile::clsT_EMail> row) {
     if (client.isNull() || !client->send(message, settings)) {
         auto failed = std::move(mCurrentMail);
         forgetMessageInFlight();
-        takeWait(id);
         failed->iServerCode = SmtpErrorCodes::kInvalidStateError;
         recordNotSent(*failed, SmtpErrorCodes::DescribeErrorCode(SmtpErrorCodes::kInvalidStateError));
     }
@@ -431,38 +430,24 @@ const clsMail::RecipientReply* clsMail::replyTo(const QString& address) const {
     return nullptr;
 }
 
-bool clsMail::onlyAddressesDeferred() const {
-    bool anyDeferred = false;
-    for (const QString& address : mIntendedRecipients) {
-        const RecipientReply* reply = replyTo(address);
-        // An address the server took: what it put off was the message. A server closing put
-        // off everything, whichever address it happened to answer.
-        if (!reply || isServerClosing(reply->code))
-            return false;
-        anyDeferred = anyDeferred || isTemporary(reply->code);
-    }
-    if (!anyDeferred)
+bool clsMail::messagePutOff(int code) const {
+    // A server closing put off everything, whichever command it happened to answer.
+    if (isServerClosing(code))
         return false;
-    if (mMessageTaken || mOwnAddressInEnvelope.isEmpty())
+    for (const RecipientReply& reply : mRecipientReplies) {
+        if (isServerClosing(reply.code))
+            return false;
+    }
+    if (mMessagePutOff || mMessageTaken)
         return true;
-    // The exchange ended at the envelope, or at the message with the station's own address
-    // taken: then the server put off the message.
-    const RecipientReply* own = replyTo(mOwnAddressInEnvelope);
-    if (!own || !isTemporary(own->code))
-        return own != nullptr;
-    // Every address put off, the station's own among them. On a first try that is the server
-    // putting off the sender (a greylister), unless it has shown that it puts off the
-    // station's own address on its own. A try again is for addresses it put off while it
-    // answered others: the station's copy it carries waits with them.
-    const bool putOffAlone = mOwnAddressPutOffAlone.compare(mOwnAddressInEnvelope, Qt::CaseInsensitive) == 0;
-    return putOffAlone || (mCurrentMail && isTryAgain(mCurrentMail->iemail_id));
-}
-
-void clsMail::noteOwnAddressReply() {
-    if (!mMessageTaken || mOwnAddressInEnvelope.isEmpty())
-        return;
-    const RecipientReply* own = replyTo(mOwnAddressInEnvelope);
-    mOwnAddressPutOffAlone = own && isTemporary(own->code) ? mOwnAddressInEnvelope : QString();
+    // Ended at the envelope: the server answered each of its addresses, the station's own
+    // among them, and put off what it did not refuse. Ended before it (the greeting, the
+    // login, the sender): the server put off the session, whatever the message.
+    for (const QString& address : mIntendedRecipients) {
+        if (!replyTo(address))
+            return false;
+    }
+    return mOwnAddressInEnvelope.isEmpty() || replyTo(mOwnAddressInEnvelope) != nullptr;
 }
 
 bool clsMail::ownCopyDone() const {
@@ -493,17 +478,20 @@ gDataFile::clsT_EMail clsMail::copyFor(const gDataFile::clsT_EMail& row, const Q
     return copy;
 }
 
-qint64 clsMail::queueAgainFor(const gDataFile::clsT_EMail& row, qint64 order,
-                              const QList<RecipientReply>& replies, int delayTicks, bool ownCopyDone) {
+qint64 clsMail::queueAgainFor(const gDataFile::clsT_EMail& row, const QList<RecipientReply>& replies,
+                              bool waits, bool ownCopyDone) {
     QStringList addresses;
     for (const RecipientReply& reply : replies)
         addresses.append(reply.address);
     gDataFile::clsT_EMail again = copyFor(row, addresses.join(u','));
+    again.iQueuePlace = placeOf(row);
+    again.bOwnCopyDone = ownCopyDone;
+    if (waits)
+        startWait(again, row.iRetryWait);
     // While it waits, the row tells why it has not gone yet.
     again.iServerCode = replies.first().code;
     again.sServermessage = replies.first().text;
     again.Save();
-    keepWait(again.iemail_id, order, again.dtmGenerated, again.sRecipient, delayTicks, ownCopyDone);
     log(RecipientsQueuedAgainMessage().arg(again.sRecipient, QString::number(again.iemail_id)));
     return again.iemail_id;
 }
@@ -514,7 +502,6 @@ void clsMail::onMailSent(Channel channel) {
     const QList<RecipientReply> refused = intendedRepliesOf(false);
     const QList<RecipientReply> deferred = intendedRepliesOf(true);
     mMessageTaken = true;
-    noteOwnAddressReply();
     const bool ownDone = ownCopyDone();
     // The station's own copy put off: it goes on with the addresses put off, or else alone.
     QList<RecipientReply> ownCopy;
@@ -528,21 +515,18 @@ void clsMail::onMailSent(Channel channel) {
     forgetMessageInFlight();
     serverReached();
     if (row) {
-        const RowWait last = takeWait(row->iemail_id);
         QStringList notes;
         if (!refused.isEmpty())
             notes.append(RecipientsRefusedNote().arg(describeReplies(refused)));
         // Saved first: a failure to write the sent row must not lose those addresses. They
         // wait on their own: the server took the message for the others.
         if (!deferred.isEmpty()) {
-            const qint64 again = queueAgainFor(*row, orderOf(row->iemail_id, last), deferred,
-                                               nextDelay(last.delayTicks), ownDone);
+            const qint64 again = queueAgainFor(*row, deferred, true, ownDone);
             notes.append(RecipientsDeferredNote().arg(describeReplies(deferred), QString::number(again)));
         } else if (!ownCopy.isEmpty()) {
             // A copy of this message and no other: the row is for the station's address alone,
             // which stays out of the envelope as the header's To.
-            const qint64 again =
-                queueAgainFor(*row, orderOf(row->iemail_id, last), ownCopy, nextDelay(last.delayTicks), true);
+            const qint64 again = queueAgainFor(*row, ownCopy, true, true);
             notes.append(RecipientsDeferredNote().arg(describeReplies(ownCopy), QString::number(again)));
         }
         row->bWasSent = true;
@@ -612,15 +596,14 @@ QString clsMail::serverErrorText(Channel channel, int code, const QString& messa
 }
 
 void clsMail::onTemporaryServerError(Channel channel, int code, const QString& message) {
-    noteOwnAddressReply();
     const QList<RecipientReply> refused = intendedRepliesOf(false);
-    const bool addressesOnly = mCurrentMail && !isServerClosing(code) && onlyAddressesDeferred();
+    const bool thisMessage = mCurrentMail && messagePutOff(code);
     if (refused.isEmpty() || !mCurrentMail) {
         // The reply stays on the row while it waits, so that the e-mail log tells why it has
         // not gone yet.
         const QString text = serverErrorText(channel, code, message);
-        if (addressesOnly)
-            waitForAddresses(text);
+        if (thisMessage)
+            waitOnItsOwn(text);
         else
             holdForRetry(text);
         return;
@@ -642,18 +625,17 @@ void clsMail::onTemporaryServerError(Channel channel, int code, const QString& m
     const bool ownDone = ownCopyDone();
     const std::unique_ptr<gDataFile::clsT_EMail> row = std::move(mCurrentMail);
     forgetMessageInFlight();
-    const RowWait last = takeWait(row->iemail_id);
     QStringList notes{RecipientsRefusedNote().arg(describeReplies(refused))};
-    // Only their own addresses hold them back, or else the server: the queue waits for it.
+    // Put off with this message, they wait on their own; put off with the session, they wait
+    // with the queue for the server.
     if (!waiting.isEmpty()) {
-        const int delay = addressesOnly ? nextDelay(last.delayTicks) : 0;
-        const qint64 again = queueAgainFor(*row, orderOf(row->iemail_id, last), waiting, delay, ownDone);
+        const qint64 again = queueAgainFor(*row, waiting, thisMessage, ownDone);
         notes.append(RecipientsDeferredNote().arg(describeReplies(waiting), QString::number(again)));
     }
     row->iServerCode = refused.first().code;
     row->sServermessage = notes.join(QStringLiteral("  "));
     row->Save();
-    if (addressesOnly)
+    if (thisMessage)
         serverReached();
     else
         backOff();
@@ -678,15 +660,14 @@ void clsMail::holdForRetry(const QString& logText) {
     Initialize();
 }
 
-void clsMail::waitForAddresses(const QString& logText) {
-    const bool ownDone = ownCopyDone();
-    const qint64 id = mCurrentMail->iemail_id;
-    const RowWait last = takeWait(id);
+void clsMail::waitOnItsOwn(const QString& logText) {
+    // One write: the row back in the queue together with what its next attempt needs.
     mCurrentMail->iCount = gDataFile::clsT_EMail::kWaiting;
+    mCurrentMail->bOwnCopyDone = ownCopyDone();
+    startWait(*mCurrentMail, mCurrentMail->iRetryWait);
     mCurrentMail->Save();
-    keepWait(id, orderOf(id, last), mCurrentMail->dtmGenerated, mCurrentMail->sRecipient,
-             nextDelay(last.delayTicks), ownDone);
     forgetMessageInFlight();
+    // It answered: whatever the queue waited for, the server is back.
     serverReached();
     qCDebug(lcMailEngine) << logText;
     log(logText);

@@ -9,8 +9,8 @@
 #include <QString>
 
 #include <functional>
-#include <map>
 #include <memory>
+#include <vector>
 
 class IMailHost;
 class QTimer;
@@ -47,11 +47,12 @@ public:
     // moved forward must not give up a message that is being delivered), but never past this
     // many queue-timer ticks: the transport's own time bounds end every exchange well before.
     static constexpr int kInFlightTickLimit = 12;
-    // A message whose server could not be reached, or said "try again later" before it took
-    // the message, stays queued and is tried again after one queue-timer tick, then after
-    // twice as many each time it fails again, up to this many ticks (five minutes); the
-    // queue waits meanwhile. Addresses the server asked to try again later while it answered
-    // the others wait the same way, but on their own: in a row whose wait holds no other row.
+    // A message that waits is tried again after one queue-timer tick, then after twice as many
+    // each time it waits again, up to this many ticks (five minutes). What waits depends on
+    // what failed: when the server fails as a whole (it cannot be reached, goes quiet, or puts
+    // off the greeting, the login or the sender, or closes with 421), the whole queue waits;
+    // when it answers and puts off a message (some or all of its addresses, or its data), that
+    // message waits on its own and the next goes at once.
     static constexpr int kRetryTickLimit = 30;
 
     explicit clsMail(QObject* parent = nullptr);
@@ -157,13 +158,13 @@ private:
     // The log's line for a server's refusal, final or for now; the row keeps the reply.
     QString serverErrorText(Channel channel, int code, const QString& message);
     void onRecipientRefused(const QString& address, int code, const QString& message);
-    // Puts the message in flight back in the queue and waits before the next try.
+    // Puts the message in flight back in the queue, and the whole queue waits for the server.
     void holdForRetry(const QString& logText);
-    // The wait before the next try, doubled from the last.
+    // The queue's wait before the next try, doubled from the last.
     void backOff();
-    // Puts the message in flight back in the queue to wait on its own: the server answered,
-    // and asked to try every address still due again later.
-    void waitForAddresses(const QString& logText);
+    // Puts the message in flight back in the queue to wait on its own schedule: the server
+    // answered, and put off this message.
+    void waitOnItsOwn(const QString& logText);
 
     // The server's answer to one envelope address it did not take.
     struct RecipientReply {
@@ -183,82 +184,58 @@ private:
     static bool isServerClosing(int code);
     static QString describeReplies(const QList<RecipientReply>& replies);
     // Queues the row's message again for those addresses alone, in a row of its own that keeps
-    // the row's place in the queue (`order`), with the wait of its own given (0: none);
-    // returns its id.
-    qint64 queueAgainFor(const gDataFile::clsT_EMail& row, qint64 order, const QList<RecipientReply>& replies,
-                         int delayTicks, bool ownCopyDone);
+    // the row's place in the queue, with a wait of its own when `waits`; returns its id.
+    qint64 queueAgainFor(const gDataFile::clsT_EMail& row, const QList<RecipientReply>& replies, bool waits,
+                         bool ownCopyDone);
     // The same message in a new waiting row for other recipients, saved by the caller.
     static gDataFile::clsT_EMail copyFor(const gDataFile::clsT_EMail& row, const QString& recipients);
-    // Whether the server asked to try again later only because of the message's addresses,
-    // having answered each, rather than because of itself (the greeting, the sender, the
-    // message, or a reply that closed the connection). Every address of a first try put off,
-    // the station's own among them, is the server putting off the message (a greylister),
-    // unless the server has shown that it puts off the station's own address on its own.
-    bool onlyAddressesDeferred() const;
+    // Whether what the server put off with a "try again later" was the message in flight, not
+    // the whole session: the exchange got past the sender (every address of the envelope
+    // answered, or the data reached), and the server did not close the connection (421).
+    bool messagePutOff(int code) const;
     // The station's own address had the message in flight, or never will: a later try for
     // its other addresses leaves it out of the envelope.
     bool ownCopyDone() const;
-    // What the exchange showed of the station's own address, once the server took the message.
-    void noteOwnAddressReply();
 
     // ---- rows that wait on their own (clsMail_waits.cpp) ----
-    // What the engine keeps of a row between its attempts. A restart forgets it, and the row
-    // is then simply tried again.
-    struct RowWait {
-        // The queue's order: generation time, then the id of the row whose place this one
-        // continues (a row queued again or split off has a later id than rows queued after it
-        // in the same second).
-        QString generated;
-        qint64 order = 0;
-        // Lower case, as the server does not tell letter case apart.
-        QStringList addresses;
-        // Its own wait after the server asked to try its addresses again later, in queue-timer
-        // ticks, and what is left of it; 0 while it has none.
-        int delayTicks = 0;
-        int ticksLeft = 0;
-        // The station's own address had this message with an earlier attempt.
-        bool ownCopyDone = false;
-        // A share moved out of a row for addresses that wait behind an earlier row to them: it
-        // has waited for them, and goes after the first tries of other rows, as a try again.
-        bool heldShare = false;
-    };
+    // Waiting rows of the queue.
+    using Rows = std::vector<std::unique_ptr<gDataFile::clsT_EMail>>;
     static QStringList addressesOf(const QString& recipients);
-    // A wait after the last one: one tick, then twice the last, up to kRetryTickLimit.
-    static int nextDelay(int lastDelayTicks);
-    // Keeps what the row's next attempt needs to know.
-    void keepWait(qint64 id, qint64 order, const QDateTime& generated, const QString& recipients,
-                  int delayTicks, bool ownCopyDone);
-    // The place in the queue of that row, whose wait was `wait` (none: its own id).
-    static qint64 orderOf(qint64 id, const RowWait& wait);
-    // The same for a row whose wait, if any, is still in the table.
-    qint64 placeOf(qint64 id) const;
-    // The wait of a row that leaves the queue, or of the row in flight, taken out of the table.
-    RowWait takeWait(qint64 id);
-    void countDownWaits();
-    // Whether the row waits on its own, its addresses having been asked to try again later.
-    bool isTryAgain(qint64 id) const;
+    // The place of a row in the queue: its own id, or that of the row it continues (a row
+    // queued again or split off has a later id than rows queued after it in the same second).
+    static qint64 placeOf(const gDataFile::clsT_EMail& row);
+    // Whether the row holds later rows to its addresses: it waits on its own, or continues an
+    // earlier row, or carries the rest of a message the station's own address already had.
+    static bool holdsItsAddresses(const gDataFile::clsT_EMail& row);
     // Whether the row goes after the first tries of other rows: it waits on its own, or it
-    // waited behind an earlier row.
-    bool goesAfterFirstTries(qint64 id) const;
-    // Whether the row may go now: its own wait is over, and not every address of it waits
-    // behind an earlier row to that address.
-    bool isReady(const gDataFile::clsT_EMail& row) const;
-    // The row's addresses that wait behind an earlier row to them.
-    QStringList heldBackAddresses(const gDataFile::clsT_EMail& row) const;
+    // continues an earlier row (a try again, or a share that waited behind an earlier row).
+    static bool goesAfterFirstTries(const gDataFile::clsT_EMail& row);
+    // A wait after the last one: one tick, then twice the last, up to kRetryTickLimit ticks.
+    static int nextDelay(int lastDelayTicks);
+    // The same in seconds.
+    static qint64 nextWait(qint64 lastWaitSeconds);
+    // The row's own wait, doubled from its last, counted from the start of the attempt that
+    // ended in it.
+    void startWait(gDataFile::clsT_EMail& row, qint64 lastWaitSeconds) const;
+    // Whether the row's own wait, if any, is over. A clock set back never makes it longer than
+    // the wait itself.
+    static bool waitIsOver(const gDataFile::clsT_EMail& row, double now);
+    // The waiting rows in the order they go: generation time, place, id.
+    static Rows queueInOrder();
+    // Of each row, the addresses that wait behind an earlier row to them.
+    static std::vector<QStringList> heldBackAddresses(const Rows& queue);
     // Moves them into a row of their own, which goes once the earlier one is done with.
-    void moveHeldBackAddresses(gDataFile::clsT_EMail& row);
+    void moveHeldBackAddresses(gDataFile::clsT_EMail& row, const QStringList& held);
     // Gives up the rows the server could not take in time: those that waited on their own,
     // and those that waited for the server, from their queueing or from the outage's start,
-    // whichever came later, longer than the mode-change time.
-    void giveUpOldRows();
+    // whichever came later, longer than the mode-change time. They leave `queue`.
+    void giveUpOldRows(Rows& queue);
     void giveUpOldRow(gDataFile::clsT_EMail& row, const QString& cutoffText);
 
     void forgetMessageInFlight();
     void dropClient(QPointer<SmtpClient>& client);
     QPointer<SmtpClient> makeClient(Channel channel);
     void giveUpStuckMessage();
-    std::unique_ptr<gDataFile::clsT_EMail>
-    readNextMessage(const std::function<bool(const gDataFile::clsT_EMail&)>& wanted);
     std::unique_ptr<gDataFile::clsT_EMail> nextMessageToSend();
     void serverReached();
     QString socketErrorText(Channel channel, int code) const;
@@ -283,18 +260,19 @@ private:
     bool mRequiresAuthentication = false;
     bool mSecure = false;
     std::unique_ptr<gDataFile::clsT_EMail> mCurrentMail;
+    // When the last attempt started, on the one clock: the check for a message stuck in
+    // flight counts from here, and so does a wait that follows the attempt.
     QDateTime mSendStartedAt;
     int mTicksInFlight = 0;
-    // Back-off while the server cannot be reached: the current wait between two attempts and
+    // Back-off while the server fails as a whole: the current wait between two attempts and
     // what is left of it, both in queue-timer ticks. Kept here, not in the queue: a restart
-    // tries at once.
+    // tries the server at once, which costs one attempt.
     int mRetryDelayTicks = 0;
     int mTicksUntilRetry = 0;
     // Since when the server could not take mail. Rows queued before then waited for other rows
-    // until then, not for it: that time does not count against them.
+    // until then, not for it: that time does not count against them. A restart starts it
+    // again; the start itself gives up what is old by then.
     QDateTime mUnreachableSince;
-    // By row id.
-    std::map<qint64, RowWait> mRowWaits;
     // The client that holds the message in flight.
     QPointer<SmtpClient> mSendingClient;
     // The blind copies of the message in flight, its true recipients (the station's own
@@ -306,9 +284,8 @@ private:
     // whether the server took that message for the addresses it did not refuse.
     QString mOwnAddressInEnvelope;
     bool mMessageTaken = false;
-    // The station's own address, when the server put it off while it took a message for
-    // others and has not taken one for it since: its "try again later" is its own.
-    QString mOwnAddressPutOffAlone;
+    // The server put off the message at its data rather than at its envelope.
+    bool mMessagePutOff = false;
     QPointer<SmtpClient> mSocket;
     QPointer<SmtpClient> mSecureSocket;
     QTimer* mTimer = nullptr;

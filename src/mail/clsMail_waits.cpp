@@ -11,16 +11,23 @@
 #include "records/SqlDateText.h"
 #include "strings/mStrings.h"
 
-#include <vector>
+#include <QSet>
 
-// Rows whose addresses the server asked to try again later wait on their own schedule, so that
-// an address that keeps saying so (a full mailbox, a greylister that never lets go) holds
-// nobody else's notifications. One person's notifications still keep their order: a later row
-// to an address that waits goes to its other addresses, and that address's share waits behind.
+#include <algorithm>
+#include <tuple>
+
+// A message the server put off waits on its own schedule, so that an address that keeps saying
+// "later" (a full mailbox, a greylister, the station's own mailbox) holds nobody else's
+// notifications. One person's notifications still keep their order: a later row to an address
+// that waits goes to its other addresses, and that address's share waits behind.
+//
+// All of it is kept in the rows themselves, so that a restart, however the program ended,
+// goes on where the last run stood.
 
 QStringList clsMail::addressesOf(const QString& recipients) {
     QStringList addresses;
     for (const QString& part : recipients.split(u',')) {
+        // Lower case, as the server does not tell letter case apart.
         const QString address = part.trimmed().toLower();
         if (!address.isEmpty())
             addresses.append(address);
@@ -28,85 +35,84 @@ QStringList clsMail::addressesOf(const QString& recipients) {
     return addresses;
 }
 
-void clsMail::keepWait(qint64 id, qint64 order, const QDateTime& generated, const QString& recipients,
-                       int delayTicks, bool ownCopyDone) {
-    // A row in its own place, with nothing to wait for and its own copy still due, is a row
-    // like any other.
-    if (delayTicks == 0 && !ownCopyDone && order == id)
-        return;
-    mRowWaits[id] = {SqlDateText::DateTimeText(generated),
-                     order,
-                     addressesOf(recipients),
-                     delayTicks,
-                     delayTicks,
-                     ownCopyDone};
+qint64 clsMail::placeOf(const gDataFile::clsT_EMail& row) {
+    return row.iQueuePlace != 0 ? row.iQueuePlace : row.iemail_id;
 }
 
-qint64 clsMail::orderOf(qint64 id, const RowWait& wait) {
-    return wait.order != 0 ? wait.order : id;
+bool clsMail::holdsItsAddresses(const gDataFile::clsT_EMail& row) {
+    return row.iRetryWait > 0 || row.iQueuePlace != 0 || row.bOwnCopyDone;
 }
 
-qint64 clsMail::placeOf(qint64 id) const {
-    const auto wait = mRowWaits.find(id);
-    return wait != mRowWaits.end() ? orderOf(id, wait->second) : id;
+bool clsMail::goesAfterFirstTries(const gDataFile::clsT_EMail& row) {
+    return row.iRetryWait > 0 || row.iQueuePlace != 0;
 }
 
-clsMail::RowWait clsMail::takeWait(qint64 id) {
-    const auto found = mRowWaits.find(id);
-    if (found == mRowWaits.end())
-        return {};
-    RowWait wait = std::move(found->second);
-    mRowWaits.erase(found);
-    return wait;
+qint64 clsMail::nextWait(qint64 lastWaitSeconds) {
+    constexpr qint64 kTick = kTimerPeriodMs / 1000;
+    // Read from the data file: held within what a wait can be before it is doubled.
+    const qint64 lastTicks = std::clamp<qint64>(lastWaitSeconds, 0, kRetryTickLimit * kTick) / kTick;
+    return nextDelay(static_cast<int>(lastTicks)) * kTick;
 }
 
-void clsMail::countDownWaits() {
-    for (auto& [id, wait] : mRowWaits) {
-        if (wait.ticksLeft > 0)
-            --wait.ticksLeft;
+void clsMail::startWait(gDataFile::clsT_EMail& row, qint64 lastWaitSeconds) const {
+    const QDateTime started = mSendStartedAt.isValid() ? mSendStartedAt : Clock::instance().now();
+    row.iRetryWait = nextWait(lastWaitSeconds);
+    row.dRetryAt = TotalSeconds::fromDateTime(started) + static_cast<double>(row.iRetryWait);
+}
+
+bool clsMail::waitIsOver(const gDataFile::clsT_EMail& row, double now) {
+    if (row.iRetryWait <= 0)
+        return true;
+    // Half a tick early still counts: the timer's ticks are not exact, and an attempt that
+    // started on a tick must come due on the tick its wait names, not on the one after.
+    constexpr double kHalfTick = kTimerPeriodMs / 2000.0;
+    const double left = row.dRetryAt - now;
+    // Written so that a time that is no number, read from the file, ends the wait too.
+    return !(left > kHalfTick && left <= static_cast<double>(row.iRetryWait));
+}
+
+clsMail::Rows clsMail::queueInOrder() {
+    Rows queue = gDataFile::clsT_EMail::Waiting();
+    std::vector<std::tuple<QString, qint64, qint64, std::unique_ptr<gDataFile::clsT_EMail>>> keyed;
+    keyed.reserve(queue.size());
+    for (auto& row : queue) {
+        const QString generated = SqlDateText::DateTimeText(row->dtmGenerated);
+        const qint64 place = placeOf(*row);
+        const qint64 id = row->iemail_id;
+        keyed.emplace_back(generated, place, id, std::move(row));
     }
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        return std::tie(std::get<0>(a), std::get<1>(a), std::get<2>(a)) <
+               std::tie(std::get<0>(b), std::get<1>(b), std::get<2>(b));
+    });
+    queue.clear();
+    for (auto& entry : keyed)
+        queue.push_back(std::move(std::get<3>(entry)));
+    return queue;
 }
 
-bool clsMail::isTryAgain(qint64 id) const {
-    const auto wait = mRowWaits.find(id);
-    return wait != mRowWaits.end() && wait->second.delayTicks > 0;
-}
-
-bool clsMail::goesAfterFirstTries(qint64 id) const {
-    const auto wait = mRowWaits.find(id);
-    return wait != mRowWaits.end() && (wait->second.delayTicks > 0 || wait->second.heldShare);
-}
-
-QStringList clsMail::heldBackAddresses(const gDataFile::clsT_EMail& row) const {
-    const QString generated = SqlDateText::DateTimeText(row.dtmGenerated);
-    const qint64 order = placeOf(row.iemail_id);
-    QStringList held;
-    for (const QString& address : addressesOf(row.sRecipient)) {
-        for (const auto& [id, wait] : mRowWaits) {
-            const qint64 waitOrder = orderOf(id, wait);
-            const bool earlier = wait.generated < generated ||
-                                 (wait.generated == generated &&
-                                  (waitOrder < order || (waitOrder == order && id < row.iemail_id)));
-            if (id != row.iemail_id && earlier && wait.addresses.contains(address)) {
-                held.append(address);
-                break;
-            }
+std::vector<QStringList> clsMail::heldBackAddresses(const Rows& queue) {
+    std::vector<QStringList> held;
+    held.reserve(queue.size());
+    // The addresses of earlier rows that hold theirs, as the queue is walked in its order.
+    QSet<QString> holding;
+    for (const auto& row : queue) {
+        const QStringList addresses = addressesOf(row->sRecipient);
+        QStringList behind;
+        for (const QString& address : addresses) {
+            if (holding.contains(address))
+                behind.append(address);
+        }
+        held.push_back(behind);
+        if (holdsItsAddresses(*row)) {
+            for (const QString& address : addresses)
+                holding.insert(address);
         }
     }
     return held;
 }
 
-bool clsMail::isReady(const gDataFile::clsT_EMail& row) const {
-    const auto wait = mRowWaits.find(row.iemail_id);
-    if (wait != mRowWaits.end() && wait->second.ticksLeft > 0)
-        return false;
-    // A row with no address at all goes, to be recorded as such.
-    const qsizetype addresses = addressesOf(row.sRecipient).size();
-    return addresses == 0 || heldBackAddresses(row).size() < addresses;
-}
-
-void clsMail::moveHeldBackAddresses(gDataFile::clsT_EMail& row) {
-    const QStringList held = heldBackAddresses(row);
+void clsMail::moveHeldBackAddresses(gDataFile::clsT_EMail& row, const QStringList& held) {
     if (held.isEmpty())
         return;
     QStringList moved;
@@ -117,6 +123,10 @@ void clsMail::moveHeldBackAddresses(gDataFile::clsT_EMail& row) {
             (held.contains(address.toLower()) ? moved : kept).append(address);
     }
     gDataFile::clsT_EMail later = copyFor(row, moved.join(u','));
+    // It keeps the row's place; the station's own address gets this message with the row that
+    // goes now.
+    later.iQueuePlace = placeOf(row);
+    later.bOwnCopyDone = true;
     row.sRecipient = kept.join(u',');
     // Both or neither: an address in both rows would get the message twice, in neither never.
     const auto adapter =
@@ -125,51 +135,33 @@ void clsMail::moveHeldBackAddresses(gDataFile::clsT_EMail& row) {
     later.Save();
     row.Save();
     both.Commit();
-    if (const auto own = mRowWaits.find(row.iemail_id); own != mRowWaits.end())
-        own->second.addresses = addressesOf(row.sRecipient);
-    // The station's own address gets this message with the row that goes now; the share keeps
-    // the row's place.
-    keepWait(later.iemail_id, placeOf(row.iemail_id), later.dtmGenerated, later.sRecipient, 0, true);
-    mRowWaits[later.iemail_id].heldShare = true;
     log(RecipientsHeldBackMessage().arg(later.sRecipient, QString::number(later.iemail_id),
                                         QString::number(row.iemail_id)));
 }
 
 void clsMail::giveUpOldRow(gDataFile::clsT_EMail& row, const QString& cutoffText) {
-    takeWait(row.iemail_id);
     row.iCount = gDataFile::clsT_EMail::kGivenUp;
     recordNotSent(row, mStrings::kOldEmailMessage() + cutoffText);
 }
 
-void clsMail::giveUpOldRows() {
+void clsMail::giveUpOldRows(Rows& queue) {
     const QString cutoffText = SqlDateText::DateTimeText(
         modGlobals::MinutesBefore(Clock::currentDateTime(), host().ModeChangeTimerMinutes()));
-
-    // Rows tried while the server answered, whose addresses it asked to try again later until
-    // they grew old, as the rows found at start-up are. A wait whose row left the queue by
-    // other hands would hold its addresses for ever, and goes.
-    std::vector<std::pair<qint64, bool>> waits;
-    for (const auto& [id, wait] : mRowWaits)
-        waits.emplace_back(id,
-                           wait.delayTicks > 0 && !wait.generated.isEmpty() && wait.generated < cutoffText);
-    for (const auto& [id, old] : waits) {
-        const std::unique_ptr<gDataFile::clsT_EMail> row = gDataFile::clsT_EMail::Find(id);
-        if (!row || row->bWasSent || row->iCount != gDataFile::clsT_EMail::kWaiting)
-            takeWait(id);
-        else if (old)
-            giveUpOldRow(*row, cutoffText);
-    }
-
+    const auto old = [&cutoffText](const gDataFile::clsT_EMail& row) {
+        return row.dtmGenerated.isValid() && SqlDateText::DateTimeText(row.dtmGenerated) < cutoffText;
+    };
     // A row waits for the server from its queueing or from the outage's start, whichever came
     // later: rows queued before it waited for other rows, not for the server. So no row is
     // given up for an outage younger than the mode-change time, and past that every old row is.
-    if (mRetryDelayTicks == 0 || !mUnreachableSince.isValid())
-        return;
-    if (SqlDateText::DateTimeText(mUnreachableSince) >= cutoffText)
-        return;
-    const auto heldByTheServer = [&](const gDataFile::clsT_EMail& row) {
-        return row.dtmGenerated.isValid() && SqlDateText::DateTimeText(row.dtmGenerated) < cutoffText;
-    };
-    while (std::unique_ptr<gDataFile::clsT_EMail> row = readNextMessage(heldByTheServer))
+    const bool oldOutage = mRetryDelayTicks > 0 && mUnreachableSince.isValid() &&
+                           SqlDateText::DateTimeText(mUnreachableSince) < cutoffText;
+    // Otherwise only rows the server put off while it answered, until they grew old, as the
+    // rows found at start-up are. A row that was never offered, or only waited behind another
+    // person's row, has not had its turn.
+    std::erase_if(queue, [&](const std::unique_ptr<gDataFile::clsT_EMail>& row) {
+        if (!old(*row) || (row->iRetryWait <= 0 && !oldOutage))
+            return false;
         giveUpOldRow(*row, cutoffText);
+        return true;
+    });
 }

@@ -128,9 +128,14 @@ TEST_F(DataFileUpgradeTest, MissingColumnsAreAppendedInTheirOrderAndEveryRowIsKe
         QVariant(
             QStringLiteral("1|Serial port opened|0|NULL;2|O'Brien's station|0|NULL;3|Insert Test|0|NULL")));
 
-    // HTMLbody is found whatever its letter case.
-    EXPECT_EQ(columns(QStringLiteral("t_email")).size(), 12);
+    // HTMLbody is found whatever its letter case; what a waiting row keeps for its next attempt
+    // is added, empty on the old rows.
+    EXPECT_EQ(columns(QStringLiteral("t_email")).mid(11),
+              (QStringList{"count", "queueplace", "retrywait", "retryat", "owncopydone"}));
     EXPECT_EQ(cell(QStringLiteral("SELECT HTMLbody FROM t_email")), QVariant(QStringLiteral("<p>A</p>")));
+    EXPECT_EQ(cell(QStringLiteral("SELECT quote(queueplace) || quote(retrywait) || quote(retryat) || "
+                                  "quote(owncopydone) FROM t_email")),
+              QVariant(QStringLiteral("NULLNULLNULLNULL")));
 
     EXPECT_EQ(cell(QStringLiteral("SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master WHERE "
                                   "type = 'index' AND sql IS NOT NULL ORDER BY name)")),
@@ -203,11 +208,13 @@ TEST_F(HasFieldTest, AddFieldAppendsOnceAndRaisesWithTheStatementOnFailure) {
 
 TEST(UpgradeTable, HasItsRowsInOrder) {
     const auto table = gDataFile::Schema::UpgradeTable();
-    ASSERT_EQ(table.size(), 27u);
+    ASSERT_EQ(table.size(), 31u);
     EXPECT_STREQ(table[0].column, "UseShortVersion");
     EXPECT_STREQ(table[16].column, "TestEmail");
     EXPECT_STREQ(table[17].table, "t_setup");
     EXPECT_STREQ(table[26].column, "HTMLBody");
+    EXPECT_STREQ(table[27].column, "queueplace");
+    EXPECT_STREQ(table[30].column, "owncopydone");
 }
 
 } // namespace

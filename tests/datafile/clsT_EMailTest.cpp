@@ -112,6 +112,35 @@ TEST_F(EMailTest, ExpiryGivesUpEveryUnsentRowBeforeTheCutOff) {
     EXPECT_EQ(clsT_EMail::GetNextMessage()->iemail_id, atCutOff);
 }
 
+// What a waiting row keeps for its next attempt goes and comes back with it; a row written
+// without it (by a composer, or by an older layout) has none.
+TEST_F(EMailTest, WaitingRowsKeepTheirWaitAndComeInQueueOrder) {
+    const qint64 later = Queue("2026-03-01 10:00:00");
+    const qint64 waits = Queue("2026-03-01 09:59:59");
+    Queue("2026-03-01 08:00:00", clsT_EMail::kTaken);
+    auto row = clsT_EMail::Find(waits);
+    row->iQueuePlace = later;
+    row->iRetryWait = 40;
+    row->dRetryAt = 3855900000.5;
+    row->bOwnCopyDone = true;
+    row->Save();
+    db().SQLExecute("UPDATE t_email SET queueplace = NULL, retrywait = NULL, retryat = NULL, "
+                    "owncopydone = NULL WHERE email_id = ?",
+                    {later});
+
+    const auto waiting = clsT_EMail::Waiting();
+    ASSERT_EQ(waiting.size(), 2u);
+    EXPECT_EQ(waiting[0]->iemail_id, waits);
+    EXPECT_EQ(waiting[0]->iQueuePlace, later);
+    EXPECT_EQ(waiting[0]->iRetryWait, 40);
+    EXPECT_EQ(waiting[0]->dRetryAt, 3855900000.5);
+    EXPECT_TRUE(waiting[0]->bOwnCopyDone);
+    EXPECT_EQ(waiting[1]->iemail_id, later);
+    EXPECT_EQ(waiting[1]->iQueuePlace, 0);
+    EXPECT_EQ(waiting[1]->iRetryWait, 0) << "no wait, whenever it would end";
+    EXPECT_FALSE(waiting[1]->bOwnCopyDone);
+}
+
 TEST_F(EMailTest, FindAndCountOnAnEmptyQueue) {
     EXPECT_EQ(clsT_EMail::Count(), 0);
     EXPECT_EQ(clsT_EMail::Find(1), nullptr);
@@ -168,6 +197,7 @@ TEST_F(EMailTest, RowsTakenWithNoOutcomeAreQueuedAgain) {
 TEST_F(EMailTest, PumpQueriesSearchAnIndex) {
     const std::function<void()> calls[] = {
         [] { clsT_EMail::GetNextMessage(); },
+        [] { clsT_EMail::Waiting(); },
         [] { clsT_EMail::CheckForExpiredMessages(At("2026-03-01 10:00:00")); },
         [] { clsT_EMail::QueueInterruptedAgain(); },
     };

@@ -79,6 +79,10 @@ bool LoopbackSmtpServer::start(const Options& options) {
         arguments << QStringLiteral("--defer-transactions") << QString::number(options.deferTransactions);
     if (options.deferData > 0)
         arguments << QStringLiteral("--defer-data") << QString::number(options.deferData);
+    if (options.deferSenders > 0)
+        arguments << QStringLiteral("--defer-senders") << QString::number(options.deferSenders);
+    if (options.deferDataCommands > 0)
+        arguments << QStringLiteral("--defer-data-commands") << QString::number(options.deferDataCommands);
 
     mProcess.start(kPython, arguments);
     QElapsedTimer elapsed;

@@ -36,6 +36,9 @@ public:
         int deferGreetings = 0;
         int deferTransactions = 0;
         int deferData = 0;
+        // The same with a 451 to MAIL FROM, and to the DATA command before the message is asked.
+        int deferSenders = 0;
+        int deferDataCommands = 0;
         // 0: any free port. A server started again on its old port is the same server back
         // after an outage.
         int port = 0;
@@ -60,7 +63,7 @@ public:
     // Every recorded event, in order; messages have "event" = "message", refused ones
     // "refused", AUTH commands "auth" (with "tls" telling whether the connection was
     // encrypted then), refused recipients "rcpt refused", "try again later" answers "deferred"
-    // (with "step": "greeting", "rcpt" or "data").
+    // (with "step": "greeting", "mail", "rcpt", "data command" or "data").
     QList<QJsonObject> events() const;
     QList<QJsonObject> messages() const;
     QList<QJsonObject> eventsNamed(const QString& name) const;

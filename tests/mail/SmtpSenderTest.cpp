@@ -52,6 +52,8 @@ struct Report {
     QStringList refused;
     // The server accepted the end of the message, for whichever addresses it took.
     bool taken = false;
+    // The server put off the message at its data, not the session.
+    bool putOff = false;
 };
 
 class ReportCatcher {
@@ -82,6 +84,10 @@ public:
         QObject::connect(&client, &SmtpClient::messageTaken, &mContext, [this] {
             EXPECT_EQ(mReport.count, 0) << "before the report";
             mReport.taken = true;
+        });
+        QObject::connect(&client, &SmtpClient::messagePutOff, &mContext, [this] {
+            EXPECT_EQ(mReport.count, 0) << "before the report";
+            mReport.putOff = true;
         });
     }
 
@@ -198,6 +204,18 @@ LoopbackSmtpServer::Options deferring(int greetings, int transactions, int data)
     options.deferGreetings = greetings;
     options.deferTransactions = transactions;
     options.deferData = data;
+    return options;
+}
+
+LoopbackSmtpServer::Options deferringSender() {
+    LoopbackSmtpServer::Options options;
+    options.deferSenders = 1;
+    return options;
+}
+
+LoopbackSmtpServer::Options deferringDataCommand() {
+    LoopbackSmtpServer::Options options;
+    options.deferDataCommands = 1;
     return options;
 }
 
@@ -571,6 +589,7 @@ TEST_F(SmtpSenderTest, RefusalsAtEachStepAreServerErrorsInTheServersWords) {
         EXPECT_TRUE(report.text.contains(QLatin1String(c.text))) << report.text.toStdString();
         EXPECT_EQ(report.refused, c.refused);
         EXPECT_EQ(report.taken, c.stationReceives);
+        EXPECT_FALSE(report.putOff) << "a refusal is no \"later\"";
         if (c.stationReceives) {
             ASSERT_EQ(server.messages().size(), 1);
             EXPECT_EQ(toStringList(server.messages().first().value("rcpt_tos")),
@@ -642,20 +661,26 @@ TEST_F(SmtpSenderTest, TryAgainLaterRepliesLeaveTheMessageWithTheSender) {
         qsizetype refused;
         // The station's own address in the envelope took the message; that is no delivery.
         bool stationReceives;
+        // Told apart from a session put off: the reply came to the message's data.
+        bool messagePutOff;
     } cases[] = {
         {"busy at the greeting", deferring(1, 0, 0), 421, "4.3.2 fixture.test Service busy, try again later",
-         0, false},
+         0, false, false},
+        {"sender put off", deferringSender(), 451, "4.7.1 <station@x.com>: Sender put off, try again later",
+         0, false, false},
         {"every recipient greylisted", deferring(0, 1, 0), 451,
-         "4.7.1 <b@y.com>: Greylisted, try again later", 3, false},
+         "4.7.1 <b@y.com>: Greylisted, try again later", 3, false, false},
+        {"the data command put off", deferringDataCommand(), 451, "4.3.0 Not now, try again later", 0, false,
+         true},
         {"no room for the message", deferring(0, 0, 1), 452,
-         "4.3.1 Insufficient system storage, try again later", 0, false},
+         "4.3.1 Insufficient system storage, try again later", 0, false, true},
         // Every recipient refused, one of them only for now: a later try may reach that one.
         {"every recipient refused, one for now", mixedRefusals(), 451,
-         "4.2.1 <a@x.com>: Mailbox busy, try again later", 3, false},
+         "4.2.1 <a@x.com>: Mailbox busy, try again later", 3, false, false},
         {"every blind copy for now, the station's own address taken", blindCopiesDeferred, 451,
-         "4.2.1 <b@y.com>: Mailbox busy, try again later", 2, true},
+         "4.2.1 <b@y.com>: Mailbox busy, try again later", 2, true, false},
         {"every blind copy refused, one for now, the station's own address taken", oneRefusedOneDeferred, 451,
-         "4.2.1 <a@x.com>: Mailbox busy, try again later", 2, true},
+         "4.2.1 <a@x.com>: Mailbox busy, try again later", 2, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -674,6 +699,7 @@ TEST_F(SmtpSenderTest, TryAgainLaterRepliesLeaveTheMessageWithTheSender) {
         EXPECT_EQ(report.text, QString::fromLatin1(c.text));
         EXPECT_EQ(report.refused.size(), c.refused);
         EXPECT_EQ(report.taken, c.stationReceives);
+        EXPECT_EQ(report.putOff, c.messagePutOff);
         if (c.stationReceives) {
             ASSERT_EQ(server.messages().size(), 1);
             EXPECT_EQ(toStringList(server.messages().first().value("rcpt_tos")),

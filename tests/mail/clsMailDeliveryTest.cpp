@@ -1,5 +1,4 @@
-#include "mail/LoopbackSmtpServer.h"
-#include "mail/MailEngineFixture.h"
+#include "mail/MailDeliveryFixture.h"
 
 #include "datafile/clsT_Setup.h"
 #include "platform/Clock.h"
@@ -21,134 +20,8 @@
 #include <algorithm>
 
 namespace {
-// A hang guard beyond the bounds an exchange is given below (8 s for all of it, 5 s for the
-// answer to the end of the message): on loopback it takes well under a second on an idle
-// machine.
-constexpr int kExchangeBoundMs = 8000 + 5000;
-constexpr int kReportWaitMs = 30000;
 
-QStringList toStringList(const QJsonValue& value) {
-    QStringList list;
-    for (const QJsonValue& item : value.toArray())
-        list.append(item.toString());
-    return list;
-}
-
-QString bodyOfType(const QJsonObject& message, const QString& type) {
-    for (const QJsonValue& part : message.value(QStringLiteral("parts")).toArray()) {
-        if (part.toObject().value(QStringLiteral("content_type")).toString() == type)
-            return part.toObject().value(QStringLiteral("body")).toString().replace("\r\n", "\n");
-    }
-    return {};
-}
-
-// The engine with its real transport against the loopback server: what the server received
-// and what the engine recorded.
-class MailDeliveryTest : public MailEngineFixture {
-protected:
-    static void SetUpTestSuite() {
-        sCertificates = new QTemporaryDir;
-        sServerCert = TestCertificates::make(sCertificates->path(), QStringLiteral("localhost"),
-                                             QStringLiteral("IP:127.0.0.1,DNS:localhost"));
-    }
-    static void TearDownTestSuite() {
-        delete sCertificates;
-        sCertificates = nullptr;
-    }
-
-    void SetUp() override {
-        MailEngineFixture::SetUp();
-        ASSERT_TRUE(mFolder.isValid());
-        mServer = std::make_unique<LoopbackSmtpServer>(mFolder.path());
-    }
-    void TearDown() override {
-        engine.reset();
-        mServer.reset();
-        MailEngineFixture::TearDown();
-    }
-
-    void startServer(LoopbackSmtpServer::Options options = {}) {
-        if (options.tls != LoopbackSmtpServer::Tls::None) {
-            ASSERT_FALSE(sServerCert.certFile.isEmpty()) << "openssl could not make a certificate";
-            options.certFile = sServerCert.certFile;
-            options.keyFile = sServerCert.keyFile;
-        }
-        ASSERT_TRUE(mServer->start(options)) << mServer->error().toStdString();
-        configure(QStringLiteral("127.0.0.1"), mServer->port());
-    }
-
-    void makeRealEngine(int transferTimeoutMs = 8000) {
-        makeEngine(true);
-        SmtpSettings defaults;
-        defaults.caFile = sServerCert.certFile;
-        defaults.connectTimeoutMs = 5000;
-        defaults.transferTimeoutMs = transferTimeoutMs;
-        engine->setTransportDefaults(defaults);
-        engine->bEMailCheckedForOldMessaged = true;
-    }
-
-    // Runs the step and waits for the report of what it handed over, if anything.
-    bool runAndWait(const std::function<void()>& step) {
-        QEventLoop loop;
-        QTimer::singleShot(kExchangeBoundMs + TimeRoom::ms(kReportWaitMs), &loop, &QEventLoop::quit);
-        const auto sent = QObject::connect(engine.get(), &clsMail::MailSent, &loop, &QEventLoop::quit);
-        const auto failed = QObject::connect(engine.get(), &clsMail::MailError, &loop, &QEventLoop::quit);
-        step();
-        if (engine->isMessageInFlight())
-            loop.exec();
-        QObject::disconnect(sent);
-        QObject::disconnect(failed);
-        return !engine->isMessageInFlight();
-    }
-    bool pumpAndWait() {
-        return runAndWait([this] { engine->SendNextMessage(); });
-    }
-    // One tick of the queue timer, the fake clock moved on by its period.
-    bool tickAndWait() {
-        clock.advance(clsMail::kTimerPeriodMs / 1000.0);
-        return runAndWait([this] { engine->TimerEvent(); });
-    }
-
-    // Ticks until the server holds `count` messages, then a few more so that a message sent
-    // twice would show; false when a tick fails.
-    bool tickUntilReceived(qsizetype count) {
-        for (int tick = 0; tick < 60 && mServer->messages().size() < count; ++tick)
-            if (!tickAndWait())
-                return false;
-        for (int tick = 0; tick < 3; ++tick)
-            if (!tickAndWait())
-                return false;
-        return true;
-    }
-
-    // A server that is down: nothing listens on its port until it is started there.
-    int configureServerThatIsDown() {
-        const int port = LoopbackSmtpServer::unusedPort();
-        configure(QStringLiteral("127.0.0.1"), port);
-        return port;
-    }
-    qsizetype refusals() const {
-        qsizetype count = 0;
-        for (const QJsonObject& event : mServer->events())
-            count += event.value(QStringLiteral("event")).toString() == u"refused" ? 1 : 0;
-        return count;
-    }
-
-    // How many received messages carry the address in their envelope.
-    qsizetype receipts(const QString& address) const {
-        qsizetype count = 0;
-        for (const QJsonObject& m : mServer->messages())
-            count += toStringList(m.value("rcpt_tos")).contains(address) ? 1 : 0;
-        return count;
-    }
-
-    QDateTime now() const { return Clock::currentDateTime(); }
-
-    static inline QTemporaryDir* sCertificates = nullptr;
-    static inline TestCertificates::Pair sServerCert;
-    QTemporaryDir mFolder;
-    std::unique_ptr<LoopbackSmtpServer> mServer;
-};
+class MailDeliveryTest : public MailDeliveryFixture {};
 
 TEST_F(MailDeliveryTest, QueuedRowArrivesWithEnvelopeHeadersAndItsId) {
     startServer();
@@ -856,22 +729,32 @@ TEST_F(MailDeliveryTest, EveryIntendedAddressRefusedIsARefusalThoughTheStationsO
               "SMTP Server Error:550 Message: 5.1.1 <b@y.com>: Recipient address rejected");
 }
 
-// A server that says "try again later" for a while: every message still arrives, once and in
-// order, and the log says why each attempt failed.
+// A server that says "try again later" for a while: every message still arrives, once, each
+// person's in order, and the log says why each attempt failed. Putting off the session (a busy
+// greeting, the sender), the server holds the queue, which then goes in order; putting off one
+// message (greylisting every address of it, its DATA command, no room for its data), it holds
+// that message alone, and the next goes meanwhile.
 TEST_F(MailDeliveryTest, ServerAskingToTryLaterGetsEveryMessageOnceAndInOrder) {
     struct Case {
         const char* name;
         int deferGreetings;
         int deferTransactions;
         int deferData;
+        int deferSenders;
+        int deferDataCommands;
         int code;
         QString text;
+        bool queueWaits;
     };
     const std::vector<Case> cases = {
-        {"busy at the greeting", 3, 0, 0, 421, "4.3.2 fixture.test Service busy, try again later"},
-        {"greylisted", 0, 2, 0, 451, "4.7.1 <short@x.com>: Greylisted, try again later"},
-        {"out of storage for the message", 0, 0, 2, 452,
-         "4.3.1 Insufficient system storage, try again later"},
+        {"busy at the greeting", 3, 0, 0, 0, 0, 421, "4.3.2 fixture.test Service busy, try again later",
+         true},
+        {"sender put off", 0, 0, 0, 2, 0, 451, "4.7.1 <station@x.com>: Sender put off, try again later",
+         true},
+        {"greylisted", 0, 2, 0, 0, 0, 451, "4.7.1 <short@x.com>: Greylisted, try again later", false},
+        {"data command put off", 0, 0, 0, 0, 2, 451, "4.3.0 Not now, try again later", false},
+        {"out of storage for the message", 0, 0, 2, 0, 0, 452,
+         "4.3.1 Insufficient system storage, try again later", false},
     };
     addRecipient("short@x.com", true);
     addRecipient("plain@x.com");
@@ -887,12 +770,14 @@ TEST_F(MailDeliveryTest, ServerAskingToTryLaterGetsEveryMessageOnceAndInOrder) {
         options.deferGreetings = c.deferGreetings;
         options.deferTransactions = c.deferTransactions;
         options.deferData = c.deferData;
+        options.deferSenders = c.deferSenders;
+        options.deferDataCommands = c.deferDataCommands;
         startServer(options);
         makeRealEngine();
         const qint64 first = cell("SELECT COALESCE(MAX(seq), 0) + 1 FROM sqlite_sequence "
                                   "WHERE name = 't_email'")
                                  .toLongLong();
-        const QString failure = "SMTP Server Error:" + QString::number(c.code) + " Message: " + c.text;
+        const QString failure = "SMTP Server Error:" + QString::number(c.code) + " Message: ";
 
         ASSERT_TRUE(runAndWait([this] { engine->AddMessage(clsMail::AlarmEnter, 1, 0, {}); }));
         EXPECT_EQ(emailCell(first, "count").toInt(), 0) << "waits for the next try";
@@ -904,17 +789,44 @@ TEST_F(MailDeliveryTest, ServerAskingToTryLaterGetsEveryMessageOnceAndInOrder) {
 
         const QList<QJsonObject> received = mServer->messages();
         ASSERT_EQ(received.size(), kRows);
+        // Each row once; each person's rows in the order they were queued.
+        QMap<QString, QStringList> subjectsOf;
+        QStringList subjects;
+        for (const QJsonObject& m : received) {
+            const QStringList envelope = toStringList(m.value("rcpt_tos"));
+            ASSERT_EQ(envelope.size(), 2) << envelope.join(",").toStdString();
+            EXPECT_EQ(envelope.first(), "station@x.com");
+            subjectsOf[envelope.last()].append(m.value("subject").toString());
+            subjects.append(envelope.last() + " " + m.value("subject").toString());
+        }
+        QStringList queued;
         for (int i = 0; i < kRows; ++i) {
             const qint64 id = first + i;
             SCOPED_TRACE(id);
-            EXPECT_EQ(received[i].value("subject").toString(), emailCell(id, "subject").toString());
-            EXPECT_EQ(toStringList(received[i].value("rcpt_tos")),
-                      QStringList{"station@x.com"} + emailCell(id, "recipient").toString().split(','));
+            const QString recipient = emailCell(id, "recipient").toString();
+            const QString subject = emailCell(id, "subject").toString();
+            queued.append(recipient + " " + subject);
+            EXPECT_EQ(subjectsOf.value(recipient).count(subject), 1);
             EXPECT_EQ(emailCell(id, "wassent").toInt(), 1);
             EXPECT_EQ(emailCell(id, "count").toInt(), 1);
         }
+        for (const QString recipient : {"short@x.com", "plain@x.com", "html@x.com"}) {
+            QStringList expected;
+            for (const QString& row : queued)
+                if (row.startsWith(recipient + " "))
+                    expected.append(row.mid(recipient.size() + 1));
+            EXPECT_EQ(subjectsOf.value(recipient), expected) << recipient.toStdString();
+        }
+        if (c.queueWaits) {
+            EXPECT_EQ(subjects, queued);
+        } else {
+            EXPECT_NE(subjects.first(), queued.first()) << "the message put off held the next";
+        }
         const QStringList log = logLines();
-        EXPECT_EQ(log.count(failure), std::max({c.deferGreetings, c.deferTransactions, c.deferData}))
+        EXPECT_EQ(std::count_if(log.cbegin(), log.cend(),
+                                [&](const QString& line) { return line.startsWith(failure); }),
+                  std::max({c.deferGreetings, c.deferTransactions, c.deferData, c.deferSenders,
+                            c.deferDataCommands}))
             << log.join("\n").toStdString();
         EXPECT_EQ(log.count("SMTP (regular) Socket Mail Sent"), kRows);
         engine.reset();

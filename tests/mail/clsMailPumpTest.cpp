@@ -346,7 +346,7 @@ TEST_F(MailPumpTest, RefusedRecipientsAreLoggedAndNotedOnTheSentRow) {
     // Composers' runs bring no attempt of its own; the tick does, to that address alone.
     engine->SendNextMessage();
     EXPECT_EQ(busyClient(), nullptr);
-    engine->TimerEvent();
+    tick();
     ASSERT_NE(busyClient(), nullptr);
     EXPECT_EQ(busyClient()->messages.last().bcc(), QStringList{"c@z.com"});
     EXPECT_EQ(busyClient()->messages.last().envelopeRecipients(), QStringList{"c@z.com"});
@@ -761,6 +761,65 @@ TEST_F(MailPumpTest, TheStationsOwnCopyPutOffGoesOnAloneOnceEveryoneElseHasIt) {
     client->reportSent();
     EXPECT_EQ(cell("SELECT COUNT(*) FROM t_email WHERE wassent = 0").toInt(), 0);
     EXPECT_EQ(tickUntilHandedOver(2 * clsMail::kRetryTickLimit), nullptr);
+}
+
+// The program restarted while a share of the exit waits, queued again for an address put off:
+// the new engine keeps its place before the entry of the same second and its wait, so that
+// address still hears of the exit first.
+TEST_F(MailPumpTest, AWaitingShareKeepsItsPlaceAcrossARestart) {
+    queueRow("a@x.com,b@x.com", "exit", now());
+    queueRow("a@x.com,b@x.com", "entry", now());
+    engine->SendNextMessage();
+    ASSERT_NE(busyClient(), nullptr);
+    busyClient()->reportRecipientRefused("a@x.com", 452, "4.2.2 Mailbox full");
+    busyClient()->reportMessageTaken();
+    busyClient()->reportSent();
+
+    engine.reset();
+    makeEngine();
+    QStringList handed;
+    for (int n = 1; n <= 10; ++n) {
+        tick();
+        if (ScriptedClient* client = busyClient()) {
+            handed.append(client->messages.last().textBody() + " to " +
+                          client->messages.last().envelopeRecipients().join(","));
+            client->reportSent();
+        }
+    }
+    EXPECT_EQ(handed, QStringList({"entry to station@x.com,b@x.com", "exit to a@x.com", "entry to a@x.com"}));
+}
+
+// A message put off at every try waits one tick, then two, four, eight...: a restart does not
+// shorten that wait, and a clock set back by an hour does not lengthen it by the hour.
+TEST_F(MailPumpTest, AMessagesOwnWaitOutlastsARestartButNotAClockSetBack) {
+    const QString full = "4.2.2 <full@x.com>: Mailbox full";
+    queueRow("full@x.com", "alarm", now());
+    const auto putOff = [&](ScriptedClient* client) {
+        client->reportRecipientRefused("full@x.com", 452, full);
+        client->reportMessageTaken();
+        client->reportTemporaryServerError(452, full);
+    };
+    engine->SendNextMessage();
+    ASSERT_NE(busyClient(), nullptr);
+    putOff(busyClient());
+
+    std::vector<int> attempts;
+    for (int n = 1; n <= 20; ++n) {
+        if (n == 8) {
+            engine.reset();
+            makeEngine();
+        }
+        if (n == 16)
+            clock.advance(-3600);
+        tick();
+        if (ScriptedClient* client = busyClient()) {
+            attempts.push_back(n);
+            // The station's own address had its copy with the first try, before the restart too.
+            EXPECT_EQ(client->messages.last().envelopeRecipients(), QStringList{"full@x.com"}) << n;
+            putOff(client);
+        }
+    }
+    EXPECT_EQ(attempts, (std::vector<int>{1, 3, 7, 15, 16}));
 }
 
 // A share moved out of a row for an address that waits behind an earlier message to it has

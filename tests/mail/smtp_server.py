@@ -41,7 +41,11 @@ def parse_arguments():
     parser.add_argument("--defer-transactions", type=int, default=0,
                         help="answer every RCPT of this many transactions with 451")
     parser.add_argument("--defer-data", type=int, default=0,
-                        help="answer this many messages with 451 once they have been sent")
+                        help="answer this many messages with 452 once they have been sent")
+    parser.add_argument("--defer-senders", type=int, default=0,
+                        help="answer MAIL FROM of this many transactions with 451")
+    parser.add_argument("--defer-data-commands", type=int, default=0,
+                        help="answer the DATA command of this many transactions with 451")
     parser.add_argument("--lifetime", type=float, default=120.0)
     return parser.parse_args()
 
@@ -81,6 +85,8 @@ class Handler:
         self.greetings_to_defer = options.defer_greetings
         self.transactions_to_defer = options.defer_transactions
         self.messages_to_defer = options.defer_data
+        self.senders_to_defer = options.defer_senders
+        self.data_commands_to_defer = options.defer_data_commands
         self.recipient_deferrals = {}
         for entry in options.defer_rcpt_times:
             address, _, times = entry.rpartition("=")
@@ -93,7 +99,18 @@ class Handler:
         self.recorder.write({"event": "deferred", "step": "greeting"})
         return True
 
+    def defer_data_command(self):
+        if self.data_commands_to_defer <= 0:
+            return False
+        self.data_commands_to_defer -= 1
+        self.recorder.write({"event": "deferred", "step": "data command"})
+        return True
+
     async def handle_MAIL(self, server, session, envelope, address, mail_options):
+        if self.senders_to_defer > 0:
+            self.senders_to_defer -= 1
+            self.recorder.write({"event": "deferred", "step": "mail", "address": address})
+            return "451 4.7.1 <%s>: Sender put off, try again later" % address
         envelope.mail_from = address
         envelope.mail_options.extend(mail_options)
         # The whole transaction is greylisted, as such servers do, or none of it.
@@ -165,6 +182,13 @@ class RecordingSMTP(SMTP):
             self.transport.close()
             return
         await super()._handle_client()
+
+    @syntax("DATA")
+    async def smtp_DATA(self, arg):
+        if self.envelope.rcpt_tos and self.event_handler.defer_data_command():
+            await self.push("451 4.3.0 Not now, try again later")
+            return
+        await super().smtp_DATA(arg)
 
     @syntax("AUTH <mechanism>")
     async def smtp_AUTH(self, arg):

@@ -37,7 +37,12 @@ QString SelectText(RecordKind kind) {
         return QStringLiteral("Select comm_id, occurred, msg from t_comm WHERE occurred BETWEEN ? AND ? "
                               "Order BY occurred");
     case RecordKind::EMailLog:
-        return QStringLiteral("Select * from t_email WHERE generated BETWEEN ? AND ? Order BY generated");
+        // The message's own columns; what a waiting row keeps for its next attempt is the
+        // engine's, neither shown nor exported.
+        return QStringLiteral(
+            "Select email_id, fromAddress, recipient, generated, sent, subject, textbody, "
+            "HTMLbody, servercode, servermessage, wassent, count from t_email WHERE generated "
+            "BETWEEN ? AND ? Order BY generated");
     case RecordKind::ErrorLog:
         return QStringLiteral("Select log_id, logdate, logmessage from t_log WHERE logdate BETWEEN ? AND ? "
                               "Order BY logdate");

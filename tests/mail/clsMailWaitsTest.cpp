@@ -1,0 +1,402 @@
+// Messages the server puts off wait on their own, against the real loopback server: a
+// message put off holds nobody else's mail, and a restart, a quit or a kill, goes on where
+// the last run stood.
+#include "mail/MailDeliveryFixture.h"
+
+#include "datafile/gDataFile.h"
+#include "records/SQLiteDatabase.h"
+#include "records/SqlDateText.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSet>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+// The child that runs the station until it is killed: where its data file is, its clock, and
+// where the server the test started records what it receives.
+constexpr char kChildHome[] = "FULGARA_MAIL_KILLED_HOME";
+constexpr char kChildNow[] = "FULGARA_MAIL_KILLED_NOW";
+constexpr char kChildServerFolder[] = "FULGARA_MAIL_KILLED_SERVER_FOLDER";
+constexpr char kChildCase[] = "MailWaitsTest.DISABLED_StationRunsUntilKilled";
+// What the child says once the state to be killed in is on disk, followed by its clock.
+constexpr char kReady[] = "STATION READY ";
+
+constexpr qint64 kTick = clsMail::kTimerPeriodMs / 1000;
+
+class MailWaitsTest : public MailDeliveryFixture {
+protected:
+    struct Row {
+        qint64 id = 0;
+        QString recipient;
+        QString subject;
+        bool sent = false;
+        qint64 count = 0;
+        // Seconds from its queueing to its sending.
+        qint64 delay = 0;
+        QString servermessage;
+    };
+
+    QList<Row> rows() const {
+        QList<Row> all;
+        for (RecordSet rs =
+                 db().SQLSelect("SELECT email_id, recipient, subject, generated, sent, wassent, count, "
+                                "servermessage FROM t_email ORDER BY email_id");
+             !rs.AfterLastRow(); rs.MoveNext()) {
+            Row row{rs.IntegerValue(1),      rs.StringValue(2),  rs.StringValue(3),
+                    rs.IntegerValue(6) != 0, rs.IntegerValue(7), 0,
+                    rs.StringValue(8)};
+            if (row.sent)
+                row.delay =
+                    SqlDateText::Parse(rs.StringValue(4)).secsTo(SqlDateText::Parse(rs.StringValue(5)));
+            all.append(row);
+        }
+        return all;
+    }
+
+    // Rows still waiting, but for the station's own copies.
+    qint64 waitingForOthers() const {
+        return cell("SELECT COUNT(*) FROM t_email WHERE wassent = 0 AND count = 0 AND recipient <> "
+                    "'station@x.com'")
+            .toLongLong();
+    }
+
+    // A fresh queue, log and server for the next case.
+    void startCase(const QString& name, const LoopbackSmtpServer::Options& options) {
+        db().SQLExecute("DELETE FROM t_email", {});
+        db().SQLExecute("DELETE FROM t_log", {});
+        mCaseFolder = mFolder.path() + "/" + name;
+        QDir().mkpath(mCaseFolder);
+        mServer = std::make_unique<LoopbackSmtpServer>(mCaseFolder);
+        startServer(options);
+    }
+
+    // Key a: the Alarm, then the ends of Alarm, Warning and Caution.
+    void notify(int event) {
+        static const struct {
+            clsMail::EmailType kind;
+            qint64 mode;
+            qint64 otherMode;
+        } events[] = {{clsMail::AlarmEnter, 1, 0},
+                      {clsMail::AlarmExit, 2, 1},
+                      {clsMail::WarningExit, 3, 2},
+                      {clsMail::CautionExit, 0, 3}};
+        const auto& e = events[event];
+        engine->AddMessage(e.kind, e.mode, e.otherMode, {});
+    }
+
+    // How often the server put off the address in that row's attempts.
+    qsizetype triesOf(qint64 id, const QString& address) const {
+        qsizetype tries = 0;
+        for (const QString& line : logLines())
+            tries +=
+                line.startsWith("EMail recipient asked to try again later by the server: \"" + address) &&
+                        line.endsWith(QString(" Record ID: %1").arg(id))
+                    ? 1
+                    : 0;
+        return tries;
+    }
+
+    // Every message each address got: none twice (the body names the row it came from).
+    void expectNoAddressGotAMessageTwice() const {
+        QMap<QString, QSet<QString>> bodies;
+        for (const QJsonObject& m : mServer->messages()) {
+            const QString body = bodyOfType(m, "text/plain");
+            for (const QString& address : toStringList(m.value("rcpt_tos"))) {
+                EXPECT_FALSE(bodies[address].contains(body)) << address.toStdString() << " twice";
+                bodies[address].insert(body);
+            }
+        }
+    }
+
+    // The rows of the four notifications reach the address once each, in their order.
+    void expectEveryNotificationInOrder(const QString& address) const {
+        QStringList queued;
+        for (const Row& row : rows())
+            if (row.recipient == address)
+                queued.append(row.subject);
+        QStringList received;
+        for (const QJsonObject& m : mServer->messages())
+            if (toStringList(m.value("rcpt_tos")).contains(address))
+                received.append(m.value("subject").toString());
+        EXPECT_EQ(queued.size(), 4) << address.toStdString();
+        EXPECT_EQ(received, queued) << address.toStdString();
+    }
+
+    // The station of the restart cases: the Alarm reached web@ and a@, full@'s message was put
+    // off, and waits on its own; with `inFlight`, its next try has just been handed over.
+    void runUntilAnotherMessageWaits(bool inFlight) {
+        makeRealEngine();
+        ASSERT_TRUE(runAndWait([this] { notify(0); }));
+        const auto fullWaits = [this] {
+            return cell("SELECT COUNT(*) FROM t_email WHERE recipient = 'full@x.com' AND count = 0 AND "
+                        "retrywait > 0")
+                       .toInt() == 1;
+        };
+        for (int tick = 0; tick < 10 && !(receipts("a@x.com") == 1 && fullWaits()); ++tick)
+            ASSERT_TRUE(tickAndWait());
+        ASSERT_EQ(receipts("web@x.com"), 1);
+        ASSERT_EQ(receipts("a@x.com"), 1);
+        ASSERT_TRUE(fullWaits());
+        if (!inFlight)
+            return;
+        // The station's own copies put off wait on their own too; their tries end as they come.
+        const auto fullInFlight = [this] {
+            return cell("SELECT count FROM t_email WHERE recipient = 'full@x.com'").toInt() == 1;
+        };
+        for (int tick = 0; tick < clsMail::kRetryTickLimit && !fullInFlight(); ++tick) {
+            clock.advance(kTick);
+            engine->TimerEvent();
+            if (engine->isMessageInFlight() && !fullInFlight()) {
+                ASSERT_TRUE(runAndWait([] {}));
+            }
+        }
+        ASSERT_TRUE(engine->isMessageInFlight());
+        ASSERT_TRUE(fullInFlight());
+    }
+
+    // Runs the station in a process of its own until it is ready, then kills it with SIGKILL;
+    // the clock goes on from where the child's stood.
+    void runStationAndKillIt() {
+        const QString childTemp = mFolder.path() + "/child";
+        ASSERT_TRUE(QDir().mkpath(childTemp));
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(kChildHome, qEnvironmentVariable("FULGARA_DATA_HOME"));
+        environment.insert(kChildNow, QString::number(Clock::totalSecondsNow(), 'f', 3));
+        environment.insert(kChildServerFolder, mCaseFolder);
+        // Whatever the child leaves behind lands in this test's folder, which goes with it.
+        environment.insert("TMPDIR", childTemp);
+        environment.remove("GTEST_TOTAL_SHARDS");
+        environment.remove("GTEST_SHARD_INDEX");
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start("/proc/self/exe",
+                    {QString("--gtest_filter=") + kChildCase, "--gtest_also_run_disabled_tests"});
+        ASSERT_TRUE(child.waitForStarted(TimeRoom::ms(10000)));
+        double childNow = 0;
+        QByteArray output;
+        QElapsedTimer waited;
+        waited.start();
+        while (childNow == 0 && waited.elapsed() < TimeRoom::ms(120000)) {
+            if (!child.canReadLine() && !child.waitForReadyRead(1000)) {
+                if (child.state() == QProcess::NotRunning)
+                    break;
+                continue;
+            }
+            const QByteArray line = child.readLine();
+            output += line;
+            if (line.startsWith(kReady))
+                childNow = line.mid(qstrlen(kReady)).trimmed().toDouble();
+        }
+        ASSERT_GT(childNow, 0) << output.toStdString();
+        ASSERT_EQ(::kill(static_cast<pid_t>(child.processId()), SIGKILL), 0);
+        ASSERT_TRUE(child.waitForFinished(TimeRoom::ms(10000)));
+        EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+        clock.set(TotalSeconds::toDateTime(childNow));
+    }
+
+    QString mCaseFolder;
+};
+
+// full@ alone in its group, its mailbox full (452) or busy (451) at every try, and the
+// station's own mailbox busy at every try as well; a@ alone in the other group. Key a, the
+// mode-change time two minutes: every notification reaches a@ within a tick or two of its
+// row and none is given up; full@'s messages wait on their own schedule, each offered in its
+// turn, and end given up for their age alone.
+TEST_F(MailWaitsTest, AMessagePutOffAtEveryTryHoldsNobodyElse) {
+    station.modeChangeMinutes = 2;
+    addRecipient("full@x.com");
+    addRecipient("a@x.com", false, true);
+    const struct {
+        const char* name;
+        bool mailboxFull;
+    } cases[] = {{"full", true}, {"busy", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackSmtpServer::Options options;
+        (c.mailboxFull ? options.fullRecipients : options.deferRecipients) = QStringList{"full@x.com"};
+        options.deferRecipients.append("station@x.com");
+        startCase(c.name, options);
+        makeRealEngine();
+
+        // A notification a minute, each on its tick.
+        for (int tick = 0; tick < 100; ++tick) {
+            if (tick % 6 == 0 && tick / 6 < 4)
+                ASSERT_TRUE(runAndWait([&] { notify(tick / 6); }));
+            else if (tick > 18 &&
+                     cell("SELECT COUNT(*) FROM t_email WHERE wassent = 0 AND count = 0").toInt() == 0)
+                break;
+            ASSERT_TRUE(tickAndWait());
+        }
+        EXPECT_EQ(cell("SELECT COUNT(*) FROM t_email WHERE wassent = 0 AND count = 0").toInt(), 0);
+
+        expectEveryNotificationInOrder("a@x.com");
+        EXPECT_EQ(receipts("full@x.com"), 0);
+        EXPECT_EQ(receipts("station@x.com"), 0);
+        qint64 firstOfFull = 0;
+        for (const Row& row : rows()) {
+            SCOPED_TRACE(row.recipient.toStdString() + " " + row.subject.toStdString());
+            if (row.recipient == "a@x.com") {
+                EXPECT_TRUE(row.sent);
+                EXPECT_LE(row.delay, 2 * kTick);
+                continue;
+            }
+            EXPECT_EQ(row.count, 5);
+            EXPECT_TRUE(row.servermessage.startsWith("EMail not sent.  Old message time limit was "))
+                << row.servermessage.toStdString();
+            if (row.recipient != "full@x.com")
+                continue;
+            EXPECT_GE(triesOf(row.id, "full@x.com"), 1) << "given up without its turn";
+            if (firstOfFull == 0)
+                firstOfFull = row.id;
+        }
+        // Tried after one tick, two and four, and given up once older than two minutes.
+        EXPECT_EQ(triesOf(firstOfFull, "full@x.com"), 4);
+        engine.reset();
+    }
+}
+
+// A greylister puts a@ off at its first five tries, the station's own address at every try;
+// web@ it never puts off. Each in a group of its own; key a, the mode-change time ten minutes.
+// web@ gets each notification within a tick of its row; a@ gets all four once it is let
+// through, in their order.
+TEST_F(MailWaitsTest, AnAddressGreylistedAtItsFirstTriesWaitsAloneAndTheOthersGoAsTheyCome) {
+    station.modeChangeMinutes = 10;
+    addRecipient("a@x.com");
+    addRecipient("web@x.com", false, true);
+    LoopbackSmtpServer::Options options;
+    options.deferRecipientTimes = {{"a@x.com", 5}};
+    options.deferRecipients = {"station@x.com"};
+    startCase("greylisted", options);
+    makeRealEngine();
+
+    for (int tick = 0; tick < 100; ++tick) {
+        if (tick % 6 == 0 && tick / 6 < 4)
+            ASSERT_TRUE(runAndWait([&] { notify(tick / 6); }));
+        else if (tick > 18 && waitingForOthers() == 0)
+            break;
+        ASSERT_TRUE(tickAndWait());
+    }
+    EXPECT_EQ(waitingForOthers(), 0);
+
+    expectEveryNotificationInOrder("a@x.com");
+    expectEveryNotificationInOrder("web@x.com");
+    qsizetype putOff = 0;
+    for (const QJsonObject& event : mServer->eventsNamed("deferred"))
+        putOff += event.value("address").toString() == "a@x.com" ? 1 : 0;
+    EXPECT_EQ(putOff, 5);
+    for (const Row& row : rows()) {
+        SCOPED_TRACE(row.recipient.toStdString() + " " + row.subject.toStdString());
+        if (row.recipient == "web@x.com") {
+            EXPECT_TRUE(row.sent);
+            EXPECT_LE(row.delay, kTick);
+        } else if (row.recipient == "a@x.com") {
+            EXPECT_TRUE(row.sent);
+        }
+    }
+}
+
+// A restart while full@'s message waits on its own (its mailbox full at every try), after a
+// quit or a kill -9 in the middle of its next try: every message to a@ and web@ still goes
+// within a tick or two of its row, none is given up, and no address gets a message twice, the
+// station's own neither when it takes its copies nor when it puts them off.
+TEST_F(MailWaitsTest, AfterARestartNothingIsLostAndNobodyWaitsForAnothersMessage) {
+    station.modeChangeMinutes = 5;
+    addRecipient("web@x.com", true);
+    addRecipient("full@x.com");
+    addRecipient("a@x.com", false, true);
+    const struct {
+        const char* name;
+        bool killed;
+        bool stationTakes;
+    } cases[] = {{"quit, the station's own put off", false, false},
+                 {"quit, the station's own taken", false, true},
+                 {"killed, the station's own put off", true, false},
+                 {"killed, the station's own taken", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackSmtpServer::Options options;
+        options.fullRecipients = {"full@x.com"};
+        if (!c.stationTakes)
+            options.deferRecipients = {"station@x.com"};
+        startCase(QString::number(&c - cases), options);
+
+        if (c.killed) {
+            runStationAndKillIt();
+        } else {
+            runUntilAnotherMessageWaits(false);
+            engine.reset();
+        }
+        if (HasFatalFailure())
+            return;
+
+        // The start, then the Alarm's end.
+        makeRealEngine();
+        engine->bEMailCheckedForOldMessaged = false;
+        ASSERT_TRUE(tickAndWait());
+        if (c.killed) {
+            const qint64 full =
+                cell("SELECT email_id FROM t_email WHERE recipient = 'full@x.com'").toLongLong();
+            EXPECT_TRUE(logLines().contains(
+                QString("EMail tried again after an interrupted run. Record ID: %1").arg(full)))
+                << "killed with full@'s try in flight";
+        }
+        ASSERT_TRUE(runAndWait([this] { notify(1); }));
+        for (int tick = 0; tick < 30 && (receipts("a@x.com") < 2 || receipts("web@x.com") < 2); ++tick)
+            ASSERT_TRUE(tickAndWait());
+        // Long enough for full@'s message to be tried again more than once.
+        for (int tick = 0; tick < 8; ++tick)
+            ASSERT_TRUE(tickAndWait());
+
+        EXPECT_EQ(receipts("a@x.com"), 2);
+        EXPECT_EQ(receipts("web@x.com"), 2);
+        EXPECT_EQ(receipts("full@x.com"), 0);
+        expectNoAddressGotAMessageTwice();
+        for (const Row& row : rows()) {
+            SCOPED_TRACE(row.recipient.toStdString() + " " + row.subject.toStdString());
+            EXPECT_NE(row.count, 5) << row.servermessage.toStdString();
+            if (row.recipient == "a@x.com" || row.recipient == "web@x.com") {
+                EXPECT_TRUE(row.sent);
+                EXPECT_LE(row.delay, 2 * kTick);
+            }
+        }
+        engine.reset();
+    }
+}
+
+// The station of the kill case, in a process of its own: it opens the test's data file, runs
+// until full@'s message waits and its next try is in flight, says so, and waits to be killed.
+TEST_F(MailWaitsTest, DISABLED_StationRunsUntilKilled) {
+    if (!qEnvironmentVariableIsSet(kChildHome))
+        GTEST_SKIP() << "run by the restart test only";
+    qputenv("FULGARA_DATA_HOME", qgetenv(kChildHome));
+    gDataFile::ResetForTesting();
+    ASSERT_TRUE(gDataFile::dbOpen());
+    clock.set(TotalSeconds::toDateTime(qEnvironmentVariable(kChildNow).toDouble()));
+    // What the test's server received, read from its record; the child starts no server.
+    mServer = std::make_unique<LoopbackSmtpServer>(qEnvironmentVariable(kChildServerFolder));
+
+    runUntilAnotherMessageWaits(true);
+    if (HasFatalFailure())
+        return;
+    std::printf("%s%.3f\n", kReady, Clock::totalSecondsNow());
+    std::fflush(stdout);
+    // Nothing more happens here: the report of the try in flight is never handled. Should the
+    // test be gone, the child ends by itself.
+    const pid_t parent = getppid();
+    QElapsedTimer waited;
+    waited.start();
+    while (getppid() == parent && waited.elapsed() < TimeRoom::ms(600000))
+        QThread::msleep(50);
+}
+
+} // namespace
