@@ -42,7 +42,7 @@ const QPoint kExportButton(20 + 60, 521 + 11);
 // How a person minimizes a window.
 enum class Minimize { IconifyButton, TaskBarRequest, WindowMenu };
 
-const char* nameOf(Minimize how) {
+const char* wayOf(Minimize how) {
     switch (how) {
     case Minimize::IconifyButton:
         return "the iconify button";
@@ -175,7 +175,7 @@ TEST_F(ModalWindowsMinimizedTest, EmailNotificationsKeepsTheRecipientAddedAndOKS
     ASSERT_TRUE(becomesActive(window));
 
     for (const Minimize how : {Minimize::IconifyButton, Minimize::TaskBarRequest, Minimize::WindowMenu}) {
-        SCOPED_TRACE(nameOf(how));
+        SCOPED_TRACE(wayOf(how));
         ASSERT_NO_FATAL_FAILURE(minimize(window, how, {main}));
         ASSERT_NO_FATAL_FAILURE(expectAwayTogether(window, {main}));
         ASSERT_NO_FATAL_FAILURE(bringBack(how == Minimize::TaskBarRequest ? main : window, window, {main}));
@@ -206,7 +206,7 @@ TEST_F(ModalWindowsMinimizedTest, TheAddressEditorKeepsTheAddressTypedIntoIt) {
     type(QStringLiteral("ann@example.org"));
 
     for (const Minimize how : {Minimize::IconifyButton, Minimize::TaskBarRequest}) {
-        SCOPED_TRACE(nameOf(how));
+        SCOPED_TRACE(wayOf(how));
         ASSERT_NO_FATAL_FAILURE(minimize(editor, how, {window, main}));
         ASSERT_NO_FATAL_FAILURE(expectAwayTogether(editor, {window, main}));
         ASSERT_NO_FATAL_FAILURE(
@@ -243,7 +243,7 @@ TEST_F(ModalWindowsMinimizedTest, TheConnectionChoosersComeBackAndStoreTheirChoi
     ASSERT_FALSE(tunnel.isEmpty()) << programOutput().toStdString();
     ASSERT_TRUE(becomesActive(tunnel));
     for (const Minimize how : ways) {
-        SCOPED_TRACE(std::string("tunnel, ") + nameOf(how));
+        SCOPED_TRACE(std::string("tunnel, ") + wayOf(how));
         ASSERT_NO_FATAL_FAILURE(minimize(tunnel, how, {prefs, main}));
         ASSERT_NO_FATAL_FAILURE(expectAwayTogether(tunnel, {prefs, main}));
         ASSERT_NO_FATAL_FAILURE(
@@ -264,7 +264,7 @@ TEST_F(ModalWindowsMinimizedTest, TheConnectionChoosersComeBackAndStoreTheirChoi
     ASSERT_FALSE(chooser.isEmpty()) << programOutput().toStdString();
     ASSERT_TRUE(becomesActive(chooser));
     for (const Minimize how : ways) {
-        SCOPED_TRACE(std::string("port, ") + nameOf(how));
+        SCOPED_TRACE(std::string("port, ") + wayOf(how));
         ASSERT_NO_FATAL_FAILURE(minimize(chooser, how, {prefs, main}));
         ASSERT_NO_FATAL_FAILURE(expectAwayTogether(chooser, {prefs, main}));
         ASSERT_NO_FATAL_FAILURE(
