@@ -3,8 +3,8 @@
 // first, goes into it and never to the station behind it as sensor messages. The connection
 // choosers open centred over the window that asked for them and hand the keyboard back to it.
 
-#include "ProgramOnDisplayTest.h"
 #include "WindowManagerRequests.h"
+#include "WindowsOnDisplayTest.h"
 
 #include "datafile/clsT_Settings.h"
 #include "datafile/clsT_Setup.h"
@@ -29,142 +29,19 @@
 #include <variant>
 
 namespace {
+using e2e::kNotificationsButton;
+using e2e::kPortChooserTitle;
+using e2e::kPreferencesTitle;
+using e2e::kSystemSettingsButton;
+using e2e::kTunnelTitle;
 using e2e::kWaitMs;
 using e2e::pause;
+using e2e::Place;
+using e2e::presetPreferences;
 using e2e::waitUntil;
 
-// Panel buttons of the main window's content, each at its centre: the settings panel lies at
-// 500,278 in the container, its system settings button at 156,8 and its notifications button
-// at 156,198 (49 x 19).
-const QPoint kSystemSettingsButton(500 + 156 + 49 / 2, 278 + 8 + 19 / 2 - e2e::kContainerAboveContent);
-const QPoint kNotificationsButton(500 + 156 + 49 / 2, 278 + 198 + 19 / 2 - e2e::kContainerAboveContent);
-
-const QString kPreferencesTitle = QStringLiteral("^Preferences\\.\\.\\.$");
-const QString kPortChooserTitle = QStringLiteral("^Select Communications Protocol$");
-const QString kTunnelTitle = QStringLiteral("^Select TCP/IP Tunnel$");
-
-// A window's place on the display (its content, without the frame).
-struct Place {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    QPoint centre() const { return {x + width / 2, y + height / 2}; }
-};
-
-class WindowFocusUnderXvfbTest : public e2e::ProgramOnDisplayTest {
+class WindowFocusUnderXvfbTest : public e2e::WindowsOnDisplayTest {
 protected:
-    void SetUp() override {
-        xvfb = tool("Xvfb");
-        xdotool = tool("xdotool");
-        xprop = tool("xprop");
-        xwininfo = tool("xwininfo");
-        if (xvfb.isEmpty() || xdotool.isEmpty() || xprop.isEmpty() || xwininfo.isEmpty())
-            GTEST_SKIP()
-                << "Xvfb, xdotool, xprop and xwininfo are needed (scripts/install-deps.sh installs them)";
-        ASSERT_NO_FATAL_FAILURE(startDisplay());
-        ASSERT_NO_FATAL_FAILURE(presetStationInDataMode(1));
-    }
-
-    QString visibleWindow(const QString& title) {
-        return xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                    title})
-            .section(QLatin1Char('\n'), 0, 0);
-    }
-    QString findWindow(const QString& title) {
-        QString id;
-        waitUntil([&] {
-            programOutput();
-            id = visibleWindow(title);
-            return !id.isEmpty() || program.state() == QProcess::NotRunning;
-        });
-        return id;
-    }
-    bool windowGone(const QString& title) {
-        return waitUntil([&] { return visibleWindow(title).isEmpty(); });
-    }
-    // A window other than the `known` ones that the program opened and the window manager
-    // made active; empty when none became active.
-    QString activeNewWindow(const QStringList& known) {
-        QString id;
-        const bool found = waitUntil([&] {
-            id = activeWindow();
-            if (id.isEmpty() || known.contains(id))
-                return false;
-            return shownWindows().contains(id);
-        });
-        return found ? id : QString();
-    }
-
-    Place placeOf(const QString& window) {
-        const QString shell = xdo({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
-        const auto field = [&shell](const char* name) {
-            return QRegularExpression(QStringLiteral("^%1=(-?\\d+)$").arg(QLatin1String(name)),
-                                      QRegularExpression::MultilineOption)
-                .match(shell)
-                .captured(1)
-                .toInt();
-        };
-        return {field("X"), field("Y"), field("WIDTH"), field("HEIGHT")};
-    }
-
-    // Keys for the main window: it gets the keyboard first, as a person works in it.
-    void keysToMain(const QString& main, const QStringList& names) {
-        xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), main});
-        for (const QString& name : names) {
-            xdo({QStringLiteral("key"), name});
-            pause(150);
-        }
-    }
-    void clickInMain(const QString& main, QPoint point) {
-        const int menuBar = placeOf(main).height - e2e::kDesignHeight;
-        xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), main});
-        xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), main, QString::number(point.x()),
-             QString::number(menuBar + point.y()), QStringLiteral("click"), QStringLiteral("1")});
-    }
-    // Keys and text as the keyboard sends them, to whichever window has it.
-    void keys(const QStringList& names) {
-        for (const QString& name : names) {
-            xdo({QStringLiteral("key"), name});
-            pause(150);
-        }
-    }
-    void type(const QString& text) {
-        xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), text});
-        pause(150);
-    }
-
-    QStringList column(const QString& table, const QString& column) const {
-        auto reader = SQLiteDatabase::Open(dataFilePath(), SQLiteDatabase::Mode::ReadOnly);
-        RecordSet rs = PXR_Database::SQLSelectRaiseOnError(
-            *reader, QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(column, table));
-        QStringList texts;
-        for (; !rs.AfterLastRow(); rs.MoveNext())
-            texts << rs.Value(1).toString();
-        return texts;
-    }
-    // The sensor messages the station took, as its history keeps them.
-    QStringList sensorMessages() const { return column(QStringLiteral("t_comm"), QStringLiteral("msg")); }
-    // Keys typed into a window reach the station, when they do, within a second.
-    QStringList sensorMessagesAfterAWhile() {
-        pause(e2e::kBetweenKeysMs);
-        return sensorMessages();
-    }
-
-    void quitProgram() {
-        program.terminate();
-        ASSERT_TRUE(program.waitForFinished(kWaitMs));
-        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << programOutput().toStdString();
-    }
-
-    // A shown window of the program other than the main window, or empty while there is none.
-    QString otherVisibleWindow(const QString& main) {
-        for (const QString& id : shownWindows())
-            if (id != main)
-                return id;
-        return {};
-    }
-
     // The window manager's stacking of the windows it manages, bottom first.
     QList<qulonglong> stacking() {
         const QString line =
@@ -190,54 +67,6 @@ protected:
         pause(e2e::kBetweenKeysMs);
         EXPECT_EQ(activeWindow(), main) << "the notice took the keyboard";
         EXPECT_TRUE(noticeAbove()) << "the notice went below the main window";
-    }
-
-    QString startAndFindMain() {
-        startProgram(environment());
-        return findWindow(e2e::kMainTitle);
-    }
-    // The program with its boxes shown as a person sees them, in windows of their own rather
-    // than only in the log; the main window's id, empty when it never showed.
-    QString startWithShownBoxesAndFindMain() {
-        QProcessEnvironment env = environment();
-        env.remove(QStringLiteral("FULGARA_DIALOGS"));
-        startProgram(env);
-        return findWindow(e2e::kMainTitle);
-    }
-
-    // The edges of the frame the window manager drew round the window: left, right, top
-    // (its title bar) and bottom, as it announces them.
-    QList<int> frameExtents(const QString& window) {
-        const QString line =
-            run(xprop, {QStringLiteral("-id"), window, QStringLiteral("_NET_FRAME_EXTENTS")});
-        QList<int> edges;
-        const QRegularExpression number(QStringLiteral("\\b\\d+\\b"));
-        for (auto it = number.globalMatch(line.section(QLatin1Char('='), 1)); it.hasNext();)
-            edges << it.next().captured().toInt();
-        return edges;
-    }
-    // The window's content on the screen. xdotool counts the offset of a framed window in its
-    // frame twice; xwininfo's absolute place is the real one.
-    Place screenPlaceOf(const QString& window) {
-        const QString info = run(xwininfo, {QStringLiteral("-id"), window});
-        const auto field = [&info](const char* name) {
-            return QRegularExpression(QStringLiteral("%1:\\s+(-?\\d+)").arg(QLatin1String(name)))
-                .match(info)
-                .captured(1)
-                .toInt();
-        };
-        return {field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
-                field("Height")};
-    }
-    // A real click on the close button of the window's title bar: openbox puts it last on the
-    // right, a square about as high as the bar.
-    void clickCloseBox(const QString& window) {
-        const QList<int> frame = frameExtents(window);
-        ASSERT_EQ(frame.size(), 4) << "the window manager did not frame the window";
-        const Place place = screenPlaceOf(window);
-        const int titleBar = frame[2];
-        xdo({QStringLiteral("mousemove"), QString::number(place.x + place.width + frame[1] - titleBar / 2),
-             QString::number(place.y - titleBar / 2), QStringLiteral("click"), QStringLiteral("1")});
     }
 
     // System Settings from the main window, raised first so that no other window of the
@@ -269,9 +98,6 @@ protected:
 
     static inline const QString kSettingsTitle = QStringLiteral("System Settings$");
     static inline const QString kEditorTitle = QStringLiteral("^Custom Serial Mode Change Setup$");
-
-    QString xprop;
-    QString xwininfo;
 };
 
 // ---- each window that the main window opens ----
@@ -508,16 +334,6 @@ TEST_F(WindowFocusUnderXvfbTest, ChoosersOpenCentredOverTheirCallerWithTheKeyboa
 }
 
 // ---- windows that the station's own work or a second window opens ----
-
-// Preferences stored before the program starts, on top of presetStationInDataMode's.
-void presetPreferences(const std::function<void()>& set) {
-    Preferences::Reset();
-    Preferences::Load();
-    set();
-    Preferences::Save();
-    ASSERT_EQ(Preferences::pLastError(), Preferences::kNoError);
-    Preferences::Reset();
-}
 
 // The serial custom-output editor opened by the gear button of System Settings (enabled by
 // "Mode Change") and closed with Escape: the keyboard goes back to System Settings, still

@@ -12,6 +12,7 @@
 FulgaraApplication::FulgaraApplication(int& argc, char** argv) : QApplication(argc, argv) {
     PlatformWindow::activateWindowsAsTheyOpen();
     PlatformWindow::handOnKeyboardAsWindowsClose();
+    PlatformWindow::keepModalWindowsInFront();
 }
 
 bool FulgaraApplication::notify(QObject* receiver, QEvent* event) {

@@ -9,9 +9,11 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <QWindowStateChangeEvent>
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 namespace {
 // Edges and overlaps in 64 bits: an int left plus an int width cannot overflow there.
@@ -195,6 +197,224 @@ const QWidget* lowestOwnerOf(const QWidget& window) {
     return owner;
 }
 
+// ---- modal windows and the windows they block ----
+
+// The modal windows in the order they were shown, the latest first: Qt asks them in that order
+// which one keeps a window from input, and a modal window is kept from input only by those shown
+// after it.
+QList<QPointer<QWidget>>& modalOrder() {
+    static QList<QPointer<QWidget>> order;
+    return order;
+}
+
+void noteModalShown(QWidget* window) {
+    QList<QPointer<QWidget>>& order = modalOrder();
+    order.removeIf([window](const QPointer<QWidget>& known) { return known.isNull() || known == window; });
+    order.prepend(window);
+}
+
+// The modal windows that hold input now, minimized ones included (Qt blocks input for them
+// all the same), the latest shown first; one shown before the order was kept ranks last.
+QList<QWidget*> modalWindowsLatestFirst() {
+    QList<QWidget*> modals;
+    for (const QPointer<QWidget>& known : std::as_const(modalOrder())) {
+        if (known && known->isVisible() && known->isModal())
+            modals.append(known);
+    }
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->isModal() && !modals.contains(window))
+            modals.append(window);
+    }
+    return modals;
+}
+
+const QWindow* familyParentOf(const QWindow& window) {
+    return window.parent() ? window.parent() : window.transientParent();
+}
+
+// Whether a modal window of that modality keeps `window` from input, `window` standing neither
+// over it nor being it: an application-modal one always, a window-modal one when the two share
+// a window in their chains of parents.
+bool modalityReaches(const QWindow& window, const QWindow& modal, Qt::WindowModality modality) {
+    if (modality == Qt::ApplicationModal)
+        return true;
+    if (modality != Qt::WindowModal)
+        return false;
+    // One step a window: chains no longer than the windows cannot loop.
+    const qsizetype steps = QGuiApplication::allWindows().size();
+    const QWindow* w = &window;
+    for (qsizetype left = steps; w && left >= 0; --left, w = familyParentOf(*w)) {
+        const QWindow* m = &modal;
+        for (qsizetype mLeft = steps; m && mLeft >= 0; --mLeft, m = familyParentOf(*m)) {
+            if (m == w)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Whether `modal` keeps `window` from input, whatever other modal windows do.
+bool blocks(const QWidget& modal, const QWidget& window) {
+    if (&modal == &window || !modal.isModal() || !modal.isVisible())
+        return false;
+    const QWindow* modalHandle = modal.windowHandle();
+    const QWindow* handle = window.windowHandle();
+    if (!modalHandle || !handle || modalHandle->isAncestorOf(handle, QWindow::IncludeTransients))
+        return false;
+    if (window.isModal()) {
+        // A modal window shown after this one stands above it.
+        const QList<QWidget*> modals = modalWindowsLatestFirst();
+        const qsizetype rank = modals.indexOf(&window);
+        if (rank >= 0 && rank < modals.indexOf(&modal))
+            return false;
+    }
+    return modalityReaches(*handle, *modalHandle, modal.windowModality());
+}
+
+// The window a person must answer first for `window` to take input again: the modal window
+// that blocks it, or the one blocking that, and so on up; nullptr when none blocks it.
+QWidget* modalInFrontOf(const QWidget& window) {
+    QWidget* front = nullptr;
+    const QWidget* step = &window;
+    // One step a window: a chain no longer than the windows cannot loop.
+    for (qsizetype left = QApplication::topLevelWidgets().size(); left >= 0; --left) {
+        QWidget* next = PlatformWindow::modalWindowBlocking(step);
+        if (!next)
+            break;
+        front = next;
+        step = next;
+    }
+    return front;
+}
+
+// Takes part in a minimize of the program's windows: a window on the screen of a kind that a
+// window manager minimizes (not a popup, a tool tip or a window drawn off the screen).
+bool minimizesWithOthers(const QWidget& window) {
+    switch (window.windowType()) {
+    case Qt::Popup:
+    case Qt::ToolTip:
+    case Qt::SplashScreen:
+    case Qt::Desktop:
+        return false;
+    default:
+        break;
+    }
+    return onScreen(window) && !window.testAttribute(Qt::WA_DontShowOnScreen);
+}
+
+// A modal window minimized together with the windows it blocked on the screen then.
+struct MinimizedTogether {
+    QPointer<QWidget> modal;
+    QList<QPointer<QWidget>> taken;
+};
+
+QList<MinimizedTogether>& minimizedTogether() {
+    static QList<MinimizedTogether> groups;
+    return groups;
+}
+
+// A modal window has been minimized: the windows it blocks go with it, so that none is left on
+// the screen looking ready for input while its keys go nowhere. The window system may have
+// minimized some of them already (its transients' owners); those stay as they are.
+void minimizeWhatItBlocks(QWidget* modal) {
+    if (!modal || !modal->isVisible() || !modal->isMinimized() || !modal->isModal())
+        return;
+    QList<QWidget*> taken;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (minimizesWithOthers(*window) && blocks(*modal, *window))
+            taken.append(window);
+    }
+    QList<MinimizedTogether>& groups = minimizedTogether();
+    groups.removeIf([](const MinimizedTogether& g) { return !g.modal || !g.modal->isVisible(); });
+    auto group = std::find_if(groups.begin(), groups.end(),
+                              [modal](const MinimizedTogether& g) { return g.modal == modal; });
+    if (group == groups.end())
+        group = groups.insert(groups.end(), MinimizedTogether{modal, {}});
+    for (QWidget* window : std::as_const(taken)) {
+        if (!group->taken.contains(window))
+            group->taken.append(window);
+    }
+    for (QWidget* window : std::as_const(taken))
+        window->showMinimized();
+}
+
+// True while the program brings windows back itself: their coming back asks for nothing more.
+bool& bringingBack() {
+    static bool active = false;
+    return active;
+}
+
+void restoreFromMinimized(QWidget& window) {
+    if (window.isVisible() && window.isMinimized())
+        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+}
+
+// `window` came back from the minimized state or was activated: when a modal window holds it,
+// the modal windows in front of it come back with everything they took with them, and the
+// one to answer first takes the keyboard. Nothing for a window no modal window holds.
+void bringBackModalsOver(QWidget* window) {
+    if (!window || !window->isVisible())
+        return;
+    QWidget* front = modalInFrontOf(*window);
+    if (!front && window->isModal())
+        front = window;
+    QList<QWidget*> back;
+    bool together = false;
+    QList<MinimizedTogether>& groups = minimizedTogether();
+    for (auto group = groups.begin(); group != groups.end();) {
+        const bool related =
+            group->modal && group->modal->isVisible() &&
+            (group->modal == window || group->taken.contains(window) || blocks(*group->modal, *window));
+        if (group->modal && group->modal->isVisible() && !related) {
+            ++group;
+            continue;
+        }
+        if (related) {
+            together = true;
+            for (const QPointer<QWidget>& taken : std::as_const(group->taken)) {
+                if (taken)
+                    back.append(taken);
+            }
+            back.append(group->modal);
+        }
+        group = groups.erase(group);
+    }
+    if (!front || (front == window && !together))
+        return;
+    for (QWidget* modal : modalWindowsLatestFirst()) {
+        if (blocks(*modal, *window))
+            back.append(modal);
+    }
+    const bool wasBringingBack = std::exchange(bringingBack(), true);
+    for (QWidget* other : std::as_const(back)) {
+        if (other != front)
+            restoreFromMinimized(*other);
+    }
+    PlatformWindow::bringToFront(front);
+    bringingBack() = wasBringingBack;
+}
+
+// The windows whose modal windows are to be brought back, at the next pass of the event loop:
+// the window system tells of a family's windows one by one.
+QList<QPointer<QWidget>>& bringBacksDue() {
+    static QList<QPointer<QWidget>> due;
+    return due;
+}
+
+void bringBackModalsSoon(QWidget* window) {
+    QList<QPointer<QWidget>>& due = bringBacksDue();
+    const bool scheduled = !due.isEmpty();
+    if (!due.contains(window))
+        due.append(window);
+    if (scheduled)
+        return;
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+        const QList<QPointer<QWidget>> windows = std::exchange(bringBacksDue(), {});
+        for (const QPointer<QWidget>& back : windows)
+            bringBackModalsOver(back);
+    });
+}
+
 // The windows whose keyboard hand-over is queued: a window that closes meets the watcher twice,
 // at its Close and at the Hide that follows, and must be handed on from once.
 QSet<const QWidget*>& handOversDue() {
@@ -208,12 +428,13 @@ public:
 
     bool activateOnOpen = false;
     bool handOnAtClose = false;
+    bool keepModalsInFront = false;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
         if (type != QEvent::Show && type != QEvent::WindowActivate && type != QEvent::WindowDeactivate &&
-            type != QEvent::Close && type != QEvent::Hide)
+            type != QEvent::Close && type != QEvent::Hide && type != QEvent::WindowStateChange)
             return QObject::eventFilter(watched, event);
         if (!watched->isWidgetType() || !static_cast<QWidget*>(watched)->isWindow())
             return QObject::eventFilter(watched, event);
@@ -222,6 +443,8 @@ protected:
         case QEvent::Show:
             // A spontaneous show is the window system bringing a window back (from the
             // minimized state); it activates that window itself if it means to.
+            if (!event->spontaneous() && window->isModal())
+                noteModalShown(window);
             if (!event->spontaneous() && opensActive(*window)) {
                 noteInFront(window);
                 if (activateOnOpen)
@@ -231,6 +454,14 @@ protected:
         case QEvent::WindowActivate:
             noteInFront(window);
             lastKeyboardHolder() = window;
+            // A window that a modal window holds takes no input: the modal window comes
+            // forward, back from the minimized state if need be, and takes the keyboard.
+            if (keepModalsInFront && PlatformWindow::modalWindowBlocking(window))
+                bringBackModalsSoon(window);
+            break;
+        case QEvent::WindowStateChange:
+            if (keepModalsInFront)
+                minimizedOrRestored(window, static_cast<const QWindowStateChangeEvent*>(event)->oldState());
             break;
         case QEvent::WindowDeactivate:
             // Another window of the program is activated before this one is deactivated; a
@@ -249,6 +480,23 @@ protected:
             break;
         }
         return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static void minimizedOrRestored(QWidget* window, Qt::WindowStates before) {
+        const bool wasMinimized = before.testFlag(Qt::WindowMinimized);
+        if (window->isMinimized() == wasMinimized || !window->isVisible())
+            return;
+        if (!wasMinimized) {
+            // Queued: not from within the delivery of this window's own change; one brought
+            // straight back by then takes nothing with it.
+            if (window->isModal())
+                QTimer::singleShot(0, window,
+                                   [gone = QPointer<QWidget>(window)] { minimizeWhatItBlocks(gone); });
+            return;
+        }
+        if (!bringingBack())
+            bringBackModalsSoon(window);
     }
 };
 
@@ -319,10 +567,39 @@ void PlatformWindow::handOnKeyboardAsWindowsClose() {
         watcher->handOnAtClose = true;
 }
 
+void PlatformWindow::keepModalWindowsInFront() {
+    if (WindowWatcher* watcher = windowWatcher())
+        watcher->keepModalsInFront = true;
+}
+
+QWidget* PlatformWindow::modalWindowBlocking(const QWidget* widget) {
+    if (!widget)
+        return nullptr;
+    const QWidget* window = widget->window();
+    const QWindow* handle = window->windowHandle();
+    if (!handle)
+        return nullptr;
+    // Qt's own order: the first modal window that stands over the window, or the window itself,
+    // ends the search unblocked.
+    for (QWidget* modal : modalWindowsLatestFirst()) {
+        if (modal == window)
+            return nullptr;
+        const QWindow* modalHandle = modal->windowHandle();
+        if (!modalHandle)
+            continue;
+        if (modalHandle->isAncestorOf(handle, QWindow::IncludeTransients))
+            return nullptr;
+        if (modalityReaches(*handle, *modalHandle, modal->windowModality()))
+            return modal;
+    }
+    return nullptr;
+}
+
 QWidget* PlatformWindow::windowInFront(const QWidget* leaving) {
     QList<QWidget*> shown;
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (onScreen(*window) && opensActive(*window) && !standsOver(*window, leaving))
+        if (onScreen(*window) && opensActive(*window) && !standsOver(*window, leaving) &&
+            !modalWindowBlocking(window))
             shown.append(window);
     }
     if (shown.isEmpty())

@@ -23,8 +23,8 @@ void bringToFront(QWidget* window);
 // second call changes nothing.
 void activateWindowsAsTheyOpen();
 // The program's window that the user sees in front, other than `leaving` and the windows
-// standing over it (its transients leave with it): of the windows shown, not minimized and
-// able to take the keyboard, the one that opened or was activated
+// standing over it (its transients leave with it): of the windows shown, not minimized, able
+// to take the keyboard and held by no modal window, the one that opened or was activated
 // last; when windows stand over that one as its transients (a window system keeps those in
 // front of their parent), the latest of them, and so on up. nullptr when there is none.
 // Activations are known from the first call of activateWindowsAsTheyOpen or
@@ -46,6 +46,20 @@ void handOnKeyboardFrom(QWidget* leaving);
 // box, a close request, Alt+F4), hidden or minimized. Called once at start-up; a second call
 // changes nothing.
 void handOnKeyboardAsWindowsClose();
+// From now on, a modal window stays in front of the windows it blocks, as one with them.
+// Minimized (window managers offer minimize on every window, modal boxes included, whatever
+// the window asks for; or by the program's own Minimize), it takes with it the windows of the
+// program on the screen that it blocks, so that none is left looking ready for input while it
+// takes none. When it comes back, or any window it blocks comes back or is activated, it
+// comes back with all the windows it took and takes the keyboard, in front. A minimize of a
+// window no modal window holds is left as it is. Called once at start-up; a second call
+// changes nothing.
+void keepModalWindowsInFront();
+// The modal window that keeps `widget`'s window from input, as Qt decides it: of the modal
+// windows shown, minimized ones included, the latest shown that is application-modal, or
+// window-modal over a window of its family, unless `widget`'s window stands over it or is
+// itself that window first. nullptr when none does.
+QWidget* modalWindowBlocking(const QWidget* widget);
 // Shows `window` kept by the window system in front of `owner`, as its transient. An owner
 // never shown yet is waited for: the window shows just after it, which a window manager would
 // otherwise stack over the window shown first. An owner hidden after it was shown, or

@@ -6,25 +6,28 @@
 #include <QWidget>
 
 namespace {
-class HideWatcher final : public QObject {
+class CloseWatcher final : public QObject {
 public:
-    explicit HideWatcher(QEventLoop& loop) : mLoop(loop) {}
+    CloseWatcher(QWidget& window, QEventLoop& loop) : mWindow(window), mLoop(loop) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Hide || event->type() == QEvent::Destroy)
+        // A window the window system minimizes is hidden too, yet stays visible to the program:
+        // only a close or the program's own hide has left it no longer visible.
+        if (event->type() == QEvent::Destroy || (event->type() == QEvent::Hide && !mWindow.isVisible()))
             mLoop.quit();
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    QWidget& mWindow;
     QEventLoop& mLoop;
 };
 } // namespace
 
 void showModalUntilClosed(QWidget& window) {
     QEventLoop loop;
-    HideWatcher watcher(loop);
+    CloseWatcher watcher(window, loop);
     QPointer<QWidget> guard(&window);
     window.installEventFilter(&watcher);
     window.setWindowModality(Qt::ApplicationModal);

@@ -1,0 +1,411 @@
+// A minimize is no close. A window the program shows modally, or one of its boxes, minimized by
+// the window manager's iconify button, by the request a task bar sends it, or by the program's
+// own Window > Minimize, keeps what was typed into it, and its caller still waits for its
+// answer. It never leaves the screen alone while it holds the windows behind it: they go with
+// it, and whichever of them a person brings back, it comes back in front with the keyboard.
+// Nothing typed meanwhile becomes a sensor message, and the station takes its keys again once
+// the window is answered.
+
+#include "WindowsOnDisplayTest.h"
+
+#include "prefs/PreferenceKeys.h"
+#include "prefs/Preferences.h"
+
+#include <QHash>
+#include <QPoint>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+namespace {
+using e2e::kNotificationsButton;
+using e2e::kPortChooserTitle;
+using e2e::kPreferencesTitle;
+using e2e::kTunnelTitle;
+using e2e::kWaitMs;
+using e2e::Place;
+using e2e::waitUntil;
+
+const QString kNotificationsTitle = QStringLiteral("^Email Notifications$");
+const QString kAddressEditorTitle = QStringLiteral("^EMail Address Edit$");
+// The notification window's content, its add button (20,398, 22 x 22), its OK button (the pair
+// at 764,516, OK at 0,4, 80 x 20) and its Export menu button (20,521, 120 x 22).
+constexpr int kNotificationsHeight = 553;
+const QPoint kAddButton(20 + 11, 398 + 11);
+const QPoint kOKButton(764 + 40, 516 + 4 + 10);
+const QPoint kExportButton(20 + 60, 521 + 11);
+
+// How a person minimizes a window.
+enum class Minimize { IconifyButton, TaskBarRequest, WindowMenu };
+
+const char* wayOf(Minimize how) {
+    switch (how) {
+    case Minimize::IconifyButton:
+        return "the iconify button";
+    case Minimize::TaskBarRequest:
+        return "a task bar's request";
+    case Minimize::WindowMenu:
+        return "Window > Minimize";
+    }
+    return "";
+}
+
+class ModalWindowsMinimizedTest : public e2e::WindowsOnDisplayTest {
+protected:
+    // `window` has the keyboard. The iconify button where the frame has one, else the request
+    // the window manager would get from it. The places of `window` and of the windows it holds
+    // are kept for their coming back.
+    void minimize(const QString& window, Minimize how, const QStringList& held) {
+        placesBefore.clear();
+        for (const QString& id : held + QStringList{window})
+            placesBefore.insert(id, screenPlaceOf(id));
+        switch (how) {
+        case Minimize::IconifyButton:
+            if (offersMinimize(window))
+                ASSERT_NO_FATAL_FAILURE(clickIconifyButton(window));
+            else
+                xdo({QStringLiteral("windowminimize"), window});
+            break;
+        case Minimize::TaskBarRequest:
+            xdo({QStringLiteral("windowminimize"), window});
+            break;
+        case Minimize::WindowMenu:
+            keys({QStringLiteral("ctrl+m")});
+            break;
+        }
+    }
+    // The minimized window and the windows it holds leave the screen together: none of them is
+    // left to look ready for input.
+    void expectAwayTogether(const QString& window, const QStringList& held) {
+        ASSERT_TRUE(waitUntil([&] { return !shownWindows().contains(window); }))
+            << "the window did not leave the screen: " << programOutput().toStdString();
+        EXPECT_TRUE(waitUntil([&] {
+            const QStringList shown = shownWindows();
+            for (const QString& id : held)
+                if (shown.contains(id))
+                    return false;
+            return true;
+        })) << "a window it holds stayed on the screen without it";
+    }
+    // A person brings `window` back, as a task bar does: the window manager is asked to activate
+    // it. The windows `front` holds come back where they were, and `front`, the window to
+    // answer, stands in front of them with the keyboard. The window manager may first activate
+    // another of them as it maps it, and draws each growing back into its place: all of it is
+    // waited for together.
+    void bringBack(const QString& window, const QString& front, const QStringList& held) {
+        xdo({QStringLiteral("windowactivate"), window});
+        QStringList missing;
+        EXPECT_TRUE(waitUntil([&] {
+            const QStringList shown = shownWindows();
+            missing.clear();
+            for (const QString& id : held + QStringList{front}) {
+                const Place before = placesBefore.value(id);
+                const Place now = shown.contains(id) ? screenPlaceOf(id) : Place{};
+                if (!shown.contains(id) || now.x != before.x || now.y != before.y)
+                    missing << id;
+            }
+            return missing.isEmpty() && activeWindow() == front;
+        })) << "not back in place: "
+            << missing.join(QLatin1Char(',')).toStdString() << "; " << activeWindow().toStdString()
+            << " has the keyboard rather than the window to answer: " << programOutput().toStdString();
+    }
+
+    // A click at a point of a window's content, below its menu bar.
+    void clickIn(const QString& window, int contentHeight, QPoint point) {
+        const int menuBar = placeOf(window).height - contentHeight;
+        xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(point.x()),
+             QString::number(menuBar + point.y()), QStringLiteral("click"), QStringLiteral("1")});
+    }
+    // The operator's own click on the main window, in its lower left corner.
+    void clickMainWindow(const QString& main) {
+        const Place place = screenPlaceOf(main);
+        xdo({QStringLiteral("mousemove"), QString::number(place.x + 20),
+             QString::number(place.y + place.height - 20), QStringLiteral("click"), QStringLiteral("1")});
+    }
+    // The station takes the operator's keys again: a click on the main window, and "c" is heard.
+    void expectSensorKeysHeard(const QString& main) {
+        clickMainWindow(main);
+        ASSERT_TRUE(becomesActive(main)) << "a click on the main window did not give it the keyboard";
+        keys({QStringLiteral("c")});
+        EXPECT_TRUE(waitUntil([&] { return sensorMessages() == QStringList{QStringLiteral("UC")}; }))
+            << sensorMessages().join(QLatin1Char(',')).toStdString();
+    }
+
+    // Email Notifications from the main window's panel button, with the keyboard; empty when it
+    // did not come so.
+    QString openNotifications(const QString& main) {
+        clickInMain(main, kNotificationsButton);
+        const QString window = findWindow(kNotificationsTitle);
+        return becomesActive(window) ? window : QString();
+    }
+    QString openAddressEditor(const QString& notifications) {
+        clickIn(notifications, kNotificationsHeight, kAddButton);
+        const QString editor = findWindow(kAddressEditorTitle);
+        return becomesActive(editor) ? editor : QString();
+    }
+
+    QHash<QString, Place> placesBefore;
+
+    QStringList recipients() const {
+        return column(QStringLiteral("t_userprofiles"), QStringLiteral("EMail"));
+    }
+};
+
+// Minimized in each way in turn, brought back by itself or by the main window, Email
+// Notifications still holds the recipient added before, and OK stores it.
+TEST_F(ModalWindowsMinimizedTest, EmailNotificationsKeepsTheRecipientAddedAndOKStoresIt) {
+    // E-mail is not set up: OK asks, and "Save && Close" is the question's first button.
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("FULGARA_DIALOG_ANSWERS"), QStringLiteral("1"));
+    startProgram(env);
+    const QString main = findWindow(e2e::kMainTitle);
+    ASSERT_FALSE(main.isEmpty()) << programOutput().toStdString();
+    const QString window = openNotifications(main);
+    ASSERT_FALSE(window.isEmpty()) << "Email Notifications did not open with the keyboard: "
+                                   << programOutput().toStdString();
+    const QString editor = openAddressEditor(window);
+    ASSERT_FALSE(editor.isEmpty()) << programOutput().toStdString();
+    type(QStringLiteral("ann@example.org"));
+    keys({QStringLiteral("Return")});
+    ASSERT_TRUE(windowGone(kAddressEditorTitle)) << programOutput().toStdString();
+    ASSERT_TRUE(becomesActive(window));
+
+    for (const Minimize how : {Minimize::IconifyButton, Minimize::TaskBarRequest, Minimize::WindowMenu}) {
+        SCOPED_TRACE(wayOf(how));
+        ASSERT_NO_FATAL_FAILURE(minimize(window, how, {main}));
+        ASSERT_NO_FATAL_FAILURE(expectAwayTogether(window, {main}));
+        ASSERT_NO_FATAL_FAILURE(bringBack(how == Minimize::TaskBarRequest ? main : window, window, {main}));
+    }
+    EXPECT_EQ(sensorMessages(), QStringList());
+    EXPECT_EQ(recipients(), QStringList()) << "stored before OK";
+
+    clickIn(window, kNotificationsHeight, kOKButton);
+    EXPECT_TRUE(waitUntil([&] { return recipients() == QStringList{QStringLiteral("ann@example.org")}; }))
+        << recipients().join(QLatin1Char(',')).toStdString() << programOutput().toStdString();
+    EXPECT_TRUE(windowGone(kNotificationsTitle)) << "OK did not close the window";
+    ASSERT_NO_FATAL_FAILURE(expectSensorKeysHeard(main));
+    ASSERT_NO_FATAL_FAILURE(quitProgram());
+}
+
+// The address editor minimized (the window manager takes Email Notifications with it) keeps
+// the address typed into it; Return adds it, and OK stores it.
+TEST_F(ModalWindowsMinimizedTest, TheAddressEditorKeepsTheAddressTypedIntoIt) {
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("FULGARA_DIALOG_ANSWERS"), QStringLiteral("1"));
+    startProgram(env);
+    const QString main = findWindow(e2e::kMainTitle);
+    ASSERT_FALSE(main.isEmpty()) << programOutput().toStdString();
+    const QString window = openNotifications(main);
+    ASSERT_FALSE(window.isEmpty()) << programOutput().toStdString();
+    const QString editor = openAddressEditor(window);
+    ASSERT_FALSE(editor.isEmpty()) << programOutput().toStdString();
+    type(QStringLiteral("ann@example.org"));
+
+    for (const Minimize how : {Minimize::IconifyButton, Minimize::TaskBarRequest}) {
+        SCOPED_TRACE(wayOf(how));
+        ASSERT_NO_FATAL_FAILURE(minimize(editor, how, {window, main}));
+        ASSERT_NO_FATAL_FAILURE(expectAwayTogether(editor, {window, main}));
+        ASSERT_NO_FATAL_FAILURE(
+            bringBack(how == Minimize::IconifyButton ? window : main, editor, {window, main}));
+    }
+    keys({QStringLiteral("Return")});
+    ASSERT_TRUE(windowGone(kAddressEditorTitle)) << programOutput().toStdString();
+    ASSERT_TRUE(becomesActive(window));
+    clickIn(window, kNotificationsHeight, kOKButton);
+    EXPECT_TRUE(waitUntil([&] { return recipients() == QStringList{QStringLiteral("ann@example.org")}; }))
+        << recipients().join(QLatin1Char(',')).toStdString() << programOutput().toStdString();
+    EXPECT_TRUE(windowGone(kNotificationsTitle)) << "OK did not close the window";
+    ASSERT_NO_FATAL_FAILURE(quitProgram());
+    EXPECT_EQ(sensorMessages(), QStringList());
+}
+
+// The tunnel and port choosers over Preferences, each minimized in every way and brought back,
+// are still waiting for their answer: no word of a port being required, and what they are
+// given is stored.
+TEST_F(ModalWindowsMinimizedTest, TheConnectionChoosersComeBackAndStoreTheirChoice) {
+    const quint16 port = e2e::freePort();
+    ASSERT_NE(port, 0);
+    const QString main = startAndFindMain();
+    ASSERT_FALSE(main.isEmpty()) << programOutput().toStdString();
+    keysToMain(main, {QStringLiteral("ctrl+h")});
+    const QString prefs = findWindow(kPreferencesTitle);
+    ASSERT_FALSE(prefs.isEmpty()) << programOutput().toStdString();
+    ASSERT_TRUE(becomesActive(prefs));
+    const Minimize ways[] = {Minimize::IconifyButton, Minimize::TaskBarRequest, Minimize::WindowMenu};
+
+    // The data-mode popup has the keyboard: its last row asks for the tunnel.
+    keys({QStringLiteral("End")});
+    const QString tunnel = findWindow(kTunnelTitle);
+    ASSERT_FALSE(tunnel.isEmpty()) << programOutput().toStdString();
+    ASSERT_TRUE(becomesActive(tunnel));
+    for (const Minimize how : ways) {
+        SCOPED_TRACE(std::string("tunnel, ") + wayOf(how));
+        ASSERT_NO_FATAL_FAILURE(minimize(tunnel, how, {prefs, main}));
+        ASSERT_NO_FATAL_FAILURE(expectAwayTogether(tunnel, {prefs, main}));
+        ASSERT_NO_FATAL_FAILURE(
+            bringBack(how == Minimize::IconifyButton ? prefs : tunnel, tunnel, {prefs, main}));
+    }
+    // Its port field has the keyboard; the address follows it.
+    keys({QStringLiteral("ctrl+a")});
+    type(QStringLiteral("7001"));
+    keys({QStringLiteral("Tab")});
+    type(QStringLiteral("127.0.0.1"));
+    keys({QStringLiteral("Return")});
+    ASSERT_TRUE(windowGone(kTunnelTitle)) << programOutput().toStdString();
+    ASSERT_TRUE(becomesActive(prefs));
+
+    // Its middle row asks for the port.
+    keys({QStringLiteral("Up")});
+    const QString chooser = findWindow(kPortChooserTitle);
+    ASSERT_FALSE(chooser.isEmpty()) << programOutput().toStdString();
+    ASSERT_TRUE(becomesActive(chooser));
+    for (const Minimize how : ways) {
+        SCOPED_TRACE(std::string("port, ") + wayOf(how));
+        ASSERT_NO_FATAL_FAILURE(minimize(chooser, how, {prefs, main}));
+        ASSERT_NO_FATAL_FAILURE(expectAwayTogether(chooser, {prefs, main}));
+        ASSERT_NO_FATAL_FAILURE(
+            bringBack(how == Minimize::IconifyButton ? main : chooser, chooser, {prefs, main}));
+    }
+    // Its last row is the TCP connection, whose port field follows it.
+    keys({QStringLiteral("End"), QStringLiteral("Tab"), QStringLiteral("ctrl+a")});
+    type(QString::number(port));
+    keys({QStringLiteral("Return")});
+    ASSERT_TRUE(windowGone(kPortChooserTitle)) << programOutput().toStdString();
+    ASSERT_TRUE(becomesActive(prefs));
+    keys({QStringLiteral("Escape")});
+    EXPECT_TRUE(windowGone(kPreferencesTitle));
+    ASSERT_NO_FATAL_FAILURE(quitProgram());
+
+    EXPECT_FALSE(programOutput().contains(QStringLiteral("Serial Port Required")))
+        << programOutput().toStdString();
+    Preferences::Reset();
+    Preferences::Load();
+    EXPECT_EQ(Preferences::StringValue(PreferenceKeys::TunnelAddress, QString()),
+              QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(Preferences::IntegerValue(PreferenceKeys::TunnelPort, 0), 7001);
+    EXPECT_EQ(Preferences::IntegerValue(PreferenceKeys::SIMPORT, 0), port);
+    EXPECT_EQ(sensorMessages(), QStringList());
+}
+
+// ---- the boxes ----
+
+enum class Box { ClearLogFile, PageSetup, SerialPortRequired, NotificationsQuestion, NotificationsSaveFile };
+
+struct BoxCase {
+    const char* name;
+    Box box;
+    // The key that answers the box, safely.
+    QString answer;
+};
+void PrintTo(const BoxCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class BoxesMinimized : public ModalWindowsMinimizedTest, public ::testing::WithParamInterface<BoxCase> {
+protected:
+    // The windows a box holds besides the main window.
+    struct Held {
+        // Those that its answer closes.
+        QStringList closing;
+        // Those that stay, each closed by Escape in turn, the front one first.
+        QStringList staying;
+        QStringList all() const { return closing + staying; }
+    };
+
+    QString openBox(Box box, const QString& main, Held& held) {
+        switch (box) {
+        case Box::ClearLogFile:
+            // Utility, its last row.
+            keysToMain(main, {QStringLiteral("alt+f"), QStringLiteral("Right"), QStringLiteral("Right"),
+                              QStringLiteral("Right"), QStringLiteral("Down"), QStringLiteral("Down"),
+                              QStringLiteral("Down"), QStringLiteral("Return")});
+            return activeNewWindow({main});
+        case Box::PageSetup:
+            keysToMain(main, {QStringLiteral("ctrl+shift+p")});
+            return activeNewWindow({main});
+        case Box::SerialPortRequired: {
+            keysToMain(main, {QStringLiteral("ctrl+h")});
+            const QString prefs = activeNewWindow({main});
+            if (prefs.isEmpty())
+                return {};
+            // Simulation asks for the port; the chooser cancelled says that one is required, and
+            // closes once that is answered.
+            keys({QStringLiteral("Down")});
+            const QString chooser = activeNewWindow({main, prefs});
+            if (chooser.isEmpty())
+                return {};
+            keys({QStringLiteral("Escape")});
+            held = {{chooser}, {prefs}};
+            return activeNewWindow({main, prefs, chooser});
+        }
+        case Box::NotificationsQuestion:
+        case Box::NotificationsSaveFile: {
+            const QString window = openNotifications(main);
+            if (window.isEmpty())
+                return {};
+            held = {{}, {window}};
+            if (box == Box::NotificationsQuestion) {
+                // E-mail is not set up: OK asks whether to save all the same.
+                clickIn(window, kNotificationsHeight, kOKButton);
+            } else {
+                // Export, its first row: the e-mail settings.
+                clickIn(window, kNotificationsHeight, kExportButton);
+                keys({QStringLiteral("Down"), QStringLiteral("Return")});
+            }
+            return activeNewWindow({main, window});
+        }
+        }
+        return {};
+    }
+};
+
+// The box minimized by the window manager takes the windows it holds with it; brought back by
+// the main window, as a person does from a task bar, it is in front with the keyboard and
+// answers its key. Then the windows it held close by theirs, and the station hears its keys.
+TEST_P(BoxesMinimized, GoWithTheWindowsTheyHoldAndComeBackWithThem) {
+    const BoxCase& c = GetParam();
+    const QString main = startWithShownBoxesAndFindMain();
+    ASSERT_FALSE(main.isEmpty()) << programOutput().toStdString();
+    Held held;
+    const QString box = openBox(c.box, main, held);
+    ASSERT_FALSE(box.isEmpty()) << "the box did not open with the keyboard: "
+                                << programOutput().toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(minimize(box, Minimize::IconifyButton, held.all() + QStringList{main}));
+    ASSERT_NO_FATAL_FAILURE(expectAwayTogether(box, held.all() + QStringList{main}));
+    ASSERT_NO_FATAL_FAILURE(bringBack(main, box, held.all() + QStringList{main}));
+    EXPECT_EQ(sensorMessages(), QStringList());
+
+    keys({c.answer});
+    ASSERT_TRUE(waitUntil([&] {
+        const QStringList shown = shownWindows();
+        for (const QString& id : held.closing + QStringList{box})
+            if (shown.contains(id))
+                return false;
+        return true;
+    })) << "the box did not take its answer";
+    for (const QString& window : std::as_const(held.staying)) {
+        ASSERT_TRUE(becomesActive(window)) << "a window the box held did not get the keyboard back; "
+                                           << activeWindow().toStdString() << " has it";
+        keys({QStringLiteral("Escape")});
+        ASSERT_TRUE(waitUntil([&] { return !shownWindows().contains(window); }));
+    }
+    ASSERT_NO_FATAL_FAILURE(expectSensorKeysHeard(main));
+    ASSERT_NO_FATAL_FAILURE(quitProgram());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, BoxesMinimized,
+    ::testing::Values(
+        BoxCase{"ClearLogFileQuestion", Box::ClearLogFile, QStringLiteral("Escape")},
+        BoxCase{"PageSetup", Box::PageSetup, QStringLiteral("Escape")},
+        // Its one button, OK: the chooser then closes by itself.
+        BoxCase{"SerialPortRequired", Box::SerialPortRequired, QStringLiteral("Return")},
+        BoxCase{"EmailNotificationsQuestion", Box::NotificationsQuestion, QStringLiteral("Escape")},
+        BoxCase{"EmailNotificationsSaveFile", Box::NotificationsSaveFile, QStringLiteral("Escape")}),
+    [](const ::testing::TestParamInfo<BoxCase>& param) { return std::string(param.param.name); });
+} // namespace

@@ -1,0 +1,239 @@
+#pragma once
+
+// The base of the tests of the program's windows as a person meets them: the built program on
+// a display of its own under a real window manager, found, clicked and typed into with the
+// display's tools, and the station's history read back to see which keys reached it.
+
+#include "ProgramOnDisplayTest.h"
+
+#include "prefs/Preferences.h"
+#include "records/PXR_Database.h"
+#include "records/SQLiteDatabase.h"
+
+#include <QList>
+#include <QPoint>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace e2e {
+
+// Panel buttons of the main window's content, each at its centre: the settings panel lies at
+// 500,278 in the container, its system settings button at 156,8 and its notifications button
+// at 156,198 (49 x 19).
+inline const QPoint kSystemSettingsButton(500 + 156 + 49 / 2, 278 + 8 + 19 / 2 - kContainerAboveContent);
+inline const QPoint kNotificationsButton(500 + 156 + 49 / 2, 278 + 198 + 19 / 2 - kContainerAboveContent);
+
+inline const QString kPreferencesTitle = QStringLiteral("^Preferences\\.\\.\\.$");
+inline const QString kPortChooserTitle = QStringLiteral("^Select Communications Protocol$");
+inline const QString kTunnelTitle = QStringLiteral("^Select TCP/IP Tunnel$");
+
+// A window's place on the display (its content, without the frame).
+struct Place {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    QPoint centre() const { return {x + width / 2, y + height / 2}; }
+};
+
+class WindowsOnDisplayTest : public ProgramOnDisplayTest {
+protected:
+    void SetUp() override {
+        xvfb = tool("Xvfb");
+        xdotool = tool("xdotool");
+        xprop = tool("xprop");
+        xwininfo = tool("xwininfo");
+        if (xvfb.isEmpty() || xdotool.isEmpty() || xprop.isEmpty() || xwininfo.isEmpty())
+            GTEST_SKIP()
+                << "Xvfb, xdotool, xprop and xwininfo are needed (scripts/install-deps.sh installs them)";
+        ASSERT_NO_FATAL_FAILURE(startDisplay());
+        ASSERT_NO_FATAL_FAILURE(presetStationInDataMode(1));
+    }
+
+    QString visibleWindow(const QString& title) {
+        return xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                    title})
+            .section(QLatin1Char('\n'), 0, 0);
+    }
+    QString findWindow(const QString& title) {
+        QString id;
+        waitUntil([&] {
+            programOutput();
+            id = visibleWindow(title);
+            return !id.isEmpty() || program.state() == QProcess::NotRunning;
+        });
+        return id;
+    }
+    bool windowGone(const QString& title) {
+        return waitUntil([&] { return visibleWindow(title).isEmpty(); });
+    }
+    // A window other than the `known` ones that the program opened and the window manager
+    // made active; empty when none became active.
+    QString activeNewWindow(const QStringList& known) {
+        QString id;
+        const bool found = waitUntil([&] {
+            id = activeWindow();
+            if (id.isEmpty() || known.contains(id))
+                return false;
+            return shownWindows().contains(id);
+        });
+        return found ? id : QString();
+    }
+
+    Place placeOf(const QString& window) {
+        const QString shell = xdo({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+        const auto field = [&shell](const char* name) {
+            return QRegularExpression(QStringLiteral("^%1=(-?\\d+)$").arg(QLatin1String(name)),
+                                      QRegularExpression::MultilineOption)
+                .match(shell)
+                .captured(1)
+                .toInt();
+        };
+        return {field("X"), field("Y"), field("WIDTH"), field("HEIGHT")};
+    }
+
+    // Keys for the main window: it gets the keyboard first, as a person works in it.
+    void keysToMain(const QString& main, const QStringList& names) {
+        xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), main});
+        for (const QString& name : names) {
+            xdo({QStringLiteral("key"), name});
+            pause(150);
+        }
+    }
+    void clickInMain(const QString& main, QPoint point) {
+        const int menuBar = placeOf(main).height - kDesignHeight;
+        xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), main});
+        xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), main, QString::number(point.x()),
+             QString::number(menuBar + point.y()), QStringLiteral("click"), QStringLiteral("1")});
+    }
+    // Keys and text as the keyboard sends them, to whichever window has it.
+    void keys(const QStringList& names) {
+        for (const QString& name : names) {
+            xdo({QStringLiteral("key"), name});
+            pause(150);
+        }
+    }
+    void type(const QString& text) {
+        xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), text});
+        pause(150);
+    }
+
+    QStringList column(const QString& table, const QString& column) const {
+        auto reader = SQLiteDatabase::Open(dataFilePath(), SQLiteDatabase::Mode::ReadOnly);
+        RecordSet rs = PXR_Database::SQLSelectRaiseOnError(
+            *reader, QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(column, table));
+        QStringList texts;
+        for (; !rs.AfterLastRow(); rs.MoveNext())
+            texts << rs.Value(1).toString();
+        return texts;
+    }
+    // The sensor messages the station took, as its history keeps them.
+    QStringList sensorMessages() const { return column(QStringLiteral("t_comm"), QStringLiteral("msg")); }
+    // Keys typed into a window reach the station, when they do, within a second.
+    QStringList sensorMessagesAfterAWhile() {
+        pause(kBetweenKeysMs);
+        return sensorMessages();
+    }
+
+    void quitProgram() {
+        program.terminate();
+        ASSERT_TRUE(program.waitForFinished(kWaitMs));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << programOutput().toStdString();
+    }
+
+    // A shown window of the program other than the main window, or empty while there is none.
+    QString otherVisibleWindow(const QString& main) {
+        for (const QString& id : shownWindows())
+            if (id != main)
+                return id;
+        return {};
+    }
+
+    QString startAndFindMain() {
+        startProgram(environment());
+        return findWindow(kMainTitle);
+    }
+    // The program with its boxes shown as a person sees them, in windows of their own rather
+    // than only in the log; the main window's id, empty when it never showed.
+    QString startWithShownBoxesAndFindMain() {
+        QProcessEnvironment env = environment();
+        env.remove(QStringLiteral("FULGARA_DIALOGS"));
+        startProgram(env);
+        return findWindow(kMainTitle);
+    }
+
+    // The edges of the frame the window manager drew round the window: left, right, top
+    // (its title bar) and bottom, as it announces them.
+    QList<int> frameExtents(const QString& window) {
+        const QString line =
+            run(xprop, {QStringLiteral("-id"), window, QStringLiteral("_NET_FRAME_EXTENTS")});
+        QList<int> edges;
+        const QRegularExpression number(QStringLiteral("\\b\\d+\\b"));
+        for (auto it = number.globalMatch(line.section(QLatin1Char('='), 1)); it.hasNext();)
+            edges << it.next().captured().toInt();
+        return edges;
+    }
+    // The window's content on the screen. xdotool counts the offset of a framed window in its
+    // frame twice; xwininfo's absolute place is the real one.
+    Place screenPlaceOf(const QString& window) {
+        const QString info = run(xwininfo, {QStringLiteral("-id"), window});
+        const auto field = [&info](const char* name) {
+            return QRegularExpression(QStringLiteral("%1:\\s+(-?\\d+)").arg(QLatin1String(name)))
+                .match(info)
+                .captured(1)
+                .toInt();
+        };
+        return {field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
+                field("Height")};
+    }
+    // A real click on the close button of the window's title bar: openbox puts it last on the
+    // right, a square about as high as the bar.
+    void clickCloseBox(const QString& window) {
+        const QList<int> frame = frameExtents(window);
+        ASSERT_EQ(frame.size(), 4) << "the window manager did not frame the window";
+        const Place place = screenPlaceOf(window);
+        const int titleBar = frame[2];
+        xdo({QStringLiteral("mousemove"), QString::number(place.x + place.width + frame[1] - titleBar / 2),
+             QString::number(place.y - titleBar / 2), QStringLiteral("click"), QStringLiteral("1")});
+    }
+
+    // Whether the window manager offers to minimize the window: openbox then shows the iconify
+    // button on its title bar.
+    bool offersMinimize(const QString& window) {
+        return run(xprop, {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_ALLOWED_ACTIONS")})
+            .contains(QLatin1String("_NET_WM_ACTION_MINIMIZE"));
+    }
+    // A real click on the iconify button of the window's title bar: openbox's stock layout ends
+    // the bar with iconify, maximize and close, buttons as wide as the bar less 8 pixels and 4
+    // pixels apart.
+    void clickIconifyButton(const QString& window) {
+        const QList<int> frame = frameExtents(window);
+        ASSERT_EQ(frame.size(), 4) << "the window manager did not frame the window";
+        const Place place = screenPlaceOf(window);
+        const int titleBar = frame[2];
+        const int closeCentre = place.x + place.width + frame[1] - titleBar / 2;
+        xdo({QStringLiteral("mousemove"), QString::number(closeCentre - 2 * (titleBar - 4)),
+             QString::number(place.y - titleBar / 2), QStringLiteral("click"), QStringLiteral("1")});
+    }
+
+    QString xprop;
+    QString xwininfo;
+};
+
+// Preferences stored before the program starts, on top of presetStationInDataMode's.
+inline void presetPreferences(const std::function<void()>& set) {
+    Preferences::Reset();
+    Preferences::Load();
+    set();
+    Preferences::Save();
+    ASSERT_EQ(Preferences::pLastError(), Preferences::kNoError);
+    Preferences::Reset();
+}
+
+} // namespace e2e
