@@ -15,7 +15,9 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -71,6 +73,21 @@ inline bool limitThisProcess(long megabytes, rlim_t seconds) {
     const rlimit processor{until, until};
     alarm(unsigned(TimeRoom::seconds(qint64(seconds) * 10)));
     return megabytes > 0 && setrlimit(RLIMIT_AS, &limited) == 0 && setrlimit(RLIMIT_CPU, &processor) == 0;
+}
+
+// Limits this process as limitThisProcess does, with no thread able to start, as when the
+// address space is used up: the global pool's threads end first, and every new thread asks
+// for a stack larger than the room left. False when that cannot be arranged.
+inline bool limitWithoutThreads(long megabytes, rlim_t seconds) {
+    if (!QThreadPool::globalInstance()->waitForDone())
+        return false;
+    pthread_attr_t threads;
+    if (pthread_attr_init(&threads) != 0)
+        return false;
+    const bool larger = pthread_attr_setstacksize(&threads, size_t(megabytes + 512) * 1024 * 1024) == 0 &&
+                        pthread_setattr_default_np(&threads) == 0;
+    pthread_attr_destroy(&threads);
+    return larger && limitThisProcess(megabytes, seconds);
 }
 
 } // namespace LimitedChild

@@ -12,11 +12,9 @@
 #include <QBuffer>
 #include <QFile>
 #include <QMimeData>
-#include <QThreadPool>
 #include <QTemporaryDir>
 #include <QUrl>
 
-#include <pthread.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -109,6 +107,8 @@ struct ShortOfMemory {
     // What the first paragraph holds after it: its letters and pictures.
     QString letters;
     size_t pictures;
+    // Done with what was made, before the limit.
+    std::function<void(RichTextPictureOutOfMemory&, const QByteArray&)> settle = {};
 };
 
 const std::vector<ShortOfMemory>& shortOfMemoryCases() {
@@ -316,15 +316,52 @@ const std::vector<ShortOfMemory>& noThreadCases() {
          },
          [](RichTextPictureOutOfMemory& t, const QByteArray&) { return t.control->insertPicture(t.heldPicture); },
          QStringLiteral("xy"), 1},
+        // Below a zoom of 1 the page is drawn shrunk, smoothly.
+        {"the control's own XML loaded at a zoom of 0.5",
+         [](RichTextPictureOutOfMemory& t) { return twoLargePictures(t, true); },
+         [](RichTextPictureOutOfMemory& t, const QByteArray& xml) {
+             return t.control->setXML(QString::fromUtf8(xml));
+         },
+         QStringLiteral("ab"), 2,
+         [](RichTextPictureOutOfMemory& t, const QByteArray&) { t.control->setScale(0.5, true); }},
+        {"the control's own XML pasted at a zoom of 0.5",
+         [](RichTextPictureOutOfMemory& t) { return twoLargePictures(t, true); },
+         [](RichTextPictureOutOfMemory& t, const QByteArray& xml) {
+             return t.control->insertXML(QString::fromUtf8(xml));
+         },
+         QStringLiteral("xaby"), 2,
+         [](RichTextPictureOutOfMemory& t, const QByteArray&) { t.control->setScale(0.5, true); }},
+        {"a zoom of 0.5 set on the pictures",
+         [](RichTextPictureOutOfMemory& t) { return twoLargePictures(t, true); },
+         [](RichTextPictureOutOfMemory& t, const QByteArray&) {
+             t.control->setScale(0.5, true);
+             return true;
+         },
+         QStringLiteral("xaby"), 2,
+         [](RichTextPictureOutOfMemory& t, const QByteArray& xml) {
+             t.control->insertXML(QString::fromUtf8(xml));
+         }},
+        {"a zoom of 0.75 set on the pictures",
+         [](RichTextPictureOutOfMemory& t) { return twoLargePictures(t, true); },
+         [](RichTextPictureOutOfMemory& t, const QByteArray&) {
+             t.control->setScale(0.75, true);
+             return true;
+         },
+         QStringLiteral("xaby"), 2,
+         [](RichTextPictureOutOfMemory& t, const QByteArray& xml) {
+             t.control->insertXML(QString::fromUtf8(xml));
+         }},
     };
     return cases;
 }
 
 } // namespace
 
-// Pictures read when no thread can be started, as when the address space is used up: the
-// load or paste ends with the pictures. Qt's painting hands large fills to a thread pool and
-// waits for it, which never ended when the pool could not start its thread.
+// Pictures read or shown when no thread can be started, as when the address space is used
+// up: the load or paste ends with the pictures, at a zoom below 1 as well, and so does a
+// change to such a zoom, which shows the page shrunk smoothly. Qt's painting hands large
+// fills to a thread pool and waits for it, which never ended when the pool could not start
+// its thread.
 TEST_F(RichTextPictureOutOfMemory, ALoadOrPasteEndsWhenNoThreadCanStart) {
     if (!LimitedChild::kLimitsApply)
         GTEST_SKIP() << "address-space limits do not apply under the sanitizers";
@@ -345,16 +382,9 @@ TEST_F(RichTextPictureOutOfMemory, DISABLED_NoThread) {
     const QByteArray input = c.prepare(*this);
     control->setText(QStringLiteral("xy"));
     control->setInsertionPoint(qint64(0), qint64(1), false);
-    // The pool's threads end, and a new thread's stack is larger than the room left: none
-    // can start under the limit.
-    if (!QThreadPool::globalInstance()->waitForDone())
-        _exit(2);
-    pthread_attr_t threads;
-    if (pthread_attr_init(&threads) != 0 ||
-        pthread_attr_setstacksize(&threads, size_t(kControlRoomForTwo + 512) * 1024 * 1024) != 0 ||
-        pthread_setattr_default_np(&threads) != 0)
-        _exit(2);
-    if (!LimitedChild::limitThisProcess(kControlRoomForTwo, kNoThreadHangSeconds))
+    if (c.settle)
+        c.settle(*this, input);
+    if (!LimitedChild::limitWithoutThreads(kControlRoomForTwo, kNoThreadHangSeconds))
         _exit(2);
     bool held = false;
     try {
