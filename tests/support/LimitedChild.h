@@ -65,7 +65,10 @@ inline bool runCase(const QString& test, const QList<std::pair<QString, QString>
 // room: ten times the case's idle time or more; a wait that never ends uses no processor).
 inline bool limitThisProcess(long megabytes, rlim_t seconds) {
     const rlim_t space = rlim_t(statusKilobytes("VmSize:") + megabytes * 1024) * 1024;
-    const rlimit limited{space, space};
+    // The hard limit stays, so that the case may lift its limit again to look at what it did.
+    rlimit current{};
+    getrlimit(RLIMIT_AS, &current);
+    const rlimit limited{space, current.rlim_max};
     rusage used{};
     getrusage(RUSAGE_SELF, &used);
     const rlim_t until =
@@ -73,6 +76,15 @@ inline bool limitThisProcess(long megabytes, rlim_t seconds) {
     const rlimit processor{until, until};
     alarm(unsigned(TimeRoom::seconds(qint64(seconds) * 10)));
     return megabytes > 0 && setrlimit(RLIMIT_AS, &limited) == 0 && setrlimit(RLIMIT_CPU, &processor) == 0;
+}
+
+// Lifts the limit of address space that limitThisProcess set.
+inline bool liftAddressSpaceLimit() {
+    rlimit current{};
+    if (getrlimit(RLIMIT_AS, &current) != 0)
+        return false;
+    current.rlim_cur = current.rlim_max;
+    return setrlimit(RLIMIT_AS, &current) == 0;
 }
 
 // Limits this process as limitThisProcess does, with no thread able to start, as when the
