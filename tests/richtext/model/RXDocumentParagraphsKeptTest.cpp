@@ -52,9 +52,10 @@ struct Edit {
 };
 
 TEST_F(RXDocumentParagraphsKeptTest, PutBackTheParagraphsHoldWhatTheyHeld) {
-    const QString twoParagraphs = QStringLiteral("<x><Paragraphs><RXParagraph a=\"2\"><RXStyleRun t=\"X\"/>"
-                                                 "</RXParagraph><RXParagraph><RXStyleRun t=\"Y\"/></RXParagraph>"
-                                                 "</Paragraphs></x>");
+    const QString twoParagraphs =
+        QStringLiteral("<x><Paragraphs><RXParagraph a=\"2\"><RXStyleRun t=\"X\"/>"
+                       "</RXParagraph><RXParagraph><RXStyleRun t=\"Y\"/></RXParagraph>"
+                       "</Paragraphs></x>");
     const Edit edits[] = {
         {"paragraphs pasted at the start of a centred one, whose look the first gives",
          {{1, 2}},

@@ -1,5 +1,5 @@
-#include "core/RuntimeException.h"
 #include "platform/pdf/PdfTools.h"
+#include "core/RuntimeException.h"
 #include "reports/engine/model/Document.h"
 #include "reports/engine/model/Page.h"
 #include "reports/engine/model/RTFTextItem.h"
