@@ -2,9 +2,7 @@
 
 #include <QBuffer>
 #include <QImageReader>
-#include <QPainter>
 
-#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -350,21 +348,6 @@ QString PictureMemoryError::describe(QSize size, qint64 limitBytes) {
 void PictureMemoryError::raiseIfNull(const QImage& picture, QSize size) {
     if (picture.isNull())
         throw PictureMemoryError(size);
-}
-
-void PictureReader::drawInto(QImage& target, const QRect& area, const QImage& source) {
-    // Qt fills up to 95 rows of spans itself; more go to the pool.
-    constexpr int kBandRows = 32;
-    const QRect covered = area.intersected(target.rect());
-    if (covered.isEmpty() || source.isNull())
-        return;
-    QPainter painter(&target);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    // Each band draws the whole picture clipped to its rows: the same pixels as one draw.
-    for (int top = covered.top(); top <= covered.bottom(); top += kBandRows) {
-        painter.setClipRect(QRect(covered.left(), top, covered.width(), std::min(kBandRows, covered.bottom() - top + 1)));
-        painter.drawImage(area, source);
-    }
 }
 
 const PictureReader& PictureReader::standard() {

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QImage>
-#include <QRect>
 #include <QString>
 
 #include <new>
@@ -66,12 +65,6 @@ public:
     static QImage decodeWmfRaster(const QByteArray& wmf);
     // The largest bitmap of an enhanced metafile's bitmap records.
     static QImage decodeEmfRaster(const QByteArray& emf);
-
-    // Draws `source` into `area` of `target`, stretched smoothly when the sizes differ, on the
-    // calling thread. Qt hands a fill of many rows to its global thread pool and waits for
-    // it; a pool thread that cannot be started (the address space used up) is waited for
-    // without end, so the fill goes a band of rows at a time, which Qt does not hand over.
-    static void drawInto(QImage& target, const QRect& area, const QImage& source);
 
     // The reader used when no other is given.
     static const PictureReader& standard();

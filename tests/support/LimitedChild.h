@@ -15,7 +15,9 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -63,7 +65,10 @@ inline bool runCase(const QString& test, const QList<std::pair<QString, QString>
 // room: ten times the case's idle time or more; a wait that never ends uses no processor).
 inline bool limitThisProcess(long megabytes, rlim_t seconds) {
     const rlim_t space = rlim_t(statusKilobytes("VmSize:") + megabytes * 1024) * 1024;
-    const rlimit limited{space, space};
+    // The hard limit stays, so that the case may lift its limit again to look at what it did.
+    rlimit current{};
+    getrlimit(RLIMIT_AS, &current);
+    const rlimit limited{space, current.rlim_max};
     rusage used{};
     getrusage(RUSAGE_SELF, &used);
     const rlim_t until =
@@ -71,6 +76,30 @@ inline bool limitThisProcess(long megabytes, rlim_t seconds) {
     const rlimit processor{until, until};
     alarm(unsigned(TimeRoom::seconds(qint64(seconds) * 10)));
     return megabytes > 0 && setrlimit(RLIMIT_AS, &limited) == 0 && setrlimit(RLIMIT_CPU, &processor) == 0;
+}
+
+// Lifts the limit of address space that limitThisProcess set.
+inline bool liftAddressSpaceLimit() {
+    rlimit current{};
+    if (getrlimit(RLIMIT_AS, &current) != 0)
+        return false;
+    current.rlim_cur = current.rlim_max;
+    return setrlimit(RLIMIT_AS, &current) == 0;
+}
+
+// Limits this process as limitThisProcess does, with no thread able to start, as when the
+// address space is used up: the global pool's threads end first, and every new thread asks
+// for a stack larger than the room left. False when that cannot be arranged.
+inline bool limitWithoutThreads(long megabytes, rlim_t seconds) {
+    if (!QThreadPool::globalInstance()->waitForDone())
+        return false;
+    pthread_attr_t threads;
+    if (pthread_attr_init(&threads) != 0)
+        return false;
+    const bool larger = pthread_attr_setstacksize(&threads, size_t(megabytes + 512) * 1024 * 1024) == 0 &&
+                        pthread_setattr_default_np(&threads) == 0;
+    pthread_attr_destroy(&threads);
+    return larger && limitThisProcess(megabytes, seconds);
 }
 
 } // namespace LimitedChild

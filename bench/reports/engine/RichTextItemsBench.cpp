@@ -1,10 +1,10 @@
 // A report page of 20 rich-text items beside the same page of 20 text items of the same
-// size and words, drawn by the screen and printer renderer at scale 1 (the viewer) and at
-// 300 dpi (a printed sheet): the time per item, and the rich-text item's time as a ratio to
-// the text item's (counter "ratio" of the rich-text runs, computed against the text run at
-// the same scale). Every rich-text item reads its source, composes and paints again at
-// every rendering, as the viewer and the printer do. The figures go into the benchmark's
-// output; no test times them.
+// size and words, drawn by the screen and printer renderer at scale 1 (the viewer), at the
+// preview's 50 % and at 300 dpi (a printed sheet): the time per item, and the rich-text
+// item's time as a ratio to the text item's (counter "ratio" of the rich-text runs, computed
+// against the text run at the same scale). Every rich-text item reads its source, composes
+// and paints again at every rendering, as the viewer and the printer do. The figures go
+// into the benchmark's output; no test times them.
 
 #include "reports/engine/model/Page.h"
 #include "reports/engine/model/RTFTextItem.h"
@@ -80,6 +80,12 @@ void BM_TextItemsOnScreen(benchmark::State& state) {
 void BM_RichTextItemsOnScreen(benchmark::State& state) {
     drawPage(state, true, 1.0);
 }
+void BM_TextItemsInPreviewAtHalf(benchmark::State& state) {
+    drawPage(state, false, 0.5);
+}
+void BM_RichTextItemsInPreviewAtHalf(benchmark::State& state) {
+    drawPage(state, true, 0.5);
+}
 void BM_TextItemsPrinted300dpi(benchmark::State& state) {
     drawPage(state, false, 300.0 / 72.0);
 }
@@ -90,6 +96,8 @@ void BM_RichTextItemsPrinted300dpi(benchmark::State& state) {
 // Text runs first: the rich-text runs divide by them.
 BENCHMARK(BM_TextItemsOnScreen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RichTextItemsOnScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextItemsInPreviewAtHalf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RichTextItemsInPreviewAtHalf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextItemsPrinted300dpi)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RichTextItemsPrinted300dpi)->Unit(benchmark::kMillisecond);
 

@@ -23,8 +23,8 @@
 // paragraphs of runs in two fonts and three sizes with tabs, ten pictures and five page
 // breaks. Full composition (`pages` and pages per second), recomposition after one
 // character typed into a paragraph on page 50 (`vs_full`: its time over the full
-// composition's), every page drawn at zoom 1 into the display picture, and every page
-// printed to PDF (pages per second). Typing that costs a sizeable share of a full
+// composition's), every page drawn into the display picture at zoom 1 and at 50 % (shrunk
+// smoothly), and every page printed to PDF (pages per second). Typing that costs a sizeable share of a full
 // composition would mark an incremental path that re-places the whole document.
 
 namespace {
@@ -129,17 +129,27 @@ void BM_PagesRecomposeAfterTyping(benchmark::State& state) {
     state.counters["vs_full"] = full > 0 ? typing / double(state.iterations()) / full : 0;
 }
 
-void BM_PagesDrawAll(benchmark::State& state) {
+void drawAllAt(benchmark::State& state, double zoom) {
     BenchDocument& bench = benchDocument();
     RXDocument& document = *bench.document;
+    bench.control.scale = zoom;
     bench.composeAll();
     for (auto _ : state) {
         QPainter g(bench.control.getDisplay());
         for (qint64 i = 0; i < document.getNumberOfPages(); ++i)
             document.getPage(i)->drawPageViewMode(&g, &document, 0, 0, &document.getInsertionPoint(), false, 1.0);
     }
+    bench.control.scale = 1.0;
     state.counters["pages_per_second"] = benchmark::Counter(
         double(document.getNumberOfPages()) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_PagesDrawAll(benchmark::State& state) {
+    drawAllAt(state, 1.0);
+}
+
+void BM_PagesDrawAllAtHalfZoom(benchmark::State& state) {
+    drawAllAt(state, 0.5);
 }
 
 void BM_PagesPrintToPdf(benchmark::State& state) {
@@ -173,4 +183,5 @@ void BM_PagesPrintToPdf(benchmark::State& state) {
 BENCHMARK(BM_PagesComposeAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PagesRecomposeAfterTyping)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PagesDrawAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PagesDrawAllAtHalfZoom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PagesPrintToPdf)->Unit(benchmark::kMillisecond)->Iterations(2);

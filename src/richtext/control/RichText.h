@@ -671,7 +671,8 @@ public:
     // Moves the selected range to the target. A target inside the range, after its start
     // and up to its end, moves nothing and keeps the selection. A move whose copy could not
     // be made whole for want of memory is refused as a paste is: false, the document's
-    // picture refusal says why, and the content stays where it was.
+    // picture refusal says why, and the document, the caret and the selection are as they
+    // were (a picture move gives the picture back in resize mode).
     bool handleMoveContent(const RXInsertionOffset& sourceStart, const RXInsertionOffset& sourceEnd,
                            RXInsertionOffset target);
     bool handleMovePicture(const RXInsertionOffset& pictureEnd, const RXInsertionOffset& target);

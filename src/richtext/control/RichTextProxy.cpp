@@ -1,5 +1,7 @@
 #include "richtext/control/RichTextProxy.h"
 
+#include "platform/paint/BandedPainting.h"
+
 #include <QPainter>
 
 RichTextProxy::RichTextProxy(QWidget* parent) : RichText(parent) {
@@ -74,5 +76,5 @@ void RichTextProxy::update(QPainter* g, bool compose, bool draw) {
     RichText::update(compose, draw);
     const QImage* picture = getDisplayPicture();
     if (g && picture && !picture->isNull())
-        g->drawImage(QPoint(xPos, yPos), *picture);
+        BandedPainting::drawImage(*g, QPointF(xPos, yPos), *picture);
 }

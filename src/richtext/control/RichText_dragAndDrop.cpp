@@ -21,6 +21,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -33,6 +36,46 @@ std::shared_ptr<RichText::FileType>& sharedDropFileType() {
 const QString kDropTextType = QStringLiteral("text/plain");
 const QString kDropFileListType = QStringLiteral("text/uri-list");
 constexpr qint64 kDropReadPiece = 1024 * 1024;
+
+// The caret, the selection and the picture in resize mode, as a refused move gives them
+// back once the paragraphs are as they were.
+class SelectionKept {
+public:
+    explicit SelectionKept(RXDocument& document)
+        : caret(document.getInsertionOffset()), start(&document), end(&document),
+          selected(document.isSelected()), resizing(document.getResizePicture()) {
+        if (selected)
+            document.getSelectionRange(start, end);
+        if (const std::shared_ptr<RXParagraph> holder = document.getResizeParagraph())
+            resizingParagraph = holder->getAbsoluteIndex();
+    }
+
+    void putBack(RXDocument& document) const {
+        document.setResizePicture();
+        const std::shared_ptr<RXParagraph> holder =
+            resizing ? document.getParagraph(resizingParagraph) : nullptr;
+        if (holder) {
+            holder->updatePositions(false);
+            if (holder->findOffsetOfPicture(resizing.get()) >= 0)
+                document.setResizePicture(resizing, holder);
+        }
+        document.deselectAll();
+        if (selected) {
+            RXInsertionOffset first = start;
+            RXInsertionOffset last = end;
+            document.selectSegment(&first, &last);
+        }
+        document.setInsertionPoint(&caret, false);
+    }
+
+private:
+    RXInsertionOffset caret;
+    RXInsertionOffset start;
+    RXInsertionOffset end;
+    bool selected;
+    std::shared_ptr<RXPicture> resizing;
+    qint64 resizingParagraph = -1;
+};
 
 // A content drag names its source alone; a picture drag adds "/paragraph/offset".
 struct DragSource {
@@ -156,11 +199,24 @@ bool RichText::handleMoveContent(const RXInsertionOffset& sourceStart, const RXI
         return true;
     document->markDirtySelectedParagraphs();
     document->setPictureRefusal(QString());
+    // A move that is refused leaves the document as it was: the paragraphs it changes (the
+    // range's and those at the target, where a copy's first paragraph may also take the
+    // target's look) are kept before it starts and put back, with the caret and selection.
+    const SelectionKept selection(*document);
+    std::optional<RXDocument::ParagraphsKept> kept;
+    const auto takeBack = [&] {
+        if (kept)
+            kept->putBack();
+        document->compose();
+        selection.putBack(*document);
+    };
     bool moved = false;
     try {
+        kept.emplace(*document,
+                     std::vector<std::pair<qint64, qint64>>{{sourceStart.paragraph, sourceEnd.paragraph},
+                                                            {target.paragraph - 1, target.paragraph}});
         const QString xml = document->getXML(&sourceStart, &sourceEnd);
-        // The content goes in before its source goes, its pictures counted once: a copy
-        // that could not be made whole is taken out again and the source stays.
+        // The content goes in before its source goes, its pictures counted once.
         qint64 movedPixels = 0;
         const RXSegment content = document->getSegment(&sourceStart, &sourceEnd);
         for (qint64 i = 0; i < content.getNumberOfParagraphs(); ++i)
@@ -174,7 +230,13 @@ bool RichText::handleMoveContent(const RXInsertionOffset& sourceStart, const RXI
         // Refused as a paste short of memory is: the drop says why and nothing escapes.
         const auto* notMade = dynamic_cast<const PictureMemoryError*>(&error);
         document->setPictureRefusal(notMade ? notMade->message() : PictureMemoryError::describe(QSize()));
+    } catch (...) {
+        takeBack();
+        update(true, true);
+        throw;
     }
+    if (!moved)
+        takeBack();
     update(true, true);
     return moved;
 }
@@ -184,14 +246,12 @@ bool RichText::handleMoveContentUp(const QString& xml, const RXInsertionOffset& 
     RXDocument* document = checked(doc.get(), "document");
     setInsertionPoint(&target, false);
     document->insertXml(xml, false, false);
+    // A copy not made whole goes with the rest of the move, taken back by the caller.
+    if (!document->getPictureRefusal().isEmpty())
+        return false;
     document->compose();
     RXInsertionOffset start = target.clone();
     RXInsertionOffset end = document->getInsertionOffset();
-    if (!document->getPictureRefusal().isEmpty()) {
-        document->deleteSegment(&start, &end);
-        document->compose();
-        return false;
-    }
     // The source lies after the target: the copy moved it by the paragraphs it added, and
     // within the target's paragraph by what the copy's last paragraph holds.
     const auto shifted = [&](const RXInsertionOffset& place) {
@@ -229,15 +289,17 @@ bool RichText::handleMoveContentDown(const QString& xml, const RXInsertionOffset
     document->insertObject(startMarker);
     setInsertionPoint(&target, false);
     document->insertXml(xml, false, false);
+    // A copy not made whole goes with the markers and the rest of the move, taken back by
+    // the caller; the source is never deleted.
+    if (!document->getPictureRefusal().isEmpty())
+        return false;
     document->compose();
     const RXInsertionOffset endPlace = document->getInsertionOffset();
     auto endMarker = std::make_shared<RXMarker>(this, 2);
     endMarker->setParagraph(checked(endPlace.getParagraph().get(), "paragraph"));
     document->insertObject(endMarker);
     document->compose();
-    const bool whole = document->getPictureRefusal().isEmpty();
-    if (whole)
-        document->deleteSegment(&sourceStart, &sourceEnd);
+    document->deleteSegment(&sourceStart, &sourceEnd);
     document->compose();
 
     RXParagraph* startParagraph = checked(startMarker->getParagraph(), "paragraph");
@@ -247,13 +309,9 @@ bool RichText::handleMoveContentDown(const QString& xml, const RXInsertionOffset
                          : RXInsertionOffset(document, startParagraph->getAbsoluteIndex(),
                                              startMarker->getEndPosition() + 1, false);
     RXInsertionOffset end(document, endParagraph->getAbsoluteIndex(), endMarker->getEndPosition(), false);
-    if (!whole)
-        document->deleteSegment(&start, &end);
     startParagraph->removeMarkers();
     endParagraph->removeMarkers();
     document->compose();
-    if (!whole)
-        return false;
     document->selectSegment(&start, &end);
     return true;
 }
@@ -267,13 +325,19 @@ bool RichText::handleMovePicture(const RXInsertionOffset& pictureEnd, const RXIn
     const bool previous = setInhibitUpdates(true);
     if (document->getPictureAtOffset(&pictureEnd)) {
         if (const std::optional<RXInsertionOffset> pictureStart = pictureEnd.operator_subtract(1)) {
+            // A refused move gives the picture back in resize mode, as it was dragged.
+            const SelectionKept selection(*document);
             document->setResizePicture();
             RXInsertionOffset start = *pictureStart;
             RXInsertionOffset end = pictureEnd.clone();
             document->selectSegment(&start, &end);
             moved = handleMoveContent(start, end, target);
-            document->deselectResizePictures();
-            document->deselectAll();
+            if (moved) {
+                document->deselectResizePictures();
+                document->deselectAll();
+            } else {
+                selection.putBack(*document);
+            }
         }
     }
     setInhibitUpdates(previous);

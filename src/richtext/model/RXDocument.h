@@ -191,6 +191,30 @@ public:
         std::vector<std::shared_ptr<RXParagraph>> following;
     };
 
+    // Copies of the paragraphs an edit that may be refused is about to change, ranges of
+    // them, taken before it starts; the paragraphs around each range must be left as they
+    // are. putBack() takes out whatever the edit left between a range's neighbours, puts the
+    // copies in, and has the pages placed again: the paragraphs hold what they held. The
+    // caret, the selection and a picture in resize mode are the caller's to set again.
+    class ParagraphsKept {
+    public:
+        // Ranges of paragraph indexes, first to last; ranges that overlap or meet are one.
+        ParagraphsKept(RXDocument& document, std::vector<std::pair<qint64, qint64>> ranges);
+        void putBack();
+
+    private:
+        struct Range {
+            // The paragraphs just outside the range, or null at the document's ends.
+            std::shared_ptr<RXParagraph> before;
+            std::shared_ptr<RXParagraph> after;
+            std::vector<std::shared_ptr<RXParagraph>> copies;
+        };
+        qint64 indexOf(const std::shared_ptr<RXParagraph>& paragraph) const;
+
+        RXDocument& document;
+        std::vector<Range> ranges;
+    };
+
     // --- Line lookup ---
     // The offset in `paragraph` at x (from the start of the line's text, at `scale`) on
     // line `line`: 0 above the first line; the paragraph's length + 1 below the last or

@@ -2,6 +2,7 @@
 #include "richtext/model/RXDocument.h"
 
 #include "core/RuntimeException.h"
+#include "platform/paint/BandedPainting.h"
 #include "platform/paint/SystemColors.h"
 #include "richtext/model/IRichTextControl.h"
 #include "richtext/model/RXInsertionPoint.h"
@@ -53,8 +54,8 @@ void RXDocument::drawNormalViewMode(qint64 x, qint64 y) {
     QPainter g(checked(owner.getDisplay(), "display picture"));
     const auto page = getPage(0);
     if (!page) {
-        g.fillRect(QRect(0, 0, g.device()->width(), g.device()->height()),
-                   SystemColors::fromSystemValue(pageBackgroundColor));
+        BandedPainting::fillRect(g, QRectF(0, 0, g.device()->width(), g.device()->height()),
+                                 SystemColors::fromSystemValue(pageBackgroundColor));
         return;
     }
     // The parts already stand scrolled across in normal view: the picture goes where the

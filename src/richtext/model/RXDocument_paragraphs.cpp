@@ -167,6 +167,70 @@ void RXDocument::ParagraphsAside::putBack() {
     document.updateParagraphIndexes(back);
 }
 
+RXDocument::ParagraphsKept::ParagraphsKept(RXDocument& document, std::vector<std::pair<qint64, qint64>> kept)
+    : document(document) {
+    const qint64 count = document.getParagraphCount();
+    std::vector<std::pair<qint64, qint64>> merged;
+    for (auto [first, last] : kept) {
+        first = std::max<qint64>(first, 0);
+        last = std::min(last, count - 1);
+        if (first <= last)
+            merged.emplace_back(first, last);
+    }
+    std::sort(merged.begin(), merged.end());
+    for (size_t i = 1; i < merged.size();) {
+        if (merged[i].first <= merged[i - 1].second + 1) {
+            merged[i - 1].second = std::max(merged[i - 1].second, merged[i].second);
+            merged.erase(merged.begin() + qsizetype(i));
+        } else {
+            ++i;
+        }
+    }
+    for (const auto& [first, last] : merged) {
+        Range range;
+        range.before = document.getParagraph(first - 1);
+        range.after = document.getParagraph(last + 1);
+        for (qint64 k = first; k <= last; ++k)
+            range.copies.push_back(checked(document.paragraphs[size_t(k)].get(), "paragraph")->keptCopy());
+        ranges.push_back(std::move(range));
+    }
+}
+
+qint64 RXDocument::ParagraphsKept::indexOf(const std::shared_ptr<RXParagraph>& paragraph) const {
+    const auto& list = document.paragraphs;
+    const auto found = std::find(list.begin(), list.end(), paragraph);
+    return found == list.end() ? -1 : qint64(found - list.begin());
+}
+
+void RXDocument::ParagraphsKept::putBack() {
+    std::vector<std::shared_ptr<RXParagraph>>& list = document.paragraphs;
+    for (Range& range : ranges) {
+        // The neighbours stayed as they were: what lies between them is what the edit left.
+        const qint64 first = range.before ? indexOf(range.before) + 1 : 0;
+        const qint64 end = range.after ? indexOf(range.after) : document.getParagraphCount();
+        if (first <= 0 && range.before)
+            throw RuntimeException(QStringLiteral("The paragraph before a kept range left the document"));
+        if (end < 0)
+            throw RuntimeException(QStringLiteral("The paragraph after a kept range left the document"));
+        for (qint64 k = end - 1; k >= first; --k)
+            document.removeParagraph(k);
+        list.insert(list.begin() + qsizetype(first), range.copies.begin(), range.copies.end());
+        for (const auto& copy : range.copies) {
+            copy->setParent(document.parentControl);
+            // The pictures come back from the paragraphs the edit left, which have just gone.
+            for (qint64 i = 0; i < copy->getItemCount(); ++i)
+                copy->getItem(i)->setParagraph(copy.get());
+        }
+        document.updateParagraphIndexes(first);
+        for (const auto& copy : range.copies)
+            copy->makeDirty();
+        range.copies.clear();
+    }
+    ranges.clear();
+    document.scanForDirtyParagraphs();
+    document.markAllPagesDirty();
+}
+
 void RXDocument::markAllParagraphsDirty() {
     clearDirtyParagraphs();
     for (const auto& paragraph : paragraphs)

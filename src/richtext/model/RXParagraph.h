@@ -569,6 +569,11 @@ public:
     std::shared_ptr<RXParagraph> clone();
     // A copy holding characters first to last only.
     std::shared_ptr<RXParagraph> clone(qint64 first, qint64 last);
+    // A copy as clone() makes, kept to stand in this paragraph's place again after an edit
+    // is taken back: its pictures are this paragraph's very items, which no edit changes in
+    // place and whose pixels a copy would need memory for; they point back at the copy once
+    // it is back in the document.
+    std::shared_ptr<RXParagraph> keptCopy();
     // The copy of an item a line shows: pictures are shared, everything else copied.
     static std::shared_ptr<RXObject> cloneItem(const std::shared_ptr<RXObject>& item);
     // 0 when both paragraphs hold the same content (letter case aside), else -1. Tidies the

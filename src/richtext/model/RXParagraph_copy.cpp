@@ -48,6 +48,24 @@ std::shared_ptr<RXParagraph> RXParagraph::clone() {
     return copy;
 }
 
+std::shared_ptr<RXParagraph> RXParagraph::keptCopy() {
+    auto copy = std::make_shared<RXParagraph>(parentControl, -1, this);
+    copy->clearItems(-1);
+    RXBase::copy(copy.get());
+    for (const auto& item : items) {
+        if (dynamic_cast<RXPicture*>(item.get())) {
+            copy->items.push_back(item);
+            continue;
+        }
+        const auto itemCopy = copyForParagraph(*item);
+        if (itemCopy != item)
+            itemCopy->setParagraph(copy.get());
+        copy->items.push_back(itemCopy);
+    }
+    copy->length = -1;
+    return copy;
+}
+
 std::shared_ptr<RXParagraph> RXParagraph::clone(qint64 first, qint64 last) {
     auto copy = clone();
     const qint64 paragraphLength = getLength();

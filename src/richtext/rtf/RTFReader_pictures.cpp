@@ -2,6 +2,7 @@
 #include "richtext/rtf/RTFReader.h"
 
 #include "platform/PictureReader.h"
+#include "platform/paint/BandedPainting.h"
 
 #include <QPainter>
 
@@ -95,7 +96,7 @@ QImage RTFReader::openPicture(const QByteArray& data) const {
     QImage fitted(int(picw), int(pich), QImage::Format_RGB32);
     PictureMemoryError::raiseIfNull(fitted, QSize(int(picw), int(pich)));
     fitted.fill(Qt::white);
-    PictureReader::drawInto(fitted, QRect(QPoint(0, 0), picture.size()), picture);
+    BandedPainting::drawStretched(fitted, QRect(QPoint(0, 0), picture.size()), picture);
     return fitted;
 }
 

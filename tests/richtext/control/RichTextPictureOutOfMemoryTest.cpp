@@ -12,11 +12,9 @@
 #include <QBuffer>
 #include <QFile>
 #include <QMimeData>
-#include <QThreadPool>
 #include <QTemporaryDir>
 #include <QUrl>
 
-#include <pthread.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -109,6 +107,8 @@ struct ShortOfMemory {
     // What the first paragraph holds after it: its letters and pictures.
     QString letters;
     size_t pictures;
+    // Done with what was made, before the limit.
+    std::function<void(RichTextPictureOutOfMemory&, const QByteArray&)> settle = {};
 };
 
 const std::vector<ShortOfMemory>& shortOfMemoryCases() {
@@ -316,15 +316,52 @@ const std::vector<ShortOfMemory>& noThreadCases() {
          },
          [](RichTextPictureOutOfMemory& t, const QByteArray&) { return t.control->insertPicture(t.heldPicture); },
          QStringLiteral("xy"), 1},
+        // Below a zoom of 1 the page is drawn shrunk, smoothly.
+        {"the control's own XML loaded at a zoom of 0.5",
+         [](RichTextPictureOutOfMemory& t) { return twoLargePictures(t, true); },
+         [](RichTextPictureOutOfMemory& t, const QByteArray& xml) {
+             return t.control->setXML(QString::fromUtf8(xml));
+         },
+         QStringLiteral("ab"), 2,
+         [](RichTextPictureOutOfMemory& t, const QByteArray&) { t.control->setScale(0.5, true); }},
+        {"the control's own XML pasted at a zoom of 0.5",
+         [](RichTextPictureOutOfMemory& t) { return twoLargePictures(t, true); },
+         [](RichTextPictureOutOfMemory& t, const QByteArray& xml) {
+             return t.control->insertXML(QString::fromUtf8(xml));
+         },
+         QStringLiteral("xaby"), 2,
+         [](RichTextPictureOutOfMemory& t, const QByteArray&) { t.control->setScale(0.5, true); }},
+        {"a zoom of 0.5 set on the pictures",
+         [](RichTextPictureOutOfMemory& t) { return twoLargePictures(t, true); },
+         [](RichTextPictureOutOfMemory& t, const QByteArray&) {
+             t.control->setScale(0.5, true);
+             return true;
+         },
+         QStringLiteral("xaby"), 2,
+         [](RichTextPictureOutOfMemory& t, const QByteArray& xml) {
+             t.control->insertXML(QString::fromUtf8(xml));
+         }},
+        {"a zoom of 0.75 set on the pictures",
+         [](RichTextPictureOutOfMemory& t) { return twoLargePictures(t, true); },
+         [](RichTextPictureOutOfMemory& t, const QByteArray&) {
+             t.control->setScale(0.75, true);
+             return true;
+         },
+         QStringLiteral("xaby"), 2,
+         [](RichTextPictureOutOfMemory& t, const QByteArray& xml) {
+             t.control->insertXML(QString::fromUtf8(xml));
+         }},
     };
     return cases;
 }
 
 } // namespace
 
-// Pictures read when no thread can be started, as when the address space is used up: the
-// load or paste ends with the pictures. Qt's painting hands large fills to a thread pool and
-// waits for it, which never ended when the pool could not start its thread.
+// Pictures read or shown when no thread can be started, as when the address space is used
+// up: the load or paste ends with the pictures, at a zoom below 1 as well, and so does a
+// change to such a zoom, which shows the page shrunk smoothly. Qt's painting hands large
+// fills to a thread pool and waits for it, which never ended when the pool could not start
+// its thread.
 TEST_F(RichTextPictureOutOfMemory, ALoadOrPasteEndsWhenNoThreadCanStart) {
     if (!LimitedChild::kLimitsApply)
         GTEST_SKIP() << "address-space limits do not apply under the sanitizers";
@@ -345,16 +382,9 @@ TEST_F(RichTextPictureOutOfMemory, DISABLED_NoThread) {
     const QByteArray input = c.prepare(*this);
     control->setText(QStringLiteral("xy"));
     control->setInsertionPoint(qint64(0), qint64(1), false);
-    // The pool's threads end, and a new thread's stack is larger than the room left: none
-    // can start under the limit.
-    if (!QThreadPool::globalInstance()->waitForDone())
-        _exit(2);
-    pthread_attr_t threads;
-    if (pthread_attr_init(&threads) != 0 ||
-        pthread_attr_setstacksize(&threads, size_t(kControlRoomForTwo + 512) * 1024 * 1024) != 0 ||
-        pthread_setattr_default_np(&threads) != 0)
-        _exit(2);
-    if (!LimitedChild::limitThisProcess(kControlRoomForTwo, kNoThreadHangSeconds))
+    if (c.settle)
+        c.settle(*this, input);
+    if (!LimitedChild::limitWithoutThreads(kControlRoomForTwo, kNoThreadHangSeconds))
         _exit(2);
     bool held = false;
     try {
@@ -455,5 +485,172 @@ TEST_F(RichTextPictureOutOfMemory, DISABLED_ShortMove) {
     } catch (const std::exception& error) {
         fprintf(stderr, "%s: %s\n", m.name, error.what());
     }
+    _exit(held ? LimitedChild::kCaseHeld : 1);
+}
+
+
+namespace {
+
+constexpr char kRefusedMoveCase[] = "FULGARA_CONTROL_REFUSED_MOVE_CASE";
+constexpr char kRefusedMoveRoom[] = "FULGARA_CONTROL_REFUSED_MOVE_ROOM";
+
+// Room in which the copy of a 4096 × 4096 picture (64 MB of pixels, read from a pixel text
+// of 64 million characters held in a string of twice that) cannot be made: it fails while
+// its XML is read, and while its picture is decoded.
+constexpr long kRefusingRooms[] = {150, 210};
+
+struct Place {
+    qint64 paragraph;
+    qint64 offset;
+};
+
+// A move of the control's own 4096 × 4096 picture, alone or with text around it, in a
+// document of a few paragraphs: the picture goes in at its place, then the picture in
+// resize mode, or the selection from start to end, is dropped at the target.
+struct RefusedMove {
+    const char* name;
+    QStringList paragraphs;
+    Place picture;
+    bool byPictureDrag;
+    Place start;
+    Place end;
+    Place target;
+    // A paragraph centred, whose look a copy's first paragraph put at its start takes; or -1.
+    qint64 centred;
+};
+
+const std::vector<RefusedMove>& refusedMoves() {
+    const QString abcd = QStringLiteral("abcd");
+    const QString ef = QStringLiteral("ef");
+    const QString gh = QStringLiteral("gh");
+    static const std::vector<RefusedMove> moves = {
+        {"the picture dragged on in its paragraph", {abcd}, {0, 2}, true, {0, 2}, {0, 3}, {0, 5}, -1},
+        {"the picture dragged back in its paragraph", {abcd}, {0, 2}, true, {0, 2}, {0, 3}, {0, 0}, -1},
+        {"the picture and a letter dragged on to the next paragraph",
+         {abcd, ef}, {0, 2}, false, {0, 2}, {0, 4}, {1, 1}, -1},
+        {"the picture and a letter dragged back to the previous paragraph",
+         {ef, abcd}, {1, 2}, false, {1, 2}, {1, 4}, {0, 1}, -1},
+        {"paragraphs dragged on to the start of a centred one",
+         {abcd, ef, gh}, {0, 2}, false, {0, 2}, {1, 1}, {2, 0}, 2},
+        {"paragraphs dragged back to the start of a centred one",
+         {gh, abcd, ef}, {1, 2}, false, {1, 2}, {2, 1}, {0, 0}, 0},
+    };
+    return moves;
+}
+
+// What a refused move must leave as it was.
+struct DocumentState {
+    QString text;
+    QString copiedText;
+    QString xml;
+    QByteArray rtf;
+    QString selection;
+    QString caret;
+    bool resizing = false;
+
+    bool operator==(const DocumentState&) const = default;
+};
+
+} // namespace
+
+// A move refused for want of memory leaves the document exactly as it was: its text, the
+// text a copy of all of it gives, its XML and RTF, the selection, the caret and the picture in
+// resize mode, whichever way and wherever the content goes and wherever the copy failed.
+// The move used to leave its first marker (a character of no length that reads as a
+// space) and the run it split, the caret at the target and no selection, and a copy's
+// first paragraph's look on a paragraph it was dropped at the start of.
+TEST_F(RichTextPictureOutOfMemory, ARefusedMoveLeavesTheDocumentAsItWas) {
+    if (!LimitedChild::kLimitsApply)
+        GTEST_SKIP() << "address-space limits do not apply under the sanitizers";
+    for (size_t i = 0; i < refusedMoves().size(); ++i)
+        for (const long room : kRefusingRooms)
+            EXPECT_TRUE(
+                LimitedChild::runCase(QStringLiteral("RichTextPictureOutOfMemory.DISABLED_RefusedMove"),
+                                      {{QString::fromLatin1(kRefusedMoveCase), QString::number(i)},
+                                       {QString::fromLatin1(kRefusedMoveRoom), QString::number(room)}}))
+                << refusedMoves()[i].name << ", " << room << " MB of room";
+}
+
+// The child's side of the test above.
+TEST_F(RichTextPictureOutOfMemory, DISABLED_RefusedMove) {
+    const size_t index = qEnvironmentVariable(kRefusedMoveCase).toULong();
+    const long room = qEnvironmentVariable(kRefusedMoveRoom).toLong();
+    if (index >= refusedMoves().size() || room <= 0)
+        _exit(2);
+    const RefusedMove& m = refusedMoves()[index];
+    control->setAllowPictures(true);
+    control->setDragAndDrop(true);
+    openWith(m.paragraphs);
+    if (m.centred >= 0) {
+        control->setInsertionPoint(m.centred, qint64(0), false);
+        control->changeCenterAlignment();
+    }
+    control->setInsertionPoint(m.picture.paragraph, m.picture.offset, false);
+    control->insertPicture(filledPicture(4096, 4096, qRgb(0, 0, 255)));
+    if (picturesOf(m.picture.paragraph).size() != 1)
+        _exit(3);
+    const auto arrange = [&] {
+        if (m.byPictureDrag) {
+            doc().setResizePicture(picturesOf(m.picture.paragraph).at(0),
+                                   doc().getParagraph(m.picture.paragraph));
+        } else {
+            control->selectSegment(m.start.paragraph, m.start.offset, m.end.paragraph, m.end.offset);
+        }
+    };
+    const auto places = [this](DocumentState& state) {
+        state.selection = selection();
+        state.caret = caret();
+        state.resizing = doc().isInResizeMode();
+    };
+    const auto content = [this](DocumentState& state) {
+        state.text = doc().getText();
+        state.xml = doc().getXML();
+        state.rtf = doc().getRTF();
+        // What a copy of the whole document gives as text, without the XML and RTF it
+        // also writes.
+        const qint64 last = doc().getParagraphCount() - 1;
+        state.copiedText =
+            doc().getText(doc().newInsertionOffset(0, 0),
+                          doc().newInsertionOffset(last, doc().getParagraph(last)->getLength()));
+    };
+    // The copy of the whole document, taken for its text, selects it all: the drag's
+    // selection comes after it.
+    DocumentState before;
+    content(before);
+    arrange();
+    places(before);
+    QMimeData data;
+    data.setData(DragItem::kSourceMime, m.byPictureDrag ? QStringLiteral("%1/%2/%3")
+                                                              .arg(control->getDragSourceNumber())
+                                                              .arg(m.picture.paragraph)
+                                                              .arg(m.picture.offset + 1)
+                                                              .toLatin1()
+                                                        : QByteArray::number(control->getDragSourceNumber()));
+    if (!LimitedChild::limitThisProcess(room, kMoveHangSeconds))
+        _exit(2);
+    bool answer = true;
+    try {
+        answer = control->handleDrop(data, control, at(m.target.paragraph, m.target.offset));
+    } catch (const std::exception& error) {
+        fprintf(stderr, "%s, %ld MB: %s\n", m.name, room, error.what());
+        _exit(1);
+    }
+    const QString refusal = doc().getPictureRefusal();
+    DocumentState after;
+    places(after);
+    // Writing the picture's XML takes more room than the move had.
+    if (!LimitedChild::liftAddressSpaceLimit())
+        _exit(2);
+    content(after);
+    const bool held = !answer && refusal.contains(QStringLiteral("not enough memory")) && after == before;
+    if (!held)
+        fprintf(stderr,
+                "%s, %ld MB: answer %d, refusal \"%s\", text \"%s\" became \"%s\", copied text %s, XML %s, "
+                "RTF %s, selection %s became %s, caret %s became %s, resize mode %d became %d\n",
+                m.name, room, int(answer), qPrintable(refusal), qPrintable(before.text),
+                qPrintable(after.text), before.copiedText == after.copiedText ? "kept" : "changed",
+                before.xml == after.xml ? "kept" : "changed", before.rtf == after.rtf ? "kept" : "changed",
+                qPrintable(before.selection), qPrintable(after.selection), qPrintable(before.caret),
+                qPrintable(after.caret), int(before.resizing), int(after.resizing));
     _exit(held ? LimitedChild::kCaseHeld : 1);
 }

@@ -1,6 +1,7 @@
 #include "reports/engine/viewer/PXR_PagrinBaseViewer.h"
 
 #include "core/UnhandledExceptions.h"
+#include "platform/paint/BandedPainting.h"
 #include "platform/paint/SystemColors.h"
 #include "reports/engine/model/IPage.h"
 #include "reports/engine/model/IPlaced.h"
@@ -238,7 +239,7 @@ void PXR_PagrinBaseViewer::paintEvent(QPaintEvent* e) {
             if (bar && !bar->isHidden())
                 outside -= bar->geometry();
         if (m_pictBuffer.size() == size() && !e->region().intersects(outside)) {
-            g.drawImage(0, 0, m_pictBuffer);
+            BandedPainting::drawImage(g, QPointF(0, 0), m_pictBuffer);
             return;
         }
         Render(g);
@@ -276,7 +277,7 @@ void PXR_PagrinBaseViewer::Render(QPainter& g) {
     }
     RenderMask();
     // The scroll bars are children and Qt paints them over the viewer, as the mask intends.
-    g.drawImage(0, 0, m_pictBuffer);
+    BandedPainting::drawImage(g, QPointF(0, 0), m_pictBuffer);
 }
 
 void PXR_PagrinBaseViewer::RenderMask() {

@@ -12,6 +12,7 @@
 #include "richtext/control/RichText.h"
 #include "richtext/control/RichTextProxy.h"
 #include "richtext/model/RXDocument.h"
+#include "support/LimitedChild.h"
 #include "support/TimeRoom.h"
 #include "support/richtext/ForwardingHost.h"
 #include "support/richtext/RecordingEditMenu.h"
@@ -31,10 +32,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <exception>
 #include <functional>
 #include <map>
 #include <thread>
+
+#include <unistd.h>
 
 using namespace PXR_Pagrin;
 
@@ -675,6 +679,37 @@ TEST_F(RichTextItemsTest, PrintedEachItemIsOnePictureOfItsRectangleLessTheBorder
         printTwoItems(worker, printed[worker ? 1 : 0]);
     }
     EXPECT_TRUE(printed[0] == printed[1]);
+}
+
+// At the preview's zoom of 50 % the control's page is drawn shrunk, smoothly: with no thread
+// able to start, as when the address space is used up, the drawing still ends. Qt hands a
+// blend of many rows to its thread pool and waits for it, which never ended.
+TEST_F(RichTextItemsTest, AnItemAtHalfScaleIsDrawnWhenNoThreadCanStart) {
+    if (!LimitedChild::kLimitsApply)
+        GTEST_SKIP() << "address-space limits do not apply under the sanitizers";
+    EXPECT_TRUE(LimitedChild::runCase(
+        QStringLiteral("RichTextItemsTest.DISABLED_ItemAtHalfScaleWithoutThreads"), {}));
+}
+
+// The child's side of the test above.
+TEST_F(RichTextItemsTest, DISABLED_ItemAtHalfScaleWithoutThreads) {
+    // Room for the item's page and its pictures; processor seconds against a hang only.
+    constexpr long kRoom = 200;
+    constexpr rlim_t kHangSeconds = 20;
+    // The hidden window and its control are made before the limit.
+    QImage first = whitePicture();
+    RTFTextItem hello(kHello, 0, 0, 200, 50);
+    drawItem(first, hello);
+    // 2000 points tall: at 50 % the page of 2000 rows goes into 1000.
+    RTFTextItem item(typedSource(), 0, 0, 2000, 2000);
+    QImage picture = whitePicture(1000, 1000);
+    if (!LimitedChild::limitWithoutThreads(kRoom, kHangSeconds))
+        _exit(2);
+    drawItem(picture, item, 0.5);
+    const int red = redPixels(picture);
+    if (red == 0)
+        fprintf(stderr, "no red word drawn\n");
+    _exit(red > 0 ? LimitedChild::kCaseHeld : 1);
 }
 
 } // namespace
