@@ -284,6 +284,7 @@ std::unique_ptr<gDataFile::clsT_EMail> clsMail::nextMessageToSend() {
     }
     giveUpOldRows(queue);
     const std::vector<QStringList> held = heldBackAddresses(queue);
+    markWaitingBehind(queue, held);
     const double now = Clock::totalSecondsNow();
     // A row with no address at all goes, to be recorded as such; one whose every address waits
     // behind an earlier row to it does not.

@@ -208,7 +208,8 @@ private:
     // earlier row, or carries the rest of a message the station's own address already had.
     static bool holdsItsAddresses(const gDataFile::clsT_EMail& row);
     // Whether the row goes after the first tries of other rows: it waits on its own, or it
-    // continues an earlier row (a try again, or a share that waited behind an earlier row).
+    // continues an earlier row (a try again, or a share that waited behind an earlier row), or
+    // it waited whole behind an earlier row to its addresses.
     static bool goesAfterFirstTries(const gDataFile::clsT_EMail& row);
     // A wait after the last one: one tick, then twice the last, up to kRetryTickLimit ticks.
     static int nextDelay(int lastDelayTicks);
@@ -226,6 +227,9 @@ private:
     static std::vector<QStringList> heldBackAddresses(const Rows& queue);
     // Moves them into a row of their own, which goes once the earlier one is done with.
     void moveHeldBackAddresses(gDataFile::clsT_EMail& row, const QStringList& held);
+    // Marks, in the data file, each row whose every address waits behind an earlier row to
+    // it: once free, it goes after other people's first tries, as a share split off would.
+    static void markWaitingBehind(Rows& queue, const std::vector<QStringList>& held);
     // Gives up the rows the server could not take in time: those that waited on their own,
     // and those that waited for the server, from their queueing or from the outage's start,
     // whichever came later, longer than the mode-change time. They leave `queue`.

@@ -112,6 +112,17 @@ std::vector<QStringList> clsMail::heldBackAddresses(const Rows& queue) {
     return held;
 }
 
+void clsMail::markWaitingBehind(Rows& queue, const std::vector<QStringList>& held) {
+    for (size_t i = 0; i < queue.size(); ++i) {
+        gDataFile::clsT_EMail& row = *queue[i];
+        if (row.iQueuePlace != 0 || held[i].isEmpty() || held[i].size() < addressesOf(row.sRecipient).size())
+            continue;
+        // Its own place, so its order stays; kept in the row, so a restart keeps it too.
+        row.iQueuePlace = row.iemail_id;
+        row.Save();
+    }
+}
+
 void clsMail::moveHeldBackAddresses(gDataFile::clsT_EMail& row, const QStringList& held) {
     if (held.isEmpty())
         return;

@@ -858,6 +858,49 @@ TEST_F(MailPumpTest, AShareThatWaitedGoesAfterAnotherPersonsFirstMessage) {
     EXPECT_EQ(handed, QStringList({"web to web@x.com", "exit to full@x.com"}));
 }
 
+// The same for a later row whose only address waits behind an earlier row: it waited whole,
+// and once free goes after a message to someone else queued meanwhile, before a restart as
+// after one.
+TEST_F(MailPumpTest, ARowThatWaitedWholeGoesAfterAnotherPersonsFirstMessage) {
+    for (const bool restart : {false, true}) {
+        SCOPED_TRACE(restart ? "restarted while it waits" : "one run");
+        const QString full = "4.2.2 <full@x.com>: Mailbox full";
+        const qint64 alarm = queueRow("full@x.com", "alarm", now());
+        engine->SendNextMessage();
+        ASSERT_NE(busyClient(), nullptr);
+        busyClient()->reportRecipientRefused("station@x.com", 451, "4.3.0 Try again later");
+        busyClient()->reportRecipientRefused("full@x.com", 452, full);
+        busyClient()->reportTemporaryServerError(452, full);
+        clock.advance(1);
+        const qint64 exit = queueRow("full@x.com", "exit", now());
+        engine->SendNextMessage();
+        ASSERT_EQ(busyClient(), nullptr) << "the exit went before the alarm to the same address";
+        if (restart) {
+            engine.reset();
+            makeEngine();
+        }
+
+        ScriptedClient* client = tickUntilHandedOver(3);
+        ASSERT_NE(client, nullptr);
+        EXPECT_EQ(client->messages.last().textBody(), "alarm");
+        client->reportMessageTaken();
+        client->reportSent();
+        EXPECT_EQ(emailCell(alarm, "wassent").toInt(), 1);
+        clock.advance(1);
+        queueRow("web@x.com", "web", now());
+        QStringList handed;
+        for (int n = 0; n < 3; ++n) {
+            if (ScriptedClient* c = tickUntilHandedOver(1)) {
+                handed.append(c->messages.last().textBody() + " to " + c->messages.last().bcc().join(","));
+                c->reportMessageTaken();
+                c->reportSent();
+            }
+        }
+        EXPECT_EQ(handed, QStringList({"web to web@x.com", "exit to full@x.com"}));
+        EXPECT_EQ(emailCell(exit, "wassent").toInt(), 1);
+    }
+}
+
 // A row sent after "try again later" replies shows no failure: the attempts are in the log.
 TEST_F(MailPumpTest, RowSentAfterTryLaterRepliesShowsNoFailure) {
     const qint64 id = queueRow("a@x.com", "b", now());
