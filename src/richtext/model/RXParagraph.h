@@ -586,6 +586,8 @@ public:
     void addTestItems(bool plainText, const QString& prefix, qint64 count);
 
 private:
+    // A copy with every item copied, or with the pictures this paragraph's very items.
+    std::shared_ptr<RXParagraph> copyOfItems(bool sharePictures);
     void changeEveryItem(const std::function<void(RXObject&)>& change);
     void changeItemsInRange(qint64 first, qint64 last, const std::function<void(RXObject&)>& change);
     void changeRunsCase(void (*convert)(RXStyleRun&));

@@ -33,11 +33,15 @@ std::shared_ptr<RXObject> copyForParagraph(RXObject& item) {
 
 } // namespace
 
-std::shared_ptr<RXParagraph> RXParagraph::clone() {
+std::shared_ptr<RXParagraph> RXParagraph::copyOfItems(bool sharePictures) {
     auto copy = std::make_shared<RXParagraph>(parentControl, -1, this);
     copy->clearItems(-1);
     RXBase::copy(copy.get());
     for (const auto& item : items) {
+        if (sharePictures && dynamic_cast<RXPicture*>(item.get())) {
+            copy->items.push_back(item);
+            continue;
+        }
         const auto itemCopy = copyForParagraph(*item);
         // An item a host's kind shares instead of copying stays this paragraph's.
         if (itemCopy != item)
@@ -48,22 +52,12 @@ std::shared_ptr<RXParagraph> RXParagraph::clone() {
     return copy;
 }
 
+std::shared_ptr<RXParagraph> RXParagraph::clone() {
+    return copyOfItems(false);
+}
+
 std::shared_ptr<RXParagraph> RXParagraph::keptCopy() {
-    auto copy = std::make_shared<RXParagraph>(parentControl, -1, this);
-    copy->clearItems(-1);
-    RXBase::copy(copy.get());
-    for (const auto& item : items) {
-        if (dynamic_cast<RXPicture*>(item.get())) {
-            copy->items.push_back(item);
-            continue;
-        }
-        const auto itemCopy = copyForParagraph(*item);
-        if (itemCopy != item)
-            itemCopy->setParagraph(copy.get());
-        copy->items.push_back(itemCopy);
-    }
-    copy->length = -1;
-    return copy;
+    return copyOfItems(true);
 }
 
 std::shared_ptr<RXParagraph> RXParagraph::clone(qint64 first, qint64 last) {
