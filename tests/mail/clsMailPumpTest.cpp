@@ -38,6 +38,21 @@ protected:
         }
         return nullptr;
     }
+    // Over that many ticks, the server takes every message handed over: what went, each as
+    // "body to recipients" (the blind copies, or the whole envelope).
+    QStringList sendOverTicks(int ticks, bool wholeEnvelope = false) {
+        QStringList handed;
+        for (int i = 0; i < ticks; ++i) {
+            tick();
+            if (ScriptedClient* client = busyClient()) {
+                const SmtpMessage& m = client->messages.last();
+                handed.append(m.textBody() + " to " +
+                              (wholeEnvelope ? m.envelopeRecipients() : m.bcc()).join(","));
+                client->reportSent();
+            }
+        }
+        return handed;
+    }
 };
 
 TEST_F(MailPumpTest, RowGoesOutWithEnvelopeAndIdAndIsRecordedAsSent) {
@@ -448,16 +463,7 @@ TEST_F(MailPumpTest, AShareQueuedAgainKeepsItsPlaceBeforeARowOfTheSameSecond) {
     busyClient()->reportMessageTaken();
     busyClient()->reportSent();
 
-    QStringList handed;
-    for (int n = 1; n <= 10; ++n) {
-        tick();
-        if (ScriptedClient* client = busyClient()) {
-            handed.append(client->messages.last().textBody() + " to " +
-                          client->messages.last().bcc().join(","));
-            client->reportSent();
-        }
-    }
-    EXPECT_EQ(handed, QStringList({"entry to b@x.com", "exit to a@x.com", "entry to a@x.com"}));
+    EXPECT_EQ(sendOverTicks(10), QStringList({"entry to b@x.com", "exit to a@x.com", "entry to a@x.com"}));
 }
 
 // Its rows end given up once older than the mode-change time, by the rule for rows found at
@@ -777,16 +783,8 @@ TEST_F(MailPumpTest, AWaitingShareKeepsItsPlaceAcrossARestart) {
 
     engine.reset();
     makeEngine();
-    QStringList handed;
-    for (int n = 1; n <= 10; ++n) {
-        tick();
-        if (ScriptedClient* client = busyClient()) {
-            handed.append(client->messages.last().textBody() + " to " +
-                          client->messages.last().envelopeRecipients().join(","));
-            client->reportSent();
-        }
-    }
-    EXPECT_EQ(handed, QStringList({"entry to station@x.com,b@x.com", "exit to a@x.com", "entry to a@x.com"}));
+    EXPECT_EQ(sendOverTicks(10, true),
+              QStringList({"entry to station@x.com,b@x.com", "exit to a@x.com", "entry to a@x.com"}));
 }
 
 // A message put off at every try waits one tick, then two, four, eight...: a restart does not
@@ -848,14 +846,7 @@ TEST_F(MailPumpTest, AShareThatWaitedGoesAfterAnotherPersonsFirstMessage) {
     client->reportSent();
     clock.advance(1);
     queueRow("web@x.com", "web", now());
-    QStringList handed;
-    for (int n = 0; n < 3; ++n) {
-        if (ScriptedClient* c = tickUntilHandedOver(1)) {
-            handed.append(c->messages.last().textBody() + " to " + c->messages.last().bcc().join(","));
-            c->reportSent();
-        }
-    }
-    EXPECT_EQ(handed, QStringList({"web to web@x.com", "exit to full@x.com"}));
+    EXPECT_EQ(sendOverTicks(3), QStringList({"web to web@x.com", "exit to full@x.com"}));
 }
 
 // The same for a later row whose only address waits behind an earlier row: it waited whole,
@@ -888,15 +879,7 @@ TEST_F(MailPumpTest, ARowThatWaitedWholeGoesAfterAnotherPersonsFirstMessage) {
         EXPECT_EQ(emailCell(alarm, "wassent").toInt(), 1);
         clock.advance(1);
         queueRow("web@x.com", "web", now());
-        QStringList handed;
-        for (int n = 0; n < 3; ++n) {
-            if (ScriptedClient* c = tickUntilHandedOver(1)) {
-                handed.append(c->messages.last().textBody() + " to " + c->messages.last().bcc().join(","));
-                c->reportMessageTaken();
-                c->reportSent();
-            }
-        }
-        EXPECT_EQ(handed, QStringList({"web to web@x.com", "exit to full@x.com"}));
+        EXPECT_EQ(sendOverTicks(3), QStringList({"web to web@x.com", "exit to full@x.com"}));
         EXPECT_EQ(emailCell(exit, "wassent").toInt(), 1);
     }
 }
