@@ -6,6 +6,7 @@
 // Its processor limit only stops a hang; what the case must not do (decode a picture, build
 // more than it holds) shows in a count and in its address space.
 
+#include "platform/paint/PaintThreads.h"
 #include "support/ProcessStatus.h"
 #include "support/TimeRoom.h"
 
@@ -15,7 +16,6 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
-#include <QThreadPool>
 
 #include <pthread.h>
 #include <sys/resource.h>
@@ -87,12 +87,9 @@ inline bool liftAddressSpaceLimit() {
     return setrlimit(RLIMIT_AS, &current) == 0;
 }
 
-// Limits this process as limitThisProcess does, with no thread able to start, as when the
-// address space is used up: the global pool's threads end first, and every new thread asks
-// for a stack larger than the room left. False when that cannot be arranged.
-inline bool limitWithoutThreads(long megabytes, rlim_t seconds) {
-    if (!QThreadPool::globalInstance()->waitForDone())
-        return false;
+// Limits this process as limitThisProcess does, with no new thread able to start, as when the
+// address space is used up: every new thread asks for a stack larger than the room left.
+inline bool limitWithoutNewThreads(long megabytes, rlim_t seconds) {
     pthread_attr_t threads;
     if (pthread_attr_init(&threads) != 0)
         return false;
@@ -100,6 +97,11 @@ inline bool limitWithoutThreads(long megabytes, rlim_t seconds) {
                         pthread_setattr_default_np(&threads) == 0;
     pthread_attr_destroy(&threads);
     return larger && limitThisProcess(megabytes, seconds);
+}
+
+// The same, with the global pool holding the threads the program's start-up gives it.
+inline bool limitWithoutThreads(long megabytes, rlim_t seconds) {
+    return PaintThreads::keepStarted() && limitWithoutNewThreads(megabytes, seconds);
 }
 
 } // namespace LimitedChild

@@ -2,6 +2,7 @@
 
 #include "core/UnhandledExceptions.h"
 #include "platform/gui/PlatformWindow.h"
+#include "platform/paint/PaintThreads.h"
 
 #include <QThread>
 
@@ -10,6 +11,8 @@
 #include <exception>
 
 FulgaraApplication::FulgaraApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    // Before anything is drawn, while threads can still be started.
+    PaintThreads::keepStarted();
     PlatformWindow::activateWindowsAsTheyOpen();
     PlatformWindow::handOnKeyboardAsWindowsClose();
     PlatformWindow::keepModalWindowsInFront();

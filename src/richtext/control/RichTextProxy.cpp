@@ -1,7 +1,5 @@
 #include "richtext/control/RichTextProxy.h"
 
-#include "platform/paint/BandedPainting.h"
-
 #include <QPainter>
 
 RichTextProxy::RichTextProxy(QWidget* parent) : RichText(parent) {
@@ -76,5 +74,5 @@ void RichTextProxy::update(QPainter* g, bool compose, bool draw) {
     RichText::update(compose, draw);
     const QImage* picture = getDisplayPicture();
     if (g && picture && !picture->isNull())
-        BandedPainting::drawImage(*g, QPointF(xPos, yPos), *picture);
+        g->drawImage(QPointF(xPos, yPos), *picture);
 }

@@ -2,7 +2,6 @@
 
 #include "core/EventGuard.h"
 #include "core/RuntimeException.h"
-#include "platform/paint/BandedPainting.h"
 #include "platform/paint/SystemColors.h"
 #include "richtext/model/RXDocument.h"
 #include "richtext/model/RXPage.h"
@@ -76,7 +75,7 @@ void RichText::Event_Paint(QPainter& g) {
     if (!picDisplay.isNull()) {
         shown = IsHiDPT ? QRect(1, 1, picDisplay.width() / 2, picDisplay.height() / 2)
                         : QRect(QPoint(1, 1), picDisplay.size());
-        BandedPainting::drawImage(g, QRectF(shown), picDisplay);
+        g.drawImage(QRectF(shown), picDisplay);
     }
     // The widget paints opaquely: whatever the picture leaves (the rim inside the border,
     // the strip between the picture and a bar) would otherwise show what lay there before.

@@ -2,7 +2,7 @@
 
 #include "core/RuntimeException.h"
 #include "platform/PictureReader.h"
-#include "platform/paint/BandedPainting.h"
+#include "platform/paint/PictureDrawing.h"
 #include "richtext/control/UpdateHoldOff.h"
 #include "richtext/model/RXCustom.h"
 #include "richtext/model/RXDocument.h"
@@ -85,7 +85,7 @@ bool RichText::insertPicture(const QImage& picture, const QString& file) {
         QImage copy(picture.size(), QImage::Format_RGB32);
         PictureMemoryError::raiseIfNull(copy, picture.size());
         copy.fill(Qt::white);
-        BandedPainting::drawStretched(copy, copy.rect(), picture);
+        PictureDrawing::drawStretched(copy, copy.rect(), picture);
         auto item = std::make_shared<RXPicture>(this, copy, true, false);
         item->associatedFolderItem = file;
         document->insertPicture(item);

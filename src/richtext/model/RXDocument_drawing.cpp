@@ -2,7 +2,6 @@
 #include "richtext/model/RXDocument.h"
 
 #include "core/RuntimeException.h"
-#include "platform/paint/BandedPainting.h"
 #include "platform/paint/SystemColors.h"
 #include "richtext/model/IRichTextControl.h"
 #include "richtext/model/RXInsertionPoint.h"
@@ -54,8 +53,8 @@ void RXDocument::drawNormalViewMode(qint64 x, qint64 y) {
     QPainter g(checked(owner.getDisplay(), "display picture"));
     const auto page = getPage(0);
     if (!page) {
-        BandedPainting::fillRect(g, QRectF(0, 0, g.device()->width(), g.device()->height()),
-                                 SystemColors::fromSystemValue(pageBackgroundColor));
+        g.fillRect(QRectF(0, 0, g.device()->width(), g.device()->height()),
+                   SystemColors::fromSystemValue(pageBackgroundColor));
         return;
     }
     // The parts already stand scrolled across in normal view: the picture goes where the

@@ -2,7 +2,6 @@
 #include "richtext/model/RXLine.h"
 
 #include "core/RuntimeException.h"
-#include "platform/paint/BandedPainting.h"
 #include "platform/paint/SystemColors.h"
 #include "richtext/model/IRichTextControl.h"
 #include "richtext/model/RXObject.h"
@@ -124,7 +123,7 @@ void RXLine::handlePilcrow(QPainter* g, qint64 x, qint64 y, qint64 lineHeight, d
             c.getFocusState() ? SystemColors::highlight() : SystemColors::fromSystemValue(kUnfocusedSelection);
         const qint64 width =
             truncLine64(RXUtilities::getStringWidth(kPilcrowFont, kPilcrowSize, scale, kPilcrow) + 1.0);
-        BandedPainting::fillRect(*g, QRectF(double(x), double(y), double(width), double(lineHeight)), fill);
+        g->fillRect(QRectF(double(x), double(y), double(width), double(lineHeight)), fill);
     }
     if (c.ShowPilcrows() && (c.ShowInvisibles() || selectPilcrow)) {
         qint64 glyphTop = y;

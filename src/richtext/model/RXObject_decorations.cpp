@@ -2,7 +2,6 @@
 #include "richtext/model/RXObject.h"
 
 #include "core/RuntimeException.h"
-#include "platform/paint/BandedPainting.h"
 #include "platform/paint/SystemColors.h"
 #include "richtext/model/IRichTextControl.h"
 
@@ -76,7 +75,7 @@ void RXObject::drawObjectBackground(QPainter* g, qint64 x, qint64 right, double 
         w = 5;
     const QColor color = SystemColors::fromSystemValue(getBackgroundColor());
     g->setPen(color);
-    BandedPainting::fillRect(*g, QRectF(x, trunc64(top), w, trunc64(height)), color);
+    g->fillRect(QRectF(x, trunc64(top), w, trunc64(height)), color);
 }
 
 void RXObject::drawSelectedBackground(QPainter* g, qint64 x, qint64 right, double top, double height,
@@ -101,7 +100,7 @@ void RXObject::drawSelectedBackground(QPainter* g, qint64 x, qint64 right, doubl
     g->setPen(color);
     saveSelectDimensions(xs, trunc64(top), w, trunc64(height));
     const Rare& r = rare();
-    BandedPainting::fillRect(*g, QRectF(r.selectX, r.selectY, r.selectWidth, r.selectHeight), color);
+    g->fillRect(QRectF(r.selectX, r.selectY, r.selectWidth, r.selectHeight), color);
 }
 
 void RXObject::drawDecorationLine(QPainter& g, qint64 x, qint64 y, qint64 width, qint64 penHeight,

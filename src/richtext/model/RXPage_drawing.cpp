@@ -3,7 +3,6 @@
 #include "richtext/model/RXPage.h"
 
 #include "core/RuntimeException.h"
-#include "platform/paint/BandedPainting.h"
 #include "platform/paint/SystemColors.h"
 #include "richtext/model/GraphicsStuff.h"
 #include "richtext/model/IRichTextControl.h"
@@ -41,8 +40,7 @@ QImage* pageClippingPicture(RXDocument& document) {
 
 void fillPageSurface(QPainter& s, quint32 color) {
     const QPaintDevice* device = checked(s.device(), "drawing surface");
-    BandedPainting::fillRect(s, QRectF(0, 0, device->width(), device->height()),
-                             SystemColors::fromSystemValue(color));
+    s.fillRect(QRectF(0, 0, device->width(), device->height()), SystemColors::fromSystemValue(color));
 }
 
 } // namespace
@@ -53,23 +51,21 @@ void RXPage::drawPage(QPainter* g, const QImage& picture, qint64 x, qint64 y, do
     surface.setRenderHint(QPainter::SmoothPixmapTransform, scale < 1.0);
     if (control().isPageViewMode()) {
         if (scale < 1.0) {
-            BandedPainting::drawImage(
-                surface,
+            surface.drawImage(
                 QRectF(QRect(int(x), int(y), int(pageDrawTrunc(double(picture.width()) * scale)),
                              int(pageDrawTrunc(double(picture.height()) * scale)))),
                 picture);
         } else {
-            BandedPainting::drawImage(surface, QPointF(QPoint(int(x), int(y))), picture);
+            surface.drawImage(QPointF(QPoint(int(x), int(y))), picture);
         }
         return;
     }
     fillPageSurface(surface, checked(doc, "document")->getPageBackgroundColor());
     if (scale < 1.0) {
         const QPaintDevice* device = surface.device();
-        BandedPainting::drawImage(surface, QRectF(QRect(int(x), 0, device->width(), device->height())),
-                                  picture);
+        surface.drawImage(QRectF(QRect(int(x), 0, device->width(), device->height())), picture);
     } else {
-        BandedPainting::drawImage(surface, QPointF(QPoint(int(x), 0)), picture);
+        surface.drawImage(QPointF(QPoint(int(x), 0)), picture);
     }
 }
 

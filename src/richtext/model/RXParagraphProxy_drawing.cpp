@@ -2,7 +2,6 @@
 #include "richtext/model/RXParagraphProxy.h"
 
 #include "core/RuntimeException.h"
-#include "platform/paint/BandedPainting.h"
 #include "platform/paint/SystemColors.h"
 #include "richtext/model/IRichTextControl.h"
 #include "richtext/model/RXDocument.h"
@@ -91,10 +90,9 @@ void RXParagraphProxy::drawBackground(QPainter* g, qint64 x, qint64 y, bool prin
         baseWidth = owner.getDisplayWidth();
     }
     const qint64 height = qint64(getHeight(drawBeforeSpace, s));
-    BandedPainting::fillRect(
-        *checked(g, "painter"),
-        QRectF(double(x), double(y), double(qint64(double(baseWidth) * s)), double(height)),
-        SystemColors::fromSystemValue(colour));
+    checked(g, "painter")
+        ->fillRect(QRectF(double(x), double(y), double(qint64(double(baseWidth) * s)), double(height)),
+                   SystemColors::fromSystemValue(colour));
 }
 
 void RXParagraphProxy::drawInsertionPoint(QPainter* g, double x, double y, double right, const RXInsertionPoint* caret) {

@@ -2,7 +2,7 @@
 
 #include "core/RuntimeException.h"
 #include "platform/PictureReader.h"
-#include "platform/paint/BandedPainting.h"
+#include "platform/paint/PictureDrawing.h"
 #include "platform/paint/SystemColors.h"
 #include "richtext/model/IRichTextControl.h"
 #include "richtext/model/RXDocument.h"
@@ -33,7 +33,7 @@ qint64 truncPicture64(double value) {
 }
 
 void drawStretched(const QImage& source, QImage& target) {
-    BandedPainting::drawStretched(target, target.rect(), source);
+    PictureDrawing::drawStretched(target, target.rect(), source);
 }
 
 thread_local RXPictureBudget* openBudget = nullptr;
@@ -199,7 +199,7 @@ QImage RXPicture::opaqueSource(const QImage& picture) {
     QImage source(picture.size(), QImage::Format_RGB32);
     PictureMemoryError::raiseIfNull(source, picture.size());
     source.fill(Qt::white);
-    BandedPainting::drawStretched(source, source.rect(), picture);
+    PictureDrawing::drawStretched(source, source.rect(), picture);
     return source;
 }
 
@@ -394,8 +394,8 @@ QImage RXPicture::selectImage(const QImage& picture, bool selected) const {
     if (!selected)
         return picture;
     QImage highlighted(picture.size(), QImage::Format_RGB32);
-    BandedPainting::drawStretched(highlighted, highlighted.rect(), picture);
-    BandedPainting::drawStretched(highlighted, highlighted.rect(),
+    PictureDrawing::drawStretched(highlighted, highlighted.rect(), picture);
+    PictureDrawing::drawStretched(highlighted, highlighted.rect(),
                                   getHighlightPicture(picture.width(), picture.height()));
     return highlighted;
 }
@@ -409,15 +409,15 @@ void RXPicture::PaintBackground(QPainter& g, qint64 x, qint64, qint64, qint64, d
         const QColor color = SystemColors::fromSystemValue(getObjectColor());
         g.setPen(color);
         saveSelectDimensions(x, truncPicture64(top), p.width(), truncPicture64(lineHeight));
-        BandedPainting::fillRect(
-            g, QRectF(double(x), double(truncPicture64(top)), p.width(), double(truncPicture64(lineHeight))),
+        g.fillRect(
+            QRectF(double(x), double(truncPicture64(top)), p.width(), double(truncPicture64(lineHeight))),
             color);
     } else if (useBackgroundColor()) {
         const QColor color = SystemColors::fromSystemValue(getBackgroundColor());
         const qint64 w = printing ? truncPicture64(getWidth(scale, 0)) : p.width();
         g.setPen(color);
-        BandedPainting::fillRect(
-            g, QRectF(double(x), double(truncPicture64(top)), double(w), double(truncPicture64(lineHeight))),
+        g.fillRect(
+            QRectF(double(x), double(truncPicture64(top)), double(w), double(truncPicture64(lineHeight))),
             color);
     }
 }
@@ -436,7 +436,7 @@ void RXPicture::PaintForeground(QPainter& g, qint64 x, qint64 y, qint64 left, qi
         }
         const QImage t = resizeMode ? getPicture() : selectImage(getPicture(), isSelected());
         const qint64 top = truncPicture64(double(y - t.height()) + nudge * s);
-        BandedPainting::drawImage(g, QRectF(QRect(int(x), int(top), t.width(), t.height())), t);
+        g.drawImage(QRectF(QRect(int(x), int(top), t.width(), t.height())), t);
         if (resizeMode)
             drawHandlesAndBorder(g, x, top, y, t.width(), t.height());
         drawLines(g, t.width(), x, y, printing, scale);
@@ -450,10 +450,10 @@ void RXPicture::PaintForeground(QPainter& g, qint64 x, qint64 y, qint64 left, qi
             QPainter own(&printed);
             PaintForegroundEvent(own, x, y, left, right, beforeSpace, afterSpace, printing, scale);
         }
-        BandedPainting::drawImage(g, QPointF(double(x), double(y - printed.height())), printed);
+        g.drawImage(QPointF(double(x), double(y - printed.height())), printed);
     } else {
         // Print from the source picture at the print scale, its bottom on the baseline.
-        BandedPainting::drawImage(g, QRectF(QRect(int(x), int(y - h), int(w), int(h))), originalPicture);
+        g.drawImage(QRectF(QRect(int(x), int(y - h), int(w), int(h))), originalPicture);
     }
     drawLines(g, w, x, y, printing, scale);
 }

@@ -2,7 +2,7 @@
 #include "richtext/model/RXPicture.h"
 
 #include "core/RuntimeException.h"
-#include "platform/paint/BandedPainting.h"
+#include "platform/paint/PictureDrawing.h"
 #include "platform/paint/SystemColors.h"
 #include "richtext/model/GraphicsStuff.h"
 #include "richtext/model/IRichTextControl.h"
@@ -28,7 +28,7 @@ qint64 truncResize64(double value) {
 void redrawScaled(const QImage& display, QImage& scaled) {
     if (scaled.isNull())
         return;
-    BandedPainting::drawStretched(scaled, scaled.rect(), display);
+    PictureDrawing::drawStretched(scaled, scaled.rect(), display);
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 // How a style run measures and paints its text.
 #include "richtext/model/RXStyleRun.h"
 
-#include "platform/paint/BandedPainting.h"
 #include "platform/paint/SystemColors.h"
 #include "richtext/model/GraphicsStuff.h"
 #include "richtext/model/IRichTextControl.h"
@@ -150,8 +149,7 @@ void RXStyleRun::PaintForeground(QPainter& g, qint64 x, qint64 y, qint64, qint64
                 QImage(), r.shadowColor, r.shadowBlur, float((1 - r.colorOpacity / 100) * r.shadowOpacity));
             if (shadow) {
                 const qreal ascent = g.fontMetrics().ascent();
-                BandedPainting::drawImage(
-                    g, QPointF(truncPaint64(x + dx), truncPaint64(double(b) - ascent - dy)), *shadow);
+                g.drawImage(QPointF(truncPaint64(x + dx), truncPaint64(double(b) - ascent - dy)), *shadow);
             }
         }
         g.drawText(QPointF(double(x), double(b)), RXUtilities::shownText(text));

@@ -1,7 +1,6 @@
 #include "richtext/model/RXTab.h"
 
 #include "core/RuntimeException.h"
-#include "platform/paint/BandedPainting.h"
 #include "platform/paint/SystemColors.h"
 #include "richtext/model/IRichTextControl.h"
 #include "richtext/model/RXDocument.h"
@@ -69,8 +68,8 @@ void RXTab::PaintBackground(QPainter& g, qint64 x, qint64, qint64, qint64 right,
     const QColor qcolor = SystemColors::fromSystemValue(color);
     g.setPen(qcolor);
     if (w > 0)
-        BandedPainting::fillRect(
-            g, QRectF(double(x), double(truncTab64(top)), double(w), double(truncTab64(lineHeight))), qcolor);
+        g.fillRect(QRectF(double(x), double(truncTab64(top)), double(w), double(truncTab64(lineHeight))),
+                   qcolor);
 }
 
 void RXTab::PaintForeground(QPainter& g, qint64 x, qint64 y, qint64, qint64 right, double, double, bool printing,

@@ -2,7 +2,7 @@
 #include "richtext/rtf/RTFReader.h"
 
 #include "platform/PictureReader.h"
-#include "platform/paint/BandedPainting.h"
+#include "platform/paint/PictureDrawing.h"
 
 #include <QPainter>
 
@@ -96,7 +96,7 @@ QImage RTFReader::openPicture(const QByteArray& data) const {
     QImage fitted(int(picw), int(pich), QImage::Format_RGB32);
     PictureMemoryError::raiseIfNull(fitted, QSize(int(picw), int(pich)));
     fitted.fill(Qt::white);
-    BandedPainting::drawStretched(fitted, QRect(QPoint(0, 0), picture.size()), picture);
+    PictureDrawing::drawStretched(fitted, QRect(QPoint(0, 0), picture.size()), picture);
     return fitted;
 }
 

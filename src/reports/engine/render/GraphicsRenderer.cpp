@@ -1,7 +1,6 @@
 #include "reports/engine/render/GraphicsRenderer.h"
 
 #include "core/RuntimeException.h"
-#include "platform/paint/BandedPainting.h"
 #include "platform/paint/SystemColors.h"
 #include "reports/engine/model/Document.h"
 #include "reports/engine/model/GroupItem.h"
@@ -118,14 +117,7 @@ void GraphicsRenderer::EndGroup(GroupItem& group, const View&) {
 void GraphicsRenderer::FillRect(const QColor& color, qint64 x, qint64 y, qint64 w, qint64 h) {
     if (w <= 0 || h <= 0)
         return;
-    BandedPainting::fillRect(painter(), QRectF(QRect(int(x), int(y), int(w), int(h))), color);
-}
-
-void GraphicsRenderer::DrawIn(const QColor& color, const QRectF& area, const std::function<void()>& draw) {
-    if (BandedPainting::fillsItself(painter(), color))
-        draw();
-    else
-        BandedPainting::inBands(painter(), area, draw);
+    painter().fillRect(QRectF(QRect(int(x), int(y), int(w), int(h))), color);
 }
 
 void GraphicsRenderer::DrawRect(const QColor& color, qint64 pen, qint64 x, qint64 y, qint64 w, qint64 h) {
@@ -174,12 +166,10 @@ void GraphicsRenderer::DrawShape(Shape shape, Item& item, const View& view, doub
         } else {
             p.setPen(Qt::NoPen);
             p.setBrush(color);
-            DrawIn(color, rect, [&] {
-                if (shape == Shape::Oval)
-                    p.drawEllipse(rect);
-                else
-                    p.drawRoundedRect(rect, arcW / 2.0, arcH / 2.0, Qt::AbsoluteSize);
-            });
+            if (shape == Shape::Oval)
+                p.drawEllipse(rect);
+            else
+                p.drawRoundedRect(rect, arcW / 2.0, arcH / 2.0, Qt::AbsoluteSize);
         }
     }
 
@@ -197,13 +187,11 @@ void GraphicsRenderer::DrawShape(Shape shape, Item& item, const View& view, doub
             if (inner.width() <= 0 || inner.height() <= 0) {
                 FillRect(line, box->x, box->y, box->w, box->h);
             } else {
-                DrawIn(line, rect, [&] {
-                    if (shape == Shape::Oval)
-                        p.drawEllipse(inner);
-                    else
-                        p.drawRoundedRect(inner, std::max(0.0, (arcW - double(*pen)) / 2),
-                                          std::max(0.0, (arcH - double(*pen)) / 2), Qt::AbsoluteSize);
-                });
+                if (shape == Shape::Oval)
+                    p.drawEllipse(inner);
+                else
+                    p.drawRoundedRect(inner, std::max(0.0, (arcW - double(*pen)) / 2),
+                                      std::max(0.0, (arcH - double(*pen)) / 2), Qt::AbsoluteSize);
             }
         }
     }
@@ -246,8 +234,7 @@ void GraphicsRenderer::Line(LineItem& item, const View& view) {
     const double half = double(p) / 2;
     const QPointF from(double(*x1) + half, double(*y1) + half);
     const QPointF to(double(*x2) + half, double(*y2) + half);
-    DrawIn(color, QRectF(from, to).normalized().adjusted(-double(p), -double(p), double(p), double(p)),
-           [&] { painterRef.drawLine(from, to); });
+    painterRef.drawLine(from, to);
     painterRef.restore();
 }
 
@@ -261,7 +248,7 @@ void GraphicsRenderer::Image(ImageItem& item, const View& view) {
     QPainter& p = painter();
     p.save();
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    BandedPainting::drawImage(p, QRectF(QRect(int(box->x), int(box->y), int(box->w), int(box->h))), *picture);
+    p.drawImage(QRectF(QRect(int(box->x), int(box->y), int(box->w), int(box->h))), *picture);
     p.restore();
 }
 

@@ -79,9 +79,6 @@ private:
     void Pop(const StyleSetPtr& style);
     void DrawShape(Shape shape, Item& item, const View& view, double cornerWidth, double cornerHeight);
     void FillRect(const QColor& color, qint64 x, qint64 y, qint64 w, qint64 h);
-    // A shape in a colour the page shows through is blended, which Qt does on its thread
-    // pool when it covers many rows: such a shape is drawn in bands, on this thread.
-    void DrawIn(const QColor& color, const QRectF& area, const std::function<void()>& draw);
     void DrawRect(const QColor& color, qint64 pen, qint64 x, qint64 y, qint64 w, qint64 h);
 
     QPainter* g;

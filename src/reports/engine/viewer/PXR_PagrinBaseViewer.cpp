@@ -1,7 +1,6 @@
 #include "reports/engine/viewer/PXR_PagrinBaseViewer.h"
 
 #include "core/UnhandledExceptions.h"
-#include "platform/paint/BandedPainting.h"
 #include "platform/paint/SystemColors.h"
 #include "reports/engine/model/IPage.h"
 #include "reports/engine/model/IPlaced.h"
@@ -239,7 +238,7 @@ void PXR_PagrinBaseViewer::paintEvent(QPaintEvent* e) {
             if (bar && !bar->isHidden())
                 outside -= bar->geometry();
         if (m_pictBuffer.size() == size() && !e->region().intersects(outside)) {
-            BandedPainting::drawImage(g, QPointF(0, 0), m_pictBuffer);
+            g.drawImage(QPointF(0, 0), m_pictBuffer);
             return;
         }
         Render(g);
@@ -277,7 +276,7 @@ void PXR_PagrinBaseViewer::Render(QPainter& g) {
     }
     RenderMask();
     // The scroll bars are children and Qt paints them over the viewer, as the mask intends.
-    BandedPainting::drawImage(g, QPointF(0, 0), m_pictBuffer);
+    g.drawImage(QPointF(0, 0), m_pictBuffer);
 }
 
 void PXR_PagrinBaseViewer::RenderMask() {

@@ -1,7 +1,6 @@
 #include "reports/engine/render/richtext/GraphicsRendererRichText.h"
 
 #include "core/RuntimeException.h"
-#include "platform/paint/BandedPainting.h"
 #include "reports/engine/model/RTFTextItem.h"
 #include "reports/engine/model/View.h"
 #include "reports/engine/render/GraphicsRenderer.h"
@@ -169,7 +168,7 @@ void drawFromMainThread(QPainter& g, const QString& source, double scale, const 
     if (drawing->error)
         std::rethrow_exception(drawing->error);
     if (!drawing->picture.isNull())
-        BandedPainting::drawImage(g, QPointF(QPoint(int(box.x), int(box.y))), drawing->picture);
+        g.drawImage(QPointF(QPoint(int(box.x), int(box.y))), drawing->picture);
 }
 
 } // namespace
