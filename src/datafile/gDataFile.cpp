@@ -130,21 +130,45 @@ void CheckOpenFile(SQLiteDatabase& db, const QString& path) {
         RaiseFromError(db);
 }
 
-// Checks the tables of a file SQLite does not hold yet through a connection that cannot
-// write: a writing one would first switch an older file's journal form. False when only a
-// writing connection can read the file, as when a write that never ended left its journal to
-// be rolled back; the layout is then checked on that connection, before the tables are made.
-bool CheckLayoutUnwritten(const QString& path, SQLiteDatabase::Mode mode) {
-    auto reader = SQLiteDatabase::Open(path, mode, State().options.busyTimeoutMs);
+// A file or folder this user may not write is opened for reading only: a writing connection
+// would first try to switch the file's journal and fail before the write test could say why.
+bool CannotWrite(const QString& path) {
+    const QFileInfo file(path);
+    return State().options.readOnly || !file.isWritable() || !QFileInfo(file.absolutePath()).isWritable();
+}
+
+// The layout check on a connection to a file SQLite does not hold yet; an error of SQLite's
+// own (rather than a layout the program cannot use) is the file's fault. False when SQLite
+// refused the reading connection a write it needed.
+bool CheckLayoutOn(SQLiteDatabase& reader) {
     try {
-        Schema::CheckLayout(*reader);
+        Schema::CheckLayout(reader);
     } catch (const PXR_Database::DatabaseException&) {
-        if (!reader->Error())
+        if (!reader.Error())
             throw;
-        if ((reader->ErrorCode() & 0xff) == SQLITE_READONLY)
+        if ((reader.ErrorCode() & 0xff) == SQLITE_READONLY)
             return false;
-        RaiseFromError(*reader);
+        RaiseFromError(reader);
     }
+    return true;
+}
+
+// Checks the tables of a file SQLite does not hold yet before anything of it changes: a
+// ReadWrite connection would first switch an older file's journal form. When a write that
+// never ended left its journal beside the file, only a connection that can write may read it
+// (SQLite rolls the journal back on the first read): one that sets nothing else of the file's,
+// so that a file refused is left as SQLite's own rollback leaves it. False when that journal
+// meets a file this user may not write; the connection dbOpen makes then reads it as far as
+// any can.
+bool CheckLayoutUnwritten(const QString& path, SQLiteDatabase::Mode mode) {
+    const int busyTimeoutMs = State().options.busyTimeoutMs;
+    if (CheckLayoutOn(*SQLiteDatabase::Open(path, mode, busyTimeoutMs)))
+        return true;
+    if (CannotWrite(path))
+        return false;
+    auto recovering = SQLiteDatabase::Open(path, SQLiteDatabase::Mode::AsFound, busyTimeoutMs);
+    if (!CheckLayoutOn(*recovering))
+        RaiseFromError(*recovering);
     return true;
 }
 
@@ -167,13 +191,6 @@ void SettleReplacedConnection(SQLiteDatabase* previous) {
     if (previous->TransactionLevel() != 0)
         RaiseUnusable(QStringLiteral("The data file cannot be opened again inside a transaction."));
     previous->Commit();
-}
-
-// A file or folder this user may not write is opened for reading only: a writing connection
-// would first try to switch the file's journal and fail before the write test could say why.
-bool CannotWrite(const QString& path) {
-    const QFileInfo file(path);
-    return State().options.readOnly || !file.isWritable() || !QFileInfo(file.absolutePath()).isWritable();
 }
 
 std::shared_ptr<SQLiteDatabase> Connect(const QString& path, SQLiteDatabase::Mode mode) {

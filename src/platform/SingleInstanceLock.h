@@ -16,7 +16,9 @@ public:
     enum class Result {
         Acquired,    // this object holds the lock
         HeldByOther, // another live process holds it
-        Failed       // the lock file could not be made (folder missing, no permission)
+        NoFolder,    // the lock's folder is missing and cannot be made
+        NotWritable  // the lock file cannot be made or written there (a folder or file system
+                     // this user may not write, a full disk, a lock file this user may not open)
     };
 
     explicit SingleInstanceLock(const QString& name, Scope scope = Scope::User);

@@ -80,6 +80,7 @@ SQLiteDatabase::SQLiteDatabase(const QString& path, Mode mode, int busyTimeoutMs
         throw PXR_Database::DatabaseException(QStringLiteral("a file name may not hold a NUL character"),
                                               QString());
     const int flags = mode == Mode::ReadWrite  ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
+                      : mode == Mode::AsFound  ? SQLITE_OPEN_READWRITE
                       : mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY
                                                : SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
     const QByteArray name = mode == Mode::Immutable ? ImmutableUri(path) : path.toUtf8();

@@ -24,11 +24,15 @@ public:
     // Immutable reads the file as its bytes stand, for reading only: no locks, and no -wal or
     // -shm read, made or left beside it (SQLite's "immutable" form). Only for a file whose
     // bytes hold all of it (no log beside it) and that no one writes meanwhile.
-    enum class Mode { ReadWrite, ReadOnly, Immutable };
+    // AsFound may write, so that its first read can roll back a write that never ended (which
+    // takes a connection that can write), but sets nothing of the file's own, neither its
+    // journal form nor anything else, and makes no missing file: for reading a file before it
+    // is accepted, when a read-only connection cannot.
+    enum class Mode { ReadWrite, ReadOnly, Immutable, AsFound };
     static constexpr int kDefaultBusyTimeoutMs = 5000;
 
     // Opens (and for ReadWrite creates) the file: WAL journal and synchronous=FULL for a
-    // writing connection, a busy timeout on every one. Raises PXR_Database.DatabaseException.
+    // ReadWrite connection, a busy timeout on every one. Raises PXR_Database.DatabaseException.
     static std::shared_ptr<SQLiteDatabase> Open(const QString& path, Mode mode = Mode::ReadWrite,
                                                 int busyTimeoutMs = kDefaultBusyTimeoutMs);
 

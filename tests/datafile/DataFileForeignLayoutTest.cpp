@@ -1,3 +1,4 @@
+#include "DataFileBytes.h"
 #include "DataFileFixture.h"
 
 #include "datafile/gDataFile.h"
@@ -8,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -92,37 +95,84 @@ TEST_F(DataFileForeignLayoutTest, TableChangedWhileOpenIsRefusedOnTheNextOpen) {
               QStringList{"x"});
 }
 
-// An older file whose last write never ended: only a writing connection can roll its
-// journal back, and the file is still upgraded as any older one.
-TEST_F(DataFileForeignLayoutTest, OlderFileWithAnUnfinishedWriteIsRolledBackAndUpgraded) {
-    ASSERT_TRUE(QDir().mkpath(home.dataFolder()));
+// The state a crash leaves, at each of `targets`: a file in the older journal form made by
+// `statements`, half through a write of a table of many rows, with the journal of that write
+// beside it.
+void CopyWithUnfinishedWrite(std::initializer_list<const char*> statements, const QStringList& targets) {
     QTemporaryDir elsewhere;
     const QString source = elsewhere.filePath(QStringLiteral("old.sqlite"));
     auto old = SQLiteDatabase::Open(source);
-    for (const char* sql : {"PRAGMA journal_mode=DELETE",
-                            "CREATE TABLE t_log(log_id integer PRIMARY KEY AUTOINCREMENT, logdate DateTime "
-                            "NOT NULL, logmessage text)",
-                            "INSERT INTO t_log (logdate, logmessage) VALUES ('2019-03-01 10:00:00', 'kept')",
-                            // Pages then go to the file before the commit, their old content to the journal.
-                            "PRAGMA cache_size = 1", "BEGIN"}) {
+    old->SQLExecute(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    for (const char* sql : statements) {
+        old->SQLExecute(QString::fromLatin1(sql));
+        ASSERT_FALSE(old->Error()) << sql;
+    }
+    // Pages then go to the file before the commit, their old content to the journal.
+    for (const char* sql : {"PRAGMA cache_size = 1", "BEGIN", "CREATE TABLE unfinished(x)"}) {
         old->SQLExecute(QString::fromLatin1(sql));
         ASSERT_FALSE(old->Error()) << sql;
     }
     for (int i = 0; i < 200; ++i)
-        old->SQLExecute(
-            QStringLiteral("INSERT INTO t_log (logdate, logmessage) VALUES ('2019-03-02 10:00:00', ?)"),
-            {QString(500, QLatin1Char('u'))});
+        old->SQLExecute(QStringLiteral("INSERT INTO unfinished VALUES (?)"),
+                        {QString(500, QLatin1Char('u'))});
     ASSERT_TRUE(QFile::exists(source + QStringLiteral("-journal")));
-    // The state a crash leaves: the file half written, its journal beside it.
-    ASSERT_TRUE(QFile::copy(source, dataFilePath()));
-    ASSERT_TRUE(
-        QFile::copy(source + QStringLiteral("-journal"), dataFilePath() + QStringLiteral("-journal")));
+    for (const QString& target : targets) {
+        ASSERT_TRUE(QFile::copy(source, target));
+        ASSERT_TRUE(QFile::copy(source + QStringLiteral("-journal"), target + QStringLiteral("-journal")));
+    }
     old->SQLExecute(QStringLiteral("ROLLBACK"));
+}
+
+// An older file whose last write never ended: only a writing connection can roll its
+// journal back, and the file is still upgraded as any older one.
+TEST_F(DataFileForeignLayoutTest, OlderFileWithAnUnfinishedWriteIsRolledBackAndUpgraded) {
+    ASSERT_TRUE(QDir().mkpath(home.dataFolder()));
+    CopyWithUnfinishedWrite(
+        {"CREATE TABLE t_log(log_id integer PRIMARY KEY AUTOINCREMENT, logdate DateTime "
+         "NOT NULL, logmessage text)",
+         "INSERT INTO t_log (logdate, logmessage) VALUES ('2019-03-01 10:00:00', 'kept')"},
+        {dataFilePath()});
 
     ASSERT_TRUE(gDataFile::dbOpen());
 
     EXPECT_EQ(cell(QStringLiteral("SELECT group_concat(logmessage || isTest || quote(location)) FROM t_log")),
               QVariant(QStringLiteral("kept0NULL")));
+    EXPECT_EQ(cell(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'unfinished'")),
+              QVariant(0));
+}
+
+// Another program's file whose last write never ended: it is refused, and left as SQLite's
+// own rollback leaves it, byte for byte: in the older journal form, with nothing beside it.
+TEST_F(DataFileForeignLayoutTest, ForeignFileWithAnUnfinishedWriteIsRolledBackOnlyAndRefused) {
+    ASSERT_TRUE(QDir().mkpath(home.dataFolder()));
+    QTemporaryDir elsewhere;
+    const QString reference = elsewhere.filePath(QStringLiteral("reference.sqlite"));
+    CopyWithUnfinishedWrite({"CREATE TABLE notes(entry)", "CREATE TABLE t_setup(owner, station)",
+                             "INSERT INTO t_setup VALUES ('another program', 'north')"},
+                            {dataFilePath(), reference});
+    const QByteArray halfWritten = ReadAll(dataFilePath());
+    // Opened by SQLite alone and read once, which rolls the write back.
+    sqlite3* plain = nullptr;
+    ASSERT_EQ(sqlite3_open(reference.toUtf8().constData(), &plain), SQLITE_OK);
+    const int read = sqlite3_exec(plain, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    sqlite3_close(plain);
+    ASSERT_EQ(read, SQLITE_OK);
+    const QByteArray rolledBack = ReadAll(reference);
+    ASSERT_NE(rolledBack, halfWritten);
+
+    try {
+        gDataFile::dbOpen();
+        FAIL() << "no exception";
+    } catch (const PXR_Database::DatabaseException& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("t_setup"))) << e.Message().toStdString();
+    }
+
+    const QByteArray after = ReadAll(dataFilePath());
+    EXPECT_EQ(after.mid(18, 2).toHex(), "0101");
+    EXPECT_TRUE(after == rolledBack) << "the refused file differs from SQLite's own rollback";
+    for (const char* companion : {"-journal", "-wal", "-shm"})
+        EXPECT_FALSE(QFile::exists(dataFilePath() + QLatin1String(companion))) << companion;
+    EXPECT_EQ(gDataFile::gDB(), nullptr);
 }
 
 } // namespace

@@ -100,7 +100,20 @@ bool App::CheckSingleInstance() {
     mMutex = std::make_unique<Win32Mutex>(SingleInstanceIdentifier(), false);
     if (mMutex->Obtain())
         return true;
-    DialogService::instance().showPlain(mStrings::You_can_only_run_one_ins());
+    // Only a running instance is one: a lock that cannot be made says why, with the message
+    // the data folder itself gives for the same cause.
+    switch (mMutex->LastResult()) {
+    case SingleInstanceLock::Result::NoFolder:
+        modGlobals::MessageBox(mStrings::Error_Creating_Preferenc(), mStrings::There_was_an_error_creat());
+        break;
+    case SingleInstanceLock::Result::NotWritable:
+        modGlobals::MessageBox(mStrings::DatabaseIsReadOnly(), mStrings::DatabaseIsReadOnlyMSG());
+        break;
+    case SingleInstanceLock::Result::Acquired:
+    case SingleInstanceLock::Result::HeldByOther:
+        DialogService::instance().showPlain(mStrings::You_can_only_run_one_ins());
+        break;
+    }
     mMutex->Release();
     mMutex.reset();
     return false;

@@ -26,11 +26,13 @@ bool Win32Mutex::Obtain() {
     // mutex is; the earlier lock stays in force.
     if (mLock) {
         mHandle = nextHandle();
+        mLastResult = SingleInstanceLock::Result::HeldByOther;
         return false;
     }
     mLock = std::make_unique<SingleInstanceLock>(mName, mGlobal ? SingleInstanceLock::Scope::Machine
                                                                 : SingleInstanceLock::Scope::User);
-    switch (mLock->tryLock()) {
+    mLastResult = mLock->tryLock();
+    switch (mLastResult) {
     case SingleInstanceLock::Result::Acquired:
         mHandle = nextHandle();
         mOwned = true;
@@ -39,7 +41,8 @@ bool Win32Mutex::Obtain() {
         // Like a handle to another process's mutex: it exists, but it is not ours.
         mHandle = nextHandle();
         return false;
-    case SingleInstanceLock::Result::Failed:
+    case SingleInstanceLock::Result::NoFolder:
+    case SingleInstanceLock::Result::NotWritable:
         break;
     }
     mLock.reset();

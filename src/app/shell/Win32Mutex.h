@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/SingleInstanceLock.h"
+
 #include <QString>
 
 #include <memory>
-
-class SingleInstanceLock;
 
 // The named lock that marks the running instance, with the shape of the program's
 // single-instance guard: construct, Obtain once, keep the object for the life of the
@@ -27,6 +27,8 @@ public:
     qint64 Handle() const { return mHandle; }
     // True between a successful Obtain and Release or Close.
     bool isOwned() const { return mOwned; }
+    // What the last Obtain found: why it was refused, when it was.
+    SingleInstanceLock::Result LastResult() const { return mLastResult; }
 
     const QString& name() const { return mName; }
     bool isGlobal() const { return mGlobal; }
@@ -36,5 +38,6 @@ private:
     bool mGlobal = false;
     qint64 mHandle = 0;
     bool mOwned = false;
+    SingleInstanceLock::Result mLastResult = SingleInstanceLock::Result::Acquired;
     std::unique_ptr<SingleInstanceLock> mLock;
 };

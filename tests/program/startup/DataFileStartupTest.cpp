@@ -260,6 +260,22 @@ TEST_F(DataFileStartupTest, ClearLogEmptiesTheApplicationLog) {
     EXPECT_EQ(cell(QStringLiteral("SELECT COUNT(*) FROM t_log")).toInt(), 0);
 }
 
+// The data folder, and with it the single-instance lock when the data home is named by
+// FULGARA_DATA_HOME, cannot be made: start-up says so, not that another instance runs.
+TEST_F(DataFileStartupTest, DataFolderThatCannotBeMadeEndsStartUpWithItsMessage) {
+    QFile blocker(home.path() + QStringLiteral("/ombrel7"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    EXPECT_EQ(run(), App::StartupResult::Quit);
+
+    EXPECT_TRUE(dialogs.plain.isEmpty()) << dialogs.plain.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(dialogs.asked.size(), 1);
+    EXPECT_EQ(dialogs.asked[0].message, "Error Creating Preferences Location");
+    EXPECT_EQ(dialogs.asked[0].explanation, "There was an error creating the data folder.  Cannot continue.");
+    EXPECT_TRUE(lastLog.isEmpty());
+}
+
 // A file that is not a data file: start-up ends with its message, the error log tells why,
 // and not one byte of the file changes.
 TEST_F(DataFileStartupTest, FileThatIsNotADataFileEndsStartUpAndStaysUntouched) {
