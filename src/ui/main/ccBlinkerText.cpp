@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <cmath>
+
 namespace {
 constexpr int kBlinkerWidth = 130;
 constexpr int kBlinkerHeight = 20;
@@ -110,7 +112,7 @@ const QImage& ccBlinkerText::ShownPicture() const {
 
 void ccBlinkerText::paintEvent(QPaintEvent*) {
     EventGuard::run([this] {
-        if (mRegular.isNull() || mBlink.isNull())
+        if (mRegular.isNull() || mBlink.isNull() || mRegular.devicePixelRatio() != devicePixelRatioF())
             CreatePictures();
         const QImage& picture = ShownPicture();
         if (picture.isNull())
@@ -138,7 +140,12 @@ void ccBlinkerText::CreateBlinkText() {
 QImage ccBlinkerText::MakePicture(const Look& look) const {
     const int w = width();
     const int h = height();
-    QImage picture(qMax(w, 1), qMax(h, 1), QImage::Format_ARGB32_Premultiplied);
+    // One pixel per device pixel, so the text is as sharp as the screen; the painter counts in
+    // the control's own pixels.
+    const qreal ratio = devicePixelRatioF();
+    QImage picture(int(std::ceil(qMax(w, 1) * ratio)), int(std::ceil(qMax(h, 1) * ratio)),
+                   QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
     picture.fill(look.background);
 
     QString name;

@@ -254,7 +254,8 @@ void ccGraph::CreateGraph() {
     if (buckets.labels.isEmpty())
         return;
     const std::unique_ptr<BarChart> chart = MakeChart(buckets, mCanGraph->size());
-    mPicGraph = chart->makePicture();
+    // Drawn at the canvas's pixel ratio, so the chart is as sharp as the screen.
+    mPicGraph = chart->makePicture(mCanGraph->devicePixelRatioF());
     mLastBuckets = std::move(buckets);
     if (!mPainting)
         mCanGraph->Refresh(false);

@@ -3,6 +3,7 @@
 #include "DataFileFixture.h"
 #include "platform/chart/ChartProbe.h"
 #include "support/LocalZone.h"
+#include "support/PixelRatioGrab.h"
 
 #include "app/controls/BufferedCanvas.h"
 #include "app/controls/FlowLabel.h"
@@ -288,6 +289,19 @@ TEST_F(FlashChart, GrownCanvasGivesAPictureOfItsSizeWithBarsInTheirColours) {
     EXPECT_EQ(Buckets().caution[12], 3);
     EXPECT_EQ(Buckets().warning[12], 2);
     EXPECT_EQ(Buckets().alarm[12], 1);
+}
+
+TEST_F(FlashChart, TheChartShowsAsAtRatioOneAndSharp) {
+    Flash(QStringLiteral("UC"), 10);
+    Flash(QStringLiteral("UW"), 20);
+    Flash(QStringLiteral("UA"), 30);
+    Open();
+    panel->Event_Resized();
+    const QImage atOne = panel->canGraph()->grab().toImage();
+    if (PixelRatioGrab::handBack(atOne))
+        return;
+    for (double ratio : PixelRatioGrab::kRatios)
+        PixelRatioGrab::expectSameAndSharp(atOne, PixelRatioGrab::grabAt(ratio), ratio);
 }
 
 TEST_F(FlashChart, PopupStaysCentredAtEachWidth) {

@@ -3,6 +3,7 @@
 #include "monitor/cSystemSettings.h"
 #include "monitor/itrMain.h"
 #include "platform/gui/TextMeasurer.h"
+#include "support/PixelRatioGrab.h"
 
 #include <QDir>
 #include <QImage>
@@ -98,6 +99,15 @@ protected:
     FixedMeasurer measurer;
     UnitHost host;
 };
+
+TEST_F(RangeLabelTest, TheLabelShowsAsAtRatioOneAndSharp) {
+    auto label = Label(2);
+    const QImage atOne = label->grab().toImage();
+    if (PixelRatioGrab::handBack(atOne))
+        return;
+    for (double ratio : PixelRatioGrab::kRatios)
+        PixelRatioGrab::expectSameAndSharp(atOne, PixelRatioGrab::grabAt(ratio), ratio);
+}
 
 TEST_F(RangeLabelTest, CautionInMilesDrawsNameAndDistanceOnBaseline17) {
     auto label = Label(1);

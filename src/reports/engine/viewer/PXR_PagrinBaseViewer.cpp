@@ -29,6 +29,17 @@ int toInt(double v) {
         return 0;
     return int(std::clamp(std::trunc(v), -1e9, 1e9));
 }
+
+// A picture of `size` in the control's pixels that holds one pixel per device pixel, so the
+// page is as sharp as the screen; painters on it still count in the control's pixels.
+bool fitPicture(QImage& picture, const QSize& size, double ratio) {
+    const QSize pixels(int(std::ceil(size.width() * ratio)), int(std::ceil(size.height() * ratio)));
+    if (!picture.isNull() && picture.size() == pixels && picture.devicePixelRatio() == ratio)
+        return false;
+    picture = QImage(pixels, QImage::Format_RGB32);
+    picture.setDevicePixelRatio(ratio);
+    return true;
+}
 } // namespace
 
 PXR_PagrinBaseViewer::PXR_PagrinBaseViewer(QWidget* parent) : QWidget(parent) {
@@ -237,7 +248,7 @@ void PXR_PagrinBaseViewer::paintEvent(QPaintEvent* e) {
         for (QScrollBar* bar : {static_cast<QScrollBar*>(m_vScroll), static_cast<QScrollBar*>(m_hScroll)})
             if (bar && !bar->isHidden())
                 outside -= bar->geometry();
-        if (m_pictBuffer.size() == size() && !e->region().intersects(outside)) {
+        if (!fitPicture(m_pictBuffer, size(), devicePixelRatioF()) && !e->region().intersects(outside)) {
             g.drawImage(QPointF(0, 0), m_pictBuffer);
             return;
         }
@@ -254,8 +265,7 @@ void PXR_PagrinBaseViewer::Render(QPainter& g) {
     const int h = height();
     if (w <= 0 || h <= 0)
         return;
-    if (m_pictBuffer.isNull() || m_pictBuffer.width() != w || m_pictBuffer.height() != h)
-        m_pictBuffer = QImage(w, h, QImage::Format_RGB32);
+    fitPicture(m_pictBuffer, size(), devicePixelRatioF());
     {
         QPainter b(&m_pictBuffer);
         b.fillRect(QRect(0, 0, w, h), SystemColors::fromSystemValue(kSurround));
@@ -280,8 +290,7 @@ void PXR_PagrinBaseViewer::Render(QPainter& g) {
 }
 
 void PXR_PagrinBaseViewer::RenderMask() {
-    if (m_pictMask.size() != m_pictBuffer.size())
-        m_pictMask = QImage(m_pictBuffer.size(), QImage::Format_RGB32);
+    fitPicture(m_pictMask, size(), m_pictBuffer.devicePixelRatio());
     m_pictMask.fill(Qt::black);
     QPainter m(&m_pictMask);
     for (QScrollBar* bar : {static_cast<QScrollBar*>(m_vScroll), static_cast<QScrollBar*>(m_hScroll)})

@@ -19,7 +19,8 @@ class IPage;
 }
 
 // Shows report pages at a zoom: the first visible page is drawn through the screen renderer
-// into a picture the size of the control, on a grey surround inside a light frame. Two
+// into a picture the size of the control (one pixel per device pixel, so as sharp at every
+// device pixel ratio as the screen allows), on a grey surround inside a light frame. Two
 // scroll bars may be attached; the viewer makes them its children, places them inside its
 // right and bottom edges and sets their range from the layout. Repaint requests within
 // 10 ms make one repaint. Main thread only.

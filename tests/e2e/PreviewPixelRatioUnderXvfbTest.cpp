@@ -1,0 +1,185 @@
+// The Overview report's preview of the built program at device pixel ratios 1, 1.5 and 2
+// (QT_SCALE_FACTOR), on a virtual X display: at "Fit Width" the whole width of the page shows
+// between two grey margins of the same width as at ratio 1, with its text. The display's
+// 1280 × 1024 pixels hold fewer of the window's own pixels at a higher ratio, so the window
+// may be smaller there; the margins of a fitted page do not depend on that. A screenshot of
+// each preview is saved for a person to look at.
+
+#include "ProgramOnDisplayTest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+
+namespace preview_at_ratios {
+using e2e::kWaitMs;
+using e2e::pause;
+using e2e::waitUntil;
+
+const QString kManagerTitle = QStringLiteral("^Report Manager$");
+const QString kPreviewTitle = QStringLiteral("^Overview$");
+// The viewer's grey around the page, and the page's white.
+constexpr QRgb kSurround = qRgb(0x7F, 0x7F, 0x7F);
+constexpr QRgb kPaper = qRgb(0xFF, 0xFF, 0xFF);
+// A row of the viewer this far above the window's bottom edge (in the window's own pixels)
+// lies above the horizontal scroll bar, across the page.
+constexpr int kRowAboveBottom = 60;
+
+// Where the page lies across one row of the viewer, in the window's own pixels: the grey
+// margin left of it, its left edge and the grey margin right of it (up to the vertical bar).
+struct Across {
+    double leftMargin = 0;
+    double pageLeft = 0;
+    double pageWidth = 0;
+    double rightMargin = 0;
+    // The share of the page's pixels above the row that are dark: its text and lines.
+    double ink = 0;
+};
+
+std::ostream& operator<<(std::ostream& out, const Across& a) {
+    return out << "left margin " << a.leftMargin << ", page from " << a.pageLeft << " wide " << a.pageWidth
+               << ", right margin " << a.rightMargin << ", ink " << a.ink;
+}
+
+// The run of pixels equal to `colour` that starts at x, its length.
+int runOf(const QImage& picture, int y, int x, QRgb colour) {
+    int end = x;
+    while (end < picture.width() && picture.pixel(end, y) == colour)
+        ++end;
+    return end - x;
+}
+
+// The page in a picture of the preview window drawn at `ratio`; none while the viewer shows
+// no page with grey on both sides of it.
+std::optional<Across> pageAcross(const QImage& picture, double ratio) {
+    const int y = picture.height() - int(kRowAboveBottom * ratio);
+    if (picture.isNull() || y < 0)
+        return std::nullopt;
+    int x = 0;
+    while (x < picture.width() && picture.pixel(x, y) != kSurround)
+        ++x;
+    const int leftMargin = runOf(picture, y, x, kSurround);
+    const int pageLeft = x + leftMargin;
+    int pageEnd = pageLeft;
+    while (pageEnd < picture.width() && picture.pixel(pageEnd, y) != kSurround)
+        ++pageEnd;
+    const int rightMargin = runOf(picture, y, pageEnd, kSurround);
+    if (leftMargin == 0 || rightMargin == 0 || pageEnd - pageLeft < 100 * ratio ||
+        picture.pixel((pageLeft + pageEnd) / 2, y) != kPaper)
+        return std::nullopt;
+    // The page's rows: those whose left margin is grey.
+    qint64 dark = 0;
+    qint64 all = 0;
+    for (int row = y; row >= 0 && picture.pixel(pageLeft - 1, row) == kSurround; --row) {
+        for (int column = pageLeft; column < pageEnd; ++column) {
+            ++all;
+            dark += qGray(picture.pixel(column, row)) < 128 ? 1 : 0;
+        }
+    }
+    Across a;
+    a.leftMargin = leftMargin / ratio;
+    a.pageLeft = pageLeft / ratio;
+    a.pageWidth = (pageEnd - pageLeft) / ratio;
+    a.rightMargin = rightMargin / ratio;
+    a.ink = all > 0 ? double(dark) / double(all) : 0;
+    return a;
+}
+
+class PreviewPixelRatioUnderXvfbTest : public e2e::ProgramOnDisplayTest {
+protected:
+    void SetUp() override {
+        xvfb = tool("Xvfb");
+        xdotool = tool("xdotool");
+        import = tool("import");
+        if (xvfb.isEmpty() || xdotool.isEmpty() || import.isEmpty())
+            GTEST_SKIP() << "Xvfb, xdotool and ImageMagick's import are needed "
+                            "(scripts/install-deps.sh installs them)";
+        ASSERT_NO_FATAL_FAILURE(startDisplay());
+        ASSERT_TRUE(QDir().mkpath(QStringLiteral(FULGARA_SCREENSHOT_DIR)));
+    }
+
+    QString findWindow(const QString& title) {
+        QString id;
+        waitUntil([&] {
+            programOutput();
+            id = xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                      title})
+                     .section(QLatin1Char('\n'), 0, 0);
+            return !id.isEmpty() || program.state() == QProcess::NotRunning;
+        });
+        return id;
+    }
+    void keys(const QString& window, const QStringList& names) {
+        xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        for (const QString& name : names) {
+            xdo({QStringLiteral("key"), name});
+            pause(150);
+        }
+    }
+    QImage windowPicture(const QString& window, const QString& name) {
+        const QString path = QDir(QStringLiteral(FULGARA_SCREENSHOT_DIR)).filePath(name);
+        QFile::remove(path);
+        run(import, {QStringLiteral("-window"), window, path});
+        return QImage(path).convertToFormat(QImage::Format_RGB32);
+    }
+
+    // The program at `ratio`: Ctrl+R opens the report manager on
+    // "Overview", Return runs it; the page of its preview once two pictures in a row agree.
+    std::optional<Across> previewAt(double ratio) {
+        presetStationInDataMode(1);
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(ratio));
+        startProgram(env);
+        const QString main = findWindow(e2e::kMainTitle);
+        EXPECT_FALSE(main.isEmpty()) << programOutput().toStdString();
+        keys(main, {QStringLiteral("ctrl+r")});
+        const QString manager = findWindow(kManagerTitle);
+        EXPECT_FALSE(manager.isEmpty()) << programOutput().toStdString();
+        keys(manager, {QStringLiteral("Return")});
+        const QString preview = findWindow(kPreviewTitle);
+        EXPECT_FALSE(preview.isEmpty()) << programOutput().toStdString();
+        if (main.isEmpty() || manager.isEmpty() || preview.isEmpty())
+            return std::nullopt;
+        const QString shot = QStringLiteral("preview-at-ratio-%1.png").arg(ratio);
+        std::optional<Across> last;
+        std::optional<Across> now;
+        const bool steady = waitUntil([&] {
+            last = now;
+            now = pageAcross(windowPicture(preview, shot), ratio);
+            return now && last && now->pageLeft == last->pageLeft && now->pageWidth == last->pageWidth &&
+                   now->rightMargin == last->rightMargin;
+        });
+        EXPECT_TRUE(steady) << "at ratio " << ratio
+                            << " the preview shows no page with grey on both sides (see "
+                            << shot.toStdString() << ")";
+        program.kill();
+        program.waitForFinished(kWaitMs);
+        return steady ? now : std::nullopt;
+    }
+
+    QString import;
+};
+
+TEST_F(PreviewPixelRatioUnderXvfbTest, TheFittedPageShowsWholeWithItsMarginsAtEveryRatio) {
+    const std::optional<Across> atOne = previewAt(1.0);
+    ASSERT_TRUE(atOne);
+    for (double ratio : {1.5, 2.0}) {
+        const std::optional<Across> at = previewAt(ratio);
+        ASSERT_TRUE(at) << "ratio " << ratio;
+        EXPECT_NEAR(at->leftMargin, atOne->leftMargin, 2)
+            << "ratio " << ratio << ": " << *at << "; at 1: " << *atOne;
+        EXPECT_NEAR(at->rightMargin, atOne->rightMargin, 2)
+            << "ratio " << ratio << ": " << *at << "; at 1: " << *atOne;
+        // The text: as dense on the page as at 1, neither missing nor a blur of grey.
+        EXPECT_GT(at->ink, atOne->ink * 0.5) << "ratio " << ratio << ": " << *at << "; at 1: " << *atOne;
+        EXPECT_LT(at->ink, atOne->ink * 2) << "ratio " << ratio << ": " << *at << "; at 1: " << *atOne;
+    }
+}
+
+} // namespace preview_at_ratios
