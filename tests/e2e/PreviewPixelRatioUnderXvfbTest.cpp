@@ -1,9 +1,8 @@
 // The Overview report's preview of the built program at device pixel ratios 1, 1.5 and 2
 // (QT_SCALE_FACTOR), on a virtual X display: at "Fit Width" the whole width of the page shows
-// between two grey margins of the same width as at ratio 1, with its text. The display's
-// 1280 × 1024 pixels hold fewer of the window's own pixels at a higher ratio, so the window
-// may be smaller there; the margins of a fitted page do not depend on that. A screenshot of
-// each preview is saved for a person to look at.
+// between two grey margins of the same width as at ratio 1, with its text. The display is as
+// large as a high-density screen, so the window fits at ratio 2. A screenshot of each preview
+// is saved for a person to look at.
 
 #include "ProgramOnDisplayTest.h"
 
@@ -14,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -27,9 +27,8 @@ const QString kPreviewTitle = QStringLiteral("^Overview$");
 // The viewer's grey around the page, and the page's white.
 constexpr QRgb kSurround = qRgb(0x7F, 0x7F, 0x7F);
 constexpr QRgb kPaper = qRgb(0xFF, 0xFF, 0xFF);
-// A row of the viewer this far above the window's bottom edge (in the window's own pixels)
-// lies above the horizontal scroll bar, across the page.
-constexpr int kRowAboveBottom = 60;
+// The page's top rows, in the window's own pixels, whose text is weighed.
+constexpr int kRowsWeighed = 300;
 
 // Where the page lies across one row of the viewer, in the window's own pixels: the grey
 // margin left of it, its left edge and the grey margin right of it (up to the vertical bar).
@@ -38,7 +37,7 @@ struct Across {
     double pageLeft = 0;
     double pageWidth = 0;
     double rightMargin = 0;
-    // The share of the page's pixels above the row that are dark: its text and lines.
+    // The share of the page's pixels in its top rows that are dark: its text and lines.
     double ink = 0;
 };
 
@@ -55,38 +54,60 @@ int runOf(const QImage& picture, int y, int x, QRgb colour) {
     return end - x;
 }
 
-// The page in a picture of the preview window drawn at `ratio`; none while the viewer shows
-// no page with grey on both sides of it.
-std::optional<Across> pageAcross(const QImage& picture, double ratio) {
-    const int y = picture.height() - int(kRowAboveBottom * ratio);
-    if (picture.isNull() || y < 0)
-        return std::nullopt;
+// Where a row of the picture crosses a page between two grey margins: its grey left margin,
+// the page and its grey right margin, in device pixels; none when the row shows no such page.
+struct RowAcross {
+    int leftMargin = 0;
+    int pageLeft = 0;
+    int pageEnd = 0;
+    int rightMargin = 0;
+};
+
+std::optional<RowAcross> rowAcross(const QImage& picture, int y, double ratio) {
     int x = 0;
     while (x < picture.width() && picture.pixel(x, y) != kSurround)
         ++x;
-    const int leftMargin = runOf(picture, y, x, kSurround);
-    const int pageLeft = x + leftMargin;
-    int pageEnd = pageLeft;
-    while (pageEnd < picture.width() && picture.pixel(pageEnd, y) != kSurround)
-        ++pageEnd;
-    const int rightMargin = runOf(picture, y, pageEnd, kSurround);
-    if (leftMargin == 0 || rightMargin == 0 || pageEnd - pageLeft < 100 * ratio ||
-        picture.pixel((pageLeft + pageEnd) / 2, y) != kPaper)
+    RowAcross r;
+    r.leftMargin = runOf(picture, y, x, kSurround);
+    r.pageLeft = x + r.leftMargin;
+    r.pageEnd = r.pageLeft;
+    while (r.pageEnd < picture.width() && picture.pixel(r.pageEnd, y) != kSurround)
+        ++r.pageEnd;
+    r.rightMargin = runOf(picture, y, r.pageEnd, kSurround);
+    if (r.leftMargin == 0 || r.rightMargin == 0 || r.pageEnd - r.pageLeft < 100 * ratio ||
+        picture.pixel((r.pageLeft + r.pageEnd) / 2, y) != kPaper)
         return std::nullopt;
-    // The page's rows: those whose left margin is grey.
+    return r;
+}
+
+// The page in a picture of the preview window drawn at `ratio`, measured across its top (the
+// window may reach below the display's edge at a high ratio); none while the viewer shows no
+// page with grey on both sides of it.
+std::optional<Across> pageAcross(const QImage& picture, double ratio) {
+    if (picture.isNull())
+        return std::nullopt;
+    std::optional<RowAcross> top;
+    int y = 0;
+    for (; y < picture.height() && !top; ++y)
+        top = rowAcross(picture, y, ratio);
+    if (!top)
+        return std::nullopt;
+    const RowAcross r = *top;
+    // The page's rows below: those whose left margin is grey.
     qint64 dark = 0;
     qint64 all = 0;
-    for (int row = y; row >= 0 && picture.pixel(pageLeft - 1, row) == kSurround; --row) {
-        for (int column = pageLeft; column < pageEnd; ++column) {
+    const int last = std::min(picture.height(), y + int(kRowsWeighed * ratio));
+    for (int row = y; row < last && picture.pixel(r.pageLeft - 1, row) == kSurround; ++row) {
+        for (int column = r.pageLeft; column < r.pageEnd; ++column) {
             ++all;
             dark += qGray(picture.pixel(column, row)) < 128 ? 1 : 0;
         }
     }
     Across a;
-    a.leftMargin = leftMargin / ratio;
-    a.pageLeft = pageLeft / ratio;
-    a.pageWidth = (pageEnd - pageLeft) / ratio;
-    a.rightMargin = rightMargin / ratio;
+    a.leftMargin = r.leftMargin / ratio;
+    a.pageLeft = r.pageLeft / ratio;
+    a.pageWidth = (r.pageEnd - r.pageLeft) / ratio;
+    a.rightMargin = r.rightMargin / ratio;
     a.ink = all > 0 ? double(dark) / double(all) : 0;
     return a;
 }
@@ -100,6 +121,8 @@ protected:
         if (xvfb.isEmpty() || xdotool.isEmpty() || import.isEmpty())
             GTEST_SKIP() << "Xvfb, xdotool and ImageMagick's import are needed "
                             "(scripts/install-deps.sh installs them)";
+        // A screen of high density: twice the pixels each way, as the window takes at ratio 2.
+        display.setScreenSize(QStringLiteral("2560x2048"));
         ASSERT_NO_FATAL_FAILURE(startDisplay());
         ASSERT_TRUE(QDir().mkpath(QStringLiteral(FULGARA_SCREENSHOT_DIR)));
     }

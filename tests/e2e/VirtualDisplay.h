@@ -54,6 +54,9 @@ public:
         stop(mServer);
     }
 
+    // The screen's size in pixels, set before start (1280 × 1024 unless set).
+    void setScreenSize(const QString& size) { mScreenSize = size; }
+
     // False when either could not be started; error() says which.
     bool start(const QString& xvfb) {
         if (!startServer(xvfb))
@@ -84,7 +87,7 @@ private:
         mServer.setProgram(xvfb);
         // -displayfd 1: the number of the display it took comes on standard output.
         mServer.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                              QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                              QStringLiteral("0"), mScreenSize + QStringLiteral("x24"),
                               QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         mServer.start();
         if (!mServer.waitForStarted(kWaitMs))
@@ -137,6 +140,7 @@ private:
     static constexpr const char* kManagerReady = "window-manager-ready";
 
     QProcess mServer;
+    QString mScreenSize = QStringLiteral("1280x1024");
     QProcess mManager;
     QTemporaryDir mManagerHome;
     QString mName;
