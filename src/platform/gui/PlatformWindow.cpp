@@ -350,8 +350,8 @@ bool stillAwayWhileHeld(const QWidget& window) {
 
 // A modal window has been minimized: the windows it blocks go with it, so that none is left on
 // the screen looking ready for input while its keys go nowhere. The window system may have
-// minimized some of them already (its transients' owners); those stay as they are, and go with
-// it all the same.
+// minimized some of them already (its transients' owners): those count as gone with it, though
+// the program minimizes them no further.
 void minimizeWhatItBlocks(QWidget* modal) {
     if (!modal || !modal->isVisible() || !modal->isMinimized() || !modal->isModal())
         return;
