@@ -4,8 +4,10 @@
 // answer. It never leaves the screen alone while it holds the windows behind it: they go with
 // it, and whichever of them a person brings back, it comes back in front with the keyboard.
 // Nothing typed meanwhile becomes a sensor message, and the station takes its keys again once
-// the window is answered.
+// the window is answered. Closed while minimized (a task bar's Close), it gives back the windows
+// it took, and the one in front takes the keyboard.
 
+#include "WindowManagerRequests.h"
 #include "WindowsOnDisplayTest.h"
 
 #include "prefs/PreferenceKeys.h"
@@ -126,6 +128,51 @@ protected:
         xdo({QStringLiteral("mousemove"), QString::number(place.x + 20),
              QString::number(place.y + place.height - 20), QStringLiteral("click"), QStringLiteral("1")});
     }
+    // `window`, minimized, is closed as a task bar's Close does it, through the window manager;
+    // it and the windows its close ends leave, and the windows it held come back in place.
+    void closeWhileMinimized(const QString& window, const QStringList& closing, const QStringList& held) {
+        ASSERT_TRUE(e2e::askWindowManagerToClose(display.name(), window.toULong()));
+        ASSERT_TRUE(waitUntil([&] {
+            const QStringList shown = shownWindows();
+            for (const QString& id : closing + QStringList{window})
+                if (shown.contains(id))
+                    return false;
+            return true;
+        })) << "the window did not close: "
+            << programOutput().toStdString();
+        QStringList missing;
+        EXPECT_TRUE(waitUntil([&] {
+            const QStringList shown = shownWindows();
+            missing.clear();
+            for (const QString& id : held) {
+                const Place before = placesBefore.value(id);
+                const Place now = shown.contains(id) ? screenPlaceOf(id) : Place{};
+                if (!shown.contains(id) || now.x != before.x || now.y != before.y)
+                    missing << id;
+            }
+            return missing.isEmpty();
+        })) << "not back in place: "
+            << missing.join(QLatin1Char(',')).toStdString() << "; " << activeWindow().toStdString()
+            << " has the keyboard: " << programOutput().toStdString();
+    }
+    // The windows left open have the keyboard in turn, the front one first, and each closes by
+    // Escape; then the main window has it without a click, and "c" typed to it is heard once.
+    void expectKeyboardDownTo(const QString& main, const QStringList& staying) {
+        for (const QString& window : staying) {
+            ASSERT_TRUE(becomesActive(window)) << "a window left open did not get the keyboard; "
+                                               << activeWindow().toStdString() << " has it";
+            EXPECT_EQ(sensorMessages(), QStringList());
+            keys({QStringLiteral("Escape")});
+            ASSERT_TRUE(waitUntil([&] { return !shownWindows().contains(window); }));
+        }
+        ASSERT_TRUE(becomesActive(main))
+            << "the main window did not get the keyboard back; " << activeWindow().toStdString() << " has it";
+        EXPECT_EQ(sensorMessages(), QStringList());
+        keys({QStringLiteral("c")});
+        EXPECT_TRUE(waitUntil([&] { return !sensorMessages().isEmpty(); }));
+        EXPECT_EQ(sensorMessagesAfterAWhile(), QStringList{QStringLiteral("UC")});
+    }
+
     // The station takes the operator's keys again: a click on the main window, and "c" is heard.
     void expectSensorKeysHeard(const QString& main) {
         clickMainWindow(main);
@@ -291,6 +338,76 @@ TEST_F(ModalWindowsMinimizedTest, TheConnectionChoosersComeBackAndStoreTheirChoi
     EXPECT_EQ(sensorMessages(), QStringList());
 }
 
+// ---- closed while minimized ----
+
+// A modal window the program shows, minimized and then closed by a close request while it is
+// minimized, gives back the windows it took: the one in front (the window it stood over, when
+// that is still open) has the keyboard, and the main window, once that is closed, takes the
+// station's keys.
+enum class ModalWindow { EmailNotifications, AddressEditor, PortChooser };
+
+struct ModalWindowCase {
+    const char* name;
+    ModalWindow window;
+};
+void PrintTo(const ModalWindowCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ModalWindowsClosedWhileMinimized : public ModalWindowsMinimizedTest,
+                                         public ::testing::WithParamInterface<ModalWindowCase> {
+protected:
+    // The window, with the keyboard, and in `staying` the windows besides the main window that
+    // it holds, the front one first; empty when it did not come so.
+    QString openWindow(ModalWindow which, const QString& main, QStringList& staying) {
+        switch (which) {
+        case ModalWindow::EmailNotifications:
+            return openNotifications(main);
+        case ModalWindow::AddressEditor: {
+            const QString notifications = openNotifications(main);
+            if (notifications.isEmpty())
+                return {};
+            staying = {notifications};
+            return openAddressEditor(notifications);
+        }
+        case ModalWindow::PortChooser: {
+            keysToMain(main, {QStringLiteral("ctrl+h")});
+            const QString prefs = findWindow(kPreferencesTitle);
+            if (prefs.isEmpty() || !becomesActive(prefs))
+                return {};
+            staying = {prefs};
+            // The data-mode popup has the keyboard: Simulation asks for the port.
+            keys({QStringLiteral("Down")});
+            const QString chooser = findWindow(kPortChooserTitle);
+            return becomesActive(chooser) ? chooser : QString();
+        }
+        }
+        return {};
+    }
+};
+
+TEST_P(ModalWindowsClosedWhileMinimized, GiveBackTheWindowsTheyTook) {
+    const QString main = startAndFindMain();
+    ASSERT_FALSE(main.isEmpty()) << programOutput().toStdString();
+    QStringList staying;
+    const QString window = openWindow(GetParam().window, main, staying);
+    ASSERT_FALSE(window.isEmpty()) << "the window did not open with the keyboard: "
+                                   << programOutput().toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(minimize(window, Minimize::IconifyButton, staying + QStringList{main}));
+    ASSERT_NO_FATAL_FAILURE(expectAwayTogether(window, staying + QStringList{main}));
+    ASSERT_NO_FATAL_FAILURE(closeWhileMinimized(window, {}, staying + QStringList{main}));
+    ASSERT_NO_FATAL_FAILURE(expectKeyboardDownTo(main, staying));
+    ASSERT_NO_FATAL_FAILURE(quitProgram());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, ModalWindowsClosedWhileMinimized,
+    ::testing::Values(ModalWindowCase{"EmailNotifications", ModalWindow::EmailNotifications},
+                      ModalWindowCase{"AddressEditorOverEmailNotifications", ModalWindow::AddressEditor},
+                      ModalWindowCase{"PortChooserOverPreferences", ModalWindow::PortChooser}),
+    [](const ::testing::TestParamInfo<ModalWindowCase>& param) { return std::string(param.param.name); });
+
 // ---- the boxes ----
 
 enum class Box { ClearLogFile, PageSetup, SerialPortRequired, NotificationsQuestion, NotificationsSaveFile };
@@ -395,6 +512,25 @@ TEST_P(BoxesMinimized, GoWithTheWindowsTheyHoldAndComeBackWithThem) {
         ASSERT_TRUE(waitUntil([&] { return !shownWindows().contains(window); }));
     }
     ASSERT_NO_FATAL_FAILURE(expectSensorKeysHeard(main));
+    ASSERT_NO_FATAL_FAILURE(quitProgram());
+}
+
+// The box minimized, then closed by a close request while minimized, takes the safe answer and
+// gives back the windows it took: those left open have the keyboard in turn, and then the main
+// window, whose "c" is a sensor message.
+TEST_P(BoxesMinimized, ClosedWhileMinimizedGiveBackTheWindowsTheyHold) {
+    const BoxCase& c = GetParam();
+    const QString main = startWithShownBoxesAndFindMain();
+    ASSERT_FALSE(main.isEmpty()) << programOutput().toStdString();
+    Held held;
+    const QString box = openBox(c.box, main, held);
+    ASSERT_FALSE(box.isEmpty()) << "the box did not open with the keyboard: "
+                                << programOutput().toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(minimize(box, Minimize::IconifyButton, held.all() + QStringList{main}));
+    ASSERT_NO_FATAL_FAILURE(expectAwayTogether(box, held.all() + QStringList{main}));
+    ASSERT_NO_FATAL_FAILURE(closeWhileMinimized(box, held.closing, held.staying + QStringList{main}));
+    ASSERT_NO_FATAL_FAILURE(expectKeyboardDownTo(main, held.staying));
     ASSERT_NO_FATAL_FAILURE(quitProgram());
 }
 

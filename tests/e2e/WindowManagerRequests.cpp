@@ -20,3 +20,22 @@ bool e2e::askToClose(const QString& display, unsigned long window) {
     XCloseDisplay(connection);
     return true;
 }
+
+bool e2e::askWindowManagerToClose(const QString& display, unsigned long window) {
+    Display* connection = XOpenDisplay(display.toLocal8Bit().constData());
+    if (!connection)
+        return false;
+    XEvent message{};
+    message.xclient.type = ClientMessage;
+    message.xclient.window = window;
+    message.xclient.message_type = XInternAtom(connection, "_NET_CLOSE_WINDOW", False);
+    message.xclient.format = 32;
+    message.xclient.data.l[0] = CurrentTime;
+    // From a pager or task bar, which acts for the person.
+    message.xclient.data.l[1] = 2;
+    XSendEvent(connection, DefaultRootWindow(connection), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &message);
+    XSync(connection, False);
+    XCloseDisplay(connection);
+    return true;
+}

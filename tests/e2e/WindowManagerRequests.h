@@ -11,5 +11,9 @@ namespace e2e {
 // person asks to close the window: the program decides, as it does for a click on the close
 // box. False when the display could not be opened.
 bool askToClose(const QString& display, unsigned long window);
+// Asks the window manager on `display` to close `window`, as a task bar's Close does
+// (_NET_CLOSE_WINDOW): the window manager sends the window WM_DELETE_WINDOW, minimized or not.
+// False when the display could not be opened.
+bool askWindowManagerToClose(const QString& display, unsigned long window);
 
 } // namespace e2e

@@ -302,10 +302,12 @@ bool minimizesWithOthers(const QWidget& window) {
     return onScreen(window) && !window.testAttribute(Qt::WA_DontShowOnScreen);
 }
 
-// A modal window minimized together with the windows it blocked on the screen then.
+// A modal window minimized together with the windows it blocked on the screen then. `away`: those
+// of them not brought back since, by the program or by the window system.
 struct MinimizedTogether {
     QPointer<QWidget> modal;
     QList<QPointer<QWidget>> taken;
+    QList<QPointer<QWidget>> away;
 };
 
 QList<MinimizedTogether>& minimizedTogether() {
@@ -313,26 +315,66 @@ QList<MinimizedTogether>& minimizedTogether() {
     return groups;
 }
 
+bool ended(const MinimizedTogether& group) {
+    return !group.modal || !group.modal->isVisible();
+}
+
+// A window minimized while a modal window held it, with that modal window. A window manager
+// minimizes a window's whole family with it, and the program hears of each in turn, so the
+// windows a modal window takes may be minimized before the program knows that it was. One
+// minimized before any modal window held it was put away by the user and is none of these.
+struct AwayWhileHeld {
+    QPointer<QWidget> window;
+    QPointer<QWidget> holder;
+};
+
+QList<AwayWhileHeld>& awayWhileHeld() {
+    static QList<AwayWhileHeld> windows;
+    return windows;
+}
+
+// `window` is back on the screen, or gone from it: nothing of the program keeps it away now.
+void noLongerAway(const QWidget* window) {
+    awayWhileHeld().removeIf([window](const AwayWhileHeld& a) { return !a.window || a.window == window; });
+    for (MinimizedTogether& group : minimizedTogether())
+        group.away.removeIf([window](const QPointer<QWidget>& w) { return !w || w == window; });
+}
+
+// Minimized, still held by the modal window that held it then.
+bool stillAwayWhileHeld(const QWidget& window) {
+    return std::any_of(awayWhileHeld().cbegin(), awayWhileHeld().cend(), [&window](const AwayWhileHeld& a) {
+        return a.window == &window && a.holder && a.holder->isVisible() && window.isVisible() &&
+               window.isMinimized();
+    });
+}
+
 // A modal window has been minimized: the windows it blocks go with it, so that none is left on
 // the screen looking ready for input while its keys go nowhere. The window system may have
-// minimized some of them already (its transients' owners); those stay as they are.
+// minimized some of them already (its transients' owners): those count as gone with it, though
+// the program minimizes them no further.
 void minimizeWhatItBlocks(QWidget* modal) {
     if (!modal || !modal->isVisible() || !modal->isMinimized() || !modal->isModal())
         return;
     QList<QWidget*> taken;
+    QList<QWidget*> gone;
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (minimizesWithOthers(*window) && blocks(*modal, *window))
+        if (!blocks(*modal, *window))
+            continue;
+        if (minimizesWithOthers(*window))
             taken.append(window);
+        else if (stillAwayWhileHeld(*window))
+            gone.append(window);
     }
     QList<MinimizedTogether>& groups = minimizedTogether();
-    groups.removeIf([](const MinimizedTogether& g) { return !g.modal || !g.modal->isVisible(); });
     auto group = std::find_if(groups.begin(), groups.end(),
                               [modal](const MinimizedTogether& g) { return g.modal == modal; });
     if (group == groups.end())
-        group = groups.insert(groups.end(), MinimizedTogether{modal, {}});
-    for (QWidget* window : std::as_const(taken)) {
+        group = groups.insert(groups.end(), MinimizedTogether{modal, {}, {}});
+    for (QWidget* window : taken + gone) {
         if (!group->taken.contains(window))
             group->taken.append(window);
+        if (!group->away.contains(window))
+            group->away.append(window);
     }
     for (QWidget* window : std::as_const(taken))
         window->showMinimized();
@@ -362,21 +404,19 @@ void bringBackModalsOver(QWidget* window) {
     bool together = false;
     QList<MinimizedTogether>& groups = minimizedTogether();
     for (auto group = groups.begin(); group != groups.end();) {
-        const bool related =
-            group->modal && group->modal->isVisible() &&
-            (group->modal == window || group->taken.contains(window) || blocks(*group->modal, *window));
-        if (group->modal && group->modal->isVisible() && !related) {
+        // A group whose modal window has ended is left to bringBackWhatEndedModalsTook.
+        const bool related = !ended(*group) && (group->modal == window || group->taken.contains(window) ||
+                                                blocks(*group->modal, *window));
+        if (!related) {
             ++group;
             continue;
         }
-        if (related) {
-            together = true;
-            for (const QPointer<QWidget>& taken : std::as_const(group->taken)) {
-                if (taken)
-                    back.append(taken);
-            }
-            back.append(group->modal);
+        together = true;
+        for (const QPointer<QWidget>& taken : std::as_const(group->taken)) {
+            if (taken)
+                back.append(taken);
         }
+        back.append(group->modal);
         group = groups.erase(group);
     }
     if (!front || (front == window && !together))
@@ -392,6 +432,52 @@ void bringBackModalsOver(QWidget* window) {
     }
     PlatformWindow::bringToFront(front);
     bringingBack() = wasBringingBack;
+}
+
+// A modal window that ended (closed, hidden or destroyed) while minimized, or while windows it
+// took with it were still away, gives them back as they were: nothing else would bring them back,
+// and the user would be left with none of the program's windows on the screen. Only what was
+// minimized with it comes back. A modal window they still stand behind comes back with them,
+// and the window in front takes the keyboard.
+void bringBackWhatEndedModalsTook() {
+    QList<QWidget*> back;
+    QList<MinimizedTogether>& groups = minimizedTogether();
+    for (auto group = groups.begin(); group != groups.end();) {
+        if (!ended(*group)) {
+            ++group;
+            continue;
+        }
+        for (const QPointer<QWidget>& away : std::as_const(group->away)) {
+            if (away && away->isVisible() && away->isMinimized() && !back.contains(away))
+                back.append(away);
+        }
+        group = groups.erase(group);
+    }
+    if (back.isEmpty())
+        return;
+    QList<QPointer<QWidget>> restored;
+    const bool wasBringingBack = std::exchange(bringingBack(), true);
+    for (QWidget* window : std::as_const(back)) {
+        restoreFromMinimized(*window);
+        restored.append(window);
+    }
+    bringingBack() = wasBringingBack;
+    for (const QPointer<QWidget>& window : std::as_const(restored))
+        bringBackModalsOver(window);
+    if (QWidget* front = PlatformWindow::windowInFront())
+        PlatformWindow::bringToFront(front);
+}
+
+// Once a pass of the event loop: a window hides before its destruction, a dialog before it
+// answers.
+void bringBackWhatEndedModalsTookSoon() {
+    static bool scheduled = false;
+    if (std::exchange(scheduled, true))
+        return;
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+        scheduled = false;
+        bringBackWhatEndedModalsTook();
+    });
 }
 
 // The windows whose modal windows are to be brought back, at the next pass of the event loop:
@@ -477,6 +563,9 @@ protected:
             // may be the main window behind an open dialog.
             if (handOnAtClose)
                 PlatformWindow::handOnKeyboardFrom(window);
+            // Hidden for good, not minimized (a minimized window is still visible).
+            if (keepModalsInFront && type == QEvent::Hide && !window->isVisible())
+                hidden(window);
             break;
         }
         return QObject::eventFilter(watched, event);
@@ -488,6 +577,8 @@ private:
         if (window->isMinimized() == wasMinimized || !window->isVisible())
             return;
         if (!wasMinimized) {
+            if (QWidget* holder = PlatformWindow::modalWindowBlocking(window))
+                awayWhileHeld().append(AwayWhileHeld{window, holder});
             // Queued: not from within the delivery of this window's own change; one brought
             // straight back by then takes nothing with it.
             if (window->isModal())
@@ -495,8 +586,17 @@ private:
                                    [gone = QPointer<QWidget>(window)] { minimizeWhatItBlocks(gone); });
             return;
         }
+        noLongerAway(window);
         if (!bringingBack())
             bringBackModalsSoon(window);
+    }
+
+    static void hidden(const QWidget* window) {
+        noLongerAway(window);
+        awayWhileHeld().removeIf([](const AwayWhileHeld& a) { return !a.holder || !a.holder->isVisible(); });
+        const QList<MinimizedTogether>& groups = minimizedTogether();
+        if (std::any_of(groups.cbegin(), groups.cend(), ended))
+            bringBackWhatEndedModalsTookSoon();
     }
 };
 

@@ -51,9 +51,12 @@ void handOnKeyboardAsWindowsClose();
 // the window asks for; or by the program's own Minimize), it takes with it the windows of the
 // program on the screen that it blocks, so that none is left looking ready for input while it
 // takes none. When it comes back, or any window it blocks comes back or is activated, it
-// comes back with all the windows it took and takes the keyboard, in front. A minimize of a
-// window no modal window holds is left as it is. Called once at start-up; a second call
-// changes nothing.
+// comes back with all the windows it took and takes the keyboard, in front. When it ends while
+// they are away, however it ends (closed by the program or the window manager, answered, hidden
+// or destroyed), they come back as they were (a modal window they still stand behind with
+// them), and the window in front takes the keyboard; a window minimized before a modal window
+// held it stays as it is. A minimize of a window no modal window holds is left as it is. Called
+// once at start-up; a second call changes nothing.
 void keepModalWindowsInFront();
 // The modal window that keeps `widget`'s window from input, as Qt decides it: of the modal
 // windows shown, minimized ones included, the latest shown that is application-modal, or

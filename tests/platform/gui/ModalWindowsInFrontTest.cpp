@@ -1,6 +1,7 @@
 // Modal windows and the windows they hold: which window a modal window keeps from input, as Qt
 // decides it; the keyboard never handed to such a window; a modal window minimized takes them
-// with it and comes back with them, and a held window activated gives the keyboard to it.
+// with it and comes back with them, and a held window activated gives the keyboard to it; a
+// modal window that ends while minimized, however it ends, gives them back.
 
 #include "platform/gui/PlatformWindow.h"
 #include "support/TimeRoom.h"
@@ -18,6 +19,8 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -203,5 +206,166 @@ TEST_F(ModalWindowsTest, AHeldWindowActivatedGivesTheKeyboardToTheModalWindow) {
     other->activateWindow();
     EXPECT_TRUE(
         passesQueue([&] { return !minimized(box.get()) && QApplication::activeWindow() == box.get(); }));
+}
+
+// ---- a modal window that ends while the windows it took are away ----
+
+// Every way a modal window ends without coming back first.
+enum class End { CloseRequest, Close, Hide, Accept, Reject, Escape, Delete, DeleteLater };
+
+struct EndCase {
+    const char* name;
+    End end;
+};
+void PrintTo(const EndCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// Ends `dialog`; the pointer is null afterwards when that destroyed it.
+void endModal(QPointer<QDialog>& dialog, End end) {
+    switch (end) {
+    case End::CloseRequest:
+        // What a window manager's close request becomes: the window system asks the window.
+        dialog->windowHandle()->close();
+        break;
+    case End::Close:
+        dialog->close();
+        break;
+    case End::Hide:
+        dialog->hide();
+        break;
+    case End::Accept:
+        dialog->accept();
+        break;
+    case End::Reject:
+        dialog->reject();
+        break;
+    case End::Escape:
+        QTest::keyClick(dialog.data(), Qt::Key_Escape);
+        break;
+    case End::Delete:
+        delete dialog.data();
+        break;
+    case End::DeleteLater:
+        dialog->deleteLater();
+        break;
+    }
+}
+
+class ModalWindowEndedWhileMinimized : public ModalWindowsTest,
+                                       public ::testing::WithParamInterface<EndCase> {
+protected:
+    void TearDown() override { delete box.data(); }
+    // An application-modal box, minimized: it takes the main, tool and other windows with it.
+    void showBoxAndMinimize() {
+        box = showModal(nullptr, Qt::ApplicationModal);
+        ASSERT_TRUE(passesQueue([&] { return QApplication::activeWindow() == box.data(); }));
+        box->showMinimized();
+        ASSERT_TRUE(passesQueue([&] {
+            return minimized(main.get()) && minimized(tool) && minimized(other.get());
+        })) << "a window it holds stayed on the screen";
+    }
+    bool allBack(const QList<const QWidget*>& windows) const {
+        return std::none_of(windows.cbegin(), windows.cend(), [](const QWidget* w) { return minimized(w); });
+    }
+    QPointer<QDialog> box;
+};
+
+// The windows come back, and the one in front before the box opened takes the keyboard again.
+TEST_P(ModalWindowEndedWhileMinimized, GivesBackTheWindowsItTook) {
+    ASSERT_NO_FATAL_FAILURE(showBoxAndMinimize());
+    endModal(box, GetParam().end);
+    EXPECT_TRUE(passesQueue([&] {
+        return (!box || !box->isVisible()) && allBack({main.get(), tool, other.get()}) &&
+               QApplication::activeWindow() == other.get();
+    })) << "not all back, or the keyboard with "
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "none");
+}
+
+// Over a window-modal dialog, the box minimized took the dialog too: the dialog comes back with
+// the keyboard, the main window behind it, and the main window is never handed the keyboard.
+TEST_P(ModalWindowEndedWhileMinimized, GivesTheKeyboardToTheModalWindowItStoodOver) {
+    std::unique_ptr<QDialog> overMain(showModal(main.get(), Qt::WindowModal));
+    ASSERT_TRUE(passesQueue([&] { return QApplication::activeWindow() == overMain.get(); }));
+    ASSERT_NO_FATAL_FAILURE(showBoxAndMinimize());
+    ASSERT_TRUE(passesQueue([&] { return minimized(overMain.get()); }));
+    int mainActivated = 0;
+    struct Watch final : QObject {
+        Watch(QWidget* w, int& n) : window(w), count(n) { qApp->installEventFilter(this); }
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (watched == window && event->type() == QEvent::WindowActivate)
+                ++count;
+            return false;
+        }
+        QWidget* window;
+        int& count;
+    } watch(main.get(), mainActivated);
+
+    endModal(box, GetParam().end);
+    EXPECT_TRUE(passesQueue([&] {
+        return allBack({overMain.get(), main.get(), tool, other.get()}) &&
+               QApplication::activeWindow() == overMain.get();
+    })) << "not all back, or the dialog without the keyboard";
+    EXPECT_EQ(mainActivated, 0) << "the main window behind the dialog had the keyboard";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ModalWindowEndedWhileMinimized,
+                         ::testing::Values(EndCase{"CloseRequest", End::CloseRequest},
+                                           EndCase{"Close", End::Close}, EndCase{"Hide", End::Hide},
+                                           EndCase{"Accept", End::Accept}, EndCase{"Reject", End::Reject},
+                                           EndCase{"Escape", End::Escape}, EndCase{"Delete", End::Delete},
+                                           EndCase{"DeleteLater", End::DeleteLater}),
+                         [](const ::testing::TestParamInfo<EndCase>& param) {
+                             return std::string(param.param.name);
+                         });
+
+// The box brought back by the window system alone, and closed before the program brought back
+// the windows it took: they still come back.
+TEST_F(ModalWindowsTest, AModalWindowRestoredAloneAndClosedGivesBackTheWindowsItTook) {
+    QPointer<QDialog> box = showModal(nullptr, Qt::ApplicationModal);
+    ASSERT_TRUE(passesQueue([&] { return QApplication::activeWindow() == box.data(); }));
+    box->showMinimized();
+    ASSERT_TRUE(passesQueue([&] { return minimized(main.get()) && minimized(other.get()); }));
+    box->setWindowState(box->windowState() & ~Qt::WindowMinimized);
+    box->windowHandle()->close();
+    EXPECT_TRUE(passesQueue([&] {
+        return !box->isVisible() && !minimized(main.get()) && !minimized(tool) && !minimized(other.get()) &&
+               QApplication::activeWindow() == other.get();
+    }));
+    delete box.data();
+}
+
+// A window the user had minimized before the box opened is none of those the box took: it stays
+// minimized when the box ends, and the tool window, in front of the main window, has the
+// keyboard.
+TEST_F(ModalWindowsTest, AWindowMinimizedBeforeTheModalWindowOpenedStaysMinimized) {
+    other->showMinimized();
+    QCoreApplication::processEvents();
+    QPointer<QDialog> box = showModal(nullptr, Qt::ApplicationModal);
+    ASSERT_TRUE(passesQueue([&] { return QApplication::activeWindow() == box.data(); }));
+    box->showMinimized();
+    ASSERT_TRUE(passesQueue([&] { return minimized(main.get()) && minimized(tool); }));
+    box->windowHandle()->close();
+    EXPECT_TRUE(passesQueue([&] {
+        return !box->isVisible() && !minimized(main.get()) && !minimized(tool) &&
+               QApplication::activeWindow() == tool;
+    }));
+    EXPECT_TRUE(minimized(other.get()));
+    delete box.data();
+}
+
+// A window the modal window does not hold, minimized by the user meanwhile, stays as the user
+// left it when the modal window ends.
+TEST_F(ModalWindowsTest, AWindowTheModalWindowDoesNotHoldStaysAsTheUserLeftIt) {
+    std::unique_ptr<QDialog> overMain(showModal(main.get(), Qt::WindowModal));
+    ASSERT_TRUE(passesQueue([&] { return QApplication::activeWindow() == overMain.get(); }));
+    overMain->showMinimized();
+    ASSERT_TRUE(passesQueue([&] { return minimized(main.get()) && minimized(tool); }));
+    other->showMinimized();
+    QCoreApplication::processEvents();
+    overMain->hide();
+    EXPECT_TRUE(passesQueue(
+        [&] { return !minimized(main.get()) && !minimized(tool) && QApplication::activeWindow() == tool; }));
+    EXPECT_TRUE(minimized(other.get()));
 }
 } // namespace
