@@ -2,9 +2,11 @@
 
 #include <QPainter>
 
-MaskedPicture::MaskedPicture(int width, int height)
-    : mColour(qMax(width, 0), qMax(height, 0), QImage::Format_RGB32),
-      mMask(qMax(width, 0), qMax(height, 0), QImage::Format_Grayscale8) {
+MaskedPicture::MaskedPicture(int width, int height, qreal ratio)
+    : mColour((QSizeF(qMax(width, 0), qMax(height, 0)) * ratio).toSize(), QImage::Format_RGB32),
+      mMask(mColour.size(), QImage::Format_Grayscale8) {
+    mColour.setDevicePixelRatio(ratio);
+    mMask.setDevicePixelRatio(ratio);
     mColour.fill(Qt::white);
     mMask.fill(0);
 }
@@ -55,14 +57,17 @@ void MaskedPicture::drawPicture(const MaskedPicture& source, int x, int y) {
 void MaskedPicture::drawPicture(const MaskedPicture& source, const QRect& to, const QRect& from) {
     if (isNull() || source.isNull() || to.isEmpty())
         return;
+    const qreal ratio = source.devicePixelRatio();
     QPainter p(&mColour);
-    p.drawImage(to, source.toImage(), from);
+    p.drawImage(QRectF(to), source.toImage(),
+                QRectF(from.x() * ratio, from.y() * ratio, from.width() * ratio, from.height() * ratio));
 }
 
 QImage MaskedPicture::toImage() const {
     if (isNull())
         return {};
     QImage out(mColour.size(), QImage::Format_ARGB32);
+    out.setDevicePixelRatio(mColour.devicePixelRatio());
     for (int y = 0; y < out.height(); ++y) {
         const auto* colour = reinterpret_cast<const QRgb*>(mColour.constScanLine(y));
         const uchar* mask = mMask.constScanLine(y);

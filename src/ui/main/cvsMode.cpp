@@ -64,8 +64,7 @@ cvsMode::cvsMode(QWidget* parent) : BufferedCanvas(parent) {
     mbDrawRectangle = true;
     mFillColor = QColor(51, 51, 51);
     mBorderColor = QColor(0, 0, 0);
-    MakePicNextMode();
-    MakeColorButtons();
+    MakePictures();
     mReady = true;
     Reset();
 }
@@ -317,7 +316,7 @@ void cvsMode::Reset() {
 
 bool cvsMode::IsWithinButton(int x, int y) const {
     return x >= kButtonOffset && x <= width() - kButtonOffset && y >= kButtonOffset &&
-           y <= picRedButton.height() + kButtonOffset;
+           y <= kButtonHeight + kButtonOffset;
 }
 
 void cvsMode::mousePressEvent(QMouseEvent* e) {

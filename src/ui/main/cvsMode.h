@@ -82,7 +82,8 @@ public:
     // On the mode button, bounds included.
     bool IsWithinButton(int x, int y) const;
 
-    // The composed picture, the pre-built pictures and how often the picture was composed.
+    // The composed picture, the pre-built pictures (at the control's device pixel ratio) and
+    // how often the picture was composed.
     const QImage& picImage() const { return mImage; }
     const QImage& picNextModeChange() const { return mPicNextModeChange; }
     // The button picture of a display state; a null picture for state 0 and unknown ones.
@@ -142,7 +143,8 @@ private:
 
     void SilenceAlarm();
 
-    // Pictures and composition (cvsMode_draw.cpp).
+    // Pictures and composition (cvsMode_draw.cpp), drawn at the control's device pixel ratio.
+    void MakePictures();
     void MakePicNextMode();
     void MakeColorButtons();
     QImage SetupColorButton(const QColor& body, const QColor& outline, bool showIcon, bool iconLit) const;
@@ -176,6 +178,9 @@ private:
     QImage picGrayCheckBoxButton;
     QImage mPicNextModeChange;
     QImage mImage;
+    // The ratio the pre-built pictures were drawn at, and the logical size of mImage.
+    qreal mPicturesRatio = 1.0;
+    QSize mComposedSize;
     int mCompositions = 0;
     // Set while the pictures are being built: no composition before they exist.
     bool mReady = false;

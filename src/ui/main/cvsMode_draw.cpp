@@ -93,8 +93,15 @@ int lineDrop(const QFont& font, const QPaintDevice* device, double extra = 0.0) 
     return static_cast<int>(3.0 * metrics.height() / 5.0 + metrics.ascent() + extra);
 }
 
+// The pictures hold ratio device pixels to a logical one; the layout measures logical ones.
+QSize logicalSize(const QPaintDevice* device) {
+    const qreal ratio = device->devicePixelRatio();
+    return QSize(qRound(device->width() / ratio), qRound(device->height() / ratio));
+}
+
 void drawCentred(QPainter& g, const QString& text, int y) {
-    g.drawText(centredX(g.device()->width(), TextMeasurer::instance().width(g.font(), text)), y, text);
+    g.drawText(centredX(logicalSize(g.device()).width(), TextMeasurer::instance().width(g.font(), text)), y,
+               text);
 }
 
 QRectF insetRect(const QSize& size) {
@@ -114,8 +121,11 @@ void outlineInset(QPainter& g, const QSize& size, const QColor& colour) {
     g.drawRoundedRect(insetRect(size).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
 }
 
-QImage newPicture(const QSize& size) {
-    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+// A picture of `size` logical pixels drawn at `ratio`, so that text and edges stay sharp
+// on a screen of high density.
+QImage newPicture(const QSize& size, qreal ratio) {
+    QImage picture((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
     picture.fill(Qt::transparent);
     return picture;
 }
@@ -129,47 +139,55 @@ void cvsMode::setPictureFolder(const QString& folder) {
 // ---- pictures built once ----
 
 void cvsMode::MakePicNextMode() {
-    QImage content = newPicture(QSize(kFrameWidth, kFrameHeight));
+    const QSize size(kFrameWidth, kFrameHeight);
+    QImage content = newPicture(size, mPicturesRatio);
     {
         QPainter g(&content);
         g.setRenderHint(QPainter::Antialiasing);
-        g.fillRect(content.rect(), mFillColor);
-        fillInset(g, content.size(), kFrameBody);
-        outlineInset(g, content.size(), kFrameOutline);
-        g.drawImage(insetRect(content.size()), shippedPicture(QStringLiteral("glowSmall.png")));
+        g.fillRect(QRect(QPoint(), size), mFillColor);
+        fillInset(g, size, kFrameBody);
+        outlineInset(g, size, kFrameOutline);
+        g.drawImage(insetRect(size), shippedPicture(QStringLiteral("glowSmall.png")));
         g.setFont(systemFont(kSmallTextSize));
         g.setPen(kWhite);
         drawCentred(g, mStrings::Next_Mode_Change(), lineDrop(g.font(), &content));
     }
     // Only the rounded body is opaque: the indicator's own body shows around it.
-    mPicNextModeChange = newPicture(content.size());
+    mPicNextModeChange = newPicture(size, mPicturesRatio);
     QPainter g(&mPicNextModeChange);
     g.setRenderHint(QPainter::Antialiasing);
     QPainterPath body;
-    body.addRoundedRect(insetRect(content.size()), 5, 5);
+    body.addRoundedRect(insetRect(size), 5, 5);
     g.setClipPath(body);
     g.drawImage(0, 0, content);
 }
 
 QImage cvsMode::SetupColorButton(const QColor& body, const QColor& outline, bool showIcon,
                                  bool iconLit) const {
-    QImage picture = newPicture(QSize(kButtonWidth, kButtonHeight));
+    const QSize size(kButtonWidth, kButtonHeight);
+    QImage picture = newPicture(size, mPicturesRatio);
     QPainter g(&picture);
     g.setRenderHint(QPainter::Antialiasing);
-    g.fillRect(picture.rect(), mFillColor);
-    fillInset(g, picture.size(), body);
-    outlineInset(g, picture.size(), outline);
-    g.drawImage(insetRect(picture.size()), shippedPicture(QStringLiteral("glowLarge.png")));
+    g.fillRect(QRect(QPoint(), size), mFillColor);
+    fillInset(g, size, body);
+    outlineInset(g, size, outline);
+    g.drawImage(insetRect(size), shippedPicture(QStringLiteral("glowLarge.png")));
     if (showIcon) {
         const QImage& icon = shippedPicture(iconLit ? QStringLiteral("noLightningDetected.png")
                                                     : QStringLiteral("noLightningDetectedGray.png"));
         if (!icon.isNull()) {
-            const int x = static_cast<int>((picture.width() - icon.width()) / 2.0);
-            const int y = static_cast<int>(std::abs(picture.height() - icon.height()) / 2.0);
+            const int x = static_cast<int>((size.width() - icon.width()) / 2.0);
+            const int y = static_cast<int>(std::abs(size.height() - icon.height()) / 2.0);
             g.drawImage(x, y, icon);
         }
     }
     return picture;
+}
+
+void cvsMode::MakePictures() {
+    mPicturesRatio = devicePixelRatioF();
+    MakePicNextMode();
+    MakeColorButtons();
 }
 
 void cvsMode::MakeColorButtons() {
@@ -215,14 +233,18 @@ void cvsMode::CreateImage() {
 
 QImage cvsMode::ComposeImage() {
     ++mCompositions;
-    QImage picture = newPicture(size().expandedTo(QSize(1, 1)));
+    // The screen's ratio may have changed since the pieces were drawn.
+    if (devicePixelRatioF() != mPicturesRatio)
+        MakePictures();
+    mComposedSize = size().expandedTo(QSize(1, 1));
+    QImage picture = newPicture(mComposedSize, mPicturesRatio);
     QPainter g(&picture);
     g.setRenderHint(QPainter::Antialiasing);
     g.setRenderHint(QPainter::TextAntialiasing);
     if (moMain != nullptr)
-        g.fillRect(picture.rect(), kWhite);
-    fillInset(g, picture.size(), mFillColor);
-    outlineInset(g, picture.size(), mBorderColor);
+        g.fillRect(QRect(QPoint(), mComposedSize), kWhite);
+    fillInset(g, mComposedSize, mFillColor);
+    outlineInset(g, mComposedSize, mBorderColor);
     DrawButton(g);
     DrawModeButtonText(g);
     g.drawImage(kButtonOffset, kFrameTop, mPicNextModeChange);
@@ -268,14 +290,15 @@ void cvsMode::DrawModeButtonText(QPainter& g) {
                                                             : kDarkText;
     g.setFont(systemFont(CalcMaxTextSize(g, caption, kCaptionStartSize)));
     const int h = lineDrop(g.font(), g.device());
-    const int fullHeight = g.device()->height();
+    const QSize size = logicalSize(g.device());
+    const int fullHeight = size.height();
     int y = 0;
     if (mbShowSilence)
         y = h >= 50 ? h - 20 : static_cast<int>(fullHeight / 2.0 - h - 5) - 10;
     else
         y = h >= 50 ? h - 10 : static_cast<int>(fullHeight / 2.0 - h) - 10;
 
-    const int width = g.device()->width();
+    const int width = size.width();
     const QFontMetricsF metrics(g.font(), g.device());
     const QString shown = metrics.elidedText(caption, Qt::ElideRight, width);
     g.setPen(captionColour);
@@ -292,7 +315,7 @@ void cvsMode::DrawModeButtonText(QPainter& g) {
 qint64 cvsMode::CalcMaxTextSize(QPainter& g, const QString& text, qint64 startSize) const {
     if (text.isEmpty())
         return startSize;
-    const int limit = g.device()->width() - kCaptionMargin;
+    const int limit = logicalSize(g.device()).width() - kCaptionMargin;
     for (qint64 size = startSize; size >= kSmallestCaptionSize; --size) {
         if (wholeWidth(systemFont(size), text) < limit)
             return size;
@@ -301,7 +324,7 @@ qint64 cvsMode::CalcMaxTextSize(QPainter& g, const QString& text, qint64 startSi
 }
 
 qint64 cvsMode::CaptionTextSize() const {
-    QImage probe = newPicture(size().expandedTo(QSize(1, 1)));
+    QImage probe = newPicture(size().expandedTo(QSize(1, 1)), devicePixelRatioF());
     QPainter g(&probe);
     return CalcMaxTextSize(g, CaptionText(miCurrentMode), kCaptionStartSize);
 }
@@ -333,7 +356,7 @@ void cvsMode::DrawTime(QPainter& g) {
 void cvsMode::DrawMessage(QPainter& g) {
     g.setFont(systemFont(kMessageTextSize));
     g.setPen(kWhite);
-    const int width = g.device()->width();
+    const int width = logicalSize(g.device()).width();
     const QFontMetricsF metrics(g.font(), g.device());
     // Split at every single blank: two blanks in a row leave an empty line between words.
     const QStringList words = msMessage.split(QLatin1Char(' '));
@@ -354,9 +377,10 @@ void cvsMode::Event_Paint(QPainter& g) {
     BufferedCanvas::Event_Paint(g);
     if (moMain == nullptr || !moMain->IsVisible())
         return;
-    // The container lays the indicator out after building it: a picture composed at another
-    // size is composed again.
-    if (mImage.isNull() || mImage.size() != size())
+    // The container lays the indicator out after building it, and a window can move to a
+    // screen of another density: a picture composed at another size or ratio is composed
+    // again.
+    if (mImage.isNull() || mComposedSize != size() || mImage.devicePixelRatio() != devicePixelRatioF())
         mImage = ComposeImage();
     g.drawImage(0, 0, mImage);
 }

@@ -15,8 +15,8 @@ std::unique_ptr<LittleMiscButton> newCloseBox() {
 } // namespace
 
 CustomTab::CustomTab(const QString& caption, const MaskedPicture& icon, bool closeBox, const QVariant& tag_,
-                     qint64 facing)
-    : tag(tag_), captionStr(caption), tabFacing(facing), iconPic(icon) {
+                     qint64 facing, qreal pixelRatio)
+    : tag(tag_), captionStr(caption), tabFacing(facing), tabRatio(pixelRatio), iconPic(icon) {
     if (closeBox)
         closeBoxButton = newCloseBox();
     buildTab();
@@ -43,6 +43,18 @@ void CustomTab::setCloseBox(bool on) {
 void CustomTab::setIcon(const MaskedPicture& picture) {
     iconPic = picture;
     buildTab(true);
+}
+
+void CustomTab::setPixelRatio(qreal ratio) {
+    if (ratio == tabRatio)
+        return;
+    tabRatio = ratio;
+    if (tabPicture.isNull())
+        return;
+    if (tabFacing == 0 || tabFacing == 1)
+        drawTabHorizontal(width());
+    else
+        drawTabVertical(height());
 }
 
 void CustomTab::setWidth(qint64 value) {
@@ -157,8 +169,10 @@ void CustomTab::paintSeparatorPiece(QPainter& g) {
     static const char* const kPieces[] = {"tabTopMostSeparator", "tabTopMostSeparatorS",
                                           "tabTopMostSeparatorE", "tabTopMostSeparatorW"};
     const auto piece = TabStripPictures::picture(QLatin1String(kPieces[tabFacing]));
-    const int gw = g.device() ? g.device()->width() : 0;
-    const int gh = g.device() ? g.device()->height() : 0;
+    // The device's logical size: it may hold more than one pixel to a logical one.
+    const QPaintDevice* device = g.device();
+    const int gw = device ? qRound(device->width() / device->devicePixelRatio()) : 0;
+    const int gh = device ? qRound(device->height() / device->devicePixelRatio()) : 0;
     QRect to;
     switch (tabFacing) {
     case 0:

@@ -16,9 +16,10 @@ class QPainter;
 class CustomTab {
 public:
     // A facing outside 0 to 3 is kept, but such a tab has no pictures: it is 0 x 0, never
-    // hit and never drawn.
+    // hit and never drawn. The pictures are made at `pixelRatio` device pixels to a logical
+    // one, the ratio of the device the tab is painted on.
     CustomTab(const QString& caption, const MaskedPicture& icon, bool closeBox, const QVariant& tag,
-              qint64 facing);
+              qint64 facing, qreal pixelRatio = 1.0);
     virtual ~CustomTab() = default;
     CustomTab(const CustomTab&) = delete;
     CustomTab& operator=(const CustomTab&) = delete;
@@ -48,6 +49,9 @@ public:
     qint64 index() const { return tabIndex; }
     void setIndex(qint64 value) { tabIndex = value; }
     qint64 facing() const { return tabFacing; }
+    qreal pixelRatio() const { return tabRatio; }
+    // Builds the pictures again, at the same length, when the ratio differs.
+    void setPixelRatio(qreal ratio);
 
     // The tab's natural length along the strip.
     qint64 optimumSize();
@@ -79,6 +83,8 @@ private:
     void buildTab(qint64 length, bool force);
     void buildTabHorizontal(qint64 length, bool force);
     void buildTabVertical(qint64 length, bool force);
+    void drawTabHorizontal(qint64 length);
+    void drawTabVertical(qint64 length);
     qint64 chosenLength(qint64 requested);
     // Background, end pieces, icon and caption of a horizontal tab of `length`.
     MaskedPicture content(qint64 length, int thickness);
@@ -91,6 +97,7 @@ private:
     std::unique_ptr<LittleMiscButton> closeBoxButton;
     bool closing = false;
     qint64 tabFacing = 0;
+    qreal tabRatio = 1.0;
     MaskedPicture hitOverlay;
     QRgb overlayColour = kPressedTint;
     MaskedPicture iconPic;

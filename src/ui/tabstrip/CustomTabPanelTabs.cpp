@@ -24,12 +24,13 @@ CustomTabPanelTabs::CustomTabPanelTabs(QWidget* parent) : QWidget(parent) {
 CustomTabPanelTabs::~CustomTabPanelTabs() = default;
 
 void CustomTabPanelTabs::appendTab(const QString& caption) {
-    appendTab(std::make_unique<CustomTab>(caption, MaskedPicture(), false, QVariant(), tabFacing));
+    appendTab(std::make_unique<CustomTab>(caption, MaskedPicture(), false, QVariant(), tabFacing,
+                                          devicePixelRatioF()));
 }
 
 void CustomTabPanelTabs::appendTab(const QString& caption, const MaskedPicture& icon, bool closeBox,
                                    const QVariant& tag) {
-    appendTab(std::make_unique<CustomTab>(caption, icon, closeBox, tag, tabFacing));
+    appendTab(std::make_unique<CustomTab>(caption, icon, closeBox, tag, tabFacing, devicePixelRatioF()));
 }
 
 void CustomTabPanelTabs::appendTab(std::unique_ptr<CustomTab> tab) {

@@ -50,8 +50,16 @@ void CustomTabPanelTabs::Event_Paint(QPainter& g) {
 }
 
 void CustomTabPanelTabs::CheckBackBuffer() {
-    if (mBackBuffer.isNull() || mBackBuffer.width() != width() || mBackBuffer.height() != height()) {
-        mBackBuffer = QImage(qMax(width(), 1), qMax(height(), 1), QImage::Format_RGB32);
+    // The buffer and the tabs' pictures hold as many pixels as the screen shows, so that
+    // captions stay sharp on a screen of high density; the layout stays in logical pixels.
+    const qreal ratio = devicePixelRatioF();
+    const QSize logical(qMax(width(), 1), qMax(height(), 1));
+    const QSize pixels = (QSizeF(logical) * ratio).toSize();
+    if (mBackBuffer.isNull() || mBackBuffer.size() != pixels || mBackBuffer.devicePixelRatio() != ratio) {
+        mBackBuffer = QImage(pixels, QImage::Format_RGB32);
+        mBackBuffer.setDevicePixelRatio(ratio);
+        for (const auto& tab : tabs)
+            tab->setPixelRatio(ratio);
         sizeChanged();
     }
 }
@@ -63,8 +71,8 @@ void CustomTabPanelTabs::Repaint() {
 }
 
 void CustomTabPanelTabs::Repaint(QPainter& g) {
-    const int gw = g.device()->width();
-    const int gh = g.device()->height();
+    const int gw = qRound(g.device()->width() / g.device()->devicePixelRatio());
+    const int gh = qRound(g.device()->height() / g.device()->devicePixelRatio());
     const int w = width();
     const int h = height();
     g.setPen(QColor::fromRgb(kEndLineColour));

@@ -37,7 +37,7 @@ qint64 CustomTab::chosenLength(qint64 requested) {
 MaskedPicture CustomTab::content(qint64 length, int thick) {
     const qint64 l = shared("leftTabOutline")->width();
     const qint64 r = shared("rightTabOutline")->width();
-    MaskedPicture data(int(length), thick);
+    MaskedPicture data(int(length), thick, tabRatio);
     if (const auto pattern = backPattern(); pattern && !pattern->isNull())
         data.drawPicture(*pattern, QRect(0, 0, int(length), thick),
                          QRect(0, 0, pattern->width(), pattern->height()));
@@ -76,10 +76,14 @@ void CustomTab::buildTabHorizontal(qint64 length, bool force) {
     const qint64 chosen = chosenLength(length);
     if (!tabPicture.isNull() && tabPicture.width() == chosen && !force)
         return;
+    drawTabHorizontal(chosen);
+}
+
+void CustomTab::drawTabHorizontal(qint64 length) {
     const int thick = thickness();
-    const int w = int(chosen);
+    const int w = int(length);
     ++builds;
-    tabPicture = MaskedPicture(w, thick);
+    tabPicture = MaskedPicture(w, thick, tabRatio);
     if (tabFacing == 0) {
         tabPicture.drawIntoMask(*shared("leftTabMask"), 0, 0);
         const auto right = shared("rightTabMask");
@@ -89,10 +93,10 @@ void CustomTab::buildTabHorizontal(qint64 length, bool force) {
         const auto right = shared("rightTabMaskS");
         tabPicture.drawIntoMask(*right, w - right->width(), 0);
     }
-    hitOverlay = MaskedPicture(w, thick);
+    hitOverlay = MaskedPicture(w, thick, tabRatio);
     hitOverlay.fillMask(0x88);
     fillOverlay(kPressedTint);
-    tabData = content(chosen, thick);
+    tabData = content(length, thick);
     if (closeBoxButton) {
         const qint64 r = shared("rightTabOutline")->width();
         const auto box = shared("closeBoxData");
@@ -105,10 +109,14 @@ void CustomTab::buildTabVertical(qint64 length, bool force) {
     const qint64 chosen = chosenLength(length);
     if (!tabPicture.isNull() && tabPicture.height() == chosen && !force)
         return;
+    drawTabVertical(chosen);
+}
+
+void CustomTab::drawTabVertical(qint64 length) {
     const int thick = thickness();
-    const int h = int(chosen);
+    const int h = int(length);
     ++builds;
-    tabPicture = MaskedPicture(thick, h);
+    tabPicture = MaskedPicture(thick, h, tabRatio);
     if (tabFacing == 2) {
         tabPicture.drawIntoMask(*shared("leftTabMaskE"), 0, 0);
         const auto bottom = shared("rightTabMaskE");
@@ -118,17 +126,17 @@ void CustomTab::buildTabVertical(qint64 length, bool force) {
         const auto bottom = shared("leftTabMaskW");
         tabPicture.drawIntoMask(*bottom, 0, h - bottom->height());
     }
-    hitOverlay = MaskedPicture(thick, h);
+    hitOverlay = MaskedPicture(thick, h, tabRatio);
     hitOverlay.fillMask(0x88);
     fillOverlay(kPressedTint);
-    const MaskedPicture laidOut = content(chosen, thick);
+    const MaskedPicture laidOut = content(length, thick);
     if (closeBoxButton) {
         const qint64 r = shared("rightTabOutline")->width();
         const qint64 c = shared("closeBoxData")->width();
         closeBoxButton->x = int((thick - c) / 2 + (tabFacing == 2 ? 0 : 1));
         closeBoxButton->y = int(tabFacing == 2 ? h - r - c : r);
     }
-    tabData = MaskedPicture(thick, h);
+    tabData = MaskedPicture(thick, h, tabRatio);
     const double w = tabData.width();
     const double hh = tabData.height();
     QPainter p(&tabData.colour());
@@ -139,5 +147,12 @@ void CustomTab::buildTabVertical(qint64 length, bool force) {
         p.translate(w / 2, hh / 2 - 2);
         p.rotate(-90);
     }
-    p.drawImage(QPointF(-laidOut.width() / 2.0, -laidOut.height() / 2.0), laidOut.toImage());
+    const QPointF at(-laidOut.width() / 2.0, -laidOut.height() / 2.0);
+    // At a ratio that is no whole number the turned picture may land between device pixels,
+    // and every pixel of it would be taken from a neighbour's place: it starts on a device
+    // pixel instead. At ratio 1 it always does, and the shift is none.
+    const QPointF corner = p.transform().map(at) * tabRatio;
+    const QPointF shift = (QPointF(std::round(corner.x()), std::round(corner.y())) - corner) / tabRatio;
+    p.setTransform(p.transform() * QTransform::fromTranslate(shift.x(), shift.y()));
+    p.drawImage(at, laidOut.toImage());
 }

@@ -81,3 +81,58 @@ TEST(MaskedPictureTest, PaintsOntoAPainterThroughTheMask) {
     // White at 119/255 over black.
     EXPECT_NEAR(qRed(canvas.pixel(0, 0)), 119, 1);
 }
+
+// A picture at a device pixel ratio holds that many pixels to a logical one; sizes and places
+// stay logical.
+TEST(MaskedPictureTest, PictureAtARatioKeepsLogicalSizes) {
+    struct Case {
+        qreal ratio;
+        QSize pixels;
+    };
+    for (const Case c : {Case{1.0, QSize(5, 3)}, Case{1.5, QSize(8, 5)}, Case{2.0, QSize(10, 6)}}) {
+        const MaskedPicture pic(5, 3, c.ratio);
+        EXPECT_EQ(pic.width(), 5) << c.ratio;
+        EXPECT_EQ(pic.height(), 3) << c.ratio;
+        EXPECT_EQ(pic.devicePixelRatio(), c.ratio);
+        EXPECT_EQ(pic.colour().size(), c.pixels) << c.ratio;
+        EXPECT_EQ(pic.mask().size(), c.pixels) << c.ratio;
+        EXPECT_EQ(pic.toImage().size(), c.pixels) << c.ratio;
+        EXPECT_EQ(pic.toImage().devicePixelRatio(), c.ratio);
+    }
+}
+
+// Art of ratio 1 drawn into a picture at ratio 2 covers its logical size at its logical place,
+// in the colour and in the mask alike.
+TEST(MaskedPictureTest, PictureOfRatioOneDrawnAtRatioTwoCoversItsLogicalPlace) {
+    MaskedPicture source(2, 1);
+    source.fillColour(0x000000);
+    MaskedPicture clear(1, 1);
+    clear.fillColour(0xFFFFFF);
+    source.drawIntoMask(clear, 1, 0); // the source's second pixel is transparent
+
+    MaskedPicture target(4, 1, 2.0);
+    target.drawPicture(source, 1, 0);
+    const QImage& colour = target.colour();
+    for (int x = 0; x < 8; ++x)
+        for (int y = 0; y < 2; ++y)
+            EXPECT_EQ(colour.pixel(x, y) & 0xFFFFFF, x == 2 || x == 3 ? 0x000000u : 0xFFFFFFu)
+                << x << "," << y;
+
+    target.drawIntoMask(clear, 2, 0);
+    for (int x = 0; x < 8; ++x)
+        for (int y = 0; y < 2; ++y)
+            EXPECT_EQ(target.mask().constScanLine(y)[x], x == 4 || x == 5 ? 255 : 0) << x << "," << y;
+}
+
+// The part drawn is chosen in the source's logical pixels, whatever its ratio.
+TEST(MaskedPictureTest, PartOfAPictureAtRatioTwoIsChosenInLogicalPixels) {
+    MaskedPicture source(2, 1, 2.0);
+    source.fillColour(0x000000);
+    MaskedPicture red(1, 1);
+    red.fillColour(0xFF0000);
+    source.drawPicture(red, 1, 0);
+    MaskedPicture target(2, 1);
+    target.drawPicture(source, QRect(0, 0, 2, 1), QRect(1, 0, 1, 1));
+    EXPECT_EQ(target.colour().pixel(0, 0) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(target.colour().pixel(1, 0) & 0xFFFFFF, 0xFF0000u);
+}

@@ -14,6 +14,7 @@
 #include "monitor/itrMain.h"
 #include "platform/Clock.h"
 #include "platform/gui/TextMeasurer.h"
+#include "support/PixelRatioGrab.h"
 
 #include <QApplication>
 #include <QDir>
@@ -528,6 +529,44 @@ TEST_F(ModeIndicator, MessageWordsTakeALineEach) {
     display(600, 600, 600);
     EXPECT_TRUE(rowHasText(136, 140)); // the next mode's line
 }
+
+// A screen of high density shows what ratio 1 shows, drawn at its own pixels: the prompting
+// caption and the time, and the message words. The button answers the same logical area
+// at every ratio. Each case is a test of its own, as each ratio's run hands back one picture.
+struct RatioCase {
+    const char* name;
+    qint64 systemMode;
+    int repeatMode;
+};
+
+class ModeIndicatorAtRatios : public ModeIndicator, public ::testing::WithParamInterface<RatioCase> {};
+
+TEST_P(ModeIndicatorAtRatios, ShowsAsAtRatioOneAndSharp) {
+    const RatioCase& c = GetParam();
+    station.systemMode = c.systemMode;
+    station.settings->iAlarmModeActive = 2;
+    station.repeatMode = c.repeatMode;
+    display(600, 400, 200);
+    const QImage atOne = indicator.grab().toImage();
+
+    // Just below the button, then its bottom row.
+    click(indicator, QPoint(80, cvsMode::kButtonOffset + cvsMode::kButtonHeight + 1));
+    EXPECT_EQ(indicator.bShowSilence(), c.repeatMode == 2);
+    click(indicator, QPoint(80, cvsMode::kButtonOffset + cvsMode::kButtonHeight));
+    EXPECT_FALSE(indicator.bShowSilence());
+
+    if (PixelRatioGrab::handBack(atOne))
+        return;
+    for (double ratio : PixelRatioGrab::kRatios)
+        PixelRatioGrab::expectSameAndSharp(atOne, PixelRatioGrab::grabAt(ratio), ratio);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ModeIndicatorAtRatios,
+                         ::testing::Values(RatioCase{"alarm_prompting", 1, 2},
+                                           RatioCase{"all_clear_message", 0, 0}),
+                         [](const ::testing::TestParamInfo<RatioCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 TEST_F(ModeIndicator, MissingPicturesDrawNothingAndBreakNothing) {
     // The icon in the middle of the all-clear buttons is there with the shipped pictures.

@@ -2,6 +2,7 @@
 
 #include "TabStripFixture.h"
 #include "platform/gui/ScriptedPopupMenu.h"
+#include "support/PixelRatioGrab.h"
 #include "support/TimeRoom.h"
 
 #include <QDir>
@@ -136,3 +137,43 @@ TEST_F(StripOnScreenTest, PressOnNothingClearsTheActionTabAndTheWheelIsIgnored) 
     EXPECT_EQ(strip.actionTab(), nullptr);
     EXPECT_EQ(strip.value(), 1);
 }
+
+namespace {
+// A strip along each edge, shown and active, its front tab with a close box and some tabs
+// behind it hidden for want of room along the vertical edges.
+class StripAtRatiosTest : public TabStripTest, public ::testing::WithParamInterface<qint64> {
+protected:
+    CustomTabPanelTabs strip;
+};
+} // namespace
+
+// A screen of high density shows what ratio 1 shows, the captions drawn at its own pixels.
+// Each facing is a test of its own, as each ratio's run hands back one picture.
+TEST_P(StripAtRatiosTest, ShowsAsAtRatioOneAndSharp) {
+    const qint64 facing = GetParam();
+    strip.setFacing(facing);
+    if (facing == 0 || facing == 1)
+        strip.resize(950, TabSizes::kStrip);
+    else
+        strip.resize(TabSizes::kStrip, 500);
+    QObject::connect(&strip, &CustomTabPanelTabs::Open, [this] {
+        for (const QString& caption : nineCaptions())
+            strip.appendTab(caption);
+        strip.setCloseBox(8, true);
+    });
+    strip.show();
+    strip.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&strip, TimeRoom::ms(5000)));
+    const QImage atOne = strip.grab().toImage();
+    if (PixelRatioGrab::handBack(atOne))
+        return;
+    QDir().mkpath(QStringLiteral(FULGARA_SCREENSHOT_DIR));
+    atOne.save(QStringLiteral(FULGARA_SCREENSHOT_DIR "/tabstrip-facing-%1.png").arg(facing));
+    for (double ratio : PixelRatioGrab::kRatios)
+        PixelRatioGrab::expectSameAndSharp(atOne, PixelRatioGrab::grabAt(ratio), ratio);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFacing, StripAtRatiosTest, ::testing::Values(0, 1, 2, 3),
+                         [](const ::testing::TestParamInfo<qint64>& param) {
+                             return "facing" + std::to_string(param.param);
+                         });

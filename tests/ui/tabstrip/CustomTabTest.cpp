@@ -195,3 +195,41 @@ TEST_F(CustomTabTest, LongCaptionIsShortenedToTheTab) {
         for (int y = 0; y < TabSizes::kThickness; ++y)
             ASSERT_EQ(data.pixel(x, y), plain->data().colour().pixel(x, y)) << x << "," << y;
 }
+
+// A new ratio builds the pictures again at that ratio and at the length the tab had, even a
+// natural length below the 80 a request is held to; the same ratio builds nothing.
+TEST_F(CustomTabTest, NewPixelRatioBuildsThePicturesAgainAtTheSameLength) {
+    struct Case {
+        qint64 facing;
+        int natural;
+        qint64 requested;
+    };
+    for (const Case c :
+         {Case{0, 60, 0}, Case{0, 120, 100}, Case{1, 120, 100}, Case{2, 60, 0}, Case{3, 120, 100}}) {
+        SCOPED_TRACE(testing::Message() << "facing " << c.facing << ", natural " << c.natural);
+        auto tab = plainTab(captionOfLength(c.natural), c.facing, true);
+        if (c.facing < 2)
+            tab->setWidth(c.requested);
+        else
+            tab->setHeight(c.requested);
+        const qint64 width = tab->width();
+        const qint64 height = tab->height();
+        const int builds = tab->buildCount();
+        const QPoint closeBox(tab->closeBoxControl()->x, tab->closeBoxControl()->y);
+
+        tab->setPixelRatio(1.0);
+        EXPECT_EQ(tab->buildCount(), builds);
+        tab->setPixelRatio(2.0);
+        EXPECT_EQ(tab->buildCount(), builds + 1);
+        EXPECT_EQ(tab->pixelRatio(), 2.0);
+        EXPECT_EQ(tab->width(), width);
+        EXPECT_EQ(tab->height(), height);
+        EXPECT_EQ(QPoint(tab->closeBoxControl()->x, tab->closeBoxControl()->y), closeBox);
+        for (const MaskedPicture* picture : {&tab->picture(), &tab->data()}) {
+            EXPECT_EQ(picture->devicePixelRatio(), 2.0);
+            EXPECT_EQ(picture->colour().size(), QSize(int(width) * 2, int(height) * 2));
+        }
+        tab->setPixelRatio(2.0);
+        EXPECT_EQ(tab->buildCount(), builds + 1);
+    }
+}
