@@ -250,6 +250,10 @@ void clsMail::SendNextMessage() {
         return;
 
     if (!bEMailCheckedForOldMessaged) {
+        // Rows that could not be aged are dated first, so that the check below ages them too,
+        // from now.
+        Rows waiting = gDataFile::clsT_EMail::Waiting();
+        dateFromFirstMeeting(waiting);
         const QDateTime cutoff =
             modGlobals::MinutesBefore(Clock::currentDateTime(), mMain->ModeChangeTimerMinutes());
         gDataFile::clsT_EMail::CheckForExpiredMessages(cutoff);

@@ -221,6 +221,11 @@ private:
     // Whether the row's own wait, if any, is over. A clock set back never makes it longer than
     // the wait itself.
     static bool waitIsOver(const gDataFile::clsT_EMail& row, double now);
+    // Dates each row that has no date the queue can age it by (none, or a text that is no
+    // date) or is dated ahead of the clock (it was set back since) with the moment the engine
+    // meets it so: from then on it grows old like any other. Kept in the row, so that a restart
+    // does not make it young again, and carried by the rows split off it.
+    static void dateFromFirstMeeting(Rows& rows);
     // The waiting rows in the order they go: generation time, place, id.
     static Rows queueInOrder();
     // Of each row, the addresses that wait behind an earlier row to them.
@@ -230,9 +235,10 @@ private:
     // Marks, in the data file, each row whose every address waits behind an earlier row to
     // it: once free, it goes after other people's first tries, as a share split off would.
     static void markWaitingBehind(Rows& queue, const std::vector<QStringList>& held);
-    // Gives up the rows the server could not take in time: those that waited on their own,
-    // and those that waited for the server, from their queueing or from the outage's start,
-    // whichever came later, longer than the mode-change time. They leave `queue`.
+    // Gives up the rows the server could not take in time: those that waited on their own or
+    // behind an earlier row to their addresses, and those that waited for the server, from
+    // their queueing or from the outage's start, whichever came later, longer than the
+    // mode-change time. They leave `queue`.
     void giveUpOldRows(Rows& queue);
     void giveUpOldRow(gDataFile::clsT_EMail& row, const QString& cutoffText);
 

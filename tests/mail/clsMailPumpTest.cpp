@@ -560,6 +560,31 @@ TEST_F(MailPumpTest, RowQueuedBeforeALongOutageIsGivenUpOnceTheOutageIsOld) {
 
 // The server took none of the intended addresses: the station's own address in the envelope is
 // no delivery. Refused for good, the row is a refusal; asked to try later, it waits.
+// The same outage with the clock set back a day just after it began: the outage and the row,
+// both dated ahead of the clock now, grow old from when the station found them so, not a day
+// later.
+TEST_F(MailPumpTest, AnOutageFromBeforeTheClockWentBackGrowsOldFromWhenItWasFound) {
+    station.modeChangeMinutes = 2;
+    const qint64 row = queueRow("a@x.com", "b", now());
+    engine->SendNextMessage();
+    ASSERT_NE(busyClient(), nullptr);
+    busyClient()->reportConnectionFailed(kCouldNotConnectCode);
+    clock.advance(-24 * 3600);
+    std::vector<int> attempts;
+    for (int n = 1; n <= 60; ++n) {
+        tick();
+        if (ScriptedClient* client = busyClient()) {
+            attempts.push_back(n);
+            client->reportConnectionFailed(kCouldNotConnectCode);
+        }
+    }
+    // Found at 12:00:10 the day before; the fifteenth tick is the first past two minutes.
+    EXPECT_EQ(attempts, (std::vector<int>{1, 3, 7}));
+    EXPECT_EQ(emailCell(row, "count").toInt(), 5);
+    EXPECT_EQ(emailCell(row, "servermessage").toString(),
+              "EMail not sent.  Old message time limit was 2024-06-02 12:00:30");
+}
+
 TEST_F(MailPumpTest, MessageNoIntendedAddressGotIsNotRecordedAsSent) {
     const qint64 refused = queueRow("a@x.com", "b", now());
     engine->SendNextMessage();
