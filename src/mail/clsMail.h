@@ -221,11 +221,15 @@ private:
     // Whether the row's own wait, if any, is over. A clock set back never makes it longer than
     // the wait itself.
     static bool waitIsOver(const gDataFile::clsT_EMail& row, double now);
-    // Dates each row that has no date the queue can age it by (none, or a text that is no
-    // date) or is dated ahead of the clock (it was set back since) with the moment the engine
-    // meets it so: from then on it grows old like any other. Kept in the row, so that a restart
-    // does not make it young again, and carried by the rows split off it.
-    static void dateFromFirstMeeting(Rows& rows);
+    // Notes, in each row whose date cannot tell its age (none, a text that is no date, or a
+    // date ahead of the clock, which was set back since), the moment the engine first meets
+    // it so: from then on it grows old from that moment, like any other row from its date.
+    // Kept in the row, so that a restart does not make it young again, and carried by the rows
+    // split off it. A moment so noted that the clock has since gone back before counts from
+    // now. The row's date stays as it was: it is the message's, and the queue's order.
+    static void noteFirstMeeting(Rows& rows);
+    // Whether the row's age counts from the engine's first meeting with it.
+    static bool hasFirstMeeting(const gDataFile::clsT_EMail& row);
     // The waiting rows in the order they go: generation time, place, id.
     static Rows queueInOrder();
     // Of each row, the addresses that wait behind an earlier row to them.

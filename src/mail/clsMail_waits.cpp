@@ -14,6 +14,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 
 // A message the server put off waits on its own schedule, so that an address that keeps saying
@@ -71,23 +72,29 @@ bool clsMail::waitIsOver(const gDataFile::clsT_EMail& row, double now) {
     return !(left > kHalfTick && left <= static_cast<double>(row.iRetryWait));
 }
 
-void clsMail::dateFromFirstMeeting(Rows& rows) {
-    // Whole seconds, as the date is stored: a row dated this second is not ahead of the clock.
-    QDateTime now = Clock::currentDateTime();
-    now = now.addMSecs(-now.time().msec());
-    const auto cannotAge = [&now](const std::unique_ptr<gDataFile::clsT_EMail>& row) {
-        return !row->dtmGenerated.isValid() || row->dtmGenerated > now;
+bool clsMail::hasFirstMeeting(const gDataFile::clsT_EMail& row) {
+    // Read from the data file: anything but a number of seconds is none.
+    return std::isfinite(row.dFirstMet) && row.dFirstMet != PXR_ActiveRecord::kNoValueDouble;
+}
+
+void clsMail::noteFirstMeeting(Rows& rows) {
+    const QDateTime nowDate = Clock::currentDateTime();
+    const double now = TotalSeconds::fromDateTime(nowDate);
+    const auto unmet = [&](const std::unique_ptr<gDataFile::clsT_EMail>& row) {
+        if (hasFirstMeeting(*row))
+            return row->dFirstMet > now;
+        return !row->dtmGenerated.isValid() || row->dtmGenerated > nowDate;
     };
-    if (std::none_of(rows.cbegin(), rows.cend(), cannotAge))
+    if (std::none_of(rows.cbegin(), rows.cend(), unmet))
         return;
-    // All of them or none: rows of one message dated apart would change their order.
+    // One write for them all.
     const auto adapter =
         PXR_ActiveRecord::GetContext().ConnectionAdapter_Get(&PXR_ActiveRecord::Base::StaticType());
     PXR_ActiveRecord::TransactionGuard all(*checked(adapter.get(), "database adapter"));
     for (auto& row : rows) {
-        if (!cannotAge(row))
+        if (!unmet(row))
             continue;
-        row->dtmGenerated = now;
+        row->dFirstMet = now;
         row->Save();
     }
     all.Commit();
@@ -95,7 +102,7 @@ void clsMail::dateFromFirstMeeting(Rows& rows) {
 
 clsMail::Rows clsMail::queueInOrder() {
     Rows queue = gDataFile::clsT_EMail::Waiting();
-    dateFromFirstMeeting(queue);
+    noteFirstMeeting(queue);
     std::vector<std::tuple<QString, qint64, qint64, std::unique_ptr<gDataFile::clsT_EMail>>> keyed;
     keyed.reserve(queue.size());
     for (auto& row : queue) {
@@ -180,11 +187,15 @@ void clsMail::giveUpOldRow(gDataFile::clsT_EMail& row, const QString& cutoffText
 
 void clsMail::giveUpOldRows(Rows& queue) {
     const QDateTime now = Clock::currentDateTime();
-    const QString cutoffText =
-        SqlDateText::DateTimeText(modGlobals::MinutesBefore(now, host().ModeChangeTimerMinutes()));
-    // Every row has a date by now (dateFromFirstMeeting): none escapes this rule.
-    const auto old = [&cutoffText](const gDataFile::clsT_EMail& row) {
-        return SqlDateText::DateTimeText(row.dtmGenerated) < cutoffText;
+    const QDateTime cutoff = modGlobals::MinutesBefore(now, host().ModeChangeTimerMinutes());
+    const QString cutoffText = SqlDateText::DateTimeText(cutoff);
+    const double cutoffSeconds = TotalSeconds::fromDateTime(cutoff);
+    // Every row whose date cannot tell its age was met by now (noteFirstMeeting): none
+    // escapes this rule.
+    const auto old = [&](const gDataFile::clsT_EMail& row) {
+        if (hasFirstMeeting(row))
+            return row.dFirstMet < cutoffSeconds;
+        return row.dtmGenerated.isValid() && SqlDateText::DateTimeText(row.dtmGenerated) < cutoffText;
     };
     // An outage that began ahead of the clock (the clock was set back since) counts from now:
     // it would otherwise stay young for as long as the clock went back.

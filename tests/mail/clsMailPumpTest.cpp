@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace {
 
 // The pump with a scripted transport: what is handed over, and what each report leaves in
@@ -504,6 +506,51 @@ TEST_F(MailPumpTest, RowsOfAnAddressThatNeverTakesTheMessageEndGivenUpOnceOld) {
     EXPECT_EQ(emailCell(fullExit, "count").toInt(), 5);
     EXPECT_EQ(emailCell(fullExit, "servermessage").toString(), note + "20");
     EXPECT_EQ(cell("SELECT COUNT(*) FROM t_email WHERE wassent = 0 AND count = 0").toInt(), 0);
+}
+
+// Two rows with no date, each to a@ and full@, which asks to try again later: the station meets
+// them as it first sends. The share of the first for full@, queued again, and the share of the
+// second held behind it grow old from that meeting, not from their own, as their rows would;
+// every row keeps the date it was queued with.
+TEST_F(MailPumpTest, SharesOfRowsMetWithoutADateGrowOldFromThatMeeting) {
+    station.modeChangeMinutes = 2;
+    const QString full = "4.2.2 <full@x.com>: Mailbox full";
+    const qint64 alarm = queueRow("a@x.com,full@x.com", "alarm", now());
+    const qint64 exit = queueRow("a@x.com,full@x.com", "exit", now());
+    db().SQLExecute("UPDATE t_email SET generated = ''", {});
+    const double met = Clock::totalSecondsNow();
+    engine->SendNextMessage();
+    ASSERT_NE(busyClient(), nullptr);
+    busyClient()->reportRecipientRefused("full@x.com", 452, full);
+    busyClient()->reportMessageTaken();
+    busyClient()->reportSent();
+    tick();
+    ASSERT_NE(busyClient(), nullptr);
+    EXPECT_EQ(busyClient()->messages.last().textBody(), "exit");
+    busyClient()->reportSent();
+    const qint64 fullAlarm = exit + 1;
+    const qint64 fullExit = exit + 2;
+    ASSERT_EQ(emailCell(fullAlarm, "recipient").toString(), "full@x.com");
+    ASSERT_EQ(emailCell(fullExit, "recipient").toString(), "full@x.com");
+
+    std::map<qint64, int> givenUpAt;
+    for (int n = 2; n <= 20; ++n) {
+        tick();
+        if (ScriptedClient* client = busyClient()) {
+            client->reportRecipientRefused("full@x.com", 452, full);
+            client->reportTemporaryServerError(452, full);
+        }
+        for (const qint64 share : {fullAlarm, fullExit})
+            if (emailCell(share, "count").toInt() == 5 && !givenUpAt.contains(share))
+                givenUpAt[share] = n;
+    }
+    // Old from the thirteenth tick on (more than two minutes after the meeting); the second
+    // share, freed then, has its one try first.
+    EXPECT_EQ(givenUpAt, (std::map<qint64, int>{{fullAlarm, 13}, {fullExit, 14}}));
+    for (const qint64 row : {alarm, exit, fullAlarm, fullExit})
+        EXPECT_EQ(emailCell(row, "firstmet").toDouble(), met) << row;
+    for (const qint64 row : {alarm, exit})
+        EXPECT_EQ(emailCell(row, "quote(generated)").toString(), "''") << row;
 }
 
 // The server goes away while the queue is still long: the rows queued while it could be

@@ -273,7 +273,9 @@ TEST_F(MailWaitsTest, AMessagePutOffAtEveryTryHoldsNobodyElse) {
 // mode-change time is two minutes. Each is given up by age, counted from its date or, when that
 // cannot count, from the start, once older than two minutes and not before, and a restart
 // meanwhile does not make them young again. The third is given up while it still waits behind
-// the second, which had its one try once the first was given up.
+// the second, which had its one try once the first was given up. Rows whose date is no date
+// come first in the queue, before the dated row, which then waits behind them until it is given
+// up by its own age; rows dated ahead come after it.
 TEST_F(MailWaitsTest, RowsWhoseDateCannotTellTheirAgeAreGivenUpByAgeFromWhenTheStationMetThem) {
     station.modeChangeMinutes = 2;
     constexpr qint64 kLimit = 2 * 60;
@@ -284,12 +286,14 @@ TEST_F(MailWaitsTest, RowsWhoseDateCannotTellTheirAgeAreGivenUpByAgeFromWhenTheS
         qint64 ahead;
         // The station restarts after this many ticks; 0: it runs on.
         int restartAt;
-    } cases[] = {{"no date", "", 0, 0},
-                 {"not a date", "next Tuesday", 0, 0},
-                 {"dated ahead", nullptr, 3600, 0},
-                 {"no date, restarted", "", 0, 10},
-                 {"not a date, restarted", "next Tuesday", 0, 10},
-                 {"dated ahead, restarted", nullptr, 3600, 10}};
+        // How often the server put off the dated row; -1: once or more.
+        qsizetype datedTries;
+    } cases[] = {{"no date", "", 0, 0, 0},
+                 {"not a date", "next Tuesday", 0, 0, 0},
+                 {"dated ahead", nullptr, 3600, 0, -1},
+                 {"no date, restarted", "", 0, 10, 0},
+                 {"not a date, restarted", "next Tuesday", 0, 10, 0},
+                 {"dated ahead, restarted", nullptr, 3600, 10, -1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         LoopbackSmtpServer::Options options;
@@ -330,6 +334,16 @@ TEST_F(MailWaitsTest, RowsWhoseDateCannotTellTheirAgeAreGivenUpByAgeFromWhenTheS
         }
 
         EXPECT_EQ(receipts("full@x.com"), 0);
+        // Each row's date is the message's, byte for byte as it was queued; when the station
+        // first met the rows is kept beside it, the same across a restart.
+        for (const qint64 id : undated) {
+            SCOPED_TRACE(id);
+            EXPECT_EQ(emailCell(id, "quote(generated)").toString(),
+                      cell("SELECT quote(?)", {generated}).toString());
+            EXPECT_EQ(emailCell(id, "firstmet").toDouble(), TotalSeconds::fromDateTime(start));
+        }
+        EXPECT_EQ(emailCell(dated, "generated").toString(), SqlDateText::DateTimeText(start.addSecs(-60)));
+        EXPECT_TRUE(emailCell(dated, "firstmet").isNull());
         const QStringList log = logLines();
         const struct {
             qint64 id;
@@ -338,7 +352,7 @@ TEST_F(MailWaitsTest, RowsWhoseDateCannotTellTheirAgeAreGivenUpByAgeFromWhenTheS
         } expected[] = {{undated[0], start, -1},
                         {undated[1], start, 1},
                         {undated[2], start, 0},
-                        {dated, start.addSecs(-60), -1}};
+                        {dated, start.addSecs(-60), c.datedTries}};
         for (const auto& e : expected) {
             SCOPED_TRACE(e.id);
             if (!givenUpAt.contains(e.id)) {
