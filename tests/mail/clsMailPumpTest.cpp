@@ -553,6 +553,35 @@ TEST_F(MailPumpTest, SharesOfRowsMetWithoutADateGrowOldFromThatMeeting) {
         EXPECT_EQ(emailCell(row, "quote(generated)").toString(), "''") << row;
 }
 
+// A row with no date, met and put off, and then the clock set back a day: the meeting, ahead of
+// the clock now, counts from when it is found so, not a day later.
+TEST_F(MailPumpTest, ARowMetBeforeTheClockWentBackGrowsOldFromWhenItWasFoundSo) {
+    station.modeChangeMinutes = 2;
+    const QString later = "4.7.1 Greylisted, try again later";
+    const qint64 row = queueRow("a@x.com", "b", now());
+    db().SQLExecute("UPDATE t_email SET generated = ''", {});
+    engine->SendNextMessage();
+    ASSERT_NE(busyClient(), nullptr);
+    busyClient()->reportTemporaryServerError(451, later);
+    clock.advance(-24 * 3600);
+    double foundAhead = 0;
+    int givenUpAt = 0;
+    for (int n = 1; n <= 60 && givenUpAt == 0; ++n) {
+        tick();
+        if (n == 1)
+            foundAhead = Clock::totalSecondsNow();
+        if (ScriptedClient* client = busyClient())
+            client->reportTemporaryServerError(451, later);
+        if (emailCell(row, "count").toInt() == 5)
+            givenUpAt = n;
+    }
+    // Found at the first tick; the queue's turns come at the third, seventh and fifteenth, the
+    // first of them more than two minutes later.
+    EXPECT_EQ(givenUpAt, 15);
+    EXPECT_EQ(emailCell(row, "firstmet").toDouble(), foundAhead);
+    EXPECT_EQ(emailCell(row, "quote(generated)").toString(), "''");
+}
+
 // The server goes away while the queue is still long: the rows queued while it could be
 // reached waited for other rows, not for it, and are tried however old; only rows queued
 // since wait to be given up.
