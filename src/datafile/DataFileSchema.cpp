@@ -172,6 +172,9 @@ const UpgradeColumn kUpgradeColumns[] = {
     {"t_email", "retrywait", "INTEGER"},
     {"t_email", "retryat", "DOUBLE"},
     {"t_email", "owncopydone", "BOOLEAN"},
+    // When the engine first met a row whose date could not tell its age; empty on every other
+    // row, and on older rows until the engine meets them.
+    {"t_email", "firstmet", "DOUBLE"},
 };
 
 // The table's column names, case-folded: SQLite does not tell names apart by letter case.
@@ -380,7 +383,7 @@ void CreateEMail(SQLiteDatabase& db) {
             "CREATE TABLE IF NOT EXISTS t_email (email_id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT,"
             "fromAddress TEXT, recipient TEXT,generated DATETIME,sent DATETIME,subject TEXT,textbody TEXT,"
             "HTMLbody TEXT,servercode INTEGER,servermessage TEXT, wassent BOOLEAN,count INTEGER,"
-            "queueplace INTEGER,retrywait INTEGER,retryat DOUBLE,owncopydone BOOLEAN);");
+            "queueplace INTEGER,retrywait INTEGER,retryat DOUBLE,owncopydone BOOLEAN,firstmet DOUBLE);");
     // The sender polls for the oldest unsent row every few seconds; the table never shrinks.
     Execute(db, "CREATE INDEX IF NOT EXISTS emailPendingIDX ON t_email (wassent, count, generated);");
 }

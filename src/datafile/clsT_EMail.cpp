@@ -2,6 +2,7 @@
 
 #include "datafile/DataFileSchema.h"
 #include "datafile/clsT_Comm_shared.h"
+#include "platform/Clock.h"
 #include "strings/mStrings.h"
 
 namespace gDataFile {
@@ -42,10 +43,12 @@ void clsT_EMail::CheckForExpiredMessages(const QDateTime& cutoff) {
     const QString cutoffText = History::DateText(cutoff, "Date object");
     auto db = History::Connection();
     // One statement: a failure leaves no row half given up, and none goes unnoticed.
-    History::Execute(*db,
-                     QStringLiteral("UPDATE t_email SET count = ?, servermessage = ? "
-                                    "WHERE wassent = 0 AND generated < ?"),
-                     {kGivenUp, mStrings::kOldEmailMessage() + cutoffText, cutoffText});
+    History::Execute(
+        *db,
+        QStringLiteral("UPDATE t_email SET count = ?, servermessage = ? "
+                       "WHERE wassent = 0 AND ((firstmet IS NULL AND generated < ?) OR firstmet < ?)"),
+        {kGivenUp, mStrings::kOldEmailMessage() + cutoffText, cutoffText,
+         TotalSeconds::fromDateTime(cutoff)});
 }
 
 QList<qint64> clsT_EMail::QueueInterruptedAgain() {

@@ -32,6 +32,9 @@ namespace gDataFile {
 // its place in the queue (the row whose place it continues, when it was split off one), its
 // own wait after the server put it off and the moment that wait ends, and whether the
 // station's own address already had the message. A row queued by a composer has none of it.
+// A row whose generation time cannot tell its age (none, a text that is no date, a time ahead
+// of the clock) also keeps when the engine first met it so, which its age counts from instead;
+// the generation time itself is the message's and stays as it was.
 class clsT_EMail : public clsActiveRecord {
     PXR_ACTIVE_RECORD(clsT_EMail, "gDataFile.clsT_EMail", clsActiveRecord)
 public:
@@ -58,6 +61,8 @@ public:
     // Total seconds; when the wait ends.
     double dRetryAt = 0;
     bool bOwnCopyDone = false;
+    // Total seconds; the no-value double while the row has none.
+    double dFirstMet = PXR_ActiveRecord::kNoValueDouble;
 
     static void DeclareFields(PXR_ActiveRecord::FieldDeclarations<clsT_EMail>& f) {
         f.Add("i", "email_id", &clsT_EMail::iemail_id)
@@ -75,7 +80,8 @@ public:
             .Add("i", "QueuePlace", &clsT_EMail::iQueuePlace)
             .Add("i", "RetryWait", &clsT_EMail::iRetryWait)
             .Add("d", "RetryAt", &clsT_EMail::dRetryAt)
-            .Add("b", "OwnCopyDone", &clsT_EMail::bOwnCopyDone);
+            .Add("b", "OwnCopyDone", &clsT_EMail::bOwnCopyDone)
+            .Add("d", "FirstMet", &clsT_EMail::dFirstMet);
     }
     using PXR_ActiveRecord::Base::ReadRecord;
 
@@ -88,7 +94,8 @@ public:
     // Every waiting row, in the order of GetNextMessage.
     static std::vector<std::unique_ptr<clsT_EMail>> Waiting();
     // Gives up every unsent row generated before the cut-off, whatever its state, with the
-    // old-message note and the cut-off as its server message. All rows or none.
+    // old-message note and the cut-off as its server message. A row the engine met when its
+    // date could not tell its age counts from that meeting instead. All rows or none.
     static void CheckForExpiredMessages(const QDateTime& cutoff);
     // Puts every taken row with no code and no reason back to waiting; returns their ids,
     // lowest first. Run at start, before any row is taken.

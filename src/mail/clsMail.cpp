@@ -250,6 +250,10 @@ void clsMail::SendNextMessage() {
         return;
 
     if (!bEMailCheckedForOldMessaged) {
+        // Rows whose date cannot tell their age are met first, so that the check below ages
+        // them from now rather than giving them up at once or never.
+        Rows waiting = gDataFile::clsT_EMail::Waiting();
+        noteFirstMeeting(waiting);
         const QDateTime cutoff =
             modGlobals::MinutesBefore(Clock::currentDateTime(), mMain->ModeChangeTimerMinutes());
         gDataFile::clsT_EMail::CheckForExpiredMessages(cutoff);
@@ -473,6 +477,7 @@ gDataFile::clsT_EMail clsMail::copyFor(const gDataFile::clsT_EMail& row, const Q
     copy.sRecipient = recipients;
     // The same event: it keeps its place in the queue and expires with the message.
     copy.dtmGenerated = row.dtmGenerated;
+    copy.dFirstMet = row.dFirstMet;
     copy.sSubject = row.sSubject;
     copy.sTextBody = row.sTextBody;
     copy.sHTMLbody = row.sHTMLbody;

@@ -221,6 +221,15 @@ private:
     // Whether the row's own wait, if any, is over. A clock set back never makes it longer than
     // the wait itself.
     static bool waitIsOver(const gDataFile::clsT_EMail& row, double now);
+    // Notes, in each row whose date cannot tell its age (none, a text that is no date, or a
+    // date ahead of the clock, which was set back since), the moment the engine first meets
+    // it so: from then on it grows old from that moment, like any other row from its date.
+    // Kept in the row, so that a restart does not make it young again, and carried by the rows
+    // split off it. A moment so noted that the clock has since gone back before counts from
+    // now. The row's date stays as it was: it is the message's, and the queue's order.
+    static void noteFirstMeeting(Rows& rows);
+    // Whether the row's age counts from the engine's first meeting with it.
+    static bool hasFirstMeeting(const gDataFile::clsT_EMail& row);
     // The waiting rows in the order they go: generation time, place, id.
     static Rows queueInOrder();
     // Of each row, the addresses that wait behind an earlier row to them.
@@ -230,9 +239,10 @@ private:
     // Marks, in the data file, each row whose every address waits behind an earlier row to
     // it: once free, it goes after other people's first tries, as a share split off would.
     static void markWaitingBehind(Rows& queue, const std::vector<QStringList>& held);
-    // Gives up the rows the server could not take in time: those that waited on their own,
-    // and those that waited for the server, from their queueing or from the outage's start,
-    // whichever came later, longer than the mode-change time. They leave `queue`.
+    // Gives up the rows the server could not take in time: those that waited on their own or
+    // behind an earlier row to their addresses, and those that waited for the server, from
+    // their queueing or from the outage's start, whichever came later, longer than the
+    // mode-change time. They leave `queue`.
     void giveUpOldRows(Rows& queue);
     void giveUpOldRow(gDataFile::clsT_EMail& row, const QString& cutoffText);
 

@@ -14,6 +14,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 
 // A message the server put off waits on its own schedule, so that an address that keeps saying
@@ -71,8 +72,37 @@ bool clsMail::waitIsOver(const gDataFile::clsT_EMail& row, double now) {
     return !(left > kHalfTick && left <= static_cast<double>(row.iRetryWait));
 }
 
+bool clsMail::hasFirstMeeting(const gDataFile::clsT_EMail& row) {
+    // Read from the data file: anything but a number of seconds is none.
+    return std::isfinite(row.dFirstMet) && row.dFirstMet != PXR_ActiveRecord::kNoValueDouble;
+}
+
+void clsMail::noteFirstMeeting(Rows& rows) {
+    const QDateTime nowDate = Clock::currentDateTime();
+    const double now = TotalSeconds::fromDateTime(nowDate);
+    const auto unmet = [&](const std::unique_ptr<gDataFile::clsT_EMail>& row) {
+        if (hasFirstMeeting(*row))
+            return row->dFirstMet > now;
+        return !row->dtmGenerated.isValid() || row->dtmGenerated > nowDate;
+    };
+    if (std::none_of(rows.cbegin(), rows.cend(), unmet))
+        return;
+    // One write for them all.
+    const auto adapter =
+        PXR_ActiveRecord::GetContext().ConnectionAdapter_Get(&PXR_ActiveRecord::Base::StaticType());
+    PXR_ActiveRecord::TransactionGuard all(*checked(adapter.get(), "database adapter"));
+    for (auto& row : rows) {
+        if (!unmet(row))
+            continue;
+        row->dFirstMet = now;
+        row->Save();
+    }
+    all.Commit();
+}
+
 clsMail::Rows clsMail::queueInOrder() {
     Rows queue = gDataFile::clsT_EMail::Waiting();
+    noteFirstMeeting(queue);
     std::vector<std::tuple<QString, qint64, qint64, std::unique_ptr<gDataFile::clsT_EMail>>> keyed;
     keyed.reserve(queue.size());
     for (auto& row : queue) {
@@ -156,23 +186,50 @@ void clsMail::giveUpOldRow(gDataFile::clsT_EMail& row, const QString& cutoffText
 }
 
 void clsMail::giveUpOldRows(Rows& queue) {
-    const QString cutoffText = SqlDateText::DateTimeText(
-        modGlobals::MinutesBefore(Clock::currentDateTime(), host().ModeChangeTimerMinutes()));
-    const auto old = [&cutoffText](const gDataFile::clsT_EMail& row) {
+    const QDateTime now = Clock::currentDateTime();
+    const QDateTime cutoff = modGlobals::MinutesBefore(now, host().ModeChangeTimerMinutes());
+    const QString cutoffText = SqlDateText::DateTimeText(cutoff);
+    const double cutoffSeconds = TotalSeconds::fromDateTime(cutoff);
+    // Every row whose date cannot tell its age was met by now (noteFirstMeeting): none
+    // escapes this rule.
+    const auto old = [&](const gDataFile::clsT_EMail& row) {
+        if (hasFirstMeeting(row))
+            return row.dFirstMet < cutoffSeconds;
         return row.dtmGenerated.isValid() && SqlDateText::DateTimeText(row.dtmGenerated) < cutoffText;
     };
+    // An outage that began ahead of the clock (the clock was set back since) counts from now:
+    // it would otherwise stay young for as long as the clock went back.
+    if (mUnreachableSince.isValid() && mUnreachableSince > now)
+        mUnreachableSince = now;
     // A row waits for the server from its queueing or from the outage's start, whichever came
     // later: rows queued before it waited for other rows, not for the server. So no row is
     // given up for an outage younger than the mode-change time, and past that every old row is.
     const bool oldOutage = mRetryDelayTicks > 0 && mUnreachableSince.isValid() &&
                            SqlDateText::DateTimeText(mUnreachableSince) < cutoffText;
-    // Otherwise only rows the server put off while it answered, until they grew old, as the
-    // rows found at start-up are. A row that was never offered, or only waited behind another
-    // person's row, has not had its turn.
-    std::erase_if(queue, [&](const std::unique_ptr<gDataFile::clsT_EMail>& row) {
-        if (!old(*row) || (row->iRetryWait <= 0 && !oldOutage))
-            return false;
-        giveUpOldRow(*row, cutoffText);
-        return true;
-    });
+    // Otherwise only rows the server put off while it answered, and rows whose every address
+    // waits behind an earlier row to it, once they grew old, as the rows found at start-up are:
+    // waiting behind one's own earlier message never keeps a row from growing old. A row that
+    // was never offered and waits for nobody, or waited only behind another person's row, has
+    // not had its turn. Walked in the queue's order, behind the rows kept: a row freed by an
+    // earlier one given up now gets its turn, old as it may be.
+    Rows kept;
+    kept.reserve(queue.size());
+    QSet<QString> holding;
+    for (auto& row : queue) {
+        const QStringList addresses = addressesOf(row->sRecipient);
+        const bool heldBack = !addresses.isEmpty() && std::all_of(addresses.cbegin(), addresses.cend(),
+                                                                  [&holding](const QString& address) {
+                                                                      return holding.contains(address);
+                                                                  });
+        if (old(*row) && (row->iRetryWait > 0 || oldOutage || heldBack)) {
+            giveUpOldRow(*row, cutoffText);
+            continue;
+        }
+        if (holdsItsAddresses(*row)) {
+            for (const QString& address : addresses)
+                holding.insert(address);
+        }
+        kept.push_back(std::move(row));
+    }
+    queue = std::move(kept);
 }

@@ -190,11 +190,13 @@ bool bindMember(PreparedStatement& statement, int position, const Base& record, 
         return true;
     case PropertyKind::Date: {
         const QDateTime& date = *static_cast<const QDateTime*>(member);
-        if (!date.isValid())
-            statement.BindNull(position);
-        else
-            // The date goes in as text whatever the column's bind type says.
+        // The date goes in as text whatever the column's bind type says.
+        if (date.isValid())
             statement.BindText(position, dateTextToWrite(record, info, field, date, kept.dateText));
+        else if (!(kept.dateText = keptDateText(record, info, field)).isNull())
+            statement.BindText(position, kept.dateText);
+        else
+            statement.BindNull(position);
         return true;
     }
     default:

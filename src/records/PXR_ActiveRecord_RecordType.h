@@ -72,8 +72,8 @@ public:
     virtual void DestroySlot(void* slot) const noexcept = 0;
     // The text a date column held, when the property still holds the date read from it and
     // writing that date would give another text (a wall time in a daylight-saving gap, a
-    // date alone in a date-and-time column). Writing the text back leaves the row as it was.
-    // A null text otherwise.
+    // date alone in a date-and-time column), or still holds no date and the column held a
+    // text that is none. Writing the text back leaves the row as it was. A null text otherwise.
     virtual QString KeptText(const Base& record, const void* slot) const;
     // The bytes a text column held, when the property still holds the text read from them
     // and writing that text would give other bytes (bytes that are no UTF-8, a byte-order
@@ -224,14 +224,15 @@ template <> struct PropertyTraits<QDateTime> {
     static QDateTime FromVariant(const QVariant& v) { return v.toDateTime(); }
     static void Read(const RecordSet& rs, int column, bool dateColumn, QDateTime& out, void* slot) {
         // A text that is no date (NULL included) reads as no date rather than as some other
-        // moment. The bytes are parsed where SQLite keeps them: no string is made per row,
-        // but for the rare text that writing the date back would change.
+        // moment; the text itself is kept, so that writing the row back while it still holds
+        // no date leaves that text as it was. The bytes are parsed where SQLite keeps them: no
+        // string is made per row, but for the rare text that writing the date back would change.
         const QByteArrayView bytes = rs.Utf8Value(column);
         SqlDateText::Reading reading = SqlDateText::ReadUtf8(bytes);
         const bool same = dateColumn ? reading.sameAsDateText : reading.sameAsDateTimeText;
         out = reading.moment;
-        new (slot)
-            Saved{std::move(reading.moment), out.isValid() && !same ? QString::fromUtf8(bytes) : QString()};
+        const bool keep = out.isValid() ? !same : rs.ColumnKind(column) == RecordSet::Kind::Text;
+        new (slot) Saved{std::move(reading.moment), keep ? QString::fromUtf8(bytes) : QString()};
     }
     static Saved Save(const QDateTime& v) { return Saved{v, QString()}; }
     static bool Differs(const QDateTime& v, const Saved& saved) {

@@ -129,13 +129,13 @@ TEST_F(DataFileUpgradeTest, MissingColumnsAreAppendedInTheirOrderAndEveryRowIsKe
             QStringLiteral("1|Serial port opened|0|NULL;2|O'Brien's station|0|NULL;3|Insert Test|0|NULL")));
 
     // HTMLbody is found whatever its letter case; what a waiting row keeps for its next attempt
-    // is added, empty on the old rows.
+    // and for its age is added, empty on the old rows.
     EXPECT_EQ(columns(QStringLiteral("t_email")).mid(11),
-              (QStringList{"count", "queueplace", "retrywait", "retryat", "owncopydone"}));
+              (QStringList{"count", "queueplace", "retrywait", "retryat", "owncopydone", "firstmet"}));
     EXPECT_EQ(cell(QStringLiteral("SELECT HTMLbody FROM t_email")), QVariant(QStringLiteral("<p>A</p>")));
     EXPECT_EQ(cell(QStringLiteral("SELECT quote(queueplace) || quote(retrywait) || quote(retryat) || "
-                                  "quote(owncopydone) FROM t_email")),
-              QVariant(QStringLiteral("NULLNULLNULLNULL")));
+                                  "quote(owncopydone) || quote(firstmet) FROM t_email")),
+              QVariant(QStringLiteral("NULLNULLNULLNULLNULL")));
 
     EXPECT_EQ(cell(QStringLiteral("SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master WHERE "
                                   "type = 'index' AND sql IS NOT NULL ORDER BY name)")),
@@ -167,6 +167,30 @@ TEST_F(DataFileUpgradeTest, LogThatHasItsTestMarkKeepsItsValues) {
     EXPECT_EQ(cell(QStringLiteral("SELECT group_concat(quote(isTest), ',') FROM t_log")),
               QVariant(QStringLiteral("1,NULL,NULL")));
     EXPECT_EQ(columns(QStringLiteral("t_log")).last(), QStringLiteral("location"));
+}
+
+// A file of the last layout, whose waiting rows keep what their next attempt needs: the first
+// meeting is added after it, empty, and every value, dates that are none included, stays.
+TEST_F(DataFileUpgradeTest, WaitingRowsOfTheLastLayoutKeepTheirValues) {
+    auto old = SQLiteDatabase::Open(dataFilePath());
+    for (const char* column :
+         {"queueplace INTEGER", "retrywait INTEGER", "retryat DOUBLE", "owncopydone BOOLEAN"})
+        old->SQLExecute(QStringLiteral("ALTER TABLE t_email ADD ") + QLatin1String(column));
+    old->SQLExecute(
+        QStringLiteral("INSERT INTO t_email (recipient, generated, wassent, count, queueplace, "
+                       "retrywait, retryat, owncopydone) VALUES ('b@x.com', 'next Tuesday', 0, 0, "
+                       "1, 40, 3855900000.5, 1)"));
+    ASSERT_FALSE(old->Error()) << old->ErrorMessage().toStdString();
+    old.reset();
+
+    ASSERT_TRUE(gDataFile::dbOpen());
+
+    EXPECT_EQ(columns(QStringLiteral("t_email")).mid(12),
+              (QStringList{"queueplace", "retrywait", "retryat", "owncopydone", "firstmet"}));
+    EXPECT_EQ(
+        cell(QStringLiteral("SELECT group_concat(quote(generated) || quote(queueplace) || quote(retrywait) "
+                            "|| quote(retryat) || quote(owncopydone) || quote(firstmet), ';') FROM t_email")),
+        QVariant(QStringLiteral("NULLNULLNULLNULLNULLNULL;'next Tuesday'1403855900000.51NULL")));
 }
 
 // What each row of the upgrade table does, with the letter case of the name ignored.
@@ -208,13 +232,15 @@ TEST_F(HasFieldTest, AddFieldAppendsOnceAndRaisesWithTheStatementOnFailure) {
 
 TEST(UpgradeTable, HasItsRowsInOrder) {
     const auto table = gDataFile::Schema::UpgradeTable();
-    ASSERT_EQ(table.size(), 31u);
+    ASSERT_EQ(table.size(), 32u);
     EXPECT_STREQ(table[0].column, "UseShortVersion");
     EXPECT_STREQ(table[16].column, "TestEmail");
     EXPECT_STREQ(table[17].table, "t_setup");
     EXPECT_STREQ(table[26].column, "HTMLBody");
     EXPECT_STREQ(table[27].column, "queueplace");
     EXPECT_STREQ(table[30].column, "owncopydone");
+    EXPECT_STREQ(table[31].table, "t_email");
+    EXPECT_STREQ(table[31].column, "firstmet");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "clsT_TestSupport.h"
 
 #include "datafile/clsT_EMail.h"
+#include "platform/Clock.h"
 
 using gDataFile::clsT_EMail;
 
@@ -123,9 +124,10 @@ TEST_F(EMailTest, WaitingRowsKeepTheirWaitAndComeInQueueOrder) {
     row->iRetryWait = 40;
     row->dRetryAt = 3855900000.5;
     row->bOwnCopyDone = true;
+    row->dFirstMet = 3855899000.25;
     row->Save();
     db().SQLExecute("UPDATE t_email SET queueplace = NULL, retrywait = NULL, retryat = NULL, "
-                    "owncopydone = NULL WHERE email_id = ?",
+                    "owncopydone = NULL, firstmet = NULL WHERE email_id = ?",
                     {later});
 
     const auto waiting = clsT_EMail::Waiting();
@@ -135,10 +137,48 @@ TEST_F(EMailTest, WaitingRowsKeepTheirWaitAndComeInQueueOrder) {
     EXPECT_EQ(waiting[0]->iRetryWait, 40);
     EXPECT_EQ(waiting[0]->dRetryAt, 3855900000.5);
     EXPECT_TRUE(waiting[0]->bOwnCopyDone);
+    EXPECT_EQ(waiting[0]->dFirstMet, 3855899000.25);
     EXPECT_EQ(waiting[1]->iemail_id, later);
     EXPECT_EQ(waiting[1]->iQueuePlace, 0);
     EXPECT_EQ(waiting[1]->iRetryWait, 0) << "no wait, whenever it would end";
     EXPECT_FALSE(waiting[1]->bOwnCopyDone);
+    EXPECT_EQ(waiting[1]->dFirstMet, PXR_ActiveRecord::kNoValueDouble);
+    EXPECT_EQ(cell("SELECT quote(firstmet) FROM t_email WHERE email_id = ?", {later}).toString(), "NULL");
+}
+
+// A row the engine met when its date could not tell its age (none, a text that is no date, a
+// date ahead) expires by that meeting; its date is left as it was.
+TEST_F(EMailTest, ExpiryCountsFromTheFirstMeetingOfARowThatHasOne) {
+    const QDateTime cutoff = At("2026-03-01 10:00:00");
+    const double before = TotalSeconds::fromDateTime(cutoff) - 1;
+    const double after = TotalSeconds::fromDateTime(cutoff) + 1;
+    const struct {
+        const char* generated;
+        double firstMet;
+        qint64 count;
+    } cases[] = {{"", after, clsT_EMail::kWaiting},
+                 {"", before, clsT_EMail::kGivenUp},
+                 {"next Tuesday", after, clsT_EMail::kWaiting},
+                 {"next Tuesday", before, clsT_EMail::kGivenUp},
+                 {"2026-03-02 10:00:00", after, clsT_EMail::kWaiting},
+                 {"2026-03-02 10:00:00", before, clsT_EMail::kGivenUp}};
+    QList<qint64> ids;
+    for (const auto& c : cases) {
+        const qint64 id = Queue("2026-03-01 10:00:00");
+        db().SQLExecute("UPDATE t_email SET generated = ?, firstmet = ? WHERE email_id = ?",
+                        {QString::fromLatin1(c.generated), c.firstMet, id});
+        ids.append(id);
+    }
+
+    clsT_EMail::CheckForExpiredMessages(cutoff);
+
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(cell("SELECT count FROM t_email WHERE email_id = ?", {ids[i]}).toLongLong(),
+                  cases[i].count);
+        EXPECT_EQ(cell("SELECT quote(generated) FROM t_email WHERE email_id = ?", {ids[i]}).toString(),
+                  cell("SELECT quote(?)", {QString::fromLatin1(cases[i].generated)}).toString());
+    }
 }
 
 TEST_F(EMailTest, FindAndCountOnAnEmptyQueue) {

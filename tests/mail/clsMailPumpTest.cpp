@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace {
 
 // The pump with a scripted transport: what is handed over, and what each report leaves in
@@ -506,6 +508,80 @@ TEST_F(MailPumpTest, RowsOfAnAddressThatNeverTakesTheMessageEndGivenUpOnceOld) {
     EXPECT_EQ(cell("SELECT COUNT(*) FROM t_email WHERE wassent = 0 AND count = 0").toInt(), 0);
 }
 
+// Two rows with no date, each to a@ and full@, which asks to try again later: the station meets
+// them as it first sends. The share of the first for full@, queued again, and the share of the
+// second held behind it grow old from that meeting, not from their own, as their rows would;
+// every row keeps the date it was queued with.
+TEST_F(MailPumpTest, SharesOfRowsMetWithoutADateGrowOldFromThatMeeting) {
+    station.modeChangeMinutes = 2;
+    const QString full = "4.2.2 <full@x.com>: Mailbox full";
+    const qint64 alarm = queueRow("a@x.com,full@x.com", "alarm", now());
+    const qint64 exit = queueRow("a@x.com,full@x.com", "exit", now());
+    db().SQLExecute("UPDATE t_email SET generated = ''", {});
+    const double met = Clock::totalSecondsNow();
+    engine->SendNextMessage();
+    ASSERT_NE(busyClient(), nullptr);
+    busyClient()->reportRecipientRefused("full@x.com", 452, full);
+    busyClient()->reportMessageTaken();
+    busyClient()->reportSent();
+    tick();
+    ASSERT_NE(busyClient(), nullptr);
+    EXPECT_EQ(busyClient()->messages.last().textBody(), "exit");
+    busyClient()->reportSent();
+    const qint64 fullAlarm = exit + 1;
+    const qint64 fullExit = exit + 2;
+    ASSERT_EQ(emailCell(fullAlarm, "recipient").toString(), "full@x.com");
+    ASSERT_EQ(emailCell(fullExit, "recipient").toString(), "full@x.com");
+
+    std::map<qint64, int> givenUpAt;
+    for (int n = 2; n <= 20; ++n) {
+        tick();
+        if (ScriptedClient* client = busyClient()) {
+            client->reportRecipientRefused("full@x.com", 452, full);
+            client->reportTemporaryServerError(452, full);
+        }
+        for (const qint64 share : {fullAlarm, fullExit})
+            if (emailCell(share, "count").toInt() == 5 && !givenUpAt.contains(share))
+                givenUpAt[share] = n;
+    }
+    // Old from the thirteenth tick on (more than two minutes after the meeting); the second
+    // share, freed then, has its one try first.
+    EXPECT_EQ(givenUpAt, (std::map<qint64, int>{{fullAlarm, 13}, {fullExit, 14}}));
+    for (const qint64 row : {alarm, exit, fullAlarm, fullExit})
+        EXPECT_EQ(emailCell(row, "firstmet").toDouble(), met) << row;
+    for (const qint64 row : {alarm, exit})
+        EXPECT_EQ(emailCell(row, "quote(generated)").toString(), "''") << row;
+}
+
+// A row with no date, met and put off, and then the clock set back a day: the meeting, ahead of
+// the clock now, counts from when it is found so, not a day later.
+TEST_F(MailPumpTest, ARowMetBeforeTheClockWentBackGrowsOldFromWhenItWasFoundSo) {
+    station.modeChangeMinutes = 2;
+    const QString later = "4.7.1 Greylisted, try again later";
+    const qint64 row = queueRow("a@x.com", "b", now());
+    db().SQLExecute("UPDATE t_email SET generated = ''", {});
+    engine->SendNextMessage();
+    ASSERT_NE(busyClient(), nullptr);
+    busyClient()->reportTemporaryServerError(451, later);
+    clock.advance(-24 * 3600);
+    double foundAhead = 0;
+    int givenUpAt = 0;
+    for (int n = 1; n <= 60 && givenUpAt == 0; ++n) {
+        tick();
+        if (n == 1)
+            foundAhead = Clock::totalSecondsNow();
+        if (ScriptedClient* client = busyClient())
+            client->reportTemporaryServerError(451, later);
+        if (emailCell(row, "count").toInt() == 5)
+            givenUpAt = n;
+    }
+    // Found at the first tick; the queue's turns come at the third, seventh and fifteenth, the
+    // first of them more than two minutes later.
+    EXPECT_EQ(givenUpAt, 15);
+    EXPECT_EQ(emailCell(row, "firstmet").toDouble(), foundAhead);
+    EXPECT_EQ(emailCell(row, "quote(generated)").toString(), "''");
+}
+
 // The server goes away while the queue is still long: the rows queued while it could be
 // reached waited for other rows, not for it, and are tried however old; only rows queued
 // since wait to be given up.
@@ -560,6 +636,31 @@ TEST_F(MailPumpTest, RowQueuedBeforeALongOutageIsGivenUpOnceTheOutageIsOld) {
 
 // The server took none of the intended addresses: the station's own address in the envelope is
 // no delivery. Refused for good, the row is a refusal; asked to try later, it waits.
+// The same outage with the clock set back a day just after it began: the outage and the row,
+// both dated ahead of the clock now, grow old from when the station found them so, not a day
+// later.
+TEST_F(MailPumpTest, AnOutageFromBeforeTheClockWentBackGrowsOldFromWhenItWasFound) {
+    station.modeChangeMinutes = 2;
+    const qint64 row = queueRow("a@x.com", "b", now());
+    engine->SendNextMessage();
+    ASSERT_NE(busyClient(), nullptr);
+    busyClient()->reportConnectionFailed(kCouldNotConnectCode);
+    clock.advance(-24 * 3600);
+    std::vector<int> attempts;
+    for (int n = 1; n <= 60; ++n) {
+        tick();
+        if (ScriptedClient* client = busyClient()) {
+            attempts.push_back(n);
+            client->reportConnectionFailed(kCouldNotConnectCode);
+        }
+    }
+    // Found at 12:00:10 the day before; the fifteenth tick is the first past two minutes.
+    EXPECT_EQ(attempts, (std::vector<int>{1, 3, 7}));
+    EXPECT_EQ(emailCell(row, "count").toInt(), 5);
+    EXPECT_EQ(emailCell(row, "servermessage").toString(),
+              "EMail not sent.  Old message time limit was 2024-06-02 12:00:30");
+}
+
 TEST_F(MailPumpTest, MessageNoIntendedAddressGotIsNotRecordedAsSent) {
     const qint64 refused = queueRow("a@x.com", "b", now());
     engine->SendNextMessage();

@@ -8,6 +8,7 @@
 #include "records/SqlDateText.h"
 
 #include <QElapsedTimer>
+#include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSet>
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>
@@ -261,6 +263,124 @@ TEST_F(MailWaitsTest, AMessagePutOffAtEveryTryHoldsNobodyElse) {
         }
         // Tried after one tick, two and four, and given up once older than two minutes.
         EXPECT_EQ(triesOf(firstOfFull, "full@x.com"), 4);
+        engine.reset();
+    }
+}
+
+// Rows to full@, put off at every try, whose date cannot tell their age: none at all, a text
+// that is no date, or a date ahead of the clock (they were queued before it was set back).
+// Three of them, then a row dated a minute before the start, wait as the station starts; the
+// mode-change time is two minutes. Each is given up by age, counted from its date or, when that
+// cannot count, from the start, once older than two minutes and not before, and a restart
+// meanwhile does not make them young again. The third is given up while it still waits behind
+// the second, which had its one try once the first was given up. Rows whose date is no date
+// come first in the queue, before the dated row, which then waits behind them until it is given
+// up by its own age; rows dated ahead come after it.
+TEST_F(MailWaitsTest, RowsWhoseDateCannotTellTheirAgeAreGivenUpByAgeFromWhenTheStationMetThem) {
+    station.modeChangeMinutes = 2;
+    constexpr qint64 kLimit = 2 * 60;
+    const struct {
+        const char* name;
+        const char* generated;
+        // Dated this many seconds ahead of the clock instead.
+        qint64 ahead;
+        // The station restarts after this many ticks; 0: it runs on.
+        int restartAt;
+        // How often the server put off the dated row; -1: once or more.
+        qsizetype datedTries;
+    } cases[] = {{"no date", "", 0, 0, 0},
+                 {"not a date", "next Tuesday", 0, 0, 0},
+                 {"dated ahead", nullptr, 3600, 0, -1},
+                 {"no date, restarted", "", 0, 10, 0},
+                 {"not a date, restarted", "next Tuesday", 0, 10, 0},
+                 {"dated ahead, restarted", nullptr, 3600, 10, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackSmtpServer::Options options;
+        options.deferRecipients = {"full@x.com", "station@x.com"};
+        startCase(QString::number(&c - cases), options);
+        const QDateTime start = now();
+        const QString generated =
+            c.generated ? QString(c.generated) : SqlDateText::DateTimeText(start.addSecs(c.ahead));
+        QList<qint64> undated;
+        for (const char* body : {"first", "second", "third"}) {
+            const qint64 id = queueRow("full@x.com", body, start);
+            db().SQLExecute("UPDATE t_email SET generated = ? WHERE email_id = ?", {generated, id});
+            undated.append(id);
+        }
+        const qint64 dated = queueRow("full@x.com", "dated", start.addSecs(-60));
+
+        QMap<qint64, QDateTime> givenUpAt;
+        const auto noteGivenUp = [&] {
+            for (const Row& row : rows())
+                if (row.count == 5 && !givenUpAt.contains(row.id))
+                    givenUpAt.insert(row.id, now());
+        };
+        const auto startStation = [&] {
+            makeRealEngine();
+            engine->bEMailCheckedForOldMessaged = false;
+            const bool started = runAndWait([this] { engine->TimerEvent(); });
+            noteGivenUp();
+            return started;
+        };
+        ASSERT_TRUE(startStation());
+        for (int tick = 0; tick < 2 * kLimit / kTick && waitingForOthers() > 0; ++tick) {
+            if (tick == c.restartAt && tick > 0) {
+                engine.reset();
+                ASSERT_TRUE(startStation());
+            }
+            ASSERT_TRUE(tickAndWait());
+            noteGivenUp();
+        }
+
+        EXPECT_EQ(receipts("full@x.com"), 0);
+        // Each row's date is the message's, byte for byte as it was queued; when the station
+        // first met the rows is kept beside it, the same across a restart.
+        for (const qint64 id : undated) {
+            SCOPED_TRACE(id);
+            EXPECT_EQ(emailCell(id, "quote(generated)").toString(),
+                      cell("SELECT quote(?)", {generated}).toString());
+            EXPECT_EQ(emailCell(id, "firstmet").toDouble(), TotalSeconds::fromDateTime(start));
+        }
+        EXPECT_EQ(emailCell(dated, "generated").toString(), SqlDateText::DateTimeText(start.addSecs(-60)));
+        EXPECT_TRUE(emailCell(dated, "firstmet").isNull());
+        const QStringList log = logLines();
+        const struct {
+            qint64 id;
+            QDateTime metAt;
+            qsizetype tries;
+        } expected[] = {{undated[0], start, -1},
+                        {undated[1], start, 1},
+                        {undated[2], start, 0},
+                        {dated, start.addSecs(-60), c.datedTries}};
+        for (const auto& e : expected) {
+            SCOPED_TRACE(e.id);
+            if (!givenUpAt.contains(e.id)) {
+                ADD_FAILURE() << "never given up";
+                continue;
+            }
+            const qint64 age = e.metAt.secsTo(givenUpAt[e.id]);
+            EXPECT_GT(age, kLimit) << "given up before its time";
+            EXPECT_LE(age, kLimit + 3 * kTick);
+            const QString reason = emailCell(e.id, "servermessage").toString();
+            EXPECT_TRUE(reason.startsWith("EMail not sent.  Old message time limit was "))
+                << reason.toStdString();
+            // The row's own reason may be written again by a later start; the log keeps each.
+            const QString logged =
+                QString(" Record ID: %1 EMail not sent.  Old message time limit was ").arg(e.id);
+            const auto line = std::find_if(log.cbegin(), log.cend(), [&](const QString& l) {
+                return l.startsWith("Recipient: full@x.com Date: ") && l.contains(logged);
+            });
+            if (line == log.cend() || line == log.cbegin()) {
+                ADD_FAILURE() << "not logged as given up";
+                continue;
+            }
+            EXPECT_EQ(*(line - 1), "EMail failed to send.   Details to follow (if any).");
+            if (e.tries < 0)
+                EXPECT_GE(triesOf(e.id, "full@x.com"), 1);
+            else
+                EXPECT_EQ(triesOf(e.id, "full@x.com"), e.tries);
+        }
         engine.reset();
     }
 }

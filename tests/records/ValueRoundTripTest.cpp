@@ -144,7 +144,7 @@ TEST_F(ValueRoundTripTest, GapDateIsKeptAcrossARegistrationMadeMeanwhile) {
 }
 
 TEST_F(ValueRoundTripTest, TextsThatNameNoDateReadAsNoDateAndStayAsTheyAre) {
-    for (const char* text : {"0000-01-01 00:00:00", "2023-02-29", "soon"}) {
+    for (const char* text : {"0000-01-01 00:00:00", "2023-02-29", "soon", "", " "}) {
         SCOPED_TRACE(text);
         db->SQLExecute("DELETE FROM t_sample");
         const qint64 key = storedText("stamp", text);
@@ -155,7 +155,39 @@ TEST_F(ValueRoundTripTest, TextsThatNameNoDateReadAsNoDateAndStayAsTheyAre) {
         record.Save();
         EXPECT_EQ(columnOf("stamp", key).toString(), QString::fromUtf8(text))
             << "an unmodified record is not written";
+
+        // Nor does an update of another column rewrite it, once or twice.
+        for (const int count : {4, 5}) {
+            record.iCount = count;
+            record.Save();
+            EXPECT_EQ(cell("SELECT quote(stamp) FROM t_sample WHERE sample_id=?", {key}).toString(),
+                      cell("SELECT quote(?)", {QString::fromUtf8(text)}).toString())
+                << "the text was rewritten";
+            EXPECT_FALSE(record.IsModified());
+        }
+        clsT_Sample reread;
+        ASSERT_TRUE(reread.Load(key));
+        EXPECT_FALSE(reread.dtmStamp.isValid());
     }
+}
+
+// A NULL stays NULL, and a date given to a row whose text was none is written as its own text.
+TEST_F(ValueRoundTripTest, NoDateTextGivesWayToADateAndNullStaysNull) {
+    db->SQLExecute("INSERT INTO t_sample (name) VALUES ('unstamped')");
+    const qint64 null = db->LastRowID();
+    clsT_Sample unstamped;
+    ASSERT_TRUE(unstamped.Load(null));
+    unstamped.iCount = 4;
+    unstamped.Save();
+    EXPECT_EQ(cell("SELECT quote(stamp) FROM t_sample WHERE sample_id=?", {null}).toString(), "NULL");
+
+    const qint64 soon = storedText("stamp", "soon");
+    clsT_Sample record;
+    ASSERT_TRUE(record.Load(soon));
+    record.dtmStamp = QDateTime(QDate(2024, 3, 1), QTime(12, 0));
+    EXPECT_TRUE(record.IsModified());
+    record.Save();
+    EXPECT_EQ(columnOf("stamp", soon).toString(), "2024-03-01 12:00:00");
 }
 
 struct YearCase {

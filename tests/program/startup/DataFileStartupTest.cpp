@@ -202,7 +202,7 @@ TEST_F(DataFileStartupTest, StartOnAnOlderLayoutUpgradesItInPlace) {
         49);
     EXPECT_EQ(column(QStringLiteral("SELECT EMail || quote(TestEmail) FROM t_userprofiles")),
               QStringList{"a@x.comNULL"});
-    EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('t_email')")), QStringList{"16"});
+    EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('t_email')")), QStringList{"17"});
     EXPECT_EQ(
         cell(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'commLocMsgOccIDX'")).toInt(),
         1);
