@@ -20,7 +20,8 @@ using ChartProbe::Hue;
 namespace BarChartNoThread {
 
 constexpr char kRatio[] = "FULGARA_CHART_NO_THREAD_RATIO";
-// About the Overview's chart on a Letter page, in chart pixels.
+// A chart of a page's width and half its height, in chart pixels: its fills cover hundreds of
+// rows at a ratio of 1, thousands at 4.
 constexpr int kWidth = 720;
 constexpr int kHeight = 440;
 constexpr int kPeriods = 7;
