@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -109,6 +110,8 @@ struct ShortOfMemory {
     size_t pictures;
     // Done with what was made, before the limit.
     std::function<void(RichTextPictureOutOfMemory&, const QByteArray&)> settle = {};
+    // What the display must show afterwards, when it matters.
+    std::function<bool(RichTextPictureOutOfMemory&)> shows = {};
 };
 
 const std::vector<ShortOfMemory>& shortOfMemoryCases() {
@@ -279,6 +282,25 @@ constexpr char kNoThreadCase[] = "FULGARA_CONTROL_NO_THREAD_CASE";
 constexpr long kControlRoomForTwo = 1200;
 constexpr rlim_t kNoThreadHangSeconds = 20;
 
+// The ink of red text at half its opacity, in at least `pixels` pixels of the display: red
+// half-way over the page's grey, whatever grey the page has.
+bool showsHalfRedInk(RichTextPictureOutOfMemory& t, int pixels) {
+    const QImage* display = t.control->getDisplayPicture();
+    if (!display)
+        return false;
+    int inked = 0;
+    for (int y = 0; y < display->height(); ++y)
+        for (int x = 0; x < display->width(); ++x) {
+            const QColor c = display->pixelColor(x, y);
+            const int through = c.green();
+            if (std::abs(c.blue() - through) <= 2 && std::abs(c.red() - through - 127) <= 3 && through >= 60)
+                ++inked;
+        }
+    if (inked < pixels)
+        fprintf(stderr, "%d pixels of the display show the text's ink\n", inked);
+    return inked >= pixels;
+}
+
 // The control's own XML or RTF of "a", two 4096 × 4096 pictures, "b".
 QByteArray twoLargePictures(RichTextPictureOutOfMemory& t, bool xml) {
     t.control->insertText(QStringLiteral("a"));
@@ -351,6 +373,25 @@ const std::vector<ShortOfMemory>& noThreadCases() {
          [](RichTextPictureOutOfMemory& t, const QByteArray& xml) {
              t.control->insertXML(QString::fromUtf8(xml));
          }},
+        // The page is drawn at full size and shrunk: letters of 400 points are drawn as
+        // shapes, their colour seen through.
+        {"a zoom of 0.25 set on text of 400 points in a see-through colour",
+         [](RichTextPictureOutOfMemory&) { return QByteArray(); },
+         [](RichTextPictureOutOfMemory& t, const QByteArray&) {
+             t.control->setScale(0.25, true);
+             return true;
+         },
+         QStringLiteral("xy"), 0,
+         [](RichTextPictureOutOfMemory& t, const QByteArray&) {
+             t.control->selectSegment(0, 0, 0, 2);
+             t.control->changeSize(400);
+             t.control->changeTextColor(0xFF0000);
+             t.control->ChangeOpacity(50);
+             t.control->setInsertionPoint(qint64(0), qint64(2), false);
+         },
+         [](RichTextPictureOutOfMemory& t) {
+             return showsHalfRedInk(t, 200);
+         }},
     };
     return cases;
 }
@@ -359,9 +400,9 @@ const std::vector<ShortOfMemory>& noThreadCases() {
 
 // Pictures read or shown when no thread can be started, as when the address space is used
 // up: the load or paste ends with the pictures, at a zoom below 1 as well, and so does a
-// change to such a zoom, which shows the page shrunk smoothly. Qt's painting hands large
-// fills to a thread pool and waits for it, which never ended when the pool could not start
-// its thread.
+// change to such a zoom, which shows the page shrunk smoothly, large text in a see-through
+// colour too. Qt's painting hands large fills to a thread pool and waits for it, which never
+// ended when the pool could not start its thread.
 TEST_F(RichTextPictureOutOfMemory, ALoadOrPasteEndsWhenNoThreadCanStart) {
     if (!LimitedChild::kLimitsApply)
         GTEST_SKIP() << "address-space limits do not apply under the sanitizers";
@@ -390,7 +431,8 @@ TEST_F(RichTextPictureOutOfMemory, DISABLED_NoThread) {
     try {
         const bool answer = c.ask(*this, input);
         const QString refusal = doc().getPictureRefusal();
-        held = answer && refusal.isEmpty() && letters() == c.letters && picturesOf(0).size() == c.pictures;
+        held = answer && refusal.isEmpty() && letters() == c.letters && picturesOf(0).size() == c.pictures &&
+               (!c.shows || c.shows(*this));
         if (!held)
             fprintf(stderr, "%s: answer %d, \"%s\", %zu pictures, refusal \"%s\"\n", c.name, int(answer),
                     qPrintable(letters()), picturesOf(0).size(), qPrintable(refusal));

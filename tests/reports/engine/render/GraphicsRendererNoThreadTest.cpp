@@ -1,10 +1,12 @@
 // A page drawn into a picture when no thread can be started, as when the address space is
 // used up. Qt hands a blend of many rows (a picture stretched or with transparency, a colour
-// the page shows through) to its thread pool and waits for it, which never ended when the
-// pool could not start its thread: each item's drawing now ends, and shows.
+// the page shows through, big letters drawn as shapes) to its thread pool and waits for it,
+// which never ended when the pool could not start its thread: each item's drawing now ends,
+// and shows.
 #include "reports/engine/model/ImageItem.h"
 #include "reports/engine/model/Page.h"
 #include "reports/engine/model/RectItem.h"
+#include "reports/engine/model/TextItem.h"
 #include "reports/engine/render/GraphicsRenderer.h"
 #include "support/LimitedChild.h"
 
@@ -41,6 +43,8 @@ struct ItemCase {
     std::function<ItemPtr()> item;
     // The colour the middle of the item shows on the white page.
     QRgb shown;
+    // When above 0, the colour shows not in the middle but in at least this many pixels.
+    int pixelsShown = 0;
 };
 
 const std::vector<ItemCase>& itemCases() {
@@ -67,6 +71,16 @@ const std::vector<ItemCase>& itemCases() {
              return rectangle;
          },
          qRgb(255, 127, 127)},
+        // Letters this large are drawn as shapes, not from the glyph cache.
+        {"text of 400 points in a half-transparent colour",
+         [] {
+             auto text = std::make_shared<TextItem>(QStringLiteral("HH"), 0, 0, kSide, kSide);
+             text->Style()->TextSize(400);
+             text->Style()->TextBold(true);
+             text->Style()->TextColor(Colour{0x7FFF0000});
+             return text;
+         },
+         qRgb(255, 127, 127), 2000},
     };
     return cases;
 }
@@ -74,6 +88,14 @@ const std::vector<ItemCase>& itemCases() {
 bool nearColour(QRgb a, QRgb b) {
     return std::abs(qRed(a) - qRed(b)) <= 2 && std::abs(qGreen(a) - qGreen(b)) <= 2 &&
            std::abs(qBlue(a) - qBlue(b)) <= 2;
+}
+
+int pixelsOf(const QImage& picture, QRgb colour) {
+    int count = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            count += nearColour(picture.pixel(x, y), colour) ? 1 : 0;
+    return count;
 }
 
 } // namespace
@@ -106,9 +128,17 @@ TEST(GraphicsRendererNoThread, DISABLED_Item) {
         view.Scale = kScale;
         page.Render(&renderer, view);
     }
-    const QRgb middle = picture.pixel(picture.width() / 2, picture.height() / 2);
-    const bool held = nearColour(middle, c.shown);
-    if (!held)
-        fprintf(stderr, "%s: the middle shows #%06x\n", c.name, unsigned(middle & 0xFFFFFF));
+    bool held = false;
+    if (c.pixelsShown > 0) {
+        const int shown = pixelsOf(picture, c.shown);
+        held = shown >= c.pixelsShown;
+        if (!held)
+            fprintf(stderr, "%s: %d pixels show #%06x\n", c.name, shown, unsigned(c.shown & 0xFFFFFF));
+    } else {
+        const QRgb middle = picture.pixel(picture.width() / 2, picture.height() / 2);
+        held = nearColour(middle, c.shown);
+        if (!held)
+            fprintf(stderr, "%s: the middle shows #%06x\n", c.name, unsigned(middle & 0xFFFFFF));
+    }
     _exit(held ? LimitedChild::kCaseHeld : 1);
 }
