@@ -83,11 +83,9 @@ inline double meanDifference(const QImage& a, const QImage& b) {
     return sum / std::max<qsizetype>(1, qsizetype(ga.width()) * ga.height());
 }
 
-// `fine`, the grab at `ratio`, shows what `atOne` shows at the same logical size and place
-// (brought down to the logical size it matches within `tolerance` grey levels on average),
-// and is sharp: not `atOne` stretched.
-inline void expectSameAndSharp(const QImage& atOne, const QImage& fine, double ratio,
-                               double tolerance = 6.0) {
+// `fine`, the grab at `ratio`, shows what `atOne` shows at the same logical size and place:
+// brought down to the logical size, it matches within `tolerance` grey levels on average.
+inline void expectSame(const QImage& atOne, const QImage& fine, double ratio, double tolerance = 6.0) {
     ASSERT_FALSE(fine.isNull());
     ASSERT_EQ(atOne.devicePixelRatio(), 1.0) << "the reference run must be at ratio 1";
     const QSize expected = (QSizeF(atOne.size()) * ratio).toSize();
@@ -95,6 +93,12 @@ inline void expectSameAndSharp(const QImage& atOne, const QImage& fine, double r
     ASSERT_LE(std::abs(fine.height() - expected.height()), 1) << "ratio " << ratio;
     const QImage down = fine.scaled(atOne.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     EXPECT_LE(meanDifference(down, atOne), tolerance) << "ratio " << ratio << ": not what ratio 1 shows";
+}
+
+// The same, and sharp: not `atOne` stretched.
+inline void expectSameAndSharp(const QImage& atOne, const QImage& fine, double ratio,
+                               double tolerance = 6.0) {
+    ASSERT_NO_FATAL_FAILURE(expectSame(atOne, fine, ratio, tolerance));
     // A picture of one pixel to a logical pixel drawn larger is what Qt's stretch of it gives,
     // plain or smoothed, within a grey level or two; one drawn at the ratio differs from both
     // at every edge of its text and shapes.

@@ -2,6 +2,7 @@
 
 #include "core/UnhandledExceptions.h"
 #include "platform/paint/SystemColors.h"
+#include "support/PixelRatioGrab.h"
 
 #include <QPainter>
 
@@ -31,6 +32,18 @@ TEST_P(RichTextDisplayPicture, IsTheControlLessItsBorder) {
 INSTANTIATE_TEST_SUITE_P(Sizes, RichTextDisplayPicture,
                          ::testing::Values(PictureCase{10, 10, 8, 8}, PictureCase{2, 2, 1, 1}, PictureCase{1, 1, 1, 1},
                                            PictureCase{0, 0, 1, 1}, PictureCase{300, 3, 298, 1}));
+
+// On a screen of high density the control shows its page where and as large as at ratio 1:
+// its display picture, of one pixel to a logical pixel, is scaled once, by the painter.
+TEST_F(RichTextDisplay, ShowsAtHigherPixelRatiosWhatItShowsAtOne) {
+    open();
+    control->setText(QStringLiteral("The station's alarm log\nCaution, Warning, Alarm"));
+    const QImage atOne = control->grab().toImage();
+    if (PixelRatioGrab::handBack(atOne))
+        return;
+    for (const double ratio : PixelRatioGrab::kRatios)
+        PixelRatioGrab::expectSame(atOne, PixelRatioGrab::grabAt(ratio), ratio);
+}
 
 TEST_F(RichTextDisplay, ShownControlRefitsItsPictureWhenResized) {
     window->show();
