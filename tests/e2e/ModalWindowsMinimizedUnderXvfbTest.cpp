@@ -278,7 +278,7 @@ TEST_F(ModalWindowsMinimizedTest, TheConnectionChoosersComeBackAndStoreTheirChoi
     ASSERT_NE(port, 0);
     const QString main = startAndFindMain();
     ASSERT_FALSE(main.isEmpty()) << programOutput().toStdString();
-    keysToMain(main, {QStringLiteral("ctrl+h")});
+    keysTo(main, {QStringLiteral("ctrl+h")});
     const QString prefs = findWindow(kPreferencesTitle);
     ASSERT_FALSE(prefs.isEmpty()) << programOutput().toStdString();
     ASSERT_TRUE(becomesActive(prefs));
@@ -371,7 +371,7 @@ protected:
             return openAddressEditor(notifications);
         }
         case ModalWindow::PortChooser: {
-            keysToMain(main, {QStringLiteral("ctrl+h")});
+            keysTo(main, {QStringLiteral("ctrl+h")});
             const QString prefs = findWindow(kPreferencesTitle);
             if (prefs.isEmpty() || !becomesActive(prefs))
                 return {};
@@ -433,19 +433,30 @@ protected:
         QStringList all() const { return closing + staying; }
     };
 
+    // The program started with its boxes shown, the box opened with the keyboard and minimized
+    // by its iconify button: it and the windows it holds go away together.
+    void openAndMinimize(Box which, QString& main, QString& box, Held& held) {
+        main = startWithShownBoxesAndFindMain();
+        ASSERT_FALSE(main.isEmpty()) << programOutput().toStdString();
+        box = openBox(which, main, held);
+        ASSERT_FALSE(box.isEmpty()) << "the box did not open with the keyboard: " << programOutput().toStdString();
+        ASSERT_NO_FATAL_FAILURE(minimize(box, Minimize::IconifyButton, held.all() + QStringList{main}));
+        ASSERT_NO_FATAL_FAILURE(expectAwayTogether(box, held.all() + QStringList{main}));
+    }
+
     QString openBox(Box box, const QString& main, Held& held) {
         switch (box) {
         case Box::ClearLogFile:
             // Utility, its last row.
-            keysToMain(main, {QStringLiteral("alt+f"), QStringLiteral("Right"), QStringLiteral("Right"),
+            keysTo(main, {QStringLiteral("alt+f"), QStringLiteral("Right"), QStringLiteral("Right"),
                               QStringLiteral("Right"), QStringLiteral("Down"), QStringLiteral("Down"),
                               QStringLiteral("Down"), QStringLiteral("Return")});
             return activeNewWindow({main});
         case Box::PageSetup:
-            keysToMain(main, {QStringLiteral("ctrl+shift+p")});
+            keysTo(main, {QStringLiteral("ctrl+shift+p")});
             return activeNewWindow({main});
         case Box::SerialPortRequired: {
-            keysToMain(main, {QStringLiteral("ctrl+h")});
+            keysTo(main, {QStringLiteral("ctrl+h")});
             const QString prefs = activeNewWindow({main});
             if (prefs.isEmpty())
                 return {};
@@ -485,15 +496,10 @@ protected:
 // answers its key. Then the windows it held close by theirs, and the station hears its keys.
 TEST_P(BoxesMinimized, GoWithTheWindowsTheyHoldAndComeBackWithThem) {
     const BoxCase& c = GetParam();
-    const QString main = startWithShownBoxesAndFindMain();
-    ASSERT_FALSE(main.isEmpty()) << programOutput().toStdString();
+    QString main;
+    QString box;
     Held held;
-    const QString box = openBox(c.box, main, held);
-    ASSERT_FALSE(box.isEmpty()) << "the box did not open with the keyboard: "
-                                << programOutput().toStdString();
-
-    ASSERT_NO_FATAL_FAILURE(minimize(box, Minimize::IconifyButton, held.all() + QStringList{main}));
-    ASSERT_NO_FATAL_FAILURE(expectAwayTogether(box, held.all() + QStringList{main}));
+    ASSERT_NO_FATAL_FAILURE(openAndMinimize(c.box, main, box, held));
     ASSERT_NO_FATAL_FAILURE(bringBack(main, box, held.all() + QStringList{main}));
     EXPECT_EQ(sensorMessages(), QStringList());
 
@@ -520,15 +526,10 @@ TEST_P(BoxesMinimized, GoWithTheWindowsTheyHoldAndComeBackWithThem) {
 // window, whose "c" is a sensor message.
 TEST_P(BoxesMinimized, ClosedWhileMinimizedGiveBackTheWindowsTheyHold) {
     const BoxCase& c = GetParam();
-    const QString main = startWithShownBoxesAndFindMain();
-    ASSERT_FALSE(main.isEmpty()) << programOutput().toStdString();
+    QString main;
+    QString box;
     Held held;
-    const QString box = openBox(c.box, main, held);
-    ASSERT_FALSE(box.isEmpty()) << "the box did not open with the keyboard: "
-                                << programOutput().toStdString();
-
-    ASSERT_NO_FATAL_FAILURE(minimize(box, Minimize::IconifyButton, held.all() + QStringList{main}));
-    ASSERT_NO_FATAL_FAILURE(expectAwayTogether(box, held.all() + QStringList{main}));
+    ASSERT_NO_FATAL_FAILURE(openAndMinimize(c.box, main, box, held));
     ASSERT_NO_FATAL_FAILURE(closeWhileMinimized(box, held.closing, held.staying + QStringList{main}));
     ASSERT_NO_FATAL_FAILURE(expectKeyboardDownTo(main, held.staying));
     ASSERT_NO_FATAL_FAILURE(quitProgram());

@@ -38,34 +38,7 @@ protected:
         ASSERT_TRUE(QDir().mkpath(QStringLiteral(FULGARA_SCREENSHOT_DIR)));
     }
 
-    QString visibleWindow(const QString& title) {
-        return xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                    title})
-            .section(QLatin1Char('\n'), 0, 0);
-    }
-    // The first visible window whose title matches; empty when none came.
-    QString findWindow(const QString& title) {
-        QString id;
-        waitUntil([&] {
-            programOutput();
-            id = visibleWindow(title);
-            return !id.isEmpty() || program.state() == QProcess::NotRunning;
-        });
-        return id;
-    }
-    bool windowGone(const QString& title) {
-        return waitUntil([&] { return visibleWindow(title).isEmpty(); });
-    }
 
-    // Keys typed into the window, which gets the keyboard first.
-    void keys(const QString& window, const QStringList& names) {
-        xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
-        for (const QString& name : names) {
-            xdo({QStringLiteral("key"), name});
-            // Each key is handled before the next: some open or close a window.
-            pause(150);
-        }
-    }
 
     // The whole display, saved under the test's output folder; false when no picture came.
     bool screenshot(const QString& name) {
@@ -133,37 +106,37 @@ TEST_F(PreferencesUnderXvfbTest, ANewUserChoosesSimulationOverTCPAndKeysReachThe
     ASSERT_FALSE(main.isEmpty()) << programOutput().toStdString();
 
     // Edit > Preferences... by its shortcut.
-    keys(main, {QStringLiteral("ctrl+h")});
+    keysTo(main, {QStringLiteral("ctrl+h")});
     const QString prefs = findWindow(kPrefsTitle);
     ASSERT_FALSE(prefs.isEmpty()) << programOutput().toStdString();
     EXPECT_TRUE(screenshot(QStringLiteral("1-window")));
 
     // The data-mode popup has the keyboard: one row down from Demo is Simulation, which asks
     // for the connection at once.
-    keys(prefs, {QStringLiteral("Down")});
+    keysTo(prefs, {QStringLiteral("Down")});
     const QString chooser = findWindow(kChooserTitle);
     ASSERT_FALSE(chooser.isEmpty()) << programOutput().toStdString();
     // The last row is "TCP Connection"; its port field follows it.
-    keys(chooser, {QStringLiteral("End"), QStringLiteral("Tab"), QStringLiteral("ctrl+a")});
+    keysTo(chooser, {QStringLiteral("End"), QStringLiteral("Tab"), QStringLiteral("ctrl+a")});
     xdo({QStringLiteral("type"), QString::number(port)});
     pause(150);
     EXPECT_TRUE(screenshot(QStringLiteral("2-chooser")));
-    keys(chooser, {QStringLiteral("Return")});
+    keysTo(chooser, {QStringLiteral("Return")});
     ASSERT_TRUE(windowGone(kChooserTitle)) << programOutput().toStdString();
 
     // OK: the station starts again with the connection just chosen.
-    keys(prefs, {QStringLiteral("Return")});
+    keysTo(prefs, {QStringLiteral("Return")});
     ASSERT_TRUE(windowGone(kPrefsTitle)) << programOutput().toStdString();
     QTcpSocket client;
     ASSERT_TRUE(connectClient(client, port)) << programOutput().toStdString();
 
     // Utility > Show Demo/Simulator Instructions, reached from the File menu's mnemonic.
-    keys(main, {QStringLiteral("alt+f"), QStringLiteral("Right"), QStringLiteral("Right"),
+    keysTo(main, {QStringLiteral("alt+f"), QStringLiteral("Right"), QStringLiteral("Right"),
                 QStringLiteral("Right"), QStringLiteral("Return")});
     const QString legend = findWindow(kKeysTitle);
     ASSERT_FALSE(legend.isEmpty()) << programOutput().toStdString();
     EXPECT_TRUE(screenshot(QStringLiteral("3-key-window")));
-    keys(legend, {QStringLiteral("c")});
+    keysTo(legend, {QStringLiteral("c")});
     EXPECT_EQ(linesFrom(client), QByteArray("UC\r\n")) << programOutput().toStdString();
 
     ASSERT_NO_FATAL_FAILURE(quitProgram());
@@ -176,7 +149,7 @@ TEST_F(PreferencesUnderXvfbTest, ANewUserChoosesSimulationOverTCPAndKeysReachThe
     ASSERT_FALSE(again.isEmpty()) << programOutput().toStdString();
     QTcpSocket second;
     ASSERT_TRUE(connectClient(second, port)) << programOutput().toStdString();
-    keys(again, {QStringLiteral("c")});
+    keysTo(again, {QStringLiteral("c")});
     EXPECT_EQ(linesFrom(second), QByteArray("UC\r\n")) << programOutput().toStdString();
     ASSERT_NO_FATAL_FAILURE(quitProgram());
 }

@@ -127,24 +127,6 @@ protected:
         ASSERT_TRUE(QDir().mkpath(QStringLiteral(FULGARA_SCREENSHOT_DIR)));
     }
 
-    QString findWindow(const QString& title) {
-        QString id;
-        waitUntil([&] {
-            programOutput();
-            id = xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                      title})
-                     .section(QLatin1Char('\n'), 0, 0);
-            return !id.isEmpty() || program.state() == QProcess::NotRunning;
-        });
-        return id;
-    }
-    void keys(const QString& window, const QStringList& names) {
-        xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
-        for (const QString& name : names) {
-            xdo({QStringLiteral("key"), name});
-            pause(150);
-        }
-    }
     QImage windowPicture(const QString& window, const QString& name) {
         const QString path = QDir(QStringLiteral(FULGARA_SCREENSHOT_DIR)).filePath(name);
         QFile::remove(path);
@@ -161,10 +143,10 @@ protected:
         startProgram(env);
         const QString main = findWindow(e2e::kMainTitle);
         EXPECT_FALSE(main.isEmpty()) << programOutput().toStdString();
-        keys(main, {QStringLiteral("ctrl+r")});
+        keysTo(main, {QStringLiteral("ctrl+r")});
         const QString manager = findWindow(kManagerTitle);
         EXPECT_FALSE(manager.isEmpty()) << programOutput().toStdString();
-        keys(manager, {QStringLiteral("Return")});
+        keysTo(manager, {QStringLiteral("Return")});
         const QString preview = findWindow(kPreviewTitle);
         EXPECT_FALSE(preview.isEmpty()) << programOutput().toStdString();
         if (main.isEmpty() || manager.isEmpty() || preview.isEmpty())

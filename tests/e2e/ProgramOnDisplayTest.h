@@ -102,6 +102,35 @@ protected:
     }
     QString xdo(const QStringList& arguments) { return run(xdotool, arguments); }
 
+    // The first visible window whose title matches; empty when none shows.
+    QString visibleWindow(const QString& title) {
+        return xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                    title})
+            .section(QLatin1Char('\n'), 0, 0);
+    }
+    // The same, waited for; empty when none came or the program ended.
+    QString findWindow(const QString& title) {
+        QString id;
+        waitUntil([&] {
+            programOutput();
+            id = visibleWindow(title);
+            return !id.isEmpty() || program.state() == QProcess::NotRunning;
+        });
+        return id;
+    }
+    bool windowGone(const QString& title) {
+        return waitUntil([&] { return visibleWindow(title).isEmpty(); });
+    }
+    // Keys typed into `window`, which gets the keyboard first; each is handled before the
+    // next, since some open or close a window.
+    void keysTo(const QString& window, const QStringList& names) {
+        xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        for (const QString& name : names) {
+            xdo({QStringLiteral("key"), name});
+            pause(150);
+        }
+    }
+
     // The window the window manager gave the keyboard; empty when none has it.
     QString activeWindow() { return xdo({QStringLiteral("getactivewindow")}); }
     bool becomesActive(const QString& window) {

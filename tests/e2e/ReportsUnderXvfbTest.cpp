@@ -89,17 +89,6 @@ protected:
         gDataFile::ResetForTesting();
     }
 
-    QString findWindow(const QString& title) {
-        QString id;
-        waitUntil([&] {
-            programOutput();
-            id = xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                      title})
-                     .section(QLatin1Char('\n'), 0, 0);
-            return !id.isEmpty() || program.state() == QProcess::NotRunning;
-        });
-        return id;
-    }
 
     void pressKey(const QString& window, const QString& key) {
         xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});

@@ -132,7 +132,7 @@ TEST_P(WindowsOfTheMainWindow, TakeWhatIsTypedAtOnceAndNothingReachesTheStation)
     if (const auto* point = std::get_if<QPoint>(&c.open))
         clickInMain(main, *point);
     else
-        keysToMain(main, std::get<QStringList>(c.open));
+        keysTo(main, std::get<QStringList>(c.open));
     const QString window = c.title.isEmpty() ? activeNewWindow({main}) : findWindow(c.title);
     ASSERT_FALSE(window.isEmpty()) << "the window did not open or never became active: "
                                    << programOutput().toStdString();
@@ -198,7 +198,7 @@ TEST_F(WindowFocusUnderXvfbTest, ALocationTypedIntoTheSystemSettingsAtOnceIsStor
     // The main window has the keyboard again, and its keys are the station's once more.
     ASSERT_TRUE(becomesActive(main));
     EXPECT_EQ(sensorMessagesAfterAWhile(), QStringList());
-    keysToMain(main, {QStringLiteral("c")});
+    keysTo(main, {QStringLiteral("c")});
     EXPECT_TRUE(waitUntil([&] { return sensorMessages() == QStringList{QStringLiteral("UC")}; }))
         << sensorMessages().join(QLatin1Char(',')).toStdString();
     ASSERT_NO_FATAL_FAILURE(quitProgram());
@@ -222,7 +222,7 @@ TEST_F(WindowFocusUnderXvfbTest, ANoticeTheStationRaisesLeavesTheKeyboardWithThe
     const QString main = startWithShownBoxesAndFindMain();
     ASSERT_FALSE(main.isEmpty()) << programOutput().toStdString();
     ASSERT_TRUE(becomesActive(main));
-    keysToMain(main, {QStringLiteral("a")});
+    keysTo(main, {QStringLiteral("a")});
     QString notice;
     ASSERT_TRUE(waitUntil([&] {
         notice = otherVisibleWindow(main);
@@ -243,7 +243,7 @@ TEST_F(WindowFocusUnderXvfbTest, ANoticeTheStationRaisesLeavesTheKeyboardWithThe
 TEST_F(WindowFocusUnderXvfbTest, AReportWindowTakesTheKeyboardAsItOpens) {
     const QString main = startAndFindMain();
     ASSERT_FALSE(main.isEmpty()) << programOutput().toStdString();
-    keysToMain(main, {QStringLiteral("ctrl+r")});
+    keysTo(main, {QStringLiteral("ctrl+r")});
     const QString manager = findWindow(QStringLiteral("^Report Manager$"));
     ASSERT_FALSE(manager.isEmpty()) << programOutput().toStdString();
     ASSERT_TRUE(becomesActive(manager));
@@ -282,7 +282,7 @@ TEST_F(WindowFocusUnderXvfbTest, ChoosersOpenCentredOverTheirCallerWithTheKeyboa
     ASSERT_NE(port, 0);
     const QString main = startAndFindMain();
     ASSERT_FALSE(main.isEmpty()) << programOutput().toStdString();
-    keysToMain(main, {QStringLiteral("ctrl+h")});
+    keysTo(main, {QStringLiteral("ctrl+h")});
     const QString prefs = findWindow(kPreferencesTitle);
     ASSERT_FALSE(prefs.isEmpty()) << programOutput().toStdString();
     ASSERT_TRUE(becomesActive(prefs));
@@ -424,7 +424,7 @@ TEST_P(TheSerialOutputEditorBroughtForward, GivesTheKeyboardToTheSystemSettingsI
     if (GetParam().keysToMain.isEmpty())
         clickGear(second);
     else
-        keysToMain(main, GetParam().keysToMain);
+        keysTo(main, GetParam().keysToMain);
     ASSERT_TRUE(becomesActive(editor)) << "the open editor did not come forward";
 
     keys({QStringLiteral("Escape")});
@@ -504,7 +504,7 @@ TEST_F(WindowFocusUnderXvfbTest, ARefusedCustomOutputLeavesTheKeyboardWithTheMai
     ASSERT_FALSE(main.isEmpty()) << programOutput().toStdString();
     ASSERT_TRUE(becomesActive(main));
 
-    keysToMain(main, {QStringLiteral("c")});
+    keysTo(main, {QStringLiteral("c")});
     QString notice;
     ASSERT_TRUE(waitUntil([&] {
         notice = otherVisibleWindow(main);
@@ -617,7 +617,7 @@ TEST_P(TheSerialOutputEditorLeaving, GivesTheKeyboardToTheSystemSettingsInFront)
             clickGear(settings);
         else
             // Window: Minimize, Zoom, then the main window, the editor, System Settings.
-            keysToMain(main, {QStringLiteral("alt+f"), QStringLiteral("Right"), QStringLiteral("Right"),
+            keysTo(main, {QStringLiteral("alt+f"), QStringLiteral("Right"), QStringLiteral("Right"),
                               QStringLiteral("Right"), QStringLiteral("Right"), QStringLiteral("Down"),
                               QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
         ASSERT_TRUE(becomesActive(editor)) << "the open editor did not come forward";
@@ -683,7 +683,7 @@ TEST_P(WindowsOpenedBesideSystemSettings, LeaveTheKeyboardToTheSystemSettingsInF
     xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), main});
     ASSERT_TRUE(becomesActive(main));
 
-    keysToMain(main, opened.open);
+    keysTo(main, opened.open);
     const QString window = activeNewWindow({main, settings});
     ASSERT_FALSE(window.isEmpty()) << "the window did not open or never became active: "
                                    << programOutput().toStdString();
@@ -757,7 +757,7 @@ TEST_P(ConnectionChoosersLeaving, GiveTheKeyboardBackToPreferences) {
     const ChooserCase& c = GetParam();
     const QString main = startWithShownBoxesAndFindMain();
     ASSERT_FALSE(main.isEmpty()) << programOutput().toStdString();
-    keysToMain(main, {QStringLiteral("ctrl+h")});
+    keysTo(main, {QStringLiteral("ctrl+h")});
     const QString prefs = findWindow(kPreferencesTitle);
     ASSERT_FALSE(prefs.isEmpty()) << programOutput().toStdString();
     ASSERT_TRUE(becomesActive(prefs));

@@ -3,39 +3,40 @@
 // Xlib's macros (None, Bool, Status) clash with Qt's and GoogleTest's names: kept to this file.
 #include <X11/Xlib.h>
 
-bool e2e::askToClose(const QString& display, unsigned long window) {
+namespace {
+
+// Sends a client message of `type` about `window`, to the window itself or to the window
+// manager, its first value the atom `named` (the time, when none is named) and its second
+// `second`; the round trip makes sure the server has it before the display goes.
+bool sendClientMessage(const QString& display, unsigned long window, const char* type, const char* named,
+                       long second, bool toWindowManager) {
     Display* connection = XOpenDisplay(display.toLocal8Bit().constData());
     if (!connection)
         return false;
     XEvent message{};
     message.xclient.type = ClientMessage;
     message.xclient.window = window;
-    message.xclient.message_type = XInternAtom(connection, "WM_PROTOCOLS", False);
+    message.xclient.message_type = XInternAtom(connection, type, False);
     message.xclient.format = 32;
-    message.xclient.data.l[0] = static_cast<long>(XInternAtom(connection, "WM_DELETE_WINDOW", False));
-    message.xclient.data.l[1] = CurrentTime;
-    XSendEvent(connection, window, False, NoEventMask, &message);
-    // The round trip makes sure the server has the message before the display goes.
+    message.xclient.data.l[0] = named ? static_cast<long>(XInternAtom(connection, named, False)) : CurrentTime;
+    message.xclient.data.l[1] = second;
+    if (toWindowManager)
+        XSendEvent(connection, DefaultRootWindow(connection), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &message);
+    else
+        XSendEvent(connection, window, False, NoEventMask, &message);
     XSync(connection, False);
     XCloseDisplay(connection);
     return true;
 }
 
+} // namespace
+
+bool e2e::askToClose(const QString& display, unsigned long window) {
+    return sendClientMessage(display, window, "WM_PROTOCOLS", "WM_DELETE_WINDOW", CurrentTime, false);
+}
+
 bool e2e::askWindowManagerToClose(const QString& display, unsigned long window) {
-    Display* connection = XOpenDisplay(display.toLocal8Bit().constData());
-    if (!connection)
-        return false;
-    XEvent message{};
-    message.xclient.type = ClientMessage;
-    message.xclient.window = window;
-    message.xclient.message_type = XInternAtom(connection, "_NET_CLOSE_WINDOW", False);
-    message.xclient.format = 32;
-    message.xclient.data.l[0] = CurrentTime;
-    // From a pager or task bar, which acts for the person.
-    message.xclient.data.l[1] = 2;
-    XSendEvent(connection, DefaultRootWindow(connection), False,
-               SubstructureRedirectMask | SubstructureNotifyMask, &message);
-    XSync(connection, False);
-    XCloseDisplay(connection);
-    return true;
+    // From a pager or task bar (source 2), which acts for the person.
+    return sendClientMessage(display, window, "_NET_CLOSE_WINDOW", nullptr, 2, true);
 }

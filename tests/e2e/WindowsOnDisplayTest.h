@@ -56,23 +56,6 @@ protected:
         ASSERT_NO_FATAL_FAILURE(presetStationInDataMode(1));
     }
 
-    QString visibleWindow(const QString& title) {
-        return xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                    title})
-            .section(QLatin1Char('\n'), 0, 0);
-    }
-    QString findWindow(const QString& title) {
-        QString id;
-        waitUntil([&] {
-            programOutput();
-            id = visibleWindow(title);
-            return !id.isEmpty() || program.state() == QProcess::NotRunning;
-        });
-        return id;
-    }
-    bool windowGone(const QString& title) {
-        return waitUntil([&] { return visibleWindow(title).isEmpty(); });
-    }
     // A window other than the `known` ones that the program opened and the window manager
     // made active; empty when none became active.
     QString activeNewWindow(const QStringList& known) {
@@ -99,13 +82,6 @@ protected:
     }
 
     // Keys for the main window: it gets the keyboard first, as a person works in it.
-    void keysToMain(const QString& main, const QStringList& names) {
-        xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), main});
-        for (const QString& name : names) {
-            xdo({QStringLiteral("key"), name});
-            pause(150);
-        }
-    }
     void clickInMain(const QString& main, QPoint point) {
         const int menuBar = placeOf(main).height - kDesignHeight;
         xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), main});

@@ -1,4 +1,4 @@
-#include "support/TimeRoom.h"
+#include "ProgramHome.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -14,8 +14,6 @@
 #include <unistd.h>
 
 namespace {
-// Only a hang reaches it: the program starts and ends in well under a second on an idle machine.
-const int kHangMs = TimeRoom::ms(30000);
 const QString kOneInstance = QStringLiteral("You can only run one instance of Fulgara Simulator at a time");
 constexpr char kReadOnly[] = "The Database File is READ ONLY";
 constexpr char kNoDataFolder[] = "There was an error creating the data folder.  Cannot continue.";
@@ -60,20 +58,8 @@ void PrintTo(const DataHomeCase& homeCase, std::ostream* out) {
 // says that another instance runs only when one does.
 class DataHomeNotWritableTest : public ::testing::TestWithParam<DataHomeCase> {
 protected:
-    DataHomeNotWritableTest() {
-        for (const char* sub : {"data", "home", "run", "bin"})
-            QDir(root.path()).mkpath(QString::fromLatin1(sub));
-        // The error log is opened for the user after an entry; here nothing may open it.
-        QFile opener(root.path() + QStringLiteral("/bin/xdg-open"));
-        if (opener.open(QIODevice::WriteOnly))
-            opener.write("#!/bin/sh\nexit 0\n");
-        opener.close();
-        opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QFile::setPermissions(runFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-
-    QString dataHome() const { return root.path() + QStringLiteral("/data"); }
-    QString runFolder() const { return root.path() + QStringLiteral("/run"); }
+    QString dataHome() const { return home.dataHome(); }
+    QString runFolder() const { return home.runFolder(); }
     QString dataFolder() const { return dataHome() + QStringLiteral("/ombrel7/fulgara simulator"); }
     // Where the program keeps its lock: the runtime folder, unless the data home is named by
     // FULGARA_DATA_HOME or there is none.
@@ -84,32 +70,13 @@ protected:
 
     // The program's exit code and what it wrote to stderr.
     std::pair<int, QString> runOnce(bool asUser) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"FULGARA_DATA_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
-            env.remove(QString::fromLatin1(name));
+        QProcessEnvironment env = home.environment();
         env.insert(GetParam().fulgaraHome ? QStringLiteral("FULGARA_DATA_HOME")
                                           : QStringLiteral("XDG_DATA_HOME"),
                    dataHome());
         if (GetParam().runtimeFolder)
             env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runFolder());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), root.path() + QStringLiteral("/home/.config"));
-        env.insert(QStringLiteral("HOME"), root.path() + QStringLiteral("/home"));
-        env.insert(QStringLiteral("PATH"),
-                   root.path() + QStringLiteral("/bin:") + env.value(QStringLiteral("PATH")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("FULGARA_DIALOGS"), QStringLiteral("log"));
-        env.insert(QStringLiteral("FULGARA_EXIT_AFTER_START"), QStringLiteral("1"));
-        p.setProcessEnvironment(env);
-        if (asUser)
-            p.setChildProcessModifier(GiveUpRootFileRights);
-        p.start(QStringLiteral(FULGARA_EXECUTABLE), QStringList());
-        if (!p.waitForFinished(kHangMs)) {
-            p.kill();
-            p.waitForFinished();
-            return {-1, QStringLiteral("did not end")};
-        }
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardError())};
+        return ProgramHome::run(env, asUser ? std::function<void()>(GiveUpRootFileRights) : std::function<void()>());
     }
 
     // Takes the write right from the data home and every folder in it.
@@ -124,7 +91,7 @@ protected:
                 << folder.toStdString();
     }
 
-    QTemporaryDir root;
+    ProgramHome home;
 };
 
 TEST_P(DataHomeNotWritableTest, StartUpSaysWhyItCannotGoOn) {

@@ -1,6 +1,6 @@
 #include "records/PXR_Database.h"
 #include "records/SQLiteDatabase.h"
-#include "support/TimeRoom.h"
+#include "ProgramHome.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,52 +11,20 @@
 #include <gtest/gtest.h>
 
 namespace {
-// Only a hang reaches it: the program starts and ends in well under a second on an idle machine.
-const int kWaitMs = TimeRoom::ms(30000);
-
 // The built program run as a user runs it, with a data home of its own; it leaves as soon as
 // start-up is done, and writes its boxes to stderr.
 class ProgramDataFileTest : public ::testing::Test {
 protected:
-    ProgramDataFileTest() {
-        for (const char* sub : {"data", "home", "run", "bin"})
-            QDir(root.path()).mkpath(QString::fromLatin1(sub));
-        // The error log is opened for the user after an entry; here nothing may open it.
-        QFile opener(root.path() + QStringLiteral("/bin/xdg-open"));
-        if (opener.open(QIODevice::WriteOnly))
-            opener.write("#!/bin/sh\nexit 0\n");
-        opener.close();
-        opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QFile::setPermissions(root.path() + QStringLiteral("/run"),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-
     // The program's exit code and what it wrote to stderr.
     std::pair<int, QString> runOnce() {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("FULGARA_DATA_HOME"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), root.path() + QStringLiteral("/data"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.path() + QStringLiteral("/run"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), root.path() + QStringLiteral("/home/.config"));
-        env.insert(QStringLiteral("HOME"), root.path() + QStringLiteral("/home"));
-        env.insert(QStringLiteral("PATH"),
-                   root.path() + QStringLiteral("/bin:") + env.value(QStringLiteral("PATH")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("FULGARA_DIALOGS"), QStringLiteral("log"));
-        env.insert(QStringLiteral("FULGARA_EXIT_AFTER_START"), QStringLiteral("1"));
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(FULGARA_EXECUTABLE), QStringList());
-        if (!p.waitForFinished(kWaitMs)) {
-            p.kill();
-            p.waitForFinished();
-            return {-1, QStringLiteral("did not end")};
-        }
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardError())};
+        QProcessEnvironment env = home.environment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.dataHome());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.runFolder());
+        return ProgramHome::run(env);
     }
 
     QString dataFile() const {
-        return root.path() + QStringLiteral("/data/ombrel7/fulgara simulator/Fulgara Data.sqlite");
+        return home.dataHome() + QStringLiteral("/ombrel7/fulgara simulator/Fulgara Data.sqlite");
     }
     QString cell(const QString& sql) const {
         auto reader = SQLiteDatabase::Open(dataFile(), SQLiteDatabase::Mode::ReadOnly);
@@ -64,7 +32,7 @@ protected:
         return rs.AfterLastRow() ? QString() : rs.StringValue(1);
     }
 
-    QTemporaryDir root;
+    ProgramHome home;
 };
 
 TEST_F(ProgramDataFileTest, FirstStartCreatesTheDataFileAndARestartKeepsIt) {
