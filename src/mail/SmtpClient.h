@@ -14,9 +14,20 @@ public:
     using QObject::QObject;
     ~SmtpClient() override;
 
-    // Starts sending; false when a message is still in flight or the message cannot be sent
-    // (no valid sender or "To" address). Exactly one report follows a send that started.
-    virtual bool send(const SmtpMessage& message, const SmtpSettings& settings) = 0;
+    // How a call to send() ended.
+    enum class Start {
+        // The message is on its way: exactly one report follows.
+        Started,
+        // A message is still in flight, or this one cannot be sent (no valid sender or "To"
+        // address). No report follows.
+        Declined,
+        // The system refused the thread the exchange runs on, as it does for a while when its
+        // task or address-space limits are used up. Nothing started and no report follows: the
+        // client is as it was before the call, and the same message may be sent later.
+        NoThread,
+    };
+
+    [[nodiscard]] virtual Start send(const SmtpMessage& message, const SmtpSettings& settings) = 0;
     virtual bool isBusy() const = 0;
 
 signals:
@@ -39,6 +50,10 @@ signals:
     // The connection broke or went quiet after the whole message had been sent, before the
     // server answered it: the server may have taken it. `code` and `text` as for socketError.
     void outcomeUnknown(int code, const QString& text);
+    // The exchange ended for want of a thread the system refused (the library looks up the
+    // server's name on one of its own) before anything reached the server: the message stays
+    // with the sender, as after a send that returned NoThread, and may be sent later.
+    void threadRefused();
     // One envelope address the server refused, with its reply; sent before the report of the
     // message, once for each refused address in the order the server answered.
     void recipientRefused(const QString& address, int code, const QString& message);

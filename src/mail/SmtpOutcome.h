@@ -22,6 +22,9 @@ struct SmtpOutcome {
         // sent and before the server answered: the server may have taken it. `code` and `text`
         // as for SocketError. Sending it again could deliver it twice.
         OutcomeUnknown,
+        // The system refused a thread the exchange needed before anything reached the server:
+        // the message is still with the sender, and no try was made.
+        NoThread,
     };
     // An envelope address the server refused while it took the message for the others.
     struct RefusedRecipient {

@@ -4,6 +4,7 @@
 #include "mail/SmtpSettings.h"
 #include "mail/SmtpTransfer.h"
 #include "platform/Clock.h"
+#include "platform/WorkerStart.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -31,8 +32,10 @@ public:
     }
 
     ~AbandonedWorkers() {
-        for (Entry& entry : mWorkers)
-            entry.worker.join();
+        for (Entry& entry : mWorkers) {
+            if (entry.worker.joinable())
+                entry.worker.join();
+        }
     }
 
 private:
@@ -43,6 +46,9 @@ private:
 
     void joinFinished() {
         std::erase_if(mWorkers, [](Entry& entry) {
+            // A worker that never ran has nothing to finish.
+            if (!entry.worker.joinable())
+                return true;
             if (!entry.transfer->isFinished())
                 return false;
             entry.worker.join();
@@ -67,17 +73,17 @@ SmtpSender::~SmtpSender() {
     AbandonedWorkers::instance().adopt(std::move(mWorker), std::move(mTransfer));
 }
 
-bool SmtpSender::send(const SmtpMessage& message, const SmtpSettings& settings) {
+SmtpClient::Start SmtpSender::send(const SmtpMessage& message, const SmtpSettings& settings) {
     if (isBusy() || !message.isSendable())
-        return false;
+        return Start::Declined;
     SmtpMessage stamped = message;
     if (!stamped.date().isValid())
         stamped.setDate(Clock::currentDateTime());
     if (stamped.messageId().isEmpty())
         stamped.setMessageId(stamped.makeMessageId());
 
-    mTransfer = std::make_shared<SmtpTransfer>(std::move(stamped), settings);
-    mWorker = std::thread([this, transfer = mTransfer] {
+    auto transfer = std::make_shared<SmtpTransfer>(std::move(stamped), settings);
+    const bool started = WorkerStart::start(mWorker, [this, transfer] {
         const SmtpOutcome outcome = transfer->run();
         transfer->reportUnlessCancelled([this, &outcome] {
             QMetaObject::invokeMethod(
@@ -85,7 +91,11 @@ bool SmtpSender::send(const SmtpMessage& message, const SmtpSettings& settings) 
         });
         transfer->markFinished();
     });
-    return true;
+    if (!started)
+        return Start::NoThread;
+    // The report comes as a queued event, so it always finds the transfer held here.
+    mTransfer = std::move(transfer);
+    return Start::Started;
 }
 
 void SmtpSender::finish(const SmtpOutcome& outcome) {
@@ -130,6 +140,9 @@ void SmtpSender::finish(const SmtpOutcome& outcome) {
         break;
     case SmtpOutcome::Kind::OutcomeUnknown:
         emit outcomeUnknown(outcome.code, outcome.text);
+        break;
+    case SmtpOutcome::Kind::NoThread:
+        emit threadRefused();
         break;
     }
 }

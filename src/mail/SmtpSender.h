@@ -14,20 +14,22 @@ class SmtpTransfer;
 // Destroying the sender while a message is in flight cancels the exchange without waiting for
 // it: the worker ends by itself shortly after, and no report of that message is delivered.
 // Workers still ending when the program exits are waited for then. A sender may be destroyed
-// from a slot connected to its own report.
+// from a slot connected to its own report. A send whose thread the system refused leaves the
+// sender idle, holding nothing, as before the call.
 class SmtpSender final : public SmtpClient {
     Q_OBJECT
 public:
     explicit SmtpSender(QObject* parent = nullptr);
     ~SmtpSender() override;
 
-    bool send(const SmtpMessage& message, const SmtpSettings& settings) override;
+    Start send(const SmtpMessage& message, const SmtpSettings& settings) override;
     bool isBusy() const override { return mTransfer != nullptr; }
 
 private:
     void finish(const SmtpOutcome& outcome);
 
-    // Shared with the worker, which may outlive this sender after a cancel.
+    // Shared with the worker, which may outlive this sender after a cancel. Set only while a
+    // worker runs it.
     std::shared_ptr<SmtpTransfer> mTransfer;
     std::thread mWorker;
 };

@@ -5,6 +5,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <string>
 
@@ -400,6 +401,14 @@ bool messageStayedWithUs(CURLcode result, const ReplyLog& replies, bool wholeMes
     }
 }
 
+// The library looks up a server's name on a thread of its own. When the system refuses that
+// thread, it fails the exchange as it fails a name that does not exist, and only its own words
+// tell the two apart: nothing reached the server, and a later try may well get through.
+bool lookupThreadRefused(CURLcode result, const char* errorText) {
+    static constexpr char kRefused[] = "thread failed to start";
+    return result == CURLE_COULDNT_RESOLVE_HOST && std::strstr(errorText, kRefused) != nullptr;
+}
+
 bool isTemporary(int replyCode) {
     return replyCode >= 400 && replyCode < 500;
 }
@@ -469,7 +478,9 @@ SmtpOutcome outcomeOf(CURLcode result, const ReplyLog& replies, const char* erro
         return outcome;
     }
     const bool wholeMessageSent = replies.sentWholeMessage();
-    if (messageStayedWithUs(result, replies, wholeMessageSent))
+    if (lookupThreadRefused(result, errorText))
+        outcome.kind = SmtpOutcome::Kind::NoThread;
+    else if (messageStayedWithUs(result, replies, wholeMessageSent))
         outcome.kind = SmtpOutcome::Kind::ConnectionFailed;
     else if (replies.messageRequested)
         outcome.kind = SmtpOutcome::Kind::OutcomeUnknown;

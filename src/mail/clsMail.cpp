@@ -161,6 +161,13 @@ QPointer<SmtpClient> clsMail::makeClient(Channel channel) {
                     UnhandledExceptions::handleCurrent();
                 }
             });
+    connect(client, &SmtpClient::threadRefused, this, [this] {
+        try {
+            waitForAThread();
+        } catch (...) {
+            UnhandledExceptions::handleCurrent();
+        }
+    });
     connect(client, &SmtpClient::messageTaken, this, [this] { mMessageTaken = true; });
     connect(client, &SmtpClient::messagePutOff, this, [this] { mMessagePutOff = true; });
     return client;
@@ -338,6 +345,7 @@ void clsMail::sendRow(std::unique_ptr<gDataFile::clsT_EMail> row) {
     // Taken before it is handed over: whatever happens next, this row is never offered again.
     // What an earlier attempt left is no outcome of this one; a taken row with no reason is
     // one whose attempt never ended.
+    mBeforeTaken = {row->iCount, row->iServerCode, row->sServermessage};
     row->iCount = gDataFile::clsT_EMail::kTaken;
     row->iServerCode = 0;
     row->sServermessage.clear();
@@ -366,11 +374,33 @@ void clsMail::sendRow(std::unique_ptr<gDataFile::clsT_EMail> row) {
     qCDebug(lcMailEngine) << "clsMail.SendNextMessage bMessageSending = true";
     qCDebug(lcMailEngine) << (settings.secure ? "Appending email to SECURE Socket.  "
                                               : "Appending email to Socket.  ");
-    if (client.isNull() || !client->send(message, settings)) {
+    const SmtpClient::Start start = client.isNull() ? SmtpClient::Start::Declined : client->send(message, settings);
+    if (start == SmtpClient::Start::NoThread) {
+        waitForAThread();
+    } else if (start == SmtpClient::Start::Declined) {
         auto failed = std::move(mCurrentMail);
         forgetMessageInFlight();
         failed->iServerCode = SmtpErrorCodes::kInvalidStateError;
         recordNotSent(*failed, SmtpErrorCodes::DescribeErrorCode(SmtpErrorCodes::kInvalidStateError));
+    }
+}
+
+void clsMail::waitForAThread() {
+    const std::unique_ptr<gDataFile::clsT_EMail> row = std::move(mCurrentMail);
+    forgetMessageInFlight();
+    if (!row)
+        return;
+    // Nothing reached the server and nothing failed there: no try is counted, no reason
+    // recorded, and the queue does not wait for the server. The system gives threads again
+    // after a while; the next tick tries again.
+    row->iCount = mBeforeTaken.count;
+    row->iServerCode = mBeforeTaken.serverCode;
+    row->sServermessage = mBeforeTaken.serverMessage;
+    row->Save();
+    qCDebug(lcMailEngine) << "clsMail: no thread for Record ID" << row->iemail_id;
+    if (mToldWaitingForAThread != row->iemail_id) {
+        mToldWaitingForAThread = row->iemail_id;
+        log(ThreadRefusedMessage().arg(row->iemail_id));
     }
 }
 

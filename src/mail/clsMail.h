@@ -86,6 +86,8 @@ public:
     static QString OutcomeUnknownNote();
     // The log of a row that an earlier run of the program left in flight.
     static QString InterruptedRunMessage();
+    // The log of a row that waits because the system refused the thread that sends it.
+    static QString ThreadRefusedMessage();
 
     // ---- the station ----
     IMailHost* oMain() const { return mMain; }
@@ -254,6 +256,9 @@ private:
     void serverReached();
     QString socketErrorText(Channel channel, int code) const;
     void sendRow(std::unique_ptr<gDataFile::clsT_EMail> row);
+    // The message in flight never left for want of a thread: its row waits again as it was
+    // before it was taken, to go on a later tick.
+    void waitForAThread();
     void recordNotSent(gDataFile::clsT_EMail& row, const QString& reason);
     // The password opened only for a login.
     SmtpSettings settingsFor(const gDataFile::clsT_Setup& setup) const;
@@ -289,6 +294,16 @@ private:
     QDateTime mUnreachableSince;
     // The client that holds the message in flight.
     QPointer<SmtpClient> mSendingClient;
+    // What the row in flight was while it waited, before it was taken.
+    struct WaitingState {
+        qint64 count = 0;
+        qint64 serverCode = 0;
+        QString serverMessage;
+    };
+    WaitingState mBeforeTaken;
+    // The row last logged as waiting for a thread: it is tried at every tick until one starts,
+    // and logged once.
+    qint64 mToldWaitingForAThread = 0;
     // The blind copies of the message in flight, its true recipients (the station's own
     // address in the envelope is none), and the addresses the server did not take, in the
     // order it answered.

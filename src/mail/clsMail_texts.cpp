@@ -105,3 +105,9 @@ QString clsMail::InterruptedRunMessage() {
     return Text("InterruptedRunMessage",
                 QStringLiteral("EMail tried again after an interrupted run. Record ID: %1"));
 }
+
+QString clsMail::ThreadRefusedMessage() {
+    return Text("ThreadRefusedMessage",
+                QStringLiteral("EMail waits: the system could not start the work that sends it. It is sent "
+                               "once it can. Record ID: %1"));
+}

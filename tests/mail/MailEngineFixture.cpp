@@ -58,6 +58,7 @@ void MailEngineFixture::makeEngine(bool realTransport) {
     if (!realTransport) {
         engine->setClientFactoryForTesting([this] {
             auto client = std::make_unique<ScriptedClient>();
+            client->threadsRefused = &threadsRefused;
             clients.append(client.get());
             return std::unique_ptr<SmtpClient>(std::move(client));
         });

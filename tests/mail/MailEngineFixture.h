@@ -37,13 +37,16 @@ public:
 class ScriptedClient final : public SmtpClient {
     Q_OBJECT
 public:
-    bool send(const SmtpMessage& message, const SmtpSettings& settings) override {
+    Start send(const SmtpMessage& message, const SmtpSettings& settings) override {
         if (busy)
-            return false;
+            return Start::Declined;
+        ++tries;
+        if (threadsRefused && *threadsRefused)
+            return Start::NoThread;
         busy = true;
         messages.append(message);
         lastSettings = settings;
-        return true;
+        return Start::Started;
     }
     bool isBusy() const override { return busy; }
 
@@ -77,8 +80,18 @@ public:
         emit recipientRefused(address, code, text);
     }
     void reportMessageTaken() { emit messageTaken(); }
+    // The name lookup's thread was refused before anything reached the server.
+    void reportThreadRefused() {
+        busy = false;
+        emit threadRefused();
+    }
 
     bool busy = false;
+    // While it points to true, every send is refused for want of a thread, as the system
+    // refuses threads while its limits are used up.
+    const bool* threadsRefused = nullptr;
+    // Calls of send() that were not declined, whether or not they started.
+    int tries = 0;
     QList<SmtpMessage> messages;
     SmtpSettings lastSettings;
 };
@@ -108,6 +121,8 @@ protected:
     QVariant emailCell(qint64 id, const QString& column) const;
 
     FakeMailHost station;
+    // Given to every scripted client.
+    bool threadsRefused = false;
     std::unique_ptr<clsMail> engine;
     QList<QPointer<ScriptedClient>> clients;
 };

@@ -3,7 +3,9 @@
 #include "mail/SmtpErrorCodes.h"
 #include "mail/SmtpMessage.h"
 #include "mail/SmtpSettings.h"
+#include "mail/SmtpTransfer.h"
 #include "support/FakeClock.h"
+#include "support/LimitedChild.h"
 #include "support/TimeRoom.h"
 
 #include <QElapsedTimer>
@@ -21,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 // A hang guard beyond the bounds an exchange is given: on loopback it takes well under a
@@ -42,7 +46,8 @@ struct Report {
         ConnectionFailed,
         ServerError,
         TemporaryServerError,
-        OutcomeUnknown
+        OutcomeUnknown,
+        NoThread
     };
     Kind kind = Kind::None;
     int code = 0;
@@ -76,6 +81,8 @@ public:
         QObject::connect(
             &client, &SmtpClient::outcomeUnknown, &mContext,
             [this](int code, const QString& text) { note(Report::Kind::OutcomeUnknown, code, text); });
+        QObject::connect(&client, &SmtpClient::threadRefused, &mContext,
+                         [this] { note(Report::Kind::NoThread, 0, {}); });
         QObject::connect(&client, &SmtpClient::recipientRefused, &mContext,
                          [this](const QString& address, int code, const QString& text) {
                              EXPECT_EQ(mReport.count, 0) << "refusals come before the report";
@@ -179,7 +186,7 @@ protected:
     Report sendAndWait(const SmtpMessage& m, const SmtpSettings& s) {
         SmtpSender sender;
         ReportCatcher catcher(sender);
-        EXPECT_TRUE(sender.send(m, s));
+        EXPECT_EQ(sender.send(m, s), SmtpClient::Start::Started);
         return catcher.wait(exchangeBoundMs(s));
     }
 
@@ -935,15 +942,15 @@ TEST_F(SmtpSenderTest, OneMessageAtATime) {
     startServer(options);
     SmtpSender sender;
     EXPECT_FALSE(sender.isBusy());
-    ASSERT_TRUE(sender.send(message(), settings()));
+    ASSERT_EQ(sender.send(message(), settings()), SmtpClient::Start::Started);
     EXPECT_TRUE(sender.isBusy());
-    EXPECT_FALSE(sender.send(message(), settings()));
+    EXPECT_EQ(sender.send(message(), settings()), SmtpClient::Start::Declined);
 
     SmtpMessage noSender;
     noSender.setFrom(QStringLiteral("not an address"));
     noSender.setTo(QStringLiteral("a@x.com"));
     SmtpSender idle;
-    EXPECT_FALSE(idle.send(noSender, settings()));
+    EXPECT_EQ(idle.send(noSender, settings()), SmtpClient::Start::Declined);
     EXPECT_FALSE(idle.isBusy());
 }
 
@@ -959,7 +966,7 @@ TEST_F(SmtpSenderTest, SenderDestroyedMidSendEndsQuietly) {
     s.transferTimeoutMs = 120000;
     auto sender = std::make_unique<SmtpSender>();
     ReportCatcher catcher(*sender);
-    ASSERT_TRUE(sender->send(message(), s));
+    ASSERT_EQ(sender->send(message(), s), SmtpClient::Start::Started);
     ASSERT_TRUE(mServer->waitForEvent(QStringLiteral("stalled"), kReportWaitMs));
 
     QElapsedTimer elapsed;
@@ -979,10 +986,10 @@ TEST_F(SmtpSenderTest, NextMessageSentFromTheReportOfTheLast) {
     int reports = 0;
     QObject::connect(&sender, &SmtpClient::mailSent, [&] {
         if (++reports < 3) {
-            EXPECT_TRUE(sender.send(message(), s));
+            EXPECT_EQ(sender.send(message(), s), SmtpClient::Start::Started);
         }
     });
-    ASSERT_TRUE(sender.send(message(), s));
+    ASSERT_EQ(sender.send(message(), s), SmtpClient::Start::Started);
     QElapsedTimer elapsed;
     elapsed.start();
     while (reports < 3 && elapsed.elapsed() < TimeRoom::ms(kReportWaitMs))
@@ -1000,7 +1007,7 @@ TEST_F(SmtpSenderTest, SenderDeletedByItsOwnReport) {
         ++reports;
         delete sender.data();
     });
-    ASSERT_TRUE(sender->send(message(), settings()));
+    ASSERT_EQ(sender->send(message(), settings()), SmtpClient::Start::Started);
     QElapsedTimer elapsed;
     elapsed.start();
     while (sender && elapsed.elapsed() < TimeRoom::ms(kReportWaitMs))
@@ -1009,4 +1016,64 @@ TEST_F(SmtpSenderTest, SenderDeletedByItsOwnReport) {
     EXPECT_EQ(reports, 1);
     EXPECT_EQ(mServer->messages().size(), 1);
 }
+// The child's answer, given only as the program ends: whatever the case left behind is torn
+// down first, as at any end of the program.
+bool sChildHeld = false;
+void answerAtTheEnd() {
+    _exit(sChildHeld ? LimitedChild::kCaseHeld : 1);
+}
+
+// With no new thread able to start, as when the address space is used up, a send says so and
+// leaves the sender as it was; once threads can start again the same sender delivers, once.
+// The library's own thread, which looks up a server's name, is told apart the same way.
+TEST_F(SmtpSenderTest, SendWhoseThreadIsRefusedLeavesNothingBehind) {
+    if (!LimitedChild::kLimitsApply)
+        GTEST_SKIP() << "address-space limits do not apply under the sanitizers";
+    EXPECT_TRUE(LimitedChild::runCase(QStringLiteral("SmtpSenderTest.DISABLED_SendWithoutAThread"), {}));
+}
+
+// The child's side of the test above.
+TEST_F(SmtpSenderTest, DISABLED_SendWithoutAThread) {
+    constexpr long kRoom = 64;
+    constexpr rlim_t kHangSeconds = 20;
+    // Registered before any sender exists, so that it runs after the statics they leave.
+    std::atexit(answerAtTheEnd);
+    startServer({});
+    SmtpSender sender;
+    ReportCatcher catcher(sender);
+    auto dropped = std::make_unique<SmtpSender>();
+    SmtpSettings named = settings();
+    named.server = QStringLiteral("mail.invalid");
+    if (!LimitedChild::limitWithoutNewThreads(kRoom, kHangSeconds))
+        _exit(2);
+
+    const SmtpClient::Start refused = sender.send(message(), settings());
+    const bool idle = !sender.isBusy();
+    const SmtpClient::Start droppedStart = dropped->send(message(), settings());
+    // Destroyed with its start refused: the end of the program must not trip over it.
+    dropped.reset();
+    SmtpTransfer lookup(message(), named);
+    const SmtpOutcome looked = lookup.run();
+    if (!LimitedChild::liftAddressSpaceLimit())
+        _exit(2);
+    QCoreApplication::processEvents();
+    const int reportsWhileRefused = catcher.report().count;
+
+    const SmtpClient::Start again = sender.send(message(), settings());
+    const Report& report = catcher.wait(exchangeBoundMs(settings()));
+    const qsizetype received = mServer->messages().size();
+    const bool held = refused == SmtpClient::Start::NoThread && idle &&
+                      droppedStart == SmtpClient::Start::NoThread &&
+                      looked.kind == SmtpOutcome::Kind::NoThread && reportsWhileRefused == 0 &&
+                      again == SmtpClient::Start::Started && report.count == 1 &&
+                      report.kind == Report::Kind::Sent && received == 1;
+    if (!held)
+        fprintf(stderr,
+                "refused %d, idle %d, dropped %d, lookup kind %d (%s), reports while refused %d, again %d, "
+                "reports %d of kind %d, received %lld\n",
+                int(refused), idle, int(droppedStart), int(looked.kind), qPrintable(looked.detail),
+                reportsWhileRefused, int(again), report.count, int(report.kind), qlonglong(received));
+    sChildHeld = held && !HasFailure();
+}
+
 } // namespace

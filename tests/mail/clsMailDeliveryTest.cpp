@@ -1,9 +1,11 @@
 #include "mail/MailDeliveryFixture.h"
 
+#include "core/UnhandledExceptions.h"
 #include "datafile/clsT_Setup.h"
 #include "platform/Clock.h"
 #include "records/SQLiteDatabase.h"
 #include "records/SqlDateText.h"
+#include "support/LimitedChild.h"
 #include "support/TimeRoom.h"
 
 #include <QDir>
@@ -18,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -873,6 +877,75 @@ TEST_F(MailDeliveryTest, ServerStoppedAndContinuedGetsEveryMessageOnceAndInOrder
     }
     EXPECT_EQ(logLines().count(timeout), 2);
     EXPECT_EQ(logLines().count("SMTP (regular) Socket Mail Sent"), kRows);
+}
+
+// The child's answer, given only as the program ends: whatever the case left behind is torn
+// down first, as at any end of the program.
+bool sChildHeld = false;
+void answerAtTheEnd() {
+    _exit(sChildHeld ? LimitedChild::kCaseHeld : 1);
+}
+
+// With no new thread able to start, as when the address space is used up, the Alarm e-mail
+// waits in the queue as a composer left it, with no error shown; once threads can start again
+// it reaches the server once and its row is sent.
+TEST_F(MailDeliveryTest, AlarmMailQueuedWhileNoThreadCanStartArrivesOnceThreadsCanStart) {
+    if (!LimitedChild::kLimitsApply)
+        GTEST_SKIP() << "address-space limits do not apply under the sanitizers";
+    EXPECT_TRUE(LimitedChild::runCase(QStringLiteral("MailDeliveryTest.DISABLED_AlarmMailWithoutThreads"), {}));
+}
+
+// The child's side of the test above.
+TEST_F(MailDeliveryTest, DISABLED_AlarmMailWithoutThreads) {
+    constexpr long kRoom = 64;
+    constexpr rlim_t kHangSeconds = 20;
+    constexpr int kRefusedTicks = clsMail::kInFlightTickLimit + 1;
+    std::atexit(answerAtTheEnd);
+    // The server is a process of its own, started while this one may still start threads.
+    startServer();
+    makeRealEngine();
+    addRecipient("a@x.com");
+    QStringList handled;
+    UnhandledExceptions::setHandler([&handled](const std::exception* error) {
+        handled.append(error ? QString::fromUtf8(error->what()) : QStringLiteral("?"));
+    });
+    QStringList errors;
+    QObject::connect(engine.get(), &clsMail::MailError, [&errors](const QString& text) { errors.append(text); });
+    if (!LimitedChild::limitWithoutNewThreads(kRoom, kHangSeconds))
+        _exit(2);
+
+    engine->AddMessage(clsMail::AlarmEnter, 1, 0, {});
+    const qint64 id = cell("SELECT MAX(email_id) FROM t_email").toLongLong();
+    // Well past the limits of a message in flight, in ticks and in time.
+    bool waited = id > 0;
+    for (int i = 0; i < kRefusedTicks; ++i) {
+        waited = tickAndWait() && waited && !engine->isMessageInFlight() && emailCell(id, "count").toInt() == 0 &&
+                 emailCell(id, "wassent").toInt() == 0 && emailCell(id, "servercode").toInt() == 0 &&
+                 emailCell(id, "servermessage").toString().isEmpty();
+    }
+    const qsizetype receivedWhileRefused = mServer->messages().size();
+    if (!LimitedChild::liftAddressSpaceLimit())
+        _exit(2);
+
+    const bool ticked = tickUntilReceived(1);
+    const qsizetype received = mServer->messages().size();
+    const QStringList log = logLines();
+    const bool sent = emailCell(id, "wassent").toInt() == 1 && emailCell(id, "count").toInt() == 1;
+    const bool quiet = errors.isEmpty() && handled.isEmpty() && dialogs.asked.isEmpty() &&
+                       dialogs.selfClosing.isEmpty() && dialogs.plain.isEmpty();
+    const bool loggedOnce = log.count(clsMail::ThreadRefusedMessage().arg(id)) == 1 &&
+                            log.count("SMTP (regular) Socket Mail Sent") == 1 && log.size() == 2;
+    UnhandledExceptions::setHandler({});
+    const bool held = waited && receivedWhileRefused == 0 && ticked && received == 1 && sent && quiet && loggedOnce;
+    if (!held)
+        fprintf(stderr,
+                "waited %d, received while refused %lld, ticked %d, received %lld, sent %d, errors [%s], "
+                "exceptions [%s], boxes %lld, log [%s]\n",
+                waited, qlonglong(receivedWhileRefused), ticked, qlonglong(received), sent,
+                qPrintable(errors.join(" | ")), qPrintable(handled.join(" | ")),
+                qlonglong(dialogs.asked.size() + dialogs.selfClosing.size() + dialogs.plain.size()),
+                qPrintable(log.join(" | ")));
+    sChildHeld = held && !HasFailure();
 }
 
 } // namespace

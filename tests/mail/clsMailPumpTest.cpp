@@ -1148,6 +1148,79 @@ TEST_F(MailPumpTest, TransportThatNeverReportsIsGivenUpAfterTwelveTicks) {
     EXPECT_EQ(emailCell(id, "count").toInt(), 5);
 }
 
+// The system refuses new threads for a while when its limits are used up: the thread that
+// sends a message, or the one on which the transport looks up the server's name. The row then
+// waits as it was before it was taken, however long the refusal lasts, with no try counted,
+// nothing given up and nothing shown; the pump tries it at every tick and sends it, first in
+// the queue, once threads can start.
+TEST_F(MailPumpTest, RowWhoseThreadIsRefusedWaitsAsItWasAndGoesOnceThreadsCanStart) {
+    struct Case {
+        const char* name;
+        // Refused after the transport started, as it looks up the server's name.
+        bool atLookup;
+    };
+    const Case cases[] = {{"the transport's own thread", false}, {"the name lookup's thread", true}};
+    QStringList handled;
+    UnhandledExceptions::setHandler([&handled](const std::exception* error) {
+        handled.append(error ? QString::fromUtf8(error->what()) : QStringLiteral("?"));
+    });
+    QStringList errors;
+    QObject::connect(engine.get(), &clsMail::MailError, [&errors](const QString& text) { errors.append(text); });
+    // Well past the limits of a message in flight, in ticks and in time.
+    constexpr int kRefusedTicks = clsMail::kInFlightTickLimit + 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().SQLExecute("DELETE FROM t_log", {});
+        // What an earlier try left on the row while it waits.
+        const qint64 id = queueRow("a@x.com", "first", now());
+        db().SQLExecute("UPDATE t_email SET servercode = 451, servermessage = '4.3.0 try later' WHERE email_id = ?",
+                        {id});
+        const qint64 next = queueRow("b@x.com", "second", now());
+        const auto triesSoFar = [this] {
+            int tries = 0;
+            for (const auto& client : clients)
+                tries += client ? client->tries : 0;
+            return tries;
+        };
+        const int triesBefore = triesSoFar();
+        for (int i = 0; i < kRefusedTicks; ++i) {
+            threadsRefused = !c.atLookup;
+            tick();
+            if (c.atLookup) {
+                ScriptedClient* client = busyClient();
+                ASSERT_NE(client, nullptr);
+                client->reportThreadRefused();
+            } else {
+                EXPECT_EQ(busyClient(), nullptr);
+            }
+            EXPECT_FALSE(engine->isMessageInFlight());
+            EXPECT_EQ(emailCell(id, "count").toInt(), 0);
+            EXPECT_EQ(emailCell(id, "wassent").toInt(), 0);
+            EXPECT_EQ(emailCell(id, "servercode").toInt(), 451);
+            EXPECT_EQ(emailCell(id, "servermessage").toString(), "4.3.0 try later");
+            EXPECT_EQ(emailCell(next, "count").toInt(), 0);
+        }
+        EXPECT_EQ(triesSoFar() - triesBefore, kRefusedTicks) << "tried at every tick";
+        EXPECT_EQ(logLines(), QStringList{clsMail::ThreadRefusedMessage().arg(id)});
+
+        threadsRefused = false;
+        tick();
+        ScriptedClient* client = busyClient();
+        ASSERT_NE(client, nullptr);
+        EXPECT_EQ(client->messages.last().textBody(), "first");
+        client->reportSent();
+        EXPECT_EQ(emailCell(id, "wassent").toInt(), 1);
+        EXPECT_EQ(emailCell(id, "count").toInt(), 1);
+        EXPECT_EQ(sendOverTicks(1), QStringList{"second to b@x.com"});
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
+    EXPECT_TRUE(handled.isEmpty()) << handled.join(" | ").toStdString();
+    EXPECT_TRUE(dialogs.asked.isEmpty());
+    EXPECT_TRUE(dialogs.selfClosing.isEmpty());
+    EXPECT_TRUE(dialogs.plain.isEmpty());
+    UnhandledExceptions::setHandler({});
+}
+
 TEST_F(MailPumpTest, ExceptionsOfATickGoToTheApplicationAndTheNextTickTriesAgain) {
     QStringList handled;
     UnhandledExceptions::setHandler([&handled](const std::exception* error) {
