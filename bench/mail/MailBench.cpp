@@ -42,7 +42,7 @@ public:
 // Takes every message and never reports: composing is measured, not sending.
 class SilentClient final : public SmtpClient {
 public:
-    bool send(const SmtpMessage&, const SmtpSettings&) override { return true; }
+    Start send(const SmtpMessage&, const SmtpSettings&) override { return Start::Started; }
     bool isBusy() const override { return false; }
 };
 

@@ -27,6 +27,7 @@ public:
         NoThread,
     };
 
+    // Starts sending the message.
     [[nodiscard]] virtual Start send(const SmtpMessage& message, const SmtpSettings& settings) = 0;
     virtual bool isBusy() const = 0;
 

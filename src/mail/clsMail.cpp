@@ -374,7 +374,8 @@ void clsMail::sendRow(std::unique_ptr<gDataFile::clsT_EMail> row) {
     qCDebug(lcMailEngine) << "clsMail.SendNextMessage bMessageSending = true";
     qCDebug(lcMailEngine) << (settings.secure ? "Appending email to SECURE Socket.  "
                                               : "Appending email to Socket.  ");
-    const SmtpClient::Start start = client.isNull() ? SmtpClient::Start::Declined : client->send(message, settings);
+    const SmtpClient::Start start =
+        client.isNull() ? SmtpClient::Start::Declined : client->send(message, settings);
     if (start == SmtpClient::Start::NoThread) {
         waitForAThread();
     } else if (start == SmtpClient::Start::Declined) {

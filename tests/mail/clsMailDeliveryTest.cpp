@@ -892,7 +892,8 @@ void answerAtTheEnd() {
 TEST_F(MailDeliveryTest, AlarmMailQueuedWhileNoThreadCanStartArrivesOnceThreadsCanStart) {
     if (!LimitedChild::kLimitsApply)
         GTEST_SKIP() << "address-space limits do not apply under the sanitizers";
-    EXPECT_TRUE(LimitedChild::runCase(QStringLiteral("MailDeliveryTest.DISABLED_AlarmMailWithoutThreads"), {}));
+    EXPECT_TRUE(
+        LimitedChild::runCase(QStringLiteral("MailDeliveryTest.DISABLED_AlarmMailWithoutThreads"), {}));
 }
 
 // The child's side of the test above.
@@ -910,7 +911,8 @@ TEST_F(MailDeliveryTest, DISABLED_AlarmMailWithoutThreads) {
         handled.append(error ? QString::fromUtf8(error->what()) : QStringLiteral("?"));
     });
     QStringList errors;
-    QObject::connect(engine.get(), &clsMail::MailError, [&errors](const QString& text) { errors.append(text); });
+    QObject::connect(engine.get(), &clsMail::MailError,
+                     [&errors](const QString& text) { errors.append(text); });
     if (!LimitedChild::limitWithoutNewThreads(kRoom, kHangSeconds))
         _exit(2);
 
@@ -919,8 +921,9 @@ TEST_F(MailDeliveryTest, DISABLED_AlarmMailWithoutThreads) {
     // Well past the limits of a message in flight, in ticks and in time.
     bool waited = id > 0;
     for (int i = 0; i < kRefusedTicks; ++i) {
-        waited = tickAndWait() && waited && !engine->isMessageInFlight() && emailCell(id, "count").toInt() == 0 &&
-                 emailCell(id, "wassent").toInt() == 0 && emailCell(id, "servercode").toInt() == 0 &&
+        waited = tickAndWait() && waited && !engine->isMessageInFlight() &&
+                 emailCell(id, "count").toInt() == 0 && emailCell(id, "wassent").toInt() == 0 &&
+                 emailCell(id, "servercode").toInt() == 0 &&
                  emailCell(id, "servermessage").toString().isEmpty();
     }
     const qsizetype receivedWhileRefused = mServer->messages().size();
@@ -936,7 +939,8 @@ TEST_F(MailDeliveryTest, DISABLED_AlarmMailWithoutThreads) {
     const bool loggedOnce = log.count(clsMail::ThreadRefusedMessage().arg(id)) == 1 &&
                             log.count("SMTP (regular) Socket Mail Sent") == 1 && log.size() == 2;
     UnhandledExceptions::setHandler({});
-    const bool held = waited && receivedWhileRefused == 0 && ticked && received == 1 && sent && quiet && loggedOnce;
+    const bool held =
+        waited && receivedWhileRefused == 0 && ticked && received == 1 && sent && quiet && loggedOnce;
     if (!held)
         fprintf(stderr,
                 "waited %d, received while refused %lld, ticked %d, received %lld, sent %d, errors [%s], "

@@ -1165,7 +1165,8 @@ TEST_F(MailPumpTest, RowWhoseThreadIsRefusedWaitsAsItWasAndGoesOnceThreadsCanSta
         handled.append(error ? QString::fromUtf8(error->what()) : QStringLiteral("?"));
     });
     QStringList errors;
-    QObject::connect(engine.get(), &clsMail::MailError, [&errors](const QString& text) { errors.append(text); });
+    QObject::connect(engine.get(), &clsMail::MailError,
+                     [&errors](const QString& text) { errors.append(text); });
     // Well past the limits of a message in flight, in ticks and in time.
     constexpr int kRefusedTicks = clsMail::kInFlightTickLimit + 1;
     for (const Case& c : cases) {
@@ -1173,8 +1174,9 @@ TEST_F(MailPumpTest, RowWhoseThreadIsRefusedWaitsAsItWasAndGoesOnceThreadsCanSta
         db().SQLExecute("DELETE FROM t_log", {});
         // What an earlier try left on the row while it waits.
         const qint64 id = queueRow("a@x.com", "first", now());
-        db().SQLExecute("UPDATE t_email SET servercode = 451, servermessage = '4.3.0 try later' WHERE email_id = ?",
-                        {id});
+        db().SQLExecute(
+            "UPDATE t_email SET servercode = 451, servermessage = '4.3.0 try later' WHERE email_id = ?",
+            {id});
         const qint64 next = queueRow("b@x.com", "second", now());
         const auto triesSoFar = [this] {
             int tries = 0;

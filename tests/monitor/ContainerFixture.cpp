@@ -18,7 +18,7 @@ namespace {
 // A transport that takes nothing: the queue rows stay waiting.
 class IdleClient final : public SmtpClient {
 public:
-    bool send(const SmtpMessage&, const SmtpSettings&) override { return false; }
+    Start send(const SmtpMessage&, const SmtpSettings&) override { return Start::Declined; }
     bool isBusy() const override { return true; }
 };
 } // namespace
