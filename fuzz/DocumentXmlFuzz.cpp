@@ -107,11 +107,7 @@ void insertion(const QString& text, bool takeSingle, bool takeAlways) {
     }
     checkUsable(target.document);
     FUZZ_CHECK(target.document.getInsertionPoint().getCurrentParagraph() != nullptr);
-    FuzzComposeAndDraw(target.document);
-    // The inserted content stands between the halves of the text at the caret.
-    const QString whole = target.document.getText();
-    if (!whole.startsWith(QLatin1String("paste")) || !whole.endsWith(QLatin1String(" here")))
-        FuzzFail("inserted content stands between the halves of the text at the caret", qPrintable(whole));
+    FuzzComposeAndCheckMerged(target.document, QStringLiteral("paste"), QStringLiteral(" here"));
 }
 
 } // namespace

@@ -50,6 +50,14 @@ bool FuzzParagraphLengthsHeld(RXParagraph& paragraph);
 // Measures with the measurer installed (FuzzMeasuring).
 void FuzzComposeAndDraw(RXDocument& document);
 
+// Composes and draws a document into which content was merged at a caret, and checks that
+// the merged content stands between the halves of the text that was at the caret: the
+// document's text begins with `before` and ends with `after`. A merge may give the caret's
+// paragraph the format of the first merged one, page break included; composing then puts
+// one empty paragraph in front of it, since a document never begins with a page break.
+// That paragraph, and nothing else, may stand before `before`.
+void FuzzComposeAndCheckMerged(RXDocument& document, const QString& before, const QString& after);
+
 // A control as a host sets one up for pasting: Arial 12, pictures allowed, and no host
 // event handled, so every unknown element is skipped.
 class FuzzRichTextControl : public IRichTextControl {

@@ -59,6 +59,27 @@ void FuzzComposeAndDraw(RXDocument& document) {
     document.draw(0, 0, control.getDisplayHeight());
 }
 
+void FuzzComposeAndCheckMerged(RXDocument& document, const QString& before, const QString& after) {
+    const qint64 paragraphsBefore = document.getParagraphCount();
+    const bool startsPage = paragraphsBefore > 0 && document.getParagraph(0)->getPageBreak();
+    FuzzComposeAndDraw(document);
+    QString whole = document.getText();
+    if (startsPage) {
+        const auto first = document.getParagraph(0);
+        const auto second = document.getParagraph(1);
+        const bool oneEmptyInFront = document.getParagraphCount() == paragraphsBefore + 1 && first &&
+                                     first->getLength() == 0 && !first->getPageBreak() && second &&
+                                     second->getPageBreak();
+        if (!oneEmptyInFront)
+            return FuzzFail("composing puts one empty paragraph in front of a first paragraph that starts a page",
+                            qPrintable(whole));
+        // The empty paragraph's end.
+        whole.remove(0, 1);
+    }
+    if (!whole.startsWith(before) || !whole.endsWith(after))
+        FuzzFail("inserted content stands between the halves of the text at the caret", qPrintable(whole));
+}
+
 const QString& FuzzScratchFolder() {
     static const QTemporaryDir folder = [] {
         const QString shm = QStringLiteral("/dev/shm");

@@ -1,13 +1,21 @@
 // Every input kept for a fuzz target, the seeds and the saved findings alike, run through
 // the target in the ordinary test build: a finding once fixed stays fixed, and the
-// sanitizer build checks the same inputs for memory faults.
+// sanitizer build checks the same inputs for memory faults. A rule that lets right behaviour
+// through is checked against hand-made cases that must still break it.
+#include "FuzzRichTextControl.h"
 #include "FuzzTargets.h"
+
+#include "richtext/model/RXDocument.h"
+#include "richtext/model/RXParagraph.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -91,5 +99,67 @@ TEST(FuzzReplaySeeds, EveryTargetHasSeeds) {
         EXPECT_FALSE(dir.entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty()) << folder;
     }
 }
+
+// The rule of a merge at the caret of "paste| here", against documents made by hand as a
+// merge could leave them: it lets through the one empty paragraph that composing puts in
+// front of a first paragraph with a page break, and nothing else in front, between or after.
+struct MergedDocument {
+    const char* name;
+    std::vector<const char*> paragraphs;
+    std::vector<bool> pageBreaks;
+    bool holds;
+};
+
+void PrintTo(const MergedDocument& merged, std::ostream* out) {
+    *out << merged.name;
+}
+
+int gBrokenRules = 0;
+
+void countBrokenRule(const char*, const char*) {
+    ++gBrokenRules;
+}
+
+class FuzzMergeRule : public ::testing::TestWithParam<MergedDocument> {
+protected:
+    void SetUp() override {
+        gBrokenRules = 0;
+        setFuzzFailHandler(countBrokenRule);
+    }
+    void TearDown() override { setFuzzFailHandler(nullptr); }
+};
+
+TEST_P(FuzzMergeRule, LetsThroughOnlyTheEmptyParagraphInFrontOfAPageBreak) {
+    const FuzzMeasuring measuring;
+    FuzzRichTextControl control;
+    RXDocument document(&control);
+    control.doc = &document;
+    const MergedDocument& merged = GetParam();
+    for (size_t i = 0; i < merged.paragraphs.size(); ++i) {
+        const auto paragraph = document.addNewParagraph();
+        paragraph->addText(QString::fromUtf8(merged.paragraphs[i]), -1);
+        paragraph->setPageBreak(i < merged.pageBreaks.size() && merged.pageBreaks[i]);
+    }
+    document.setInsertionPoint(qint64(0), qint64(0), false);
+
+    FuzzComposeAndCheckMerged(document, QStringLiteral("paste"), QStringLiteral(" here"));
+
+    EXPECT_EQ(gBrokenRules, merged.holds ? 0 : 1) << document.getText().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Merges, FuzzMergeRule,
+    ::testing::Values(
+        MergedDocument{"TextBetweenTheHalves", {"paste[merged] here"}, {}, true},
+        MergedDocument{"ParagraphsBetweenTheHalves", {"paste[one", "two] here"}, {}, true},
+        MergedDocument{"FirstParagraphTookAPageBreak", {"paste here"}, {true}, true},
+        MergedDocument{"FirstOfTwoTookAPageBreak", {"paste[one", "two] here"}, {true, true}, true},
+        MergedDocument{"EmptyParagraphInFrontWithoutAPageBreak", {"", "paste here"}, {false, false}, false},
+        MergedDocument{"EmptyParagraphInFrontOfAPageBreak", {"", "paste here"}, {false, true}, false},
+        MergedDocument{"TextInFront", {"[merged]paste here"}, {true}, false},
+        MergedDocument{"HalvesSwapped", {"here paste"}, {true}, false},
+        MergedDocument{"TextAfter", {"paste here", "[merged]"}, {true}, false},
+        MergedDocument{"SecondHalfLost", {"paste[merged]"}, {}, false}),
+    [](const ::testing::TestParamInfo<MergedDocument>& merged) { return std::string(merged.param.name); });
 
 } // namespace

@@ -296,10 +296,16 @@ bool dbOpen() {
     // as the check read it.
     std::shared_ptr<SQLiteDatabase> db =
         Connect(path, readOnly ? ReadingMode(path, writeAheadLog) : SQLiteDatabase::Mode::ReadWrite);
-    if (openHere)
+    if (openHere) {
         CheckOpenFile(*db, path);
-    if (!layoutChecked)
         Schema::CheckLayout(*db);
+    } else if (!layoutChecked && !CheckLayoutOn(*db)) {
+        // A journal that only a writing connection could roll back stands beside a file this
+        // user may not write: no reading gets past it, and the file is as read only as one
+        // without it.
+        ReportReadOnly();
+        return false;
+    }
     // Records made before keep the previous connection alive for as long as they need it.
     SetDb(db, FileIdentity::of(path));
     PXR_ActiveRecord::Connect(db);

@@ -8,6 +8,7 @@
 #include "app/shell/WindowMenuWindow.h"
 #include "app/shell/modGlobals_startup.h"
 #include "platform/Clock.h"
+#include "platform/DataPaths.h"
 #include "platform/DialogService.h"
 #include "prefs/Preferences.h"
 #include "strings/mStrings.h"
@@ -26,6 +27,18 @@ QList<WindowMenuWindow*> openWindows() {
 
 IMainWindow* asMainWindow(WindowMenuWindow* window) {
     return dynamic_cast<IMainWindow*>(window);
+}
+
+// A lock kept outside the data folder that cannot be written there: the data file is not at
+// fault, so the message names the folder to mend.
+void ReportLockFolderNotWritable(const QString& folder, const QString& lockFile) {
+    modGlobals::MessageBox(
+        QStringLiteral("Fulgara Simulator cannot write its lock file in the folder \"%1\"")
+            .arg(folder),
+        QStringLiteral("The file \"%1\" there, which lets only one copy of Fulgara Simulator run at a time, "
+                       "cannot be made or written, and the program cannot continue.  Make sure the current "
+                       "user may write to the folder and to that file.")
+            .arg(lockFile));
 }
 } // namespace
 
@@ -100,14 +113,18 @@ bool App::CheckSingleInstance() {
     mMutex = std::make_unique<Win32Mutex>(SingleInstanceIdentifier(), false);
     if (mMutex->Obtain())
         return true;
-    // Only a running instance is one: a lock that cannot be made says why, with the message
-    // the data folder itself gives for the same cause.
+    // Only a running instance is one: a lock that cannot be made says why; in the data folder
+    // with the message the data folder itself gives for the same cause.
+    const QString lockFolder = DataPaths::runtimeFolder();
     switch (mMutex->LastResult()) {
     case SingleInstanceLock::Result::NoFolder:
         modGlobals::MessageBox(mStrings::Error_Creating_Preferenc(), mStrings::There_was_an_error_creat());
         break;
     case SingleInstanceLock::Result::NotWritable:
-        modGlobals::MessageBox(mStrings::DatabaseIsReadOnly(), mStrings::DatabaseIsReadOnlyMSG());
+        if (lockFolder != DataPaths::dataFolder())
+            ReportLockFolderNotWritable(lockFolder, SingleInstanceLock(SingleInstanceIdentifier()).filePath());
+        else
+            modGlobals::MessageBox(mStrings::DatabaseIsReadOnly(), mStrings::DatabaseIsReadOnlyMSG());
         break;
     case SingleInstanceLock::Result::Acquired:
     case SingleInstanceLock::Result::HeldByOther:
