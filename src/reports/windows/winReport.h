@@ -82,6 +82,9 @@ public:
     static QString kCannotSavePDF();
     static QString kSavingPDF();
     static QString kPrinting();
+    static QString kCannotPrint();
+    // Why a build, a save, a print or an export did not start (the report manager says it too).
+    static QString kWorkNotStarted();
 
     // For tests and the toolbar.
     PXR_PagrinViewer* viewer() const { return ctlViewer; }
@@ -123,6 +126,8 @@ private:
     void PlaceStaggered();
     void RestartBuild();
     void ShowReportError(const QString& reason);
+    void ShowBuildNotStarted();
+    void ShowCannotPrint(const QString& reason);
     static PrintDialog currentPrintDialog();
     static PrinterHook currentPrinterHook();
     // The chosen range of pages counted from 1, or nothing when the dialog was cancelled.
