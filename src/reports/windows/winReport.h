@@ -39,7 +39,9 @@ Q_DECLARE_METATYPE(cReportDictionaryPtr)
 // superseded or orphaned build reaches the window. A PDF save and a print each run on a worker
 // of their own, from the document as it was when the file or the pages were chosen; the window
 // shows that it is busy and stays usable, and a close stops them (a stopped save leaves no
-// file). The window deletes itself when closed.
+// file). A build, save or print for which the system gives no thread is said so in a box, and
+// leaves the window as it was, so that the same command works once threads can start. The
+// window deletes itself when closed.
 class winReport : public WindowMenuWindow {
     Q_OBJECT
 public:
