@@ -2,6 +2,7 @@
 
 #include "core/UnhandledExceptions.h"
 #include "core/modGlobals_text.h"
+#include "platform/WorkerStart.h"
 
 #include <QDeadlineTimer>
 #include <QDebug>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <set>
 
@@ -170,28 +172,30 @@ void PXR_Thread::setRunHandler(RunHandler handler) {
     mRunHandler = std::move(handler);
 }
 
-bool PXR_Thread::Run() {
+PXR_Thread::RunResult PXR_Thread::Run() {
     if (mRunSide)
-        return false;
+        return RunResult::AlreadyRunning;
     const std::shared_ptr<RunState> previous = run();
     if (previous && !previous->ended.load(std::memory_order_acquire) &&
         !previous->kill.load(std::memory_order_acquire))
-        return false;
+        return RunResult::AlreadyRunning;
     auto next = std::make_shared<RunState>();
-    {
-        // From here on nothing of an earlier run is delivered: what waits is dropped, and its
-        // later pushes carry an old number.
-        QMutexLocker lock(&mCore->lock);
-        next->number = ++mCore->latest;
-        mCore->current = next;
-        mCore->events.clear();
-        mCore->updates.clear();
-        mCore->lastError = nullptr;
-    }
-    auto* worker = new Worker(mCore, next, mRunHandler);
-    mWorker = worker;
-    worker->start();
-    return true;
+    // Held across the start, so that the new run's first push waits until the run is the
+    // latest; a refused start then has changed nothing of what the owner hears.
+    QMutexLocker lock(&mCore->lock);
+    next->number = mCore->latest + 1;
+    auto worker = std::make_unique<Worker>(mCore, next, mRunHandler);
+    if (!WorkerStart::start(*worker))
+        return RunResult::Refused; // never ran: it leaves the registry as it goes
+    // From here on nothing of an earlier run is delivered: what waits is dropped, and its
+    // later pushes carry an old number.
+    mCore->latest = next->number;
+    mCore->current = next;
+    mCore->events.clear();
+    mCore->updates.clear();
+    mCore->lastError = nullptr;
+    mWorker = worker.release(); // deletes itself once finished
+    return RunResult::Started;
 }
 
 void PXR_Thread::Kill() {

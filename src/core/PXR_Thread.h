@@ -47,9 +47,17 @@ public:
     // moment. Without one a start only reports "Start" and "Finished".
     void setRunHandler(RunHandler handler);
 
+    // What Run did.
+    enum class RunResult {
+        Started,        // a new run is under way
+        AlreadyRunning, // the latest run goes on and was not asked to stop: left alone
+        Refused,        // the system refused the thread: nothing started and nothing changed
+    };
     // Starts a new run. A run that was asked to stop is left to end on its own and is heard of
-    // no more; a run that is going and not asked to stop is left alone (returns false).
-    bool Run();
+    // no more; a run that is going and not asked to stop is left alone. A refused start leaves
+    // the object as it was before the call (the latest run, if any, is still the one heard of,
+    // and none is added to RunsUnderWay), so the owner can say so and the next Run may start.
+    [[nodiscard]] RunResult Run();
     // Asks the work to stop: its next CheckPoint (or Sleep) ends it, and the run reports
     // "Killed" then "Finished" unless a newer run has started. Nothing happens when no run goes.
     void Kill();

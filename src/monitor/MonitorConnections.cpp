@@ -7,6 +7,7 @@
 #include "core/modGlobals_dialogs.h"
 #include "datafile/gDataFile.h"
 #include "platform/Clock.h"
+#include "platform/HostLookup.h"
 #include "prefs/PreferenceKeys.h"
 #include "prefs/Preferences.h"
 #include "strings/Localized.h"
@@ -351,19 +352,62 @@ void MonitorConnections::TunnelConnect(const QString& address, quint16 port) {
     mTunnelPort = port;
     if (tcpTunnel->state() != QAbstractSocket::UnconnectedState)
         tcpTunnel->abort();
-    tcpTunnel->connectToHost(address, port);
+    tunnelConnectNow();
 }
 
 void MonitorConnections::TunnelDisconnect() {
     mTunnelReconnect.stop();
     mTunnelRestoring = false;
+    ++mTunnelAttempt;
     tcpTunnel->abort();
 }
 
 void MonitorConnections::tunnelReconnectTick() {
     mTunnelReconnect.stop();
     if (tcpTunnel->state() == QAbstractSocket::UnconnectedState)
-        tcpTunnel->connectToHost(mTunnelAddress, mTunnelPort);
+        tunnelConnectNow();
+}
+
+void MonitorConnections::tunnelConnectNow() {
+    // Tried again once a thread can start; nothing is shown, as nothing has failed yet.
+    if (!connectSocket(*tcpTunnel, mTunnelAddress, mTunnelPort, mTunnelAttempt, mTunnelUntried))
+        mTunnelReconnect.start(mTunnelBackoff.next());
+}
+
+bool MonitorConnections::connectSocket(QTcpSocket& socket, const QString& host, quint16 port,
+                                       quint64& attempt, QList<QHostAddress>& untried) {
+    const quint64 current = ++attempt;
+    untried.clear();
+    if (!HostLookup::literal(host).isNull()) {
+        socket.connectToHost(host, port);
+        return true;
+    }
+    return HostLookup::start(host, this, [this, &socket, port, &attempt, &untried, current](
+                                             const QList<QHostAddress>& addresses) {
+        guarded([&] {
+            // A newer attempt, a disconnect or a close came meanwhile.
+            if (current != attempt || socket.state() != QAbstractSocket::UnconnectedState)
+                return;
+            if (addresses.isEmpty()) {
+                // As the socket reports a name it could not find.
+                if (&socket == tcpTunnel)
+                    tcpTunnel_Error(QAbstractSocket::HostNotFoundError);
+                else
+                    tcpCustomOutputSocket_Error(QAbstractSocket::HostNotFoundError);
+                return;
+            }
+            untried = addresses;
+            socket.connectToHost(untried.takeFirst(), port);
+        });
+    });
+}
+
+bool MonitorConnections::tryNextAddress(QTcpSocket& socket, quint16 port, QList<QHostAddress>& untried) {
+    if (untried.isEmpty())
+        return false;
+    socket.abort();
+    socket.connectToHost(untried.takeFirst(), port);
+    return true;
 }
 
 void MonitorConnections::TunnelWrite(const QString& text) {
@@ -377,6 +421,7 @@ bool MonitorConnections::tunnelConnected() const {
 }
 
 void MonitorConnections::tcpTunnel_Connected() {
+    mTunnelUntried.clear();
     mTunnelBackoff.reset();
     mTunnelRestoring = false;
     mTunnelShown.clear();
@@ -391,6 +436,8 @@ void MonitorConnections::tcpTunnel_DataAvailable() {
 void MonitorConnections::tcpTunnel_Error(QAbstractSocket::SocketError error) {
     const int code = SocketErrorCode::fromQt(error);
     if (code == SocketErrorCode::kNone)
+        return;
+    if (tryNextAddress(*tcpTunnel, mTunnelPort, mTunnelUntried))
         return;
     if (code == SocketErrorCode::kConnectionLost) {
         tcpTunnel->abort();
@@ -426,7 +473,9 @@ void MonitorConnections::CustomOutputSend(const QString& address, quint16 port, 
 void MonitorConnections::CustomOutputConnect(const QString& address, quint16 port) {
     if (mCustomSending || tcpCustomOutputSocket->state() != QAbstractSocket::UnconnectedState)
         return;
-    tcpCustomOutputSocket->connectToHost(address, port);
+    // Without a thread for the lookup the next text connects for itself.
+    mCustomPort = port;
+    (void)connectSocket(*tcpCustomOutputSocket, address, port, mCustomAttempt, mCustomUntried);
 }
 
 void MonitorConnections::CustomOutputClose() {
@@ -444,10 +493,20 @@ void MonitorConnections::customOutputStartNext() {
     mCustomSending = true;
     const CustomOutput& next = mCustomQueue.front();
     mCustomTimeout.start(mOptions.customOutputTimeoutMs);
-    tcpCustomOutputSocket->connectToHost(next.address, next.port);
+    mCustomPort = next.port;
+    if (connectSocket(*tcpCustomOutputSocket, next.address, next.port, mCustomAttempt, mCustomUntried))
+        return;
+    // No thread for the lookup: the text keeps its place and is tried again, and nothing is
+    // shown, as nothing has failed yet.
+    mCustomTimeout.stop();
+    mCustomSending = false;
+    QTimer::singleShot(mCustomLookupBackoff.next(), this,
+                       [this] { guarded([this] { customOutputStartNext(); }); });
 }
 
 void MonitorConnections::tcpCustomOutputSocket_Connected() {
+    mCustomUntried.clear();
+    mCustomLookupBackoff.reset();
     if (!mCustomSending || mCustomQueue.empty())
         return;
     tcpCustomOutputSocket->write(mCustomQueue.front().line.toUtf8());
@@ -457,10 +516,14 @@ void MonitorConnections::customOutputTimeoutTick() {
     mCustomTimeout.stop();
     if (!mCustomSending)
         return;
+    // The time is up for every address of the name alike.
+    mCustomUntried.clear();
     tcpCustomOutputSocket_Error(QAbstractSocket::SocketTimeoutError);
 }
 
 void MonitorConnections::tcpCustomOutputSocket_Error(QAbstractSocket::SocketError error) {
+    if (tryNextAddress(*tcpCustomOutputSocket, mCustomPort, mCustomUntried))
+        return;
     const int code = SocketErrorCode::fromQt(error);
     const bool quiet = code == SocketErrorCode::kConnectionLost || code == SocketErrorCode::kSendCut;
     if (!quiet && !mCustomShown.contains(code)) {
@@ -472,6 +535,7 @@ void MonitorConnections::tcpCustomOutputSocket_Error(QAbstractSocket::SocketErro
     // The text is given up; the next one gets a connection of its own.
     mCustomTimeout.stop();
     mCustomSending = false;
+    ++mCustomAttempt; // a lookup still under way is for the text given up
     mCustomQueue.pop_front();
     tcpCustomOutputSocket->abort();
     QTimer::singleShot(0, this, [this] { guarded([this] { customOutputStartNext(); }); });
@@ -501,7 +565,9 @@ void MonitorConnections::CloseAll() {
     if (mSimulatorClient)
         mSimulatorClient->abort();
     tcpSimulatorOutput->close();
+    ++mTunnelAttempt;
     tcpTunnel->abort();
+    ++mCustomAttempt;
     mCustomQueue.clear();
     mCustomSending = false;
     tcpCustomOutputSocket->abort();

@@ -134,6 +134,15 @@ private:
     void tcpSimulatorOutput_Error(QTcpSocket* client, QAbstractSocket::SocketError error);
     void showSimulatorError(int code);
 
+    // Connects the socket to `host`: a literal address at once, a name once it has been looked
+    // up (the addresses tried in turn, as the socket itself would). False when the lookup's
+    // thread could not start: nothing was asked of the socket.
+    bool connectSocket(QTcpSocket& socket, const QString& host, quint16 port, quint64& attempt,
+                       QList<QHostAddress>& untried);
+    // A connect that failed while addresses of the name were left goes on with the next one.
+    static bool tryNextAddress(QTcpSocket& socket, quint16 port, QList<QHostAddress>& untried);
+
+    void tunnelConnectNow();
     void tcpTunnel_Connected();
     void tcpTunnel_DataAvailable();
     void tcpTunnel_Error(QAbstractSocket::SocketError error);
@@ -166,10 +175,17 @@ private:
     // the tunnel down until the next initialization.
     bool mTunnelRestoring = false;
     QSet<int> mTunnelShown;
+    quint64 mTunnelAttempt = 0;         // a looked-up name answers only its own attempt
+    QList<QHostAddress> mTunnelUntried; // the looked-up addresses not yet tried
 
     QTcpSocket* tcpCustomOutputSocket;
     std::deque<CustomOutput> mCustomQueue;
     bool mCustomSending = false;
     QTimer mCustomTimeout;
     QSet<int> mCustomShown;
+    quint64 mCustomAttempt = 0;
+    QList<QHostAddress> mCustomUntried;
+    quint16 mCustomPort = 0;
+    // A text whose name could not be looked up for want of a thread waits, and is tried again.
+    ConnectionBackoff mCustomLookupBackoff;
 };

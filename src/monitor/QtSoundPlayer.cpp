@@ -1,11 +1,28 @@
 #include "monitor/QtSoundPlayer.h"
 
 #include "platform/DataPaths.h"
+#include "platform/WorkerStart.h"
 
 #include <QDebug>
 #include <QFileInfo>
 #include <QSoundEffect>
 #include <QUrl>
+
+#include <thread>
+
+namespace {
+// Qt Multimedia reads a sound's file on a thread of its own, and its audio engine starts one
+// with the first sound. A first use while the system refuses new threads would leave the sound
+// loading for good, silent for the rest of the run; so a file is first used only once a thread
+// can start.
+bool threadsCanStart() {
+    std::thread probe;
+    if (!WorkerStart::start(probe, [] {}))
+        return false;
+    probe.join();
+    return true;
+}
+} // namespace
 
 QtSoundPlayer::QtSoundPlayer(QString folder, Reporter reportMissing)
     : mFolder(folder.isEmpty() ? DataPaths::resourcesFolder() : std::move(folder)),
@@ -38,9 +55,13 @@ bool QtSoundPlayer::isLoading(MonitorSound sound) const {
 QSoundEffect* QtSoundPlayer::effect(MonitorSound sound) {
     Slot& slot = mSlots[static_cast<std::size_t>(sound)];
     if (!slot.tried) {
-        slot.tried = true;
         const QString path = mFolder + QLatin1Char('/') + fileName(sound);
-        if (QFileInfo(path).isFile()) {
+        const bool found = QFileInfo(path).isFile();
+        // Until then this play is skipped and the next one tries again.
+        if (found && !threadsCanStart())
+            return nullptr;
+        slot.tried = true;
+        if (found) {
             slot.effect = std::make_unique<QSoundEffect>();
             slot.effect->setSource(QUrl::fromLocalFile(path));
         } else {

@@ -12,7 +12,8 @@ class QSoundEffect;
 
 // Plays the monitor's sounds with Qt Multimedia. Each sound file is loaded once, on its first
 // use, and kept for the whole run so that its volume stays set. A missing file plays nothing
-// and is reported once.
+// and is reported once. A use while the system refuses new threads plays nothing and leaves
+// the loading to the next use.
 class QtSoundPlayer final : public ISoundPlayer {
 public:
     // `folder` holds "ModeChange.wav", "Fail.wav" and "Flash.wav"; by default the program's

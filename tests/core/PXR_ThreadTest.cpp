@@ -3,6 +3,7 @@
 #include "CapturedMessages.h"
 
 #include "core/UnhandledExceptions.h"
+#include "support/LimitedChild.h"
 #include "support/TimeRoom.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
 #include <stdexcept>
 
 namespace {
@@ -56,7 +59,7 @@ template <typename Condition> bool waitFor(Condition condition, int msecs = 5000
 
 // Runs the thread to its end without delivering anything yet.
 void runToEnd(PXR_Thread& thread) {
-    ASSERT_TRUE(thread.Run());
+    ASSERT_EQ(thread.Run(), PXR_Thread::RunResult::Started);
     ASSERT_TRUE(thread.Wait(TimeRoom::ms(5000)));
 }
 
@@ -84,7 +87,7 @@ TEST(PXR_Thread, WithoutWorkReportsStartAndFinishedOnTheMainThread) {
     PXR_Thread thread;
     Owner owner(thread);
     EXPECT_EQ(thread.State(), PXR_Thread::kNotRunning);
-    ASSERT_TRUE(thread.Run());
+    ASSERT_EQ(thread.Run(), PXR_Thread::RunResult::Started);
     ASSERT_TRUE(waitFor([&] { return owner.log.size() == 2; }));
     EXPECT_EQ(owner.log, kStartFinished);
     for (QThread* t : owner.threads)
@@ -174,7 +177,7 @@ TEST(PXR_Thread, WorkEndingWithAnExceptionIsKeptAndLogged) {
     PXR_Thread thread;
     Owner owner(thread);
     thread.setRunHandler([](PXR_Thread&) { throw std::runtime_error("disk full"); });
-    ASSERT_TRUE(thread.Run());
+    ASSERT_EQ(thread.Run(), PXR_Thread::RunResult::Started);
     ASSERT_TRUE(waitFor([&] { return owner.log.size() == 3; }));
     EXPECT_EQ(owner.log, kStartKilledFinished);
 
@@ -202,10 +205,10 @@ TEST(PXR_Thread, KillEndsTheWorkAtItsNextCheckPoint) {
         }
         gotPastKill = true;
     });
-    ASSERT_TRUE(thread.Run());
+    ASSERT_EQ(thread.Run(), PXR_Thread::RunResult::Started);
     ASSERT_TRUE(waitFor([&] { return !owner.log.isEmpty(); }));
     EXPECT_EQ(thread.State(), PXR_Thread::kRunning);
-    EXPECT_FALSE(thread.Run()); // already running: left alone
+    EXPECT_EQ(thread.Run(), PXR_Thread::RunResult::AlreadyRunning); // already running: left alone
 
     thread.Kill();
     ASSERT_TRUE(waitFor([&] { return owner.log.size() == 3; }, 2 * kSafetyMs));
@@ -236,10 +239,10 @@ TEST(PXR_Thread, RunAfterKillStartsAtOnceAndTheOldRunIsHeardOfNoMore) {
         }
         self.UpdateUI(update(2));
     });
-    ASSERT_TRUE(thread.Run());
+    ASSERT_EQ(thread.Run(), PXR_Thread::RunResult::Started);
     ASSERT_TRUE(waitFor([&] { return !owner.log.isEmpty(); }));
     thread.Kill();
-    ASSERT_TRUE(thread.Run()); // at once, while the first run is still in its work
+    ASSERT_EQ(thread.Run(), PXR_Thread::RunResult::Started); // at once, while the first run is still in its work
     EXPECT_FALSE(firstEnded);
     ASSERT_TRUE(waitFor([&] { return owner.log.size() == 4; }));
     // How names and updates interleave depends on when the passes run.
@@ -263,10 +266,10 @@ TEST(PXR_Thread, AFinishedRunMayBeFollowedFromItsFinishedNotice) {
     int starts = 0;
     owner.onEvent = [&](const QString& name) {
         if (name == QLatin1String("Finished") && ++starts < 3) {
-            EXPECT_TRUE(thread.Run());
+            EXPECT_EQ(thread.Run(), PXR_Thread::RunResult::Started);
         }
     };
-    ASSERT_TRUE(thread.Run());
+    ASSERT_EQ(thread.Run(), PXR_Thread::RunResult::Started);
     ASSERT_TRUE(waitFor([&] { return owner.log.size() == 6; }));
     EXPECT_EQ(owner.log,
               (QStringList{"E:Start", "E:Finished", "E:Start", "E:Finished", "E:Start", "E:Finished"}));
@@ -276,7 +279,7 @@ TEST(PXR_Thread, KillWhenNotRunningDoesNothing) {
     PXR_Thread thread;
     Owner owner(thread);
     thread.Kill();
-    ASSERT_TRUE(thread.Run());
+    ASSERT_EQ(thread.Run(), PXR_Thread::RunResult::Started);
     ASSERT_TRUE(waitFor([&] { return owner.log.size() == 2; }));
     EXPECT_EQ(owner.log, kStartFinished);
 }
@@ -308,7 +311,7 @@ TEST(PXR_Thread, DeletedThreadDropsWhatIsQueued) {
         self.Sleep(20);
         self.UpdateUI(update(1));
     });
-    ASSERT_TRUE(thread->Run());
+    ASSERT_EQ(thread->Run(), PXR_Thread::RunResult::Started);
     delete thread; // asks the work to stop; its queued deliveries go with it
     PXR_Thread::WaitForStoppingRuns();
     QCoreApplication::processEvents();
@@ -334,7 +337,7 @@ TEST(PXR_Thread, DestroyingDoesNotWaitAndTheQuitWaitsForTheStoppingRun) {
             throw;
         }
     });
-    ASSERT_TRUE(thread->Run());
+    ASSERT_EQ(thread->Run(), PXR_Thread::RunResult::Started);
     thread.reset();
     EXPECT_FALSE(stopped);
     EXPECT_EQ(PXR_Thread::RunsUnderWay(), 1);
@@ -353,7 +356,7 @@ TEST(PXR_Thread, TheQuitStopsRunsStillGoing) {
         for (;;)
             self.Sleep(1);
     });
-    ASSERT_TRUE(thread.Run());
+    ASSERT_EQ(thread.Run(), PXR_Thread::RunResult::Started);
     PXR_Thread::WaitForStoppingRuns();
     EXPECT_EQ(thread.State(), PXR_Thread::kNotRunning);
     ASSERT_TRUE(waitFor([&] { return owner.log.size() == 3; }));
@@ -368,7 +371,7 @@ TEST(PXR_Thread, HandlerMayCloseTheOwnerAndTheThreadWithIt) {
         log << name;
         window.reset();
     });
-    ASSERT_TRUE(thread->Run());
+    ASSERT_EQ(thread->Run(), PXR_Thread::RunResult::Started);
     ASSERT_TRUE(thread->Wait(TimeRoom::ms(5000)));
     QCoreApplication::processEvents();
     EXPECT_EQ(log, QStringList{QStringLiteral("Start")});
@@ -383,7 +386,7 @@ TEST(PXR_Thread, FailingHandlerGoesToTheUnhandledHandlingAndTheRestStillArrives)
             throw std::logic_error("handler failed");
     };
     thread.setRunHandler([](PXR_Thread& self) { self.UpdateUI(update(1)); });
-    ASSERT_TRUE(thread.Run());
+    ASSERT_EQ(thread.Run(), PXR_Thread::RunResult::Started);
     ASSERT_TRUE(waitFor([&] { return owner.log.size() == 3; }));
     // The failure ends its cycle before the update; the next pass starts with the next name.
     EXPECT_EQ(owner.log, (QStringList{"E:Start", "E:Finished", "U:1"}));
@@ -406,11 +409,55 @@ TEST(PXR_Thread, HandlerMayKillAndWaitWhileTheWorkIsPushing) {
             self.Sleep(1);
         }
     });
-    ASSERT_TRUE(thread.Run());
+    ASSERT_EQ(thread.Run(), PXR_Thread::RunResult::Started);
     ASSERT_TRUE(waitFor([&] { return owner.log.contains(QStringLiteral("E:Finished")); }));
     EXPECT_TRUE(waited); // a worker pushing while the handler runs is not held up by it
     QStringList names = owner.log.filter(QStringLiteral("E:"));
     EXPECT_EQ(names, kStartKilledFinished);
+}
+
+TEST(PXR_Thread, ARefusedStartLeavesNoRunAndTheNextStartRuns) {
+    if (!LimitedChild::kLimitsApply)
+        GTEST_SKIP() << "address-space limits do not apply under the sanitizers";
+    EXPECT_TRUE(LimitedChild::runCase(QStringLiteral("PXR_Thread.DISABLED_Refused"), {}));
+}
+
+// The child's side of the test above: no new thread can start, and then they can again.
+TEST(PXR_Thread, DISABLED_Refused) {
+    constexpr long kRoom = 64;
+    constexpr rlim_t kHangSeconds = 20;
+    PXR_Thread thread;
+    Owner owner(thread);
+    std::atomic<int> runs{0};
+    thread.setRunHandler([&runs](PXR_Thread& self) {
+        ++runs;
+        self.UpdateUI(update(1));
+    });
+    if (!LimitedChild::limitWithoutNewThreads(kRoom, kHangSeconds))
+        _exit(2);
+    const PXR_Thread::RunResult refused = thread.Run();
+    QCoreApplication::processEvents();
+    // Nothing of the refused start is left: no run, nothing to wait for, nothing heard.
+    const bool refusedCleanly = refused == PXR_Thread::RunResult::Refused &&
+                                thread.State() == PXR_Thread::kNotRunning && PXR_Thread::RunsUnderWay() == 0 &&
+                                thread.Wait(0) && owner.log.isEmpty() && runs.load() == 0;
+    if (!refusedCleanly)
+        fprintf(stderr, "refused: result %d, state %d, runs under way %d, heard %s, runs %d\n", int(refused),
+                thread.State(), PXR_Thread::RunsUnderWay(), qPrintable(owner.log.join(u',')), runs.load());
+    if (!LimitedChild::liftAddressSpaceLimit())
+        _exit(2);
+    const PXR_Thread::RunResult again = thread.Run();
+    const bool ranAgain = again == PXR_Thread::RunResult::Started &&
+                          waitFor([&] { return owner.log.size() == 3; }) &&
+                          owner.log.first() == QStringLiteral("E:Start") &&
+                          owner.log.contains(QStringLiteral("U:1")) &&
+                          owner.log.contains(QStringLiteral("E:Finished")) && runs.load() == 1 &&
+                          thread.Wait(TimeRoom::ms(5000)) && thread.State() == PXR_Thread::kNotRunning &&
+                          waitFor([] { return PXR_Thread::RunsUnderWay() == 0; });
+    if (!ranAgain)
+        fprintf(stderr, "again: result %d, heard %s, runs %d\n", int(again), qPrintable(owner.log.join(u',')),
+                runs.load());
+    _exit(refusedCleanly && ranAgain ? LimitedChild::kCaseHeld : 1);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "monitor/ISoundsHost.h"
 #include "monitor/MonitorSounds.h"
 #include "monitor/QtSoundPlayer.h"
+#include "support/LimitedChild.h"
 #include "support/TimeRoom.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -328,6 +331,39 @@ TEST(QtSoundPlayerTest, RealPlayerPlaysShippedFilesWithoutHanging) {
         player.stop(sound);
     }
     EXPECT_TRUE(lines.isEmpty()) << lines.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(QtSoundPlayerTest, ASoundFirstPlayedWhileNoThreadCanStartLoadsAtItsNextPlay) {
+    if (!LimitedChild::kLimitsApply)
+        GTEST_SKIP() << "address-space limits do not apply under the sanitizers";
+    EXPECT_TRUE(LimitedChild::runCase(QStringLiteral("QtSoundPlayerTest.DISABLED_Refused"), {}));
+}
+
+// The child's side of the test above.
+TEST(QtSoundPlayerTest, DISABLED_Refused) {
+    constexpr long kRoom = 128;
+    constexpr rlim_t kHangSeconds = 20;
+    QStringList lines;
+    QtSoundPlayer player(QStringLiteral(FULGARA_RESOURCES_DIR),
+                         [&lines](const QString& line) { lines << line; });
+    if (!LimitedChild::limitWithoutNewThreads(kRoom, kHangSeconds))
+        _exit(2);
+    player.play(MonitorSound::Flash, 100);
+    QCoreApplication::processEvents();
+    const bool skipped = !player.isLoaded(MonitorSound::Flash) && !player.isLoading(MonitorSound::Flash);
+    if (!LimitedChild::liftAddressSpaceLimit())
+        _exit(2);
+    player.play(MonitorSound::Flash, 100);
+    const bool tried = player.isLoaded(MonitorSound::Flash);
+    QDeadlineTimer limit(TimeRoom::ms(60000));
+    while (player.isLoading(MonitorSound::Flash) && !limit.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    const bool loaded = tried && !player.isLoading(MonitorSound::Flash);
+    player.stop(MonitorSound::Flash);
+    if (!skipped || !loaded || !lines.isEmpty())
+        fprintf(stderr, "skipped while refused %d, loaded after %d, reported %s\n", skipped, loaded,
+                qPrintable(lines.join(QLatin1Char('\n'))));
+    _exit(skipped && loaded && lines.isEmpty() ? LimitedChild::kCaseHeld : 1);
 }
 
 } // namespace

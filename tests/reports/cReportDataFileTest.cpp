@@ -86,7 +86,7 @@ TEST_F(ReportDataFile, ABuildOnAWorkerPrintsExactlyItsCopyWhileTheMainThreadWrit
         report.CreateReport();
         rows = int(MeaningsOf(report).size());
     });
-    ASSERT_TRUE(thread.Run());
+    ASSERT_EQ(thread.Run(), PXR_Thread::RunResult::Started);
     int inserted = 0;
     while (rows.load() < 0 && !thread.Wait(0)) {
         InsertMessage(QStringLiteral("2014-06-30 09:00:00"), QStringLiteral("UA"));

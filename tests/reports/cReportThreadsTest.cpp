@@ -92,7 +92,7 @@ RunOutcome RunOnThread(const PXR_Thread::RunHandler& work,
     QObject::connect(&thread, &PXR_Thread::HandleEvent,
                      [&outcome](const QString& name) { outcome.events << name; });
     thread.setRunHandler(work);
-    EXPECT_TRUE(thread.Run());
+    EXPECT_EQ(thread.Run(), PXR_Thread::RunResult::Started);
     if (whileRunning)
         whileRunning(thread);
     EXPECT_TRUE(thread.Wait(TimeRoom::ms(120000)));

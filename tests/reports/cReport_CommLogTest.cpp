@@ -193,7 +193,7 @@ TEST_F(cReport_CommLogTest, AKillDuringTheRowsGivesKilledThenFinishedAndNoPages)
             QThread::msleep(1); // the kill comes while the build has not reached its end
         pageCount = report.CreateReport().size();
     });
-    ASSERT_TRUE(thread.Run());
+    ASSERT_EQ(thread.Run(), PXR_Thread::RunResult::Started);
     while (!started)
         QThread::msleep(1);
     thread.Kill();
@@ -217,7 +217,7 @@ TEST_F(cReport_CommLogTest, AKillAtAnyMomentEndsWithNoPagesOrTheWholeReport) {
             report.SetThread(&self);
             pageCount = report.CreateReport().size();
         });
-        ASSERT_TRUE(thread.Run());
+        ASSERT_EQ(thread.Run(), PXR_Thread::RunResult::Started);
         QThread::msleep(delayMs);
         thread.Kill();
         ASSERT_TRUE(thread.Wait(TimeRoom::ms(30000))) << delayMs;

@@ -440,7 +440,17 @@ void winReport::RestartBuild() {
     const Request request{msType, mRS,        msTitle,          msSecondLine,
                           msFont, msLocation, dValueDictionary, aro_ModeArray};
     PXR_Thread1->setRunHandler([request](PXR_Thread& thread) { PXR_Thread1_Run(thread, request); });
-    PXR_Thread1->Run();
+    // A build that was going has just been asked to stop, so only a refusal keeps this one out.
+    if (PXR_Thread1->Run() == PXR_Thread::RunResult::Refused)
+        ShowBuildNotStarted();
+}
+
+void winReport::ShowBuildNotStarted() {
+    // The title the build's start would have set, so that the window says which report failed.
+    const QString title = spelledTypeKey(cReportKindForType(msType));
+    if (!title.isEmpty())
+        setWindowTitle(title);
+    ShowReportError(kWorkNotStarted());
 }
 
 namespace {
@@ -580,6 +590,16 @@ QString winReport::kReportNotBuilt() {
 
 QString winReport::kCannotSavePDF() {
     return Localized(QStringLiteral("winReport.kCannotSavePDF"), QStringLiteral("Cannot Save PDF"));
+}
+
+QString winReport::kCannotPrint() {
+    return Localized(QStringLiteral("winReport.kCannotPrint"), QStringLiteral("Cannot Print"));
+}
+
+QString winReport::kWorkNotStarted() {
+    return Localized(QStringLiteral("winReport.kWorkNotStarted"),
+                     QStringLiteral("The work could not be started: the system refused a new thread. "
+                                    "Please try again in a moment."));
 }
 
 QString winReport::kPrinting() {

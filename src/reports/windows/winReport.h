@@ -39,7 +39,9 @@ Q_DECLARE_METATYPE(cReportDictionaryPtr)
 // superseded or orphaned build reaches the window. A PDF save and a print each run on a worker
 // of their own, from the document as it was when the file or the pages were chosen; the window
 // shows that it is busy and stays usable, and a close stops them (a stopped save leaves no
-// file). The window deletes itself when closed.
+// file). A build, save or print for which the system gives no thread is said so in a box, and
+// leaves the window as it was, so that the same command works once threads can start. The
+// window deletes itself when closed.
 class winReport : public WindowMenuWindow {
     Q_OBJECT
 public:
@@ -82,6 +84,9 @@ public:
     static QString kCannotSavePDF();
     static QString kSavingPDF();
     static QString kPrinting();
+    static QString kCannotPrint();
+    // Why a build, a save, a print or an export did not start (the report manager says it too).
+    static QString kWorkNotStarted();
 
     // For tests and the toolbar.
     PXR_PagrinViewer* viewer() const { return ctlViewer; }
@@ -123,6 +128,8 @@ private:
     void PlaceStaggered();
     void RestartBuild();
     void ShowReportError(const QString& reason);
+    void ShowBuildNotStarted();
+    void ShowCannotPrint(const QString& reason);
     static PrintDialog currentPrintDialog();
     static PrinterHook currentPrinterHook();
     // The chosen range of pages counted from 1, or nothing when the dialog was cancelled.

@@ -85,8 +85,16 @@ void winReport::Handle_Print() {
     ThreadPrint->setRunHandler([doc, printer, first, last](PXR_Thread& thread) {
         ThreadPrint_Run(thread, doc, *printer, first, last);
     });
-    if (ThreadPrint->Run())
+    switch (ThreadPrint->Run()) {
+    case PXR_Thread::RunResult::Started:
         ShowPrinting(true);
+        break;
+    case PXR_Thread::RunResult::Refused:
+        ShowCannotPrint(kWorkNotStarted());
+        break;
+    case PXR_Thread::RunResult::AlreadyRunning:
+        break;
+    }
     // The run holds its own copy; this one would keep the printer and the document.
     ThreadPrint->setRunHandler({});
 }
@@ -166,9 +174,16 @@ void winReport::Handle_PDF() {
     if (!doc)
         return;
     ThreadPDF->setRunHandler([doc, file](PXR_Thread& thread) { ThreadPDF_Run(thread, doc, file); });
-    if (ThreadPDF->Run()) {
+    switch (ThreadPDF->Run()) {
+    case PXR_Thread::RunResult::Started:
         msSavingFile = file;
         ShowSavingPDF(true);
+        break;
+    case PXR_Thread::RunResult::Refused:
+        ShowCannotSavePDF(file, kWorkNotStarted());
+        break;
+    case PXR_Thread::RunResult::AlreadyRunning:
+        break;
     }
     // The run holds its own copy; this one would keep the document until the next save.
     ThreadPDF->setRunHandler({});
@@ -268,6 +283,15 @@ void winReport::ShowCannotSavePDF(const QString& file, const QString& reason) {
     box.icon = DialogService::Icon::Caution;
     box.message = kCannotSavePDF();
     box.explanation = QDir::toNativeSeparators(file) + QLatin1Char('\n') + reason;
+    box.parent = this;
+    DialogService::instance().ask(box);
+}
+
+void winReport::ShowCannotPrint(const QString& reason) {
+    DialogService::Message box;
+    box.icon = DialogService::Icon::Caution;
+    box.message = kCannotPrint();
+    box.explanation = reason;
     box.parent = this;
     DialogService::instance().ask(box);
 }

@@ -197,6 +197,7 @@ public:
     void ShowExportOutcome(const ReportExportFile::Outcome& outcome);
     // "Cannot Export" with the file and the reason, under a warning.
     void ShowCannotExport(const ReportExportFile::Outcome& outcome);
+    void ShowExportNotStarted(const QString& file);
 
     // The preview type keys and the requests' font.
     static const QString kCommLogType;

@@ -8,6 +8,7 @@
 #include "platform/DesktopServices.h"
 #include "platform/DialogService.h"
 #include "records/SQLiteDatabase.h"
+#include "reports/windows/winReport.h"
 #include "strings/mStrings.h"
 
 #include <QDir>
@@ -68,7 +69,18 @@ void winReports::pbExport_Action() {
         [request, hook = exportLineHook(), result = mExportResult](PXR_Thread& thread) {
             ThreadExport_Run(thread, request, hook, *result);
         });
-    ThreadExport->Run();
+    // An export still going returned above, so only a refusal keeps this one out.
+    if (ThreadExport->Run() == PXR_Thread::RunResult::Refused)
+        ShowExportNotStarted(fExport);
+}
+
+void winReports::ShowExportNotStarted(const QString& file) {
+    DialogService::Message box;
+    box.icon = DialogService::Icon::Caution;
+    box.message = ReportExportFile::kCannotExport();
+    box.explanation = QDir::toNativeSeparators(file) + QLatin1Char('\n') + winReport::kWorkNotStarted();
+    box.parent = this;
+    DialogService::instance().ask(box);
 }
 
 void winReports::ThreadExport_Run(PXR_Thread& thread, const ReportExportFile::Request& request,

@@ -330,7 +330,7 @@ TEST_F(OverviewLayoutTest, AKilledBuildEndsWithKilledAndNoPages) {
             throw;
         }
     });
-    ASSERT_TRUE(thread.Run());
+    ASSERT_EQ(thread.Run(), PXR_Thread::RunResult::Started);
     ASSERT_TRUE(thread.Wait(TimeRoom::ms(60000)));
     AwaitEvents(events, 3);
     EXPECT_EQ(events, (QStringList{"Start", "Killed", "Finished"}));
@@ -349,7 +349,7 @@ TEST_F(OverviewLayoutTest, ABuildOnAThreadReadsItsOwnConnectionWhileTheMainThrea
         report.SetThread(&self);
         pages = report.CreateReport();
     });
-    ASSERT_TRUE(thread.Run());
+    ASSERT_EQ(thread.Run(), PXR_Thread::RunResult::Started);
     for (int i = 0; i < 20; ++i)
         AddFlash("UC", "2024-07-02 10:00:00"); // a day the build does not count
     ASSERT_TRUE(thread.Wait(TimeRoom::ms(60000)));

@@ -361,7 +361,7 @@ TEST_F(OverviewPeriodsTest, AKillStopsTheBuildAtItsNextCheckPoint) {
             throw;
         }
     });
-    ASSERT_TRUE(thread.Run());
+    ASSERT_EQ(thread.Run(), PXR_Thread::RunResult::Started);
     ASSERT_TRUE(thread.Wait(TimeRoom::ms(60000)));
     EXPECT_TRUE(killed);
     // Stopped right after the first period was made, before any figure was read.
