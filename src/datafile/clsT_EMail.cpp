@@ -1,9 +1,15 @@
 #include "datafile/clsT_EMail.h"
 
+#include "core/RuntimeException.h"
 #include "datafile/DataFileSchema.h"
 #include "datafile/clsT_Comm_shared.h"
 #include "platform/Clock.h"
+#include "records/PXR_ActiveRecord_Context.h"
+#include "records/PXR_ActiveRecord_DatabaseAdapter.h"
+#include "records/SqlDateText.h"
 #include "strings/mStrings.h"
+
+#include <cmath>
 
 namespace gDataFile {
 
@@ -39,16 +45,45 @@ std::vector<std::unique_ptr<clsT_EMail>> clsT_EMail::Waiting() {
     return History::Records<clsT_EMail>(rs);
 }
 
+bool clsT_EMail::HasFirstMeeting() const {
+    // Read from the data file: anything but a number of seconds is none.
+    return std::isfinite(dFirstMet) && dFirstMet != PXR_ActiveRecord::kNoValueDouble;
+}
+
+bool clsT_EMail::MustBeMetAt(const QDateTime& now) const {
+    if (HasFirstMeeting())
+        return dFirstMet > TotalSeconds::fromDateTime(now);
+    return !dtmGenerated.isValid() || dtmGenerated > now;
+}
+
+bool clsT_EMail::IsOlderThan(const QDateTime& cutoff) const {
+    if (HasFirstMeeting())
+        return dFirstMet < TotalSeconds::fromDateTime(cutoff);
+    // The texts, so that the comparison is exact to the second, as the stored dates are.
+    return dtmGenerated.isValid() && SqlDateText::DateTimeText(dtmGenerated) < SqlDateText::DateTimeText(cutoff);
+}
+
 void clsT_EMail::CheckForExpiredMessages(const QDateTime& cutoff) {
     const QString cutoffText = History::DateText(cutoff, "Date object");
     auto db = History::Connection();
-    // One statement: a failure leaves no row half given up, and none goes unnoticed.
-    History::Execute(
-        *db,
-        QStringLiteral("UPDATE t_email SET count = ?, servermessage = ? "
-                       "WHERE wassent = 0 AND ((firstmet IS NULL AND generated < ?) OR firstmet < ?)"),
-        {kGivenUp, mStrings::kOldEmailMessage() + cutoffText, cutoffText,
-         TotalSeconds::fromDateTime(cutoff)});
+    // Read as the engine reads them rather than compared as stored: a stored '' or number
+    // sorts before any date text, a date with a blank before it or a "T" in it elsewhere.
+    std::vector<std::unique_ptr<clsT_EMail>> unsent;
+    {
+        RecordSet rs = History::Select(*db, QStringLiteral("SELECT * FROM t_email WHERE wassent = 0"));
+        unsent = History::Records<clsT_EMail>(rs);
+    }
+    const QString note = mStrings::kOldEmailMessage() + cutoffText;
+    const auto adapter = PXR_ActiveRecord::GetContext().ConnectionAdapter_Get(&clsActiveRecord::StaticType());
+    PXR_ActiveRecord::TransactionGuard all(*checked(adapter.get(), "database adapter"));
+    for (const auto& row : unsent) {
+        if (!row->IsOlderThan(cutoff))
+            continue;
+        // Only these two columns: the rest of the row stays as it is stored.
+        History::Execute(*db, QStringLiteral("UPDATE t_email SET count = ?, servermessage = ? WHERE email_id = ?"),
+                         {kGivenUp, note, row->iemail_id});
+    }
+    all.Commit();
 }
 
 QList<qint64> clsT_EMail::QueueInterruptedAgain() {

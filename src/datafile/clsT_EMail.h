@@ -93,9 +93,20 @@ public:
     static std::unique_ptr<clsT_EMail> GetNextMessage(const std::function<bool(const clsT_EMail&)>& wanted);
     // Every waiting row, in the order of GetNextMessage.
     static std::vector<std::unique_ptr<clsT_EMail>> Waiting();
-    // Gives up every unsent row generated before the cut-off, whatever its state, with the
-    // old-message note and the cut-off as its server message. A row the engine met when its
-    // date could not tell its age counts from that meeting instead. All rows or none.
+    // The row's age, one reading for the start-up check and the engine alike. A row that has
+    // a first meeting counts from it; any other from its generation time as the record layer
+    // reads it (blanks around the text, or a "T" between date and time, still name the moment).
+    bool HasFirstMeeting() const;
+    // Whether the row must be met before it is aged: it has no meeting and its generation
+    // time is none (NULL, '', a number, a text that is no date) or lies ahead of `now`, or its
+    // meeting lies ahead of `now` (the clock was set back since).
+    bool MustBeMetAt(const QDateTime& now) const;
+    // Whether the row grew old before the cut-off, to the second. A row that was never met and
+    // whose generation time is none is not: no row is old for want of a readable date.
+    bool IsOlderThan(const QDateTime& cutoff) const;
+    // Gives up every unsent row, whatever its state, that IsOlderThan the cut-off, with the
+    // old-message note and the cut-off as its server message. Rows are met first by the
+    // caller, which alone has the moment of the meeting. All rows or none.
     static void CheckForExpiredMessages(const QDateTime& cutoff);
     // Puts every taken row with no code and no reason back to waiting; returns their ids,
     // lowest first. Run at start, before any row is taken.

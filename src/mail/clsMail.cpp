@@ -257,6 +257,10 @@ void clsMail::SendNextMessage() {
         return;
 
     if (!bEMailCheckedForOldMessaged) {
+        // What the last run had in flight when it ended may never have reached the server:
+        // better a repeated alarm than a lost one. Waiting again before anything is aged, so
+        // that it is met and aged below as any waiting row is.
+        const QList<qint64> interrupted = gDataFile::clsT_EMail::QueueInterruptedAgain();
         // Rows whose date cannot tell their age are met first, so that the check below ages
         // them from now rather than giving them up at once or never.
         Rows waiting = gDataFile::clsT_EMail::Waiting();
@@ -264,10 +268,11 @@ void clsMail::SendNextMessage() {
         const QDateTime cutoff =
             modGlobals::MinutesBefore(Clock::currentDateTime(), mMain->ModeChangeTimerMinutes());
         gDataFile::clsT_EMail::CheckForExpiredMessages(cutoff);
-        // What the last run had in flight when it ended may never have reached the server:
-        // better a repeated alarm than a lost one.
-        for (const qint64 id : gDataFile::clsT_EMail::QueueInterruptedAgain())
-            log(InterruptedRunMessage().arg(id));
+        for (const qint64 id : interrupted) {
+            const auto row = gDataFile::clsT_EMail::Find(id);
+            if (row && row->iCount == gDataFile::clsT_EMail::kWaiting)
+                log(InterruptedRunMessage().arg(id));
+        }
         bEMailCheckedForOldMessaged = true;
         return;
     }

@@ -230,8 +230,6 @@ private:
     // split off it. A moment so noted that the clock has since gone back before counts from
     // now. The row's date stays as it was: it is the message's, and the queue's order.
     static void noteFirstMeeting(Rows& rows);
-    // Whether the row's age counts from the engine's first meeting with it.
-    static bool hasFirstMeeting(const gDataFile::clsT_EMail& row);
     // The waiting rows in the order they go: generation time, place, id.
     static Rows queueInOrder();
     // Of each row, the addresses that wait behind an earlier row to them.

@@ -72,18 +72,11 @@ bool clsMail::waitIsOver(const gDataFile::clsT_EMail& row, double now) {
     return !(left > kHalfTick && left <= static_cast<double>(row.iRetryWait));
 }
 
-bool clsMail::hasFirstMeeting(const gDataFile::clsT_EMail& row) {
-    // Read from the data file: anything but a number of seconds is none.
-    return std::isfinite(row.dFirstMet) && row.dFirstMet != PXR_ActiveRecord::kNoValueDouble;
-}
-
 void clsMail::noteFirstMeeting(Rows& rows) {
     const QDateTime nowDate = Clock::currentDateTime();
     const double now = TotalSeconds::fromDateTime(nowDate);
     const auto unmet = [&](const std::unique_ptr<gDataFile::clsT_EMail>& row) {
-        if (hasFirstMeeting(*row))
-            return row->dFirstMet > now;
-        return !row->dtmGenerated.isValid() || row->dtmGenerated > nowDate;
+        return row->MustBeMetAt(nowDate);
     };
     if (std::none_of(rows.cbegin(), rows.cend(), unmet))
         return;
@@ -189,13 +182,10 @@ void clsMail::giveUpOldRows(Rows& queue) {
     const QDateTime now = Clock::currentDateTime();
     const QDateTime cutoff = modGlobals::MinutesBefore(now, host().ModeChangeTimerMinutes());
     const QString cutoffText = SqlDateText::DateTimeText(cutoff);
-    const double cutoffSeconds = TotalSeconds::fromDateTime(cutoff);
     // Every row whose date cannot tell its age was met by now (noteFirstMeeting): none
-    // escapes this rule.
+    // escapes this rule. The start-up check ages rows by the same reading.
     const auto old = [&](const gDataFile::clsT_EMail& row) {
-        if (hasFirstMeeting(row))
-            return row.dFirstMet < cutoffSeconds;
-        return row.dtmGenerated.isValid() && SqlDateText::DateTimeText(row.dtmGenerated) < cutoffText;
+        return row.IsOlderThan(cutoff);
     };
     // An outage that began ahead of the clock (the clock was set back since) counts from now:
     // it would otherwise stay young for as long as the clock went back.

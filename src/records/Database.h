@@ -87,6 +87,8 @@ public:
     void BindText(int position, QStringView text);
     // Text in its stored bytes, bound as they are, UTF-8 or not.
     void BindUtf8(int position, QByteArrayView bytes);
+    // A blob, the empty one included (never NULL).
+    void BindBlob(int position, QByteArrayView bytes);
     void BindNull(int position);
     void SQLExecute();
     RecordSet SQLSelect();

@@ -120,6 +120,27 @@ QByteArray keptTextBytes(const Base& record, const P::TableInfo& info, std::size
     return slot ? info.aroField[field].piFieldProperty->KeptBytes(record, slot) : QByteArray();
 }
 
+// The number or blob an unchanged date was read from; an empty variant otherwise.
+QVariant keptDateValue(const Base& record, const P::TableInfo& info, std::size_t field) {
+    const void* slot = savedSlot(record, info, field);
+    return slot ? info.aroField[field].piFieldProperty->KeptValue(record, slot) : QVariant();
+}
+
+// Binds a kept number or blob in its own storage class.
+void bindKeptValue(PreparedStatement& statement, int position, const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+        statement.BindInt64(position, value.toLongLong());
+        break;
+    case QMetaType::Double:
+        statement.BindDouble(position, value.toDouble());
+        break;
+    default:
+        statement.BindBlob(position, value.toByteArray());
+        break;
+    }
+}
+
 } // namespace
 
 namespace {
@@ -223,8 +244,14 @@ SavedValues DatabaseAdapter::BindValues(PreparedStatement& statement, const Base
         // rewrite it.
         if (property.Kind() == PropertyKind::String && !field.IsKey())
             kept.textBytes = keptTextBytes(record, *info, fields[i]);
+        // Likewise a number or a blob that a date column held: a date goes in as text, or as
+        // NULL when it is none, which would change the column's storage class or lose it.
+        if (property.Kind() == PropertyKind::Date && !field.IsKey())
+            kept.dateValue = keptDateValue(record, *info, fields[i]);
         if (!kept.textBytes.isNull()) {
             statement.BindUtf8(position, kept.textBytes);
+        } else if (kept.dateValue.isValid()) {
+            bindKeptValue(statement, position, kept.dateValue);
         } else if (!bindMember(statement, position, record, *info, fields[i], bindType, kept)) {
             const QVariant value = property.Value(record);
             statement.BindType(position, bindType);

@@ -37,6 +37,10 @@ QByteArray PropertyInfo::KeptBytes(const Base&, const void*) const {
     return QByteArray();
 }
 
+QVariant PropertyInfo::KeptValue(const Base&, const void*) const {
+    return QVariant();
+}
+
 QString StoredText(const QString& text) {
     const qsizetype n = text.size();
     qsizetype i = 0;

@@ -19,10 +19,12 @@ namespace PXR_ActiveRecord {
 class Base;
 
 // What a column held that writing the property's value would not give back, written again
-// in the value's place: the text of a date, the bytes of a text.
+// in the value's place: the text of a date, the bytes of a text, the number or blob a date
+// column held.
 struct KeptColumn {
     QString dateText;
     QByteArray textBytes;
+    QVariant dateValue;
 };
 
 // The kinds of property the mapping and the binding rules tell apart.
@@ -79,6 +81,10 @@ public:
     // and writing that text would give other bytes (bytes that are no UTF-8, a byte-order
     // mark). Writing the bytes back leaves the row as it was. A null array otherwise.
     virtual QByteArray KeptBytes(const Base& record, const void* slot) const;
+    // The integer, real or blob a date column held (a date property holds none of them), when
+    // the property still holds what was read from it; writing it back in its own storage
+    // class leaves the row as it was. An empty variant otherwise.
+    virtual QVariant KeptValue(const Base& record, const void* slot) const;
 
 private:
     QString mName;
@@ -98,10 +104,12 @@ inline bool SameDouble(double a, double b) {
 bool VariantDiffers(const QVariant& current, const QVariant& saved);
 
 // The saved copy of a date: the moment, and the text it was read from when writing the
-// moment would not give that text back.
+// moment would not give that text back, or the value it was read from when that was no text
+// (an integer, a real, a blob).
 struct SavedDate {
     QDateTime moment;
     QString text;
+    QVariant stored;
 };
 
 // The saved copy of a text: the text as the row holds it, and the bytes it was read from
@@ -227,14 +235,22 @@ template <> struct PropertyTraits<QDateTime> {
         // moment; the text itself is kept, so that writing the row back while it still holds
         // no date leaves that text as it was. The bytes are parsed where SQLite keeps them: no
         // string is made per row, but for the rare text that writing the date back would change.
+        // A number or a blob is kept as it is, whatever it reads as: the date written in its
+        // place would be a text, or NULL.
+        const RecordSet::Kind storage = rs.ColumnKind(column);
+        QVariant stored;
+        if (storage == RecordSet::Kind::Integer || storage == RecordSet::Kind::Float ||
+            storage == RecordSet::Kind::Blob)
+            stored = rs.Value(column);
         const QByteArrayView bytes = rs.Utf8Value(column);
         SqlDateText::Reading reading = SqlDateText::ReadUtf8(bytes);
         const bool same = dateColumn ? reading.sameAsDateText : reading.sameAsDateTimeText;
         out = reading.moment;
-        const bool keep = out.isValid() ? !same : rs.ColumnKind(column) == RecordSet::Kind::Text;
-        new (slot) Saved{std::move(reading.moment), keep ? QString::fromUtf8(bytes) : QString()};
+        const bool keep = storage == RecordSet::Kind::Text && !(out.isValid() && same);
+        new (slot) Saved{std::move(reading.moment), keep ? QString::fromUtf8(bytes) : QString(),
+                         std::move(stored)};
     }
-    static Saved Save(const QDateTime& v) { return Saved{v, QString()}; }
+    static Saved Save(const QDateTime& v) { return Saved{v, QString(), QVariant()}; }
     static bool Differs(const QDateTime& v, const Saved& saved) {
         if (!v.isValid() || !saved.moment.isValid())
             return v.isValid() != saved.moment.isValid();
@@ -288,8 +304,10 @@ public:
     }
     void SaveCurrent(const Base& record, void* slot, const KeptColumn& kept) const override {
         Saved* saved = new (slot) Saved(Traits::Save(get(record)));
-        if constexpr (std::is_same_v<Saved, SavedDate>)
+        if constexpr (std::is_same_v<Saved, SavedDate>) {
             saved->text = kept.dateText;
+            saved->stored = kept.dateValue;
+        }
         if constexpr (std::is_same_v<Saved, SavedText>) {
             // The bytes went back unchanged: the row still holds them, and the text read from them.
             if (!kept.textBytes.isNull())
@@ -324,6 +342,14 @@ public:
                 return saved.bytes;
         }
         return QByteArray();
+    }
+    QVariant KeptValue(const Base& record, const void* slot) const override {
+        if constexpr (std::is_same_v<Saved, SavedDate>) {
+            const SavedDate& saved = *static_cast<const SavedDate*>(slot);
+            if (saved.stored.isValid() && !Traits::Differs(get(record), saved))
+                return saved.stored;
+        }
+        return QVariant();
     }
 
 private:

@@ -521,6 +521,16 @@ void PreparedStatement::BindUtf8(int position, QByteArrayView bytes) {
                                                sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT, SQLITE_UTF8));
 }
 
+void PreparedStatement::BindBlob(int position, QByteArrayView bytes) {
+    sqlite3_stmt* stmt = BindTarget(position);
+    if (!stmt)
+        return;
+    // A null pointer would bind NULL instead of the empty blob.
+    BindDone(position, bytes.isEmpty() ? sqlite3_bind_zeroblob(stmt, position + 1, 0)
+                                       : sqlite3_bind_blob64(stmt, position + 1, bytes.data(),
+                                                             sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT));
+}
+
 void PreparedStatement::BindNull(int position) {
     if (sqlite3_stmt* stmt = BindTarget(position))
         BindDone(position, sqlite3_bind_null(stmt, position + 1));

@@ -3,6 +3,7 @@
 
 #include "datafile/clsT_EMail.h"
 #include "platform/Clock.h"
+#include "records/SqlDateText.h"
 
 using gDataFile::clsT_EMail;
 
@@ -178,6 +179,84 @@ TEST_F(EMailTest, ExpiryCountsFromTheFirstMeetingOfARowThatHasOne) {
                   cases[i].count);
         EXPECT_EQ(cell("SELECT quote(generated) FROM t_email WHERE email_id = ?", {ids[i]}).toString(),
                   cell("SELECT quote(?)", {QString::fromLatin1(cases[i].generated)}).toString());
+    }
+}
+
+// The check reads each row's date as the record layer reads it, whatever its state, rather than
+// comparing what is stored: '', a number or a blob sort before any date text, a blank before a
+// date or a "T" in it elsewhere. A row never met whose date is none is not old; its date is
+// left as it was.
+TEST_F(EMailTest, ExpiryReadsEveryRowsDateAsTheEngineDoes) {
+    const QDateTime now = Clock::currentDateTime();
+    const QDateTime cutoff = now.addSecs(-30 * 60);
+    const QString young = SqlDateText::DateTimeText(now.addSecs(-20));
+    const QString old = SqlDateText::DateTimeText(now.addSecs(-3 * 3600));
+    const struct {
+        const char* name;
+        QVariant generated;
+        bool givenUp;
+    } dates[] = {
+        {"none", QVariant(), false},
+        {"empty", QString(""), false},
+        {"integer", QVariant(qint64(20240603)), false},
+        {"real", QVariant(3855900000.25), false},
+        {"blob", QVariant(QByteArray("\x00\xff", 2)), false},
+        {"blob of an old date", QVariant(old.toUtf8()), true},
+        {"blank before a young date", QString(" " + young), false},
+        {"blank before an old date", QString(" " + old), true},
+        {"young date with a T", QString(young).replace(' ', 'T'), false},
+        {"old date with a T", QString(old).replace(' ', 'T'), true},
+        {"young date", young, false},
+        {"old date", old, true},
+    };
+    const struct {
+        const char* name;
+        qint64 count;
+        qint64 code;
+        const char* message;
+    } states[] = {{"waiting", clsT_EMail::kWaiting, 0, ""},
+                  {"taken", clsT_EMail::kTaken, 0, ""},
+                  {"failed", clsT_EMail::kTaken, 550, "rejected"}};
+    struct Row {
+        qint64 id;
+        std::string stored;
+        bool givenUp;
+        qint64 count;
+        QString trace;
+    };
+    std::vector<Row> rows;
+    for (const auto& date : dates) {
+        for (const auto& state : states) {
+            const qint64 id = Queue("2024-06-03 12:00:00", state.count, false, state.code,
+                                    QString::fromLatin1(state.message));
+            db().SQLExecute("UPDATE t_email SET generated = ? WHERE email_id = ?", {date.generated, id});
+            rows.push_back({id,
+                            cell("SELECT typeof(generated) || ' ' || quote(generated) FROM t_email "
+                                 "WHERE email_id = ?",
+                                 {id})
+                                .toString()
+                                .toStdString(),
+                            date.givenUp, state.count,
+                            QString("%1, %2").arg(QLatin1String(date.name), QLatin1String(state.name))});
+        }
+    }
+
+    clsT_EMail::CheckForExpiredMessages(cutoff);
+
+    const QString note = QStringLiteral("EMail not sent.  Old message time limit was ") +
+                         SqlDateText::DateTimeText(cutoff);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.trace.toStdString());
+        EXPECT_EQ(cell("SELECT count FROM t_email WHERE email_id = ?", {row.id}).toLongLong(),
+                  row.givenUp ? clsT_EMail::kGivenUp : row.count);
+        if (row.givenUp) {
+            EXPECT_EQ(cell("SELECT servermessage FROM t_email WHERE email_id = ?", {row.id}).toString(), note);
+        }
+        EXPECT_EQ(cell("SELECT typeof(generated) || ' ' || quote(generated) FROM t_email WHERE email_id = ?",
+                       {row.id})
+                      .toString()
+                      .toStdString(),
+                  row.stored);
     }
 }
 

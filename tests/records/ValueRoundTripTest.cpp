@@ -171,6 +171,57 @@ TEST_F(ValueRoundTripTest, TextsThatNameNoDateReadAsNoDateAndStayAsTheyAre) {
     }
 }
 
+// A date column holding a number or a blob, as another program may have stored it: a date
+// member cannot hold its storage class, so while the date is unchanged the value goes back as
+// it was; a date given to it is written as its own text.
+TEST_F(ValueRoundTripTest, NumbersAndBlobsInADateColumnKeepTheirStorageClass) {
+    const struct {
+        const char* stored; // an SQL literal
+        bool readsAsDate;
+    } cases[] = {
+        {"20240301", false},
+        {"-7", false},
+        {"3855900000.25", false},
+        {"X'00FF41'", false},
+        {"X''", false},
+        {"CAST('2024-03-01 10:20:30' AS BLOB)", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        db->SQLExecute("DELETE FROM t_sample");
+        db->SQLExecute(QStringLiteral("INSERT INTO t_sample (name, stamp) VALUES ('stored', %1)")
+                           .arg(QLatin1String(c.stored)));
+        ASSERT_FALSE(db->Error()) << db->ErrorMessage().toStdString();
+        const qint64 key = db->LastRowID();
+        const auto stored = [&] {
+            return cell("SELECT typeof(stamp) || ' ' || quote(stamp) FROM t_sample WHERE sample_id=?", {key})
+                .toString()
+                .toStdString();
+        };
+        const std::string before = stored();
+        clsT_Sample record;
+        ASSERT_TRUE(record.Load(key));
+        EXPECT_EQ(record.dtmStamp.isValid(), c.readsAsDate);
+        EXPECT_FALSE(record.IsModified());
+        for (const int count : {4, 5}) {
+            record.iCount = count;
+            record.Save();
+            EXPECT_EQ(stored(), before) << "written " << count;
+            EXPECT_FALSE(record.IsModified());
+        }
+        clsT_Sample reread;
+        ASSERT_TRUE(reread.Load(key));
+        reread.sName = "renamed";
+        reread.Save();
+        EXPECT_EQ(stored(), before) << "written by a record loaded afresh";
+
+        record.dtmStamp = QDateTime(QDate(2024, 3, 2), QTime(12, 0));
+        EXPECT_TRUE(record.IsModified());
+        record.Save();
+        EXPECT_EQ(stored(), "text '2024-03-02 12:00:00'");
+    }
+}
+
 // A NULL stays NULL, and a date given to a row whose text was none is written as its own text.
 TEST_F(ValueRoundTripTest, NoDateTextGivesWayToADateAndNullStaysNull) {
     db->SQLExecute("INSERT INTO t_sample (name) VALUES ('unstamped')");
