@@ -22,6 +22,8 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 using e2e::kNotificationsButton;
@@ -40,6 +42,9 @@ constexpr int kNotificationsHeight = 553;
 const QPoint kAddButton(20 + 11, 398 + 11);
 const QPoint kOKButton(764 + 40, 516 + 4 + 10);
 const QPoint kExportButton(20 + 60, 521 + 11);
+
+// The boxes the program asks its questions in.
+enum class Box { ClearLogFile, PageSetup, SerialPortRequired, NotificationsQuestion, NotificationsSaveFile };
 
 // How a person minimizes a window.
 enum class Minimize { IconifyButton, TaskBarRequest, WindowMenu };
@@ -158,19 +163,20 @@ protected:
     // The windows left open have the keyboard in turn, the front one first, and each closes by
     // Escape; then the main window has it without a click, and "c" typed to it is heard once.
     void expectKeyboardDownTo(const QString& main, const QStringList& staying) {
+        const QStringList before = sensorMessages();
         for (const QString& window : staying) {
             ASSERT_TRUE(becomesActive(window)) << "a window left open did not get the keyboard; "
                                                << activeWindow().toStdString() << " has it";
-            EXPECT_EQ(sensorMessages(), QStringList());
+            EXPECT_EQ(sensorMessages(), before);
             keys({QStringLiteral("Escape")});
             ASSERT_TRUE(waitUntil([&] { return !shownWindows().contains(window); }));
         }
         ASSERT_TRUE(becomesActive(main))
             << "the main window did not get the keyboard back; " << activeWindow().toStdString() << " has it";
-        EXPECT_EQ(sensorMessages(), QStringList());
+        EXPECT_EQ(sensorMessages(), before);
         keys({QStringLiteral("c")});
-        EXPECT_TRUE(waitUntil([&] { return !sensorMessages().isEmpty(); }));
-        EXPECT_EQ(sensorMessagesAfterAWhile(), QStringList{QStringLiteral("UC")});
+        EXPECT_TRUE(waitUntil([&] { return sensorMessages().size() > before.size(); }));
+        EXPECT_EQ(sensorMessagesAfterAWhile(), before + QStringList{QStringLiteral("UC")});
     }
 
     // The station takes the operator's keys again: a click on the main window, and "c" is heard.
@@ -193,6 +199,61 @@ protected:
         clickIn(notifications, kNotificationsHeight, kAddButton);
         const QString editor = findWindow(kAddressEditorTitle);
         return becomesActive(editor) ? editor : QString();
+    }
+
+    // The windows a box holds besides the main window.
+    struct Held {
+        // Those that its answer closes.
+        QStringList closing;
+        // Those that stay, each closed by Escape in turn, the front one first.
+        QStringList staying;
+        QStringList all() const { return closing + staying; }
+    };
+
+    QString openBox(Box box, const QString& main, Held& held) {
+        switch (box) {
+        case Box::ClearLogFile:
+            // Utility, its last row.
+            keysTo(main, {QStringLiteral("alt+f"), QStringLiteral("Right"), QStringLiteral("Right"),
+                          QStringLiteral("Right"), QStringLiteral("Down"), QStringLiteral("Down"),
+                          QStringLiteral("Down"), QStringLiteral("Return")});
+            return activeNewWindow({main});
+        case Box::PageSetup:
+            keysTo(main, {QStringLiteral("ctrl+shift+p")});
+            return activeNewWindow({main});
+        case Box::SerialPortRequired: {
+            keysTo(main, {QStringLiteral("ctrl+h")});
+            const QString prefs = activeNewWindow({main});
+            if (prefs.isEmpty())
+                return {};
+            // Simulation asks for the port; the chooser cancelled says that one is required, and
+            // closes once that is answered.
+            keys({QStringLiteral("Down")});
+            const QString chooser = activeNewWindow({main, prefs});
+            if (chooser.isEmpty())
+                return {};
+            keys({QStringLiteral("Escape")});
+            held = {{chooser}, {prefs}};
+            return activeNewWindow({main, prefs, chooser});
+        }
+        case Box::NotificationsQuestion:
+        case Box::NotificationsSaveFile: {
+            const QString window = openNotifications(main);
+            if (window.isEmpty())
+                return {};
+            held = {{}, {window}};
+            if (box == Box::NotificationsQuestion) {
+                // E-mail is not set up: OK asks whether to save all the same.
+                clickIn(window, kNotificationsHeight, kOKButton);
+            } else {
+                // Export, its first row: the e-mail settings.
+                clickIn(window, kNotificationsHeight, kExportButton);
+                keys({QStringLiteral("Down"), QStringLiteral("Return")});
+            }
+            return activeNewWindow({main, window});
+        }
+        }
+        return {};
     }
 
     QHash<QString, Place> placesBefore;
@@ -410,8 +471,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- the boxes ----
 
-enum class Box { ClearLogFile, PageSetup, SerialPortRequired, NotificationsQuestion, NotificationsSaveFile };
-
 struct BoxCase {
     const char* name;
     Box box;
@@ -424,70 +483,16 @@ void PrintTo(const BoxCase& c, std::ostream* out) {
 
 class BoxesMinimized : public ModalWindowsMinimizedTest, public ::testing::WithParamInterface<BoxCase> {
 protected:
-    // The windows a box holds besides the main window.
-    struct Held {
-        // Those that its answer closes.
-        QStringList closing;
-        // Those that stay, each closed by Escape in turn, the front one first.
-        QStringList staying;
-        QStringList all() const { return closing + staying; }
-    };
-
     // The program started with its boxes shown, the box opened with the keyboard and minimized
     // by its iconify button: it and the windows it holds go away together.
     void openAndMinimize(Box which, QString& main, QString& box, Held& held) {
         main = startWithShownBoxesAndFindMain();
         ASSERT_FALSE(main.isEmpty()) << programOutput().toStdString();
         box = openBox(which, main, held);
-        ASSERT_FALSE(box.isEmpty()) << "the box did not open with the keyboard: " << programOutput().toStdString();
+        ASSERT_FALSE(box.isEmpty()) << "the box did not open with the keyboard: "
+                                    << programOutput().toStdString();
         ASSERT_NO_FATAL_FAILURE(minimize(box, Minimize::IconifyButton, held.all() + QStringList{main}));
         ASSERT_NO_FATAL_FAILURE(expectAwayTogether(box, held.all() + QStringList{main}));
-    }
-
-    QString openBox(Box box, const QString& main, Held& held) {
-        switch (box) {
-        case Box::ClearLogFile:
-            // Utility, its last row.
-            keysTo(main, {QStringLiteral("alt+f"), QStringLiteral("Right"), QStringLiteral("Right"),
-                              QStringLiteral("Right"), QStringLiteral("Down"), QStringLiteral("Down"),
-                              QStringLiteral("Down"), QStringLiteral("Return")});
-            return activeNewWindow({main});
-        case Box::PageSetup:
-            keysTo(main, {QStringLiteral("ctrl+shift+p")});
-            return activeNewWindow({main});
-        case Box::SerialPortRequired: {
-            keysTo(main, {QStringLiteral("ctrl+h")});
-            const QString prefs = activeNewWindow({main});
-            if (prefs.isEmpty())
-                return {};
-            // Simulation asks for the port; the chooser cancelled says that one is required, and
-            // closes once that is answered.
-            keys({QStringLiteral("Down")});
-            const QString chooser = activeNewWindow({main, prefs});
-            if (chooser.isEmpty())
-                return {};
-            keys({QStringLiteral("Escape")});
-            held = {{chooser}, {prefs}};
-            return activeNewWindow({main, prefs, chooser});
-        }
-        case Box::NotificationsQuestion:
-        case Box::NotificationsSaveFile: {
-            const QString window = openNotifications(main);
-            if (window.isEmpty())
-                return {};
-            held = {{}, {window}};
-            if (box == Box::NotificationsQuestion) {
-                // E-mail is not set up: OK asks whether to save all the same.
-                clickIn(window, kNotificationsHeight, kOKButton);
-            } else {
-                // Export, its first row: the e-mail settings.
-                clickIn(window, kNotificationsHeight, kExportButton);
-                keys({QStringLiteral("Down"), QStringLiteral("Return")});
-            }
-            return activeNewWindow({main, window});
-        }
-        }
-        return {};
     }
 };
 
@@ -545,4 +550,286 @@ INSTANTIATE_TEST_SUITE_P(
         BoxCase{"EmailNotificationsQuestion", Box::NotificationsQuestion, QStringLiteral("Escape")},
         BoxCase{"EmailNotificationsSaveFile", Box::NotificationsSaveFile, QStringLiteral("Escape")}),
     [](const ::testing::TestParamInfo<BoxCase>& param) { return std::string(param.param.name); });
+// ---- the main window comes back ----
+
+// A window of the program minimized takes the main window with it: the window manager minimizes
+// a window's owner along with it. However that window then ends (answered once brought back,
+// closed by a request while minimized, or by its own timer), the main window comes back as it
+// was, maximized or not, in its place, and takes the station's keys once nothing else is open.
+enum class MainState { Normal, Maximized };
+enum class Away {
+    ClearLogFile,
+    PageSetup,
+    EmailNotifications,
+    AddressEditor,
+    Preferences,
+    SystemSettings,
+    Notice
+};
+enum class Ending { Answered, CloseRequest, OwnTimer };
+
+struct Round {
+    Minimize how;
+    Ending end;
+};
+
+struct AwayCase {
+    std::string name;
+    MainState main;
+    Away window;
+    // One run of the program takes the rounds in turn, each opening the window anew.
+    std::vector<Round> rounds;
+};
+void PrintTo(const AwayCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const char* nameOf(Ending end) {
+    switch (end) {
+    case Ending::Answered:
+        return "answered";
+    case Ending::CloseRequest:
+        return "a close request";
+    case Ending::OwnTimer:
+        return "its own timer";
+    }
+    return "";
+}
+
+class MainWindowComesBack : public ModalWindowsMinimizedTest, public ::testing::WithParamInterface<AwayCase> {
+protected:
+    void SetUp() override {
+        ModalWindowsMinimizedTest::SetUp();
+        if (IsSkipped() || HasFatalFailure() || GetParam().window != Away::Notice)
+            return;
+        // Live data from a serial port that is not there: the station says so in its notice.
+        ASSERT_NO_FATAL_FAILURE(presetStationInDataMode(0));
+        ASSERT_NO_FATAL_FAILURE(e2e::presetPreferences([] {
+            Preferences::setIntegerValue(PreferenceKeys::ConnectionMethod, PreferenceKeys::kSerialPort);
+            Preferences::setStringValue(PreferenceKeys::SerialPortName, QStringLiteral("/dev/ttyNOPE0"));
+        }));
+    }
+
+    // The program with its boxes shown, the main window in the state the case asks for; for the
+    // notice, `notice` is the notice. Empty when the main window did not come so.
+    QString startMain(QString& notice) {
+        QProcessEnvironment env = environment();
+        env.remove(QStringLiteral("FULGARA_DIALOGS"));
+        for (const Round& round : GetParam().rounds) {
+            // Long enough for the notice to be minimized first.
+            if (round.end == Ending::OwnTimer)
+                env.insert(QStringLiteral("FULGARA_NOTICE_SECONDS"), QStringLiteral("8"));
+        }
+        startProgram(env);
+        QString main;
+        if (GetParam().window == Away::Notice) {
+            // The notice bears the program's name too: the main window is the tall one.
+            waitUntil([&] {
+                const QStringList named = xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                               QStringLiteral("--name"), e2e::kMainTitle})
+                                              .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+                for (const QString& id : named)
+                    (placeOf(id).height >= e2e::kDesignHeight ? main : notice) = id;
+                return (!main.isEmpty() && !notice.isEmpty()) || program.state() == QProcess::NotRunning;
+            });
+            if (notice.isEmpty())
+                return {};
+        } else {
+            main = findWindow(e2e::kMainTitle);
+        }
+        if (main.isEmpty() || !becomesActive(main))
+            return {};
+        ownSize = placeOf(main);
+        if (GetParam().main == MainState::Maximized && !opensByAClickInMain()) {
+            clickMaximizeButton(main);
+            if (!waitUntil([&] { return isMaximized(main); }))
+                return {};
+        }
+        return main;
+    }
+
+    // Its panel buttons are where a click finds them only in the main window's own size: the
+    // main window is maximized once the window is open.
+    bool opensByAClickInMain() const {
+        switch (GetParam().window) {
+        case Away::EmailNotifications:
+        case Away::AddressEditor:
+        case Away::SystemSettings:
+            return true;
+        default:
+            return false;
+        }
+    }
+    // Back in its own size, the main window is laid out as designed once it has that size again.
+    bool maximize(const QString& main, bool maximized) {
+        return e2e::askWindowManagerToMaximize(display.name(), main.toULong(), maximized) && waitUntil([&] {
+                   if (isMaximized(main) != maximized)
+                       return false;
+                   const Place now = placeOf(main);
+                   return maximized || (now.width == ownSize.width && now.height == ownSize.height);
+               });
+    }
+    Place ownSize;
+    // `window`, opened from the main window in its own size, is open over it maximized and has
+    // the keyboard again.
+    QString overMaximized(const QString& main, const QString& window) {
+        if (window.isEmpty() || GetParam().main != MainState::Maximized)
+            return window;
+        if (!maximize(main, true))
+            return {};
+        xdo({QStringLiteral("windowactivate"), window});
+        return becomesActive(window) ? window : QString();
+    }
+
+    // The window the round minimizes, with the keyboard (the notice leaves it with the main
+    // window), and the windows it holds; empty when it did not come so.
+    QString open(const QString& main, const QString& notice, Held& held) {
+        held = {};
+        switch (GetParam().window) {
+        case Away::ClearLogFile:
+            return openBox(Box::ClearLogFile, main, held);
+        case Away::PageSetup:
+            return openBox(Box::PageSetup, main, held);
+        case Away::EmailNotifications:
+            return overMaximized(main, openNotifications(main));
+        case Away::AddressEditor: {
+            const QString notifications = overMaximized(main, openNotifications(main));
+            if (notifications.isEmpty())
+                return {};
+            held.staying = {notifications};
+            return openAddressEditor(notifications);
+        }
+        case Away::Preferences:
+            keysTo(main, {QStringLiteral("ctrl+h")});
+            return activeNewWindow({main});
+        case Away::SystemSettings:
+            clickInMain(main, e2e::kSystemSettingsButton);
+            return overMaximized(main, activeNewWindow({main}));
+        case Away::Notice:
+            return notice;
+        }
+        return {};
+    }
+
+    // The window, brought back as a person does from a task bar, comes back in front of the
+    // windows it went with, and its answer (Escape, or the notice's OK) ends it.
+    void answer(const QString& window, const QStringList& with) {
+        ASSERT_NO_FATAL_FAILURE(bringBack(window, window, with));
+        if (GetParam().window == Away::Notice)
+            xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(203 + 40),
+                 QString::number(185 + 10), QStringLiteral("click"), QStringLiteral("1")});
+        else
+            keys({QStringLiteral("Escape")});
+    }
+
+    // The main window is on the screen in its place and state; once the windows left open are
+    // closed in turn, it has the keyboard without a click, and its keys reach the station.
+    void expectMainBack(const QString& main, const QStringList& staying) {
+        const Place before = placesBefore.value(main);
+        EXPECT_TRUE(waitUntil([&] {
+            if (!shownWindows().contains(main))
+                return false;
+            const Place now = screenPlaceOf(main);
+            return now.x == before.x && now.y == before.y;
+        })) << "the main window is not back in its place: "
+            << programOutput().toStdString();
+        EXPECT_EQ(isMaximized(main), GetParam().main == MainState::Maximized) << "not back as it was";
+        if (GetParam().window != Away::Notice) {
+            ASSERT_NO_FATAL_FAILURE(expectKeyboardDownTo(main, staying));
+            return;
+        }
+        // Live data takes no sensor keys from the keyboard: the main window's own shortcut
+        // shows that it has it.
+        ASSERT_TRUE(becomesActive(main))
+            << "the main window did not get the keyboard back; " << activeWindow().toStdString() << " has it";
+        keys({QStringLiteral("ctrl+h")});
+        EXPECT_FALSE(findWindow(kPreferencesTitle).isEmpty()) << "the main window did not take its key";
+    }
+};
+
+TEST_P(MainWindowComesBack, AsItWasWhenTheWindowThatTookItEnds) {
+    QString notice;
+    const QString main = startMain(notice);
+    ASSERT_FALSE(main.isEmpty()) << "the main window did not come as asked: "
+                                 << programOutput().toStdString();
+    for (const Round& round : GetParam().rounds) {
+        SCOPED_TRACE(std::string(wayOf(round.how)) + ", " + nameOf(round.end));
+        Held held;
+        const QString window = open(main, notice, held);
+        ASSERT_FALSE(window.isEmpty()) << "the window did not open: " << programOutput().toStdString();
+        const QStringList with = held.all() + QStringList{main};
+        ASSERT_NO_FATAL_FAILURE(minimize(window, round.how, with));
+        ASSERT_NO_FATAL_FAILURE(expectAwayTogether(window, with));
+        switch (round.end) {
+        case Ending::Answered:
+            ASSERT_NO_FATAL_FAILURE(answer(window, with));
+            break;
+        case Ending::CloseRequest:
+            ASSERT_NO_FATAL_FAILURE(
+                closeWhileMinimized(window, held.closing, held.staying + QStringList{main}));
+            break;
+        case Ending::OwnTimer:
+            EXPECT_TRUE(waitUntil([&] { return !shownWindows().contains(window); }));
+            break;
+        }
+        ASSERT_TRUE(waitUntil([&] { return !shownWindows().contains(window); })) << "the window did not end";
+        ASSERT_NO_FATAL_FAILURE(expectMainBack(main, held.staying));
+        if (opensByAClickInMain() && GetParam().main == MainState::Maximized) {
+            ASSERT_TRUE(maximize(main, false));
+        }
+    }
+    ASSERT_NO_FATAL_FAILURE(quitProgram());
+}
+
+// The main window minimized by the operator, with nothing else open, stays so: nothing of the
+// program brings it back.
+TEST_F(ModalWindowsMinimizedTest, TheMainWindowMinimizedAloneStaysMinimized) {
+    const QString main = startAndFindMain();
+    ASSERT_FALSE(main.isEmpty()) << programOutput().toStdString();
+    ASSERT_TRUE(becomesActive(main));
+    ASSERT_NO_FATAL_FAILURE(minimize(main, Minimize::IconifyButton, {}));
+    ASSERT_TRUE(waitUntil([&] { return !shownWindows().contains(main); })) << programOutput().toStdString();
+    EXPECT_EQ(shownWindows(), QStringList());
+    pause(e2e::kBetweenKeysMs);
+    EXPECT_EQ(shownWindows(), QStringList()) << "the main window came back by itself";
+    ASSERT_NO_FATAL_FAILURE(quitProgram());
+}
+
+std::vector<AwayCase> awayCases() {
+    const std::pair<const char*, Away> windows[] = {{"ClearLogFile", Away::ClearLogFile},
+                                                    {"PageSetup", Away::PageSetup},
+                                                    {"EmailNotifications", Away::EmailNotifications},
+                                                    {"AddressEditor", Away::AddressEditor},
+                                                    {"Preferences", Away::Preferences},
+                                                    {"SystemSettings", Away::SystemSettings}};
+    const std::pair<const char*, Minimize> ways[] = {{"IconifyButton", Minimize::IconifyButton},
+                                                     {"TaskBarRequest", Minimize::TaskBarRequest}};
+    std::vector<AwayCase> cases;
+    for (const auto& [stateName, state] :
+         {std::pair{"Normal", MainState::Normal}, std::pair{"Maximized", MainState::Maximized}}) {
+        // Each window in one run: every way to minimize it, each ending.
+        for (const auto& [windowName, window] : windows) {
+            std::vector<Round> rounds;
+            for (const auto& way : ways) {
+                for (const Ending end : {Ending::CloseRequest, Ending::Answered})
+                    rounds.push_back({way.second, end});
+            }
+            cases.push_back({std::string(stateName) + "_" + windowName, state, window, rounds});
+        }
+        // The notice shows once, at start: a run for each.
+        for (const auto& [wayName, way] : ways) {
+            for (const auto& [endName, end] :
+                 {std::pair{"CloseRequest", Ending::CloseRequest}, std::pair{"Answered", Ending::Answered},
+                  std::pair{"OwnTimer", Ending::OwnTimer}})
+                cases.push_back({std::string(stateName) + "_Notice_" + wayName + "_" + endName,
+                                 state,
+                                 Away::Notice,
+                                 {{way, end}}});
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, MainWindowComesBack, ::testing::ValuesIn(awayCases()),
+                         [](const ::testing::TestParamInfo<AwayCase>& param) { return param.param.name; });
 } // namespace

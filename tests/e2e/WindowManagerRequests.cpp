@@ -18,11 +18,12 @@ bool sendClientMessage(const QString& display, unsigned long window, const char*
     message.xclient.window = window;
     message.xclient.message_type = XInternAtom(connection, type, False);
     message.xclient.format = 32;
-    message.xclient.data.l[0] = named ? static_cast<long>(XInternAtom(connection, named, False)) : CurrentTime;
+    message.xclient.data.l[0] =
+        named ? static_cast<long>(XInternAtom(connection, named, False)) : CurrentTime;
     message.xclient.data.l[1] = second;
     if (toWindowManager)
-        XSendEvent(connection, DefaultRootWindow(connection), False, SubstructureRedirectMask | SubstructureNotifyMask,
-                   &message);
+        XSendEvent(connection, DefaultRootWindow(connection), False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &message);
     else
         XSendEvent(connection, window, False, NoEventMask, &message);
     XSync(connection, False);
@@ -39,4 +40,27 @@ bool e2e::askToClose(const QString& display, unsigned long window) {
 bool e2e::askWindowManagerToClose(const QString& display, unsigned long window) {
     // From a pager or task bar (source 2), which acts for the person.
     return sendClientMessage(display, window, "_NET_CLOSE_WINDOW", nullptr, 2, true);
+}
+
+bool e2e::askWindowManagerToMaximize(const QString& display, unsigned long window, bool maximized) {
+    Display* connection = XOpenDisplay(display.toLocal8Bit().constData());
+    if (!connection)
+        return false;
+    XEvent message{};
+    message.xclient.type = ClientMessage;
+    message.xclient.window = window;
+    message.xclient.message_type = XInternAtom(connection, "_NET_WM_STATE", False);
+    message.xclient.format = 32;
+    // _NET_WM_STATE_ADD or _NET_WM_STATE_REMOVE, both states, from a pager (source 2).
+    message.xclient.data.l[0] = maximized ? 1 : 0;
+    message.xclient.data.l[1] =
+        static_cast<long>(XInternAtom(connection, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+    message.xclient.data.l[2] =
+        static_cast<long>(XInternAtom(connection, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+    message.xclient.data.l[3] = 2;
+    XSendEvent(connection, DefaultRootWindow(connection), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &message);
+    XSync(connection, False);
+    XCloseDisplay(connection);
+    return true;
 }

@@ -15,5 +15,8 @@ bool askToClose(const QString& display, unsigned long window);
 // (_NET_CLOSE_WINDOW): the window manager sends the window WM_DELETE_WINDOW, minimized or not.
 // False when the display could not be opened.
 bool askWindowManagerToClose(const QString& display, unsigned long window);
+// Asks the window manager on `display` to maximize `window` (or, with `maximized` false, to take
+// that state off), as a pager does (_NET_WM_STATE). False when the display could not be opened.
+bool askWindowManagerToMaximize(const QString& display, unsigned long window, bool maximized);
 
 } // namespace e2e

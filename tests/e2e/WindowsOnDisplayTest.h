@@ -188,18 +188,30 @@ protected:
     // A real click on the iconify button of the window's title bar: openbox's stock layout ends
     // the bar with iconify, maximize and close, buttons as wide as the bar less 8 pixels and 4
     // pixels apart.
-    void clickIconifyButton(const QString& window) {
+    void clickIconifyButton(const QString& window) { clickTitleBarButton(window, 2); }
+    // The same for the maximize button, between iconify and close.
+    void clickMaximizeButton(const QString& window) { clickTitleBarButton(window, 1); }
+    // Whether the window manager has the window maximized, as it announces it.
+    bool isMaximized(const QString& window) {
+        const QString states = run(xprop, {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_STATE")});
+        return states.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_VERT")) &&
+               states.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_HORZ"));
+    }
+
+    QString xprop;
+    QString xwininfo;
+
+private:
+    // The title bar's button `fromClose` places left of its close button.
+    void clickTitleBarButton(const QString& window, int fromClose) {
         const QList<int> frame = frameExtents(window);
         ASSERT_EQ(frame.size(), 4) << "the window manager did not frame the window";
         const Place place = screenPlaceOf(window);
         const int titleBar = frame[2];
         const int closeCentre = place.x + place.width + frame[1] - titleBar / 2;
-        xdo({QStringLiteral("mousemove"), QString::number(closeCentre - 2 * (titleBar - 4)),
+        xdo({QStringLiteral("mousemove"), QString::number(closeCentre - fromClose * (titleBar - 4)),
              QString::number(place.y - titleBar / 2), QStringLiteral("click"), QStringLiteral("1")});
     }
-
-    QString xprop;
-    QString xwininfo;
 };
 
 // Preferences stored before the program starts, on top of presetStationInDataMode's.

@@ -1,5 +1,7 @@
 #include "platform/gui/PlatformWindow.h"
 
+#include "platform/gui/WindowManagerMinimize.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -302,82 +304,78 @@ bool minimizesWithOthers(const QWidget& window) {
     return onScreen(window) && !window.testAttribute(Qt::WA_DontShowOnScreen);
 }
 
-// A modal window minimized together with the windows it blocked on the screen then. `away`: those
-// of them not brought back since, by the program or by the window system.
-struct MinimizedTogether {
-    QPointer<QWidget> modal;
-    QList<QPointer<QWidget>> taken;
-    QList<QPointer<QWidget>> away;
-};
+// ---- windows that went away together ----
 
-QList<MinimizedTogether>& minimizedTogether() {
-    static QList<MinimizedTogether> groups;
+// Windows of the program that left the screen together and are still away. A window manager
+// minimizes a window's whole family with it (the windows it floats over and those floating over
+// them), a modal window minimized takes the windows it blocks, and the program hears of each in
+// turn, in no set order. A window minimized alone is the operator's own doing: a group of one,
+// which nothing but the operator brings back.
+using AwayTogether = QList<QPointer<QWidget>>;
+
+QList<AwayTogether>& awayGroups() {
+    static QList<AwayTogether> groups;
     return groups;
 }
 
-bool ended(const MinimizedTogether& group) {
-    return !group.modal || !group.modal->isVisible();
+// Minimized and not ended: a minimized window counts as shown.
+bool away(const QWidget& window) {
+    return window.isVisible() && window.isMinimized();
 }
 
-// A window minimized while a modal window held it, with that modal window. A window manager
-// minimizes a window's whole family with it, and the program hears of each in turn, so the
-// windows a modal window takes may be minimized before the program knows that it was. One
-// minimized before any modal window held it was put away by the user and is none of these.
-struct AwayWhileHeld {
-    QPointer<QWidget> window;
-    QPointer<QWidget> holder;
-};
-
-QList<AwayWhileHeld>& awayWhileHeld() {
-    static QList<AwayWhileHeld> windows;
-    return windows;
+qsizetype groupIndexOf(const QWidget* window) {
+    const QList<AwayTogether>& groups = awayGroups();
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        if (groups[i].contains(window))
+            return i;
+    }
+    return -1;
 }
 
-// `window` is back on the screen, or gone from it: nothing of the program keeps it away now.
-void noLongerAway(const QWidget* window) {
-    awayWhileHeld().removeIf([window](const AwayWhileHeld& a) { return !a.window || a.window == window; });
-    for (MinimizedTogether& group : minimizedTogether())
-        group.away.removeIf([window](const QPointer<QWidget>& w) { return !w || w == window; });
+// `window` went away: with the windows of its family still away, whichever of them the program
+// heard of first, or alone.
+void noteAway(QWidget* window) {
+    if (groupIndexOf(window) >= 0)
+        return;
+    const QWidget* family = lowestOwnerOf(*window);
+    AwayTogether joined{window};
+    QList<AwayTogether>& groups = awayGroups();
+    for (auto group = groups.begin(); group != groups.end();) {
+        const bool kin =
+            std::any_of(group->cbegin(), group->cend(), [family](const QPointer<QWidget>& member) {
+                return member && away(*member) && lowestOwnerOf(*member) == family;
+            });
+        if (!kin) {
+            ++group;
+            continue;
+        }
+        joined += *group;
+        group = groups.erase(group);
+    }
+    groups.append(joined);
 }
 
-// Minimized, still held by the modal window that held it then.
-bool stillAwayWhileHeld(const QWidget& window) {
-    return std::any_of(awayWhileHeld().cbegin(), awayWhileHeld().cend(), [&window](const AwayWhileHeld& a) {
-        return a.window == &window && a.holder && a.holder->isVisible() && window.isVisible() &&
-               window.isMinimized();
-    });
-}
-
-// A modal window has been minimized: the windows it blocks go with it, so that none is left on
-// the screen looking ready for input while its keys go nowhere. The window system may have
-// minimized some of them already (its transients' owners): those count as gone with it, though
-// the program minimizes them no further.
+// A modal window has been minimized: the windows it blocks on the screen go with it, so that none
+// is left looking ready for input while its keys go nowhere.
 void minimizeWhatItBlocks(QWidget* modal) {
-    if (!modal || !modal->isVisible() || !modal->isMinimized() || !modal->isModal())
+    if (!modal || !away(*modal) || !modal->isModal())
+        return;
+    const qsizetype index = groupIndexOf(modal);
+    // Back already.
+    if (index < 0)
         return;
     QList<QWidget*> taken;
-    QList<QWidget*> gone;
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (!blocks(*modal, *window))
-            continue;
-        if (minimizesWithOthers(*window))
+        if (blocks(*modal, *window) && minimizesWithOthers(*window) && groupIndexOf(window) < 0)
             taken.append(window);
-        else if (stillAwayWhileHeld(*window))
-            gone.append(window);
     }
-    QList<MinimizedTogether>& groups = minimizedTogether();
-    auto group = std::find_if(groups.begin(), groups.end(),
-                              [modal](const MinimizedTogether& g) { return g.modal == modal; });
-    if (group == groups.end())
-        group = groups.insert(groups.end(), MinimizedTogether{modal, {}, {}});
-    for (QWidget* window : taken + gone) {
-        if (!group->taken.contains(window))
-            group->taken.append(window);
-        if (!group->away.contains(window))
-            group->away.append(window);
-    }
+    // All in the group before any goes: each minimize is heard of at once.
     for (QWidget* window : std::as_const(taken))
-        window->showMinimized();
+        awayGroups()[index].append(window);
+    for (QWidget* window : std::as_const(taken)) {
+        if (!PlatformWindow::askWindowManagerToMinimize(*window))
+            window->showMinimized();
+    }
 }
 
 // True while the program brings windows back itself: their coming back asks for nothing more.
@@ -386,108 +384,115 @@ bool& bringingBack() {
     return active;
 }
 
+// Back as it was: a maximized window comes back maximized.
 void restoreFromMinimized(QWidget& window) {
-    if (window.isVisible() && window.isMinimized())
+    if (away(window))
         window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
 }
 
-// `window` came back from the minimized state or was activated: when a modal window holds it,
-// the modal windows in front of it come back with everything they took with them, and the
-// one to answer first takes the keyboard. Nothing for a window no modal window holds.
-void bringBackModalsOver(QWidget* window) {
-    if (!window || !window->isVisible())
-        return;
-    QWidget* front = modalInFrontOf(*window);
-    if (!front && window->isModal())
-        front = window;
+// Brings back, as they were, the windows that went away with any of `windows` and the modal
+// windows away that hold any of them, and so on with what went away with those: a modal window
+// never comes back without the windows it blocks, nor they without it. Their groups are done with.
+void bringBackAwayWith(QList<QWidget*> windows) {
     QList<QWidget*> back;
-    bool together = false;
-    QList<MinimizedTogether>& groups = minimizedTogether();
-    for (auto group = groups.begin(); group != groups.end();) {
-        // A group whose modal window has ended is left to bringBackWhatEndedModalsTook.
-        const bool related = !ended(*group) && (group->modal == window || group->taken.contains(window) ||
-                                                blocks(*group->modal, *window));
-        if (!related) {
-            ++group;
+    // `windows` grows as the loop goes: each window is seen once.
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        QWidget* window = windows[i];
+        if (const qsizetype index = groupIndexOf(window); index >= 0) {
+            const AwayTogether group = awayGroups().takeAt(index);
+            for (const QPointer<QWidget>& member : group) {
+                if (member && !windows.contains(member.data()))
+                    windows.append(member);
+            }
+        }
+        if (!window->isVisible())
             continue;
+        if (away(*window))
+            back.append(window);
+        for (QWidget* modal : modalWindowsLatestFirst()) {
+            if (away(*modal) && !windows.contains(modal) && blocks(*modal, *window))
+                windows.append(modal);
         }
-        together = true;
-        for (const QPointer<QWidget>& taken : std::as_const(group->taken)) {
-            if (taken)
-                back.append(taken);
-        }
-        back.append(group->modal);
-        group = groups.erase(group);
-    }
-    if (!front || (front == window && !together))
-        return;
-    for (QWidget* modal : modalWindowsLatestFirst()) {
-        if (blocks(*modal, *window))
-            back.append(modal);
     }
     const bool wasBringingBack = std::exchange(bringingBack(), true);
-    for (QWidget* other : std::as_const(back)) {
-        if (other != front)
-            restoreFromMinimized(*other);
-    }
-    PlatformWindow::bringToFront(front);
+    for (QWidget* window : std::as_const(back))
+        restoreFromMinimized(*window);
     bringingBack() = wasBringingBack;
 }
 
-// A modal window that ended (closed, hidden or destroyed) while minimized, or while windows it
-// took with it were still away, gives them back as they were: nothing else would bring them back,
-// and the user would be left with none of the program's windows on the screen. Only what was
-// minimized with it comes back. A modal window they still stand behind comes back with them,
-// and the window in front takes the keyboard.
-void bringBackWhatEndedModalsTook() {
-    QList<QWidget*> back;
-    QList<MinimizedTogether>& groups = minimizedTogether();
-    for (auto group = groups.begin(); group != groups.end();) {
-        if (!ended(*group)) {
-            ++group;
-            continue;
-        }
-        for (const QPointer<QWidget>& away : std::as_const(group->away)) {
-            if (away && away->isVisible() && away->isMinimized() && !back.contains(away))
-                back.append(away);
-        }
-        group = groups.erase(group);
-    }
-    if (back.isEmpty())
+// `window` came back from the minimized state or was activated: what went away with it comes
+// back too, and so do the modal windows that hold it; the one to answer first takes the keyboard,
+// in front.
+void bringBackWith(QWidget* window) {
+    if (!window || !window->isVisible())
         return;
-    QList<QPointer<QWidget>> restored;
-    const bool wasBringingBack = std::exchange(bringingBack(), true);
-    for (QWidget* window : std::as_const(back)) {
-        restoreFromMinimized(*window);
-        restored.append(window);
-    }
-    bringingBack() = wasBringingBack;
-    for (const QPointer<QWidget>& window : std::as_const(restored))
-        bringBackModalsOver(window);
-    if (QWidget* front = PlatformWindow::windowInFront())
+    const bool alone = groupIndexOf(window) < 0;
+    bringBackAwayWith({window});
+    QWidget* front = modalInFrontOf(*window);
+    if (!front && window->isModal() && !alone)
+        front = window;
+    if (front)
         PlatformWindow::bringToFront(front);
 }
 
+// The windows that went away with a window that has ended since, whatever ended it (closed by
+// the program or by the window manager, answered, its own timer, hidden or destroyed): nothing
+// else would bring them back, and the operator would be left with none of the program's windows
+// on the screen.
+QList<QPointer<QWidget>>& leftAway() {
+    static QList<QPointer<QWidget>> windows;
+    return windows;
+}
+
 // Once a pass of the event loop: a window hides before its destruction, a dialog before it
-// answers.
-void bringBackWhatEndedModalsTookSoon() {
+// answers. The window in front takes the keyboard.
+void bringBackLeftAwaySoon() {
     static bool scheduled = false;
     if (std::exchange(scheduled, true))
         return;
     QTimer::singleShot(0, QCoreApplication::instance(), [] {
         scheduled = false;
-        bringBackWhatEndedModalsTook();
+        QList<QWidget*> windows;
+        for (const QPointer<QWidget>& window : std::exchange(leftAway(), {})) {
+            if (window)
+                windows.append(window);
+        }
+        bringBackAwayWith(windows);
+        if (QWidget* front = PlatformWindow::windowInFront())
+            PlatformWindow::bringToFront(front);
     });
 }
 
-// The windows whose modal windows are to be brought back, at the next pass of the event loop:
-// the window system tells of a family's windows one by one.
+// `window` has ended, or one of a group has been destroyed: the others of its group are left
+// away.
+void ended(const QWidget* window) {
+    QList<AwayTogether>& groups = awayGroups();
+    for (auto group = groups.begin(); group != groups.end();) {
+        const bool over =
+            std::any_of(group->cbegin(), group->cend(),
+                        [window](const QPointer<QWidget>& member) { return !member || member == window; });
+        if (!over) {
+            ++group;
+            continue;
+        }
+        for (const QPointer<QWidget>& member : std::as_const(*group)) {
+            if (member && member != window)
+                leftAway().append(member);
+        }
+        group = groups.erase(group);
+    }
+    if (!leftAway().isEmpty())
+        bringBackLeftAwaySoon();
+}
+
+// The windows to bring back with, at the next pass of the event loop: the window system tells of
+// a family's windows one by one.
 QList<QPointer<QWidget>>& bringBacksDue() {
     static QList<QPointer<QWidget>> due;
     return due;
 }
 
-void bringBackModalsSoon(QWidget* window) {
+void bringBackSoon(QWidget* window) {
     QList<QPointer<QWidget>>& due = bringBacksDue();
     const bool scheduled = !due.isEmpty();
     if (!due.contains(window))
@@ -497,7 +502,7 @@ void bringBackModalsSoon(QWidget* window) {
     QTimer::singleShot(0, QCoreApplication::instance(), [] {
         const QList<QPointer<QWidget>> windows = std::exchange(bringBacksDue(), {});
         for (const QPointer<QWidget>& back : windows)
-            bringBackModalsOver(back);
+            bringBackWith(back);
     });
 }
 
@@ -543,7 +548,7 @@ protected:
             // A window that a modal window holds takes no input: the modal window comes
             // forward, back from the minimized state if need be, and takes the keyboard.
             if (keepModalsInFront && PlatformWindow::modalWindowBlocking(window))
-                bringBackModalsSoon(window);
+                bringBackSoon(window);
             break;
         case QEvent::WindowStateChange:
             if (keepModalsInFront)
@@ -565,7 +570,7 @@ protected:
                 PlatformWindow::handOnKeyboardFrom(window);
             // Hidden for good, not minimized (a minimized window is still visible).
             if (keepModalsInFront && type == QEvent::Hide && !window->isVisible())
-                hidden(window);
+                ended(window);
             break;
         }
         return QObject::eventFilter(watched, event);
@@ -577,8 +582,7 @@ private:
         if (window->isMinimized() == wasMinimized || !window->isVisible())
             return;
         if (!wasMinimized) {
-            if (QWidget* holder = PlatformWindow::modalWindowBlocking(window))
-                awayWhileHeld().append(AwayWhileHeld{window, holder});
+            noteAway(window);
             // Queued: not from within the delivery of this window's own change; one brought
             // straight back by then takes nothing with it.
             if (window->isModal())
@@ -586,17 +590,8 @@ private:
                                    [gone = QPointer<QWidget>(window)] { minimizeWhatItBlocks(gone); });
             return;
         }
-        noLongerAway(window);
         if (!bringingBack())
-            bringBackModalsSoon(window);
-    }
-
-    static void hidden(const QWidget* window) {
-        noLongerAway(window);
-        awayWhileHeld().removeIf([](const AwayWhileHeld& a) { return !a.holder || !a.holder->isVisible(); });
-        const QList<MinimizedTogether>& groups = minimizedTogether();
-        if (std::any_of(groups.cbegin(), groups.cend(), ended))
-            bringBackWhatEndedModalsTookSoon();
+            bringBackSoon(window);
     }
 };
 

@@ -46,17 +46,19 @@ void handOnKeyboardFrom(QWidget* leaving);
 // box, a close request, Alt+F4), hidden or minimized. Called once at start-up; a second call
 // changes nothing.
 void handOnKeyboardAsWindowsClose();
-// From now on, a modal window stays in front of the windows it blocks, as one with them.
-// Minimized (window managers offer minimize on every window, modal boxes included, whatever
-// the window asks for; or by the program's own Minimize), it takes with it the windows of the
-// program on the screen that it blocks, so that none is left looking ready for input while it
-// takes none. When it comes back, or any window it blocks comes back or is activated, it
-// comes back with all the windows it took and takes the keyboard, in front. When it ends while
-// they are away, however it ends (closed by the program or the window manager, answered, hidden
-// or destroyed), they come back as they were (a modal window they still stand behind with
-// them), and the window in front takes the keyboard; a window minimized before a modal window
-// held it stays as it is. A minimize of a window no modal window holds is left as it is. Called
-// once at start-up; a second call changes nothing.
+// From now on, windows that went away together come back together, and a modal window stays in
+// front of the windows it blocks, as one with them. A window manager minimizes a window's whole
+// family with it (the window it floats over, and all floating over that); a modal window minimized
+// (window managers offer minimize on every window, modal boxes included, whatever the window asks
+// for; or by the program's own Minimize) takes with it the windows of the program on the screen
+// that it blocks, so that none is left looking ready for input while it takes none. When any
+// window of such a group ends (closed by the program or the window manager, answered, by its own
+// timer, hidden or destroyed) or comes back, the others come back as they were (a maximized window
+// maximized), with the modal windows that hold any of them: a modal window never comes back
+// without the windows it blocks. When one of a group comes back, or a window a modal window blocks
+// is activated, the modal window to answer first takes the keyboard, in front; when one ends, the
+// window in front does. A window minimized alone (the operator's own minimize, of the main window
+// say) stays as it is. Called once at start-up; a second call changes nothing.
 void keepModalWindowsInFront();
 // The modal window that keeps `widget`'s window from input, as Qt decides it: of the modal
 // windows shown, minimized ones included, the latest shown that is application-modal, or

@@ -1,7 +1,8 @@
 // Modal windows and the windows they hold: which window a modal window keeps from input, as Qt
 // decides it; the keyboard never handed to such a window; a modal window minimized takes them
 // with it and comes back with them, and a held window activated gives the keyboard to it; a
-// modal window that ends while minimized, however it ends, gives them back.
+// modal window that ends while minimized, however it ends, gives them back; windows that went
+// away together come back together.
 
 #include "platform/gui/PlatformWindow.h"
 #include "support/TimeRoom.h"
@@ -368,4 +369,73 @@ TEST_F(ModalWindowsTest, AWindowTheModalWindowDoesNotHoldStaysAsTheUserLeftIt) {
         [&] { return !minimized(main.get()) && !minimized(tool) && QApplication::activeWindow() == tool; }));
     EXPECT_TRUE(minimized(other.get()));
 }
+
+// ---- windows that went away together ----
+
+// A window standing over the main window that holds nothing (as a settings window or a notice
+// does), minimized: a window manager minimizes its owner's family with it, the main window
+// first. However the window then ends, or if it comes back by itself, the main window and its
+// tool window come back as they were, maximized or not, and the program has a window with the
+// keyboard.
+class WindowsAwayTogetherTest : public ModalWindowsTest {
+protected:
+    void TearDown() override { delete window.data(); }
+    void showAndMinimizeWithItsOwner(bool maximized) {
+        if (maximized)
+            main->showMaximized();
+        window = new QDialog(main.get());
+        window->show();
+        ASSERT_TRUE(passesQueue([&] { return QApplication::activeWindow() == window.data(); }));
+        for (QWidget* w : {main.get(), tool, static_cast<QWidget*>(window.data())})
+            w->setWindowState(w->windowState() | Qt::WindowMinimized);
+        ASSERT_TRUE(
+            passesQueue([&] { return minimized(main.get()) && minimized(tool) && minimized(window); }));
+        other->showMinimized();
+        ASSERT_TRUE(passesQueue([&] { return minimized(other.get()); }));
+    }
+    bool familyBack(bool maximized) const {
+        return !minimized(main.get()) && !minimized(tool) && main->isMaximized() == maximized &&
+               QApplication::activeWindow() != nullptr;
+    }
+    QPointer<QDialog> window;
+};
+
+class WindowsAwayTogether : public WindowsAwayTogetherTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(WindowsAwayTogether, TheOwnerComesBackAsItWasWhenTheWindowEnds) {
+    for (const bool maximized : {false, true}) {
+        SCOPED_TRACE(maximized ? "maximized" : "normal");
+        ASSERT_NO_FATAL_FAILURE(showAndMinimizeWithItsOwner(maximized));
+        endModal(window, GetParam().end);
+        EXPECT_TRUE(passesQueue([&] { return (!window || !window->isVisible()) && familyBack(maximized); }))
+            << "the main window did not come back as it was";
+        // Minimized alone, by the user: none of theirs.
+        EXPECT_TRUE(minimized(other.get()));
+        other->setWindowState(other->windowState() & ~Qt::WindowMinimized);
+        delete window.data();
+    }
+}
+
+TEST_F(WindowsAwayTogetherTest, TheOwnerComesBackAsItWasWhenTheWindowComesBack) {
+    for (const bool maximized : {false, true}) {
+        SCOPED_TRACE(maximized ? "maximized" : "normal");
+        ASSERT_NO_FATAL_FAILURE(showAndMinimizeWithItsOwner(maximized));
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+        EXPECT_TRUE(passesQueue([&] { return !minimized(window) && familyBack(maximized); }))
+            << "the main window did not come back as it was";
+        EXPECT_TRUE(minimized(other.get()));
+        other->setWindowState(other->windowState() & ~Qt::WindowMinimized);
+        delete window.data();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, WindowsAwayTogether,
+                         ::testing::Values(EndCase{"CloseRequest", End::CloseRequest},
+                                           EndCase{"Close", End::Close}, EndCase{"Hide", End::Hide},
+                                           EndCase{"Reject", End::Reject}, EndCase{"Escape", End::Escape},
+                                           EndCase{"Delete", End::Delete},
+                                           EndCase{"DeleteLater", End::DeleteLater}),
+                         [](const ::testing::TestParamInfo<EndCase>& param) {
+                             return std::string(param.param.name);
+                         });
 } // namespace
