@@ -16,6 +16,7 @@
 #include "platform/gui/CalendarControl.h"
 #include "platform/gui/TimeControl.h"
 #include "prefs/Preferences.h"
+#include "reports/windows/winReport.h"
 #include "reports/windows/winReports.h"
 #include "support/FakeClock.h"
 #include "support/RecordingDialogService.h"
@@ -111,6 +112,15 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         PXR_Thread::WaitForStoppingRuns();
         gDataFile::ResetForTesting();
+    }
+    // The report previews open now.
+    static QList<winReport*> Previews() {
+        QList<winReport*> previews;
+        for (WindowMenuWindow* window : WindowMenuWindow::openWindows()) {
+            if (auto* preview = qobject_cast<winReport*>(window))
+                previews << preview;
+        }
+        return previews;
     }
     static void CloseAllPreviews() {
         for (WindowMenuWindow* window : WindowMenuWindow::openWindows()) {

@@ -14,14 +14,6 @@ namespace {
 
 class ManagerRequest : public ManagerDataFixture {
 protected:
-    static QList<winReport*> Previews() {
-        QList<winReport*> previews;
-        for (WindowMenuWindow* window : WindowMenuWindow::openWindows()) {
-            if (auto* preview = qobject_cast<winReport*>(window))
-                previews << preview;
-        }
-        return previews;
-    }
     // Writes the kind's data through the window's export flag to a file of its own and
     // returns the file's bytes.
     QByteArray ExportThroughRequest(winReports& window, void (winReports::*request)(bool)) {

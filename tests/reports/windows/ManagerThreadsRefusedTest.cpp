@@ -55,14 +55,6 @@ protected:
         ManagerDataFixture::TearDown();
     }
 
-    static QList<winReport*> Previews() {
-        QList<winReport*> previews;
-        for (WindowMenuWindow* window : WindowMenuWindow::openWindows()) {
-            if (auto* preview = qobject_cast<winReport*>(window))
-                previews << preview;
-        }
-        return previews;
-    }
     void RunReportCase(winReports& window, ManagerVerdict& verdict);
     void ExportCase(winReports& window, ManagerVerdict& verdict);
 
