@@ -105,6 +105,10 @@ TEST_F(PreviewThreadsRefused, DISABLED_Case) {
     winReport* window = ShownOverview();
     if (!window->document() || window->document()->PageCount() != 2)
         _exit(2);
+    // The build's thread may still be on its way out after handing over the document: what is
+    // counted below is only what the refused work leaves.
+    if (!waitFor([] { return PXR_Thread::RunsUnderWay() == 0; }))
+        _exit(2);
     PreviewVerdict verdict;
     if (!LimitedChild::limitWithoutThreads(kPreviewRoom, kPreviewHangSeconds))
         _exit(2);
