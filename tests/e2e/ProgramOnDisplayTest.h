@@ -45,12 +45,19 @@ inline quint16 freePort() {
 
 class ProgramOnDisplayTest : public ::testing::Test {
 protected:
+    // The window manager the test's display runs: cases whose outcome the window manager's own
+    // rules decide run under each of those operators use. The others run under openbox, or
+    // under the one FULGARA_TEST_WINDOW_MANAGER names (openbox, kwin, xfwm4) when trying the
+    // whole suite under another by hand.
+    virtual WindowManager windowManager() const { return defaultWindowManager(); }
+
     // Finds a tool on the PATH; empty when it is missing.
     static QString tool(const char* name) { return QStandardPaths::findExecutable(QString::fromUtf8(name)); }
 
     // Starts the display and makes the program's private run folder; the caller has found
     // Xvfb (skipping the test when it is missing).
     void startDisplay() {
+        display.setWindowManager(windowManager());
         ASSERT_TRUE(display.start(xvfb)) << display.error().toStdString();
         ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("run")));
         QFile::setPermissions(runFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

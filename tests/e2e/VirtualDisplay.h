@@ -9,15 +9,20 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <csignal>
 #include <functional>
+
+#include <unistd.h>
 
 namespace e2e {
 
@@ -43,8 +48,37 @@ inline void pause(int ms) {
     waitUntil([] { return false; }, ms);
 }
 
-// An Xvfb server of the test's own, with a real window manager (openbox) on it: the program
-// meets the same focus rules as on a desktop, where a window that is merely shown is not
+inline QString runOnDisplay(const QString& tool, const QStringList& arguments, const QString& display);
+
+// The window managers operators run, each with its own rules for focus, stacking and which
+// windows it minimizes together.
+enum class WindowManager { Openbox, KWin, Xfwm4 };
+
+inline const char* nameOf(WindowManager manager) {
+    switch (manager) {
+    case WindowManager::Openbox:
+        return "openbox";
+    case WindowManager::KWin:
+        return "KWin";
+    case WindowManager::Xfwm4:
+        return "xfwm4";
+    }
+    return "";
+}
+
+// The window manager FULGARA_TEST_WINDOW_MANAGER names (openbox, kwin, xfwm4), openbox when
+// it names none of them.
+inline WindowManager defaultWindowManager() {
+    const QByteArray name = qgetenv("FULGARA_TEST_WINDOW_MANAGER").toLower();
+    if (name == "kwin")
+        return WindowManager::KWin;
+    if (name == "xfwm4")
+        return WindowManager::Xfwm4;
+    return WindowManager::Openbox;
+}
+
+// An Xvfb server of the test's own, with a real window manager on it (openbox unless set): the
+// program meets the same focus rules as on a desktop, where a window that is merely shown is not
 // necessarily given the keyboard. It chooses a free display number itself.
 class VirtualDisplay {
 public:
@@ -56,6 +90,9 @@ public:
 
     // The screen's size in pixels, set before start (1280 × 1024 unless set).
     void setScreenSize(const QString& size) { mScreenSize = size; }
+    // The window manager, set before start.
+    void setWindowManager(WindowManager manager) { mManagerKind = manager; }
+    WindowManager windowManager() const { return mManagerKind; }
 
     // False when either could not be started; error() says which.
     bool start(const QString& xvfb) {
@@ -68,12 +105,18 @@ public:
     QString error() const { return mError; }
 
 private:
+    // The whole process group: a window manager started through a session bus has the bus and
+    // the services it activated beside it.
     static void stop(QProcess& process) {
         if (process.state() == QProcess::NotRunning)
             return;
-        process.terminate();
+        const pid_t group = static_cast<pid_t>(process.processId());
+        // A process that leads no group of its own (the X server) is ended alone.
+        if (::kill(-group, SIGTERM) != 0)
+            process.terminate();
         if (!process.waitForFinished(5000)) {
-            process.kill();
+            if (::kill(-group, SIGKILL) != 0)
+                process.kill();
             process.waitForFinished(5000);
         }
     }
@@ -103,15 +146,9 @@ private:
         return true;
     }
 
-    // Ready once its start-up command has run: by then it has taken over the root window, so
-    // every window mapped afterwards is managed (framed, placed and focused by its rules).
     bool startManager() {
-        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-        if (openbox.isEmpty())
-            return fail(QStringLiteral("openbox is missing (scripts/install-deps.sh installs it)"));
         if (!mManagerHome.isValid())
-            return fail(QStringLiteral("no folder for openbox's settings"));
-        const QString echo = QStandardPaths::findExecutable(QStringLiteral("echo"));
+            return fail(QStringLiteral("no folder for the window manager's settings"));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), mName);
         // Its stock settings, whatever the machine's user has configured.
@@ -119,7 +156,47 @@ private:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), mManagerHome.path() + QStringLiteral("/config"));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), mManagerHome.path() + QStringLiteral("/cache"));
         env.remove(QStringLiteral("SESSION_MANAGER"));
+        // KWin is a Qt program: the tests' own headless platform is not for it.
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         mManager.setProcessEnvironment(env);
+        // A group of its own, so that stop() ends whatever it started beside it.
+        mManager.setChildProcessModifier([] { ::setsid(); });
+        switch (mManagerKind) {
+        case WindowManager::Openbox:
+            return startOpenbox();
+        case WindowManager::KWin: {
+            const QString kwin = QStandardPaths::findExecutable(QStringLiteral("kwin_x11"));
+            const QString session = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
+            if (kwin.isEmpty() || session.isEmpty())
+                return fail(QStringLiteral("kwin_x11 or dbus-run-session is missing "
+                                           "(scripts/install-deps.sh installs them)"));
+            // As operators run it on X without a compositor: windows are drawn at once.
+            env.insert(QStringLiteral("KWIN_COMPOSE"), QStringLiteral("N"));
+            mManager.setProcessEnvironment(env);
+            mManager.setProgram(session);
+            mManager.setArguments({QStringLiteral("--"), kwin, QStringLiteral("--replace")});
+            return startAnnounced(QStringLiteral("KWin"));
+        }
+        case WindowManager::Xfwm4: {
+            const QString xfwm4 = QStandardPaths::findExecutable(QStringLiteral("xfwm4"));
+            if (xfwm4.isEmpty())
+                return fail(QStringLiteral("xfwm4 is missing (scripts/install-deps.sh installs it)"));
+            mManager.setProgram(xfwm4);
+            mManager.setArguments({QStringLiteral("--replace"), QStringLiteral("--compositor=off")});
+            return startAnnounced(QStringLiteral("Xfwm4"));
+        }
+        }
+        return fail(QStringLiteral("unknown window manager"));
+    }
+
+    // Ready once its start-up command has run: by then it has taken over the root window, so
+    // every window mapped afterwards is managed (framed, placed and focused by its rules).
+    bool startOpenbox() {
+        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        if (openbox.isEmpty())
+            return fail(QStringLiteral("openbox is missing (scripts/install-deps.sh installs it)"));
+        const QString echo = QStandardPaths::findExecutable(QStringLiteral("echo"));
         mManager.setProgram(openbox);
         mManager.setArguments({QStringLiteral("--sm-disable"), QStringLiteral("--startup"),
                                echo + QStringLiteral(" ") + QString::fromLatin1(kManagerReady)});
@@ -137,10 +214,45 @@ private:
         return true;
     }
 
+    // Ready once it announces itself on the root window under its own name, as a window manager
+    // does once it manages the screen (the check window of the standard's _NET_SUPPORTING_WM_CHECK).
+    bool startAnnounced(const QString& name) {
+        const QString xprop = QStandardPaths::findExecutable(QStringLiteral("xprop"));
+        if (xprop.isEmpty())
+            return fail(QStringLiteral("xprop is missing (scripts/install-deps.sh installs it)"));
+        // To a file: a pipe nobody reads would stop a talkative window manager once full.
+        const QString log = mManagerHome.path() + QStringLiteral("/manager.log");
+        mManager.setProcessChannelMode(QProcess::MergedChannels);
+        mManager.setStandardOutputFile(log);
+        mManager.start();
+        if (!mManager.waitForStarted(kWaitMs))
+            return fail(name + QStringLiteral(" did not start"));
+        const QRegularExpression windowId(QStringLiteral("window id # (0x[0-9a-f]+)"));
+        const QString announced = QStringLiteral("\"%1\"").arg(name);
+        const bool ready = waitUntil([&] {
+            if (mManager.state() == QProcess::NotRunning)
+                return true;
+            const QString check = runOnDisplay(
+                xprop, {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}, mName);
+            const QString id = windowId.match(check).captured(1);
+            return !id.isEmpty() &&
+                   runOnDisplay(xprop, {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_NAME")}, mName)
+                       .contains(announced);
+        });
+        if (!ready || mManager.state() == QProcess::NotRunning) {
+            QFile out(log);
+            out.open(QIODevice::ReadOnly);
+            return fail(name + QStringLiteral(" did not take over the display: ") +
+                        QString::fromUtf8(out.readAll()));
+        }
+        return true;
+    }
+
     static constexpr const char* kManagerReady = "window-manager-ready";
 
     QProcess mServer;
     QString mScreenSize = QStringLiteral("1280x1024");
+    WindowManager mManagerKind = defaultWindowManager();
     QProcess mManager;
     QTemporaryDir mManagerHome;
     QString mName;
