@@ -27,7 +27,9 @@ PACKAGES=(
   # openbox's; KWin needs a session bus of its own
   kwin-x11 xfwm4 dbus-daemon
   # the window manager's own minimize request, which the program sends for the windows a
-  # modal window takes with it, and its close request, sent by the end-to-end tests
+  # modal window takes with it, and its close request, sent by the end-to-end tests; the
+  # program also asks the X server who has the keyboard (libxcb1-dev, which libx11-dev
+  # brings, tells it which windows are its own)
   libx11-dev
   # screenshots of the virtual display in the end-to-end tests
   imagemagick

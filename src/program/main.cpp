@@ -7,6 +7,7 @@
 #include "app/shell/FulgaraApplication.h"
 #include "app/shell/MenuBar1.h"
 #include "platform/ProcessEnvironment.h"
+#include "platform/gui/PlatformWindow.h"
 #include "reports/engine/render/richtext/GraphicsRendererRichText.h"
 #include "platform/TerminationSignals.h"
 #include "ui/dialogs/ProgramConnectionDialogs.h"
@@ -123,6 +124,8 @@ int main(int argc, char** argv) {
             QCoreApplication::exit(0);
             return;
         }
+        // What opens from now on, the program opens by itself or at the operator's act on it.
+        PlatformWindow::leaveTheKeyboardToOtherPrograms();
         if (exitWatch)
             exitWatch->startupDone();
     });

@@ -1,5 +1,6 @@
 #include "platform/gui/PlatformWindow.h"
 
+#include "platform/gui/KeyboardHolder.h"
 #include "platform/gui/WindowManagerMinimize.h"
 
 #include <QApplication>
@@ -77,15 +78,36 @@ QWidget* firstFocusStop(QWidget& window) {
     return nullptr;
 }
 
+// The window's keyboard goes to its first focus stop when the window has no focus widget yet.
+void focusFirstStop(QWidget& window) {
+    if (!window.focusWidget()) {
+        if (QWidget* first = firstFocusStop(window))
+            first->setFocus(Qt::ActiveWindowFocusReason);
+    }
+}
+
 void activate(QWidget& window) {
     window.raise();
     // Before the window is mapped the window system cannot activate it yet; Qt keeps the
     // request and makes it once the window is on the screen.
     window.activateWindow();
-    if (!window.focusWidget()) {
-        if (QWidget* first = firstFocusStop(window))
-            first->setFocus(Qt::ActiveWindowFocusReason);
-    }
+    focusFirstStop(window);
+}
+
+// The window, about to be mapped (its show event comes first), opens without taking the keyboard:
+// the window system is told so, and a window manager then leaves it where it is. Qt reads
+// Qt::WA_ShowWithoutActivating off the widget only as it makes its window; the mark on the
+// window that the attribute sets there it reads at each show. Taken off once shown: the next
+// opening takes the keyboard again.
+void openWithoutKeyboard(QWidget& window) {
+    QWindow* handle = window.windowHandle();
+    if (!handle)
+        return;
+    static const char* const kWithoutActivating = "_q_showWithoutActivating";
+    handle->setProperty(kWithoutActivating, true);
+    QTimer::singleShot(0, handle, [handle] { handle->setProperty(kWithoutActivating, QVariant()); });
+    // Where the operator's click then gives it the keyboard.
+    focusFirstStop(window);
 }
 
 // The windows that opened or were activated, the latest first: Qt keeps no stacking order of
@@ -384,16 +406,25 @@ bool& bringingBack() {
     return active;
 }
 
-// Back as it was: a maximized window comes back maximized.
-void restoreFromMinimized(QWidget& window) {
-    if (away(window))
+// Back as it was: a maximized window comes back maximized. `quietly`, it comes back without
+// taking the keyboard, which a window manager may give a window back from the minimized state.
+void restoreFromMinimized(QWidget& window, bool quietly) {
+    if (!away(window))
+        return;
+    if (!quietly) {
         window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+        return;
+    }
+    PlatformWindow::readyToComeBackWithoutKeyboard(window);
+    // A state with "active" in it would activate the window as well.
+    window.setWindowState(window.windowState() & ~(Qt::WindowMinimized | Qt::WindowActive));
 }
 
 // Brings back, as they were, the windows that went away with any of `windows` and the modal
 // windows away that hold any of them, and so on with what went away with those: a modal window
 // never comes back without the windows it blocks, nor they without it. Their groups are done with.
-void bringBackAwayWith(QList<QWidget*> windows) {
+// `quietly`, none of them takes the keyboard as it comes back.
+void bringBackAwayWith(QList<QWidget*> windows, bool quietly) {
     QList<QWidget*> back;
     // `windows` grows as the loop goes: each window is seen once.
     for (qsizetype i = 0; i < windows.size(); ++i) {
@@ -416,22 +447,25 @@ void bringBackAwayWith(QList<QWidget*> windows) {
     }
     const bool wasBringingBack = std::exchange(bringingBack(), true);
     for (QWidget* window : std::as_const(back))
-        restoreFromMinimized(*window);
+        restoreFromMinimized(*window, quietly);
     bringingBack() = wasBringingBack;
 }
 
 // `window` came back from the minimized state or was activated: what went away with it comes
 // back too, and so do the modal windows that hold it; the one to answer first takes the keyboard,
-// in front.
+// in front. Not while another program has the keyboard: then the window came back by the
+// program's own doing, or by a pager's, not by the operator's activation, which gives the program
+// the keyboard first.
 void bringBackWith(QWidget* window) {
     if (!window || !window->isVisible())
         return;
     const bool alone = groupIndexOf(window) < 0;
-    bringBackAwayWith({window});
+    const bool quietly = PlatformWindow::keyboardInAnotherProgram();
+    bringBackAwayWith({window}, quietly);
     QWidget* front = modalInFrontOf(*window);
     if (!front && window->isModal() && !alone)
         front = window;
-    if (front)
+    if (front && !quietly)
         PlatformWindow::bringToFront(front);
 }
 
@@ -445,9 +479,14 @@ QList<QPointer<QWidget>>& leftAway() {
 }
 
 // Once a pass of the event loop: a window hides before its destruction, a dialog before it
-// answers. The window in front takes the keyboard.
-void bringBackLeftAwaySoon() {
+// answers. The window in front takes the keyboard, unless another program had it as each window
+// that left them ended (by its own timer, say, or closed from a task bar while the operator
+// works there): then they come back without it. Asked as the window ends, not later: a window
+// that ends with the keyboard lets the window manager give it to another program meanwhile.
+void bringBackLeftAwaySoon(bool keyboardElsewhere) {
     static bool scheduled = false;
+    static bool quietly = false;
+    quietly = scheduled ? quietly && keyboardElsewhere : keyboardElsewhere;
     if (std::exchange(scheduled, true))
         return;
     QTimer::singleShot(0, QCoreApplication::instance(), [] {
@@ -457,7 +496,9 @@ void bringBackLeftAwaySoon() {
             if (window)
                 windows.append(window);
         }
-        bringBackAwayWith(windows);
+        bringBackAwayWith(windows, quietly);
+        if (quietly)
+            return;
         if (QWidget* front = PlatformWindow::windowInFront())
             PlatformWindow::bringToFront(front);
     });
@@ -482,7 +523,7 @@ void ended(const QWidget* window) {
         group = groups.erase(group);
     }
     if (!leftAway().isEmpty())
-        bringBackLeftAwaySoon();
+        bringBackLeftAwaySoon(PlatformWindow::keyboardInAnotherProgram());
 }
 
 // The windows to bring back with, at the next pass of the event loop: the window system tells of
@@ -518,6 +559,8 @@ public:
     using QObject::QObject;
 
     bool activateOnOpen = false;
+    // Windows that open while another program has the keyboard open without it.
+    bool leaveKeyboardElsewhere = false;
     bool handOnAtClose = false;
     bool keepModalsInFront = false;
 
@@ -538,7 +581,12 @@ protected:
                 noteModalShown(window);
             if (!event->spontaneous() && opensActive(*window)) {
                 noteInFront(window);
-                if (activateOnOpen)
+                // Opened while the operator works in another program: by the program's own doing
+                // (a worker's result, a timer), not at the operator's act on one of its windows,
+                // which would have given it the keyboard first.
+                if (leaveKeyboardElsewhere && PlatformWindow::keyboardInAnotherProgram())
+                    openWithoutKeyboard(*window);
+                else if (activateOnOpen)
                     activate(*window);
             }
             break;
@@ -655,6 +703,11 @@ private:
 void PlatformWindow::activateWindowsAsTheyOpen() {
     if (WindowWatcher* watcher = windowWatcher())
         watcher->activateOnOpen = true;
+}
+
+void PlatformWindow::leaveTheKeyboardToOtherPrograms() {
+    if (WindowWatcher* watcher = windowWatcher())
+        watcher->leaveKeyboardElsewhere = true;
 }
 
 void PlatformWindow::handOnKeyboardAsWindowsClose() {
@@ -805,6 +858,21 @@ void PlatformWindow::zoom(QWidget* widget) {
 
 bool PlatformWindow::isMinimized(const QWidget* widget) {
     return widget && widget->window()->isMinimized();
+}
+
+void PlatformWindow::showInFrontByItself(QWidget* widget, Qt::WindowStates state) {
+    if (!widget)
+        return;
+    QWidget* window = widget->window();
+    const bool quietly = keyboardInAnotherProgram();
+    if (quietly && away(*window))
+        readyToComeBackWithoutKeyboard(*window);
+    // A state with "active" in it would activate the window as well.
+    window->setWindowState(state & ~(Qt::WindowMinimized | Qt::WindowActive));
+    window->show();
+    window->raise();
+    if (!quietly)
+        window->activateWindow();
 }
 
 void PlatformWindow::bringToFront(QWidget* window) {

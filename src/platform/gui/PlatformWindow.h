@@ -12,8 +12,13 @@ namespace PlatformWindow {
 // Zoom never restores. A null widget is ignored.
 void zoom(QWidget* widget);
 // Puts the window in front of the others, ready for input; a minimized one comes back
-// restored. A null widget is ignored.
+// restored: the operator's act (a menu command, say). A null widget is ignored.
 void bringToFront(QWidget* window);
+// Gives the top-level window that holds `widget` the state `state` (never minimized), shown and
+// raised, as the program does by itself (its station's mode changed): the window takes the
+// keyboard as well, unless another program has it, whose keys would then reach this program. A
+// null widget is ignored.
+void showInFrontByItself(QWidget* widget, Qt::WindowStates state);
 // From now on, every window of the program that opens (is shown by the program, not
 // brought back by the window system) is put in front, made active and gives the keyboard
 // to its focus widget, or else to its first focus stop. Window managers do not always
@@ -22,6 +27,13 @@ void bringToFront(QWidget* window);
 // tips and windows shown without activating are left alone. Called once at start-up; a
 // second call changes nothing.
 void activateWindowsAsTheyOpen();
+// From now on, a window of the program that opens while another program has the keyboard shows
+// without taking it: the program opened it by itself (a worker's result, a timer, a box its own
+// work raised), since the operator's act on one of its windows gives the program the keyboard
+// first. Called once the program's start is done: the windows it opens as it starts are the
+// operator's act of starting it, and take the keyboard wherever it was. A second call changes
+// nothing.
+void leaveTheKeyboardToOtherPrograms();
 // The program's window that the user sees in front, other than `leaving` and the windows
 // standing over it (its transients leave with it): of the windows shown, not minimized, able
 // to take the keyboard and held by no modal window, the one that opened or was activated
@@ -57,8 +69,11 @@ void handOnKeyboardAsWindowsClose();
 // maximized), with the modal windows that hold any of them: a modal window never comes back
 // without the windows it blocks. When one of a group comes back, or a window a modal window blocks
 // is activated, the modal window to answer first takes the keyboard, in front; when one ends, the
-// window in front does. A window minimized alone (the operator's own minimize, of the main window
-// say) stays as it is. Called once at start-up; a second call changes nothing.
+// window in front does. None of them takes the keyboard while another program has it: when one
+// ends while it has it (by its own timer, or closed from a task bar while the operator works
+// there), or one comes back while it has it, they come back without it. A window minimized alone
+// (the operator's own minimize, of the main window say) stays as it is. Called once at start-up;
+// a second call changes nothing.
 void keepModalWindowsInFront();
 // The modal window that keeps `widget`'s window from input, as Qt decides it: of the modal
 // windows shown, minimized ones included, the latest shown that is application-modal, or

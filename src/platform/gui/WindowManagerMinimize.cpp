@@ -4,16 +4,67 @@
 #include <QWidget>
 
 // Xlib's macros (None, Bool, Status) clash with Qt's names: kept to this file.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
-bool PlatformWindow::askWindowManagerToMinimize(QWidget& window) {
+namespace {
+Display* programsDisplay() {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    Display* display = x11 ? x11->display() : nullptr;
+    return x11 ? x11->display() : nullptr;
+}
+
+// The window that carries `window`'s last input time: Qt keeps it on a window of its own where
+// the window manager reads it there (xfwm4 does, openbox does not).
+::Window userTimeWindowOf(Display* display, ::Window window) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long left = 0;
+    unsigned char* data = nullptr;
+    ::Window carrier = window;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_USER_TIME_WINDOW", False), 0, 1,
+                           False, XA_WINDOW, &type, &format, &count, &left, &data) == Success &&
+        type == XA_WINDOW && format == 32 && count == 1)
+        carrier = *reinterpret_cast<const ::Window*>(data);
+    if (data)
+        XFree(data);
+    return carrier;
+}
+} // namespace
+
+bool PlatformWindow::askWindowManagerToMinimize(QWidget& window) {
+    Display* display = programsDisplay();
     if (!display)
         return false;
     // The request a person's minimize sends: the window manager tells the program of the new
     // state as it does for any minimize.
     XIconifyWindow(display, static_cast<::Window>(window.winId()), DefaultScreen(display));
+    XFlush(display);
+    return true;
+}
+
+bool PlatformWindow::readyToComeBackWithoutKeyboard(QWidget& window) {
+    Display* display = programsDisplay();
+    if (!display)
+        return false;
+    const auto id = static_cast<::Window>(window.winId());
+    // Zero: the window asks for no keyboard as it is mapped. The next key or click in it sets a
+    // real time again.
+    const long noInput = 0;
+    XChangeProperty(display, userTimeWindowOf(display, id), XInternAtom(display, "_NET_WM_USER_TIME", False),
+                    XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&noInput), 1);
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = id;
+    request.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+    request.xclient.format = 32;
+    // Remove "hidden", asked by the program itself (source 1).
+    request.xclient.data.l[0] = 0;
+    request.xclient.data.l[1] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_HIDDEN", False));
+    request.xclient.data.l[3] = 1;
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &request);
+    // Ahead of the map that Qt's restore then asks for on the same connection.
     XFlush(display);
     return true;
 }

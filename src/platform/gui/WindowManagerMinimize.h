@@ -8,4 +8,12 @@ namespace PlatformWindow {
 // maximized state off and puts it back around the minimize, which a window manager may carry out
 // as a restore in between. False where the program has no X display: the caller minimizes by Qt.
 bool askWindowManagerToMinimize(QWidget& window);
+// Readies the minimized top-level `window` to come back without taking the keyboard, just before
+// the program takes its minimized state off: openbox and xfwm4 give the keyboard to a window
+// mapped again from the minimized state, whatever asked for it. It is asked back by the window
+// manager's own request (the state "hidden" taken off), which openbox and xfwm4 carry out without
+// the keyboard; and its last input time is set to none, which keeps xfwm4 and KWin from giving
+// it the keyboard as the program's restore maps it (KWin heeds only that map). False where the
+// program has no X display.
+bool readyToComeBackWithoutKeyboard(QWidget& window);
 } // namespace PlatformWindow

@@ -184,12 +184,11 @@ QString winMain::GetSerialName() const {
 
 void winMain::RestoreAndBringToFront(bool maximize) {
     qCDebug(lcMainWindow) << "winMain.RestoreAndBringToFront";
-    if (maximize)
-        showMaximized();
-    else
-        showNormal();
-    raise();
-    activateWindow();
+    // A change of mode comes from the station's own work: while the operator works in another
+    // program, the window comes forward without the keyboard, or the keys typed there would
+    // become sensor messages.
+    ensurePolished();
+    PlatformWindow::showInFrontByItself(this, maximize ? Qt::WindowMaximized : Qt::WindowNoState);
     Redraw(false);
 }
 
