@@ -64,8 +64,8 @@ protected:
         env.insert(QStringLiteral("DISPLAY"), display.name());
         other.setProcessEnvironment(env);
         other.setProcessChannelMode(QProcess::MergedChannels);
-        other.start(xev, {QStringLiteral("-name"), kOtherName, QStringLiteral("-event"),
-                          QStringLiteral("keyboard")});
+        other.start(
+            xev, {QStringLiteral("-name"), kOtherName, QStringLiteral("-event"), QStringLiteral("keyboard")});
         if (!other.waitForStarted(kWaitMs))
             return {};
         QString id;
@@ -171,7 +171,8 @@ protected:
 TEST_P(KeyboardInAnotherProgramTest, StaysThereWhileTheStationsWindowsComeBackByThemselves) {
     otherWindow = startOtherProgram();
     ASSERT_FALSE(otherWindow.isEmpty()) << "the other program did not show";
-    ASSERT_TRUE(startStation()) << "the main window and the notice did not show: " << programOutput().toStdString();
+    ASSERT_TRUE(startStation()) << "the main window and the notice did not show: "
+                                << programOutput().toStdString();
     // Started by the operator, the station takes the keyboard from the program that had it.
     ASSERT_TRUE(becomesActive(main)) << "the station did not get the keyboard at its start; "
                                      << activeWindow().toStdString() << " has it";
@@ -179,8 +180,9 @@ TEST_P(KeyboardInAnotherProgramTest, StaysThereWhileTheStationsWindowsComeBackBy
         SCOPED_TRACE("the notice minimized, ended by its own timer");
         ASSERT_NO_FATAL_FAILURE(minimizeWithMain(notice));
         ASSERT_NO_FATAL_FAILURE(workInOtherProgram());
-        ASSERT_FALSE(shownWindows().contains(main)) << "the notice ended before the other program had the "
-                                                       "keyboard: the machine is slower than its timer allows";
+        ASSERT_FALSE(shownWindows().contains(main))
+            << "the notice ended before the other program had the "
+               "keyboard: the machine is slower than its timer allows";
         // The notice ends by its timer, and the main window it took comes back.
         EXPECT_TRUE(waitUntil([&] { return shownWindows().contains(main); }, kNoticeSeconds * 1000 + kWaitMs))
             << "the main window did not come back: " << programOutput().toStdString();
@@ -206,9 +208,11 @@ TEST_P(KeyboardInAnotherProgramTest, StaysThereWhileTheStationsWindowsComeBackBy
         ASSERT_NO_FATAL_FAILURE(minimizeWithMain(prefs));
         ASSERT_NO_FATAL_FAILURE(workInOtherProgram());
         ASSERT_TRUE(e2e::askWindowManagerToClose(display.name(), prefs.toULong()));
-        EXPECT_TRUE(waitUntil([&] { return !xdo({QStringLiteral("search"), QStringLiteral("--name"),
-                                                 kPreferencesTitle}).contains(prefs); }))
-            << "Preferences did not close";
+        EXPECT_TRUE(waitUntil([&] {
+            return !xdo({QStringLiteral("search"), QStringLiteral("--name"), kPreferencesTitle})
+                        .contains(prefs);
+        })) << "Preferences did not close";
+        ASSERT_NO_FATAL_FAILURE(expectMainBack());
         ASSERT_NO_FATAL_FAILURE(expectKeysGoToOtherProgram({QStringLiteral("c")}));
     }
     ASSERT_NO_FATAL_FAILURE(quitProgram());

@@ -21,6 +21,7 @@
 #include "monitor/cSystemSettings.h"
 #include "monitor/ccMainSerial.h"
 #include "platform/Clock.h"
+#include "platform/gui/KeyboardHolder.h"
 #include "prefs/PreferenceKeys.h"
 #include "prefs/Preferences.h"
 #include "records/PXR_Database.h"
@@ -46,9 +47,11 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 
 #include <QThread>
 #include <array>
@@ -273,6 +276,32 @@ TEST_F(MainWindowTest, RestoreAndBringToFrontMaximizesOrRestores) {
     EXPECT_FALSE(w.isMaximized());
     EXPECT_FALSE(w.isMinimized());
     EXPECT_FALSE(windowMaximizedPref());
+}
+
+// A change of mode comes from the station's own work: while the operator works in another
+// program, the window comes forward without the keyboard, which stays there with the keys typed.
+TEST_F(MainWindowTest, RestoreAndBringToFrontLeavesTheKeyboardWithAnotherProgram) {
+    winMain& w = open();
+    w.showMinimized();
+    QApplication::processEvents();
+    PlatformWindow::setKeyboardHolderForTesting(PlatformWindow::KeyboardHolder::AnotherProgram);
+    const auto reset = qScopeGuard([] { PlatformWindow::setKeyboardHolderForTesting(std::nullopt); });
+    // Stands in for the other program's window: Qt's own focus leaves the station's windows.
+    QWindow elsewhere;
+    elsewhere.show();
+    elsewhere.requestActivate();
+    const QDeadlineTimer limit(TimeRoom::ms(5000));
+    while (QGuiApplication::focusWindow() != &elsewhere && !limit.hasExpired())
+        QApplication::processEvents();
+    ASSERT_EQ(QGuiApplication::focusWindow(), &elsewhere);
+
+    for (const bool maximize : {true, false}) {
+        w.RestoreAndBringToFront(maximize);
+        QApplication::processEvents();
+        EXPECT_FALSE(w.isMinimized());
+        EXPECT_EQ(w.isMaximized(), maximize);
+        EXPECT_FALSE(w.isActiveWindow()) << "the station took the keyboard";
+    }
 }
 
 // ---- keys ----
