@@ -26,6 +26,18 @@ const QString kWaitingRows =
     QStringLiteral("SELECT * FROM t_email WHERE wassent = 0 AND count < 1 ORDER BY generated, email_id");
 } // namespace
 
+void clsT_EMail::ReadRecord(const RecordSet& recordSet) {
+    clsActiveRecord::ReadRecord(recordSet);
+    // Read as a number, a text or a blob would be 0: a meeting long ago, which would give the
+    // row up at once. None, as the column's own NULL.
+    const int column = recordSet.FieldIndex(QStringLiteral("firstmet"));
+    if (column == 0)
+        return;
+    const RecordSet::Kind storage = recordSet.ColumnKind(column);
+    if (storage == RecordSet::Kind::Text || storage == RecordSet::Kind::Blob)
+        dFirstMet = PXR_ActiveRecord::kNoValueDouble;
+}
+
 std::unique_ptr<clsT_EMail> clsT_EMail::GetNextMessage(const std::function<bool(const clsT_EMail&)>& wanted) {
     auto db = History::Connection();
     // Stepped one row at a time: the walk usually ends at the first.

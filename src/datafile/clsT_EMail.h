@@ -61,7 +61,8 @@ public:
     // Total seconds; when the wait ends.
     double dRetryAt = 0;
     bool bOwnCopyDone = false;
-    // Total seconds; the no-value double while the row has none.
+    // Total seconds; the no-value double while the row has none. A text or a blob in its
+    // column is none too.
     double dFirstMet = PXR_ActiveRecord::kNoValueDouble;
 
     static void DeclareFields(PXR_ActiveRecord::FieldDeclarations<clsT_EMail>& f) {
@@ -83,7 +84,7 @@ public:
             .Add("b", "OwnCopyDone", &clsT_EMail::bOwnCopyDone)
             .Add("d", "FirstMet", &clsT_EMail::dFirstMet);
     }
-    using PXR_ActiveRecord::Base::ReadRecord;
+    void ReadRecord(const RecordSet& recordSet) override;
 
     static void CreateTable();
     // The oldest waiting row, or null when none waits. Rows of the same generation time come in

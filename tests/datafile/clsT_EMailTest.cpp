@@ -329,4 +329,50 @@ TEST_F(EMailTest, PumpQueriesSearchAnIndex) {
     }
 }
 
+// A first meeting is a number of seconds or none: a text or a blob in its column (which holds
+// no text that reads as a number) is none, so the row's generation time tells its age, and
+// one whose generation time is none too must be met. A real number is a meeting.
+TEST_F(EMailTest, FirstMeetingThatIsNoNumberIsNone) {
+    const QDateTime cutoff = At("2026-03-01 10:00:00");
+    const QDateTime now = cutoff.addSecs(30 * 60);
+    const double young = TotalSeconds::fromDateTime(cutoff) + 60;
+    const struct {
+        const char* name;
+        QVariant firstMet;
+        bool met;
+    } cases[] = {
+        {"empty", QString(""), false},         {"blank", QString(" "), false},
+        {"word", QString("abc"), false},       {"blob", QByteArray("\x00", 1), false},
+        {"empty blob", QByteArray(""), false}, {"blob of a number", QByteArray::number(young, 'f', 0), false},
+        {"none", QVariant(), false},           {"a young meeting", young, true},
+    };
+    const struct {
+        const char* generated;
+        bool old;
+    } dates[] = {{"2026-03-01 10:00:00", false}, {"2026-03-01 09:59:59", true}, {"", false}};
+    for (const auto& c : cases) {
+        for (const auto& date : dates) {
+            SCOPED_TRACE(std::string(c.name) + ", generated '" + date.generated + "'");
+            db().SQLExecute("DELETE FROM t_email", {});
+            const qint64 id = Queue("2026-03-01 10:00:00");
+            db().SQLExecute("UPDATE t_email SET generated = ?, firstmet = ? WHERE email_id = ?",
+                            {QString::fromLatin1(date.generated), c.firstMet, id});
+            const auto waiting = clsT_EMail::Waiting();
+            ASSERT_EQ(waiting.size(), 1u);
+            const clsT_EMail& row = *waiting.front();
+            EXPECT_EQ(row.HasFirstMeeting(), c.met);
+            if (!c.met) {
+                EXPECT_EQ(row.dFirstMet, PXR_ActiveRecord::kNoValueDouble);
+            }
+            const bool undated = *date.generated == '\0';
+            EXPECT_EQ(row.MustBeMetAt(now), undated && !c.met);
+            const bool old = !c.met && date.old;
+            EXPECT_EQ(row.IsOlderThan(cutoff), old);
+            clsT_EMail::CheckForExpiredMessages(cutoff);
+            EXPECT_EQ(cell("SELECT count FROM t_email WHERE email_id = ?", {id}).toLongLong(),
+                      old ? clsT_EMail::kGivenUp : clsT_EMail::kWaiting);
+        }
+    }
+}
+
 } // namespace
