@@ -1160,7 +1160,7 @@ private:
 // waits for the exchanges it cancelled, never waits for the network. The exchange's own bounds
 // are ten minutes, the lookup's one: a cancel that waited for either would show.
 TEST_F(SmtpSenderTest, CancelEndsTheExchangeWhateverTheServerOrItsNameDo) {
-    // A hang guard: once cancelled, the exchange has about a second's wait left at most.
+    // A hang guard: once cancelled, an exchange has about two seconds of waiting left at most.
     const std::chrono::milliseconds endWait(TimeRoom::ms(20000));
     const std::chrono::milliseconds readyWait(TimeRoom::ms(kReportWaitMs));
 
@@ -1284,7 +1284,7 @@ TEST_F(SmtpSenderTest, TheEndWaitsNeitherForANameNorForASilentServer) {
 TEST_F(SmtpSenderTest, DISABLED_EndWhileTheNetworkHolds) {
     // Registered before any sender exists, so that it runs after the statics they leave.
     std::atexit(answerWhetherTheLookupStillWaits);
-    // A hang guard: the end takes about a second at most.
+    // A hang guard: neither exchange has a wait left once cancelled.
     alarm(unsigned(TimeRoom::seconds(30)));
     StandInNameService::hold("mail.test");
     // Never closed, nor the connection it takes: a server that closed would end the exchange
