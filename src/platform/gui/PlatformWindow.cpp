@@ -1,6 +1,7 @@
 #include "platform/gui/PlatformWindow.h"
 
 #include "platform/gui/WindowManagerMinimize.h"
+#include "platform/gui/WindowSystemFocus.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -816,6 +817,7 @@ void PlatformWindow::bringToFront(QWidget* window) {
     window->show();
     window->raise();
     window->activateWindow();
+    watchKeyboardRequest(*window);
 }
 
 QRect PlatformWindow::fitOnScreens(const WindowPlace& wanted, const QList<QRect>& areas, QSize fallback) {

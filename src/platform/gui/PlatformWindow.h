@@ -12,7 +12,8 @@ namespace PlatformWindow {
 // Zoom never restores. A null widget is ignored.
 void zoom(QWidget* widget);
 // Puts the window in front of the others, ready for input; a minimized one comes back
-// restored. A null widget is ignored.
+// restored. The request is watched (watchKeyboardRequest): a window manager's own choice that
+// crossed it is overridden. A null widget is ignored.
 void bringToFront(QWidget* window);
 // From now on, every window of the program that opens (is shown by the program, not
 // brought back by the window system) is put in front, made active and gives the keyboard
