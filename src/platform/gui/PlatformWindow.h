@@ -24,10 +24,12 @@ void bringToFront(QWidget* window);
 // second call changes nothing.
 void activateWindowsAsTheyOpen();
 // The program's window that the user sees in front, other than `leaving` and the windows
-// standing over it (its transients leave with it): of the windows shown, not minimized, able
-// to take the keyboard and held by no modal window, the one that opened or was activated
-// last; when windows stand over that one as its transients (a window system keeps those in
-// front of their parent), the latest of them, and so on up. nullptr when there is none.
+// standing over it (its transients leave with it): of the windows in sight (shown and not
+// minimized, or a floating window a window manager took off the screen while the window it
+// floats over stays on it), able to take the keyboard and held by no modal window, the one
+// that opened or was activated last; when windows stand over that one as its transients (a
+// window system keeps those in front of their parent), the latest of them, and so on up.
+// nullptr when there is none.
 // Activations are known from the first call of activateWindowsAsTheyOpen or
 // handOnKeyboardAsWindowsClose; windows never seen active rank behind the others, the
 // active window first among them.
