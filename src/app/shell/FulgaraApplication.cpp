@@ -2,6 +2,7 @@
 
 #include "core/UnhandledExceptions.h"
 #include "platform/gui/PlatformWindow.h"
+#include "platform/gui/WindowSystemFocus.h"
 #include "platform/paint/PaintThreads.h"
 
 #include <QThread>
@@ -16,6 +17,7 @@ FulgaraApplication::FulgaraApplication(int& argc, char** argv) : QApplication(ar
     PlatformWindow::activateWindowsAsTheyOpen();
     PlatformWindow::handOnKeyboardAsWindowsClose();
     PlatformWindow::keepModalWindowsInFront();
+    PlatformWindow::followWindowSystemFocus();
 }
 
 bool FulgaraApplication::notify(QObject* receiver, QEvent* event) {

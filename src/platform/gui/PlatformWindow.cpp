@@ -2,6 +2,7 @@
 
 #include "platform/gui/KeyboardHolder.h"
 #include "platform/gui/WindowManagerMinimize.h"
+#include "platform/gui/WindowSystemFocus.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -204,6 +205,20 @@ bool floatsOverItsOwner(const QWidget& window) {
     default:
         return false;
     }
+}
+
+// In sight for the user: on the screen, or a floating window taken off it while the window it
+// floats over is on it. Window managers minimize a window with the windows floating over it and
+// offer no minimize of a floating window alone; KWin takes a program's floating windows off the
+// screen while neither they nor the window they float over has the keyboard, and shows them
+// again once one of those has it.
+bool standsInSight(const QWidget& window) {
+    if (onScreen(window))
+        return true;
+    if (!window.isVisible() || !floatsOverItsOwner(window))
+        return false;
+    const QWidget* owner = transientParentOf(window);
+    return owner && onScreen(*owner);
 }
 
 // The window at the foot of the chain of windows that `window` floats over, as the window
@@ -746,7 +761,7 @@ QWidget* PlatformWindow::modalWindowBlocking(const QWidget* widget) {
 QWidget* PlatformWindow::windowInFront(const QWidget* leaving) {
     QList<QWidget*> shown;
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (onScreen(*window) && opensActive(*window) && !standsOver(*window, leaving) &&
+        if (standsInSight(*window) && opensActive(*window) && !standsOver(*window, leaving) &&
             !modalWindowBlocking(window))
             shown.append(window);
     }
@@ -884,6 +899,7 @@ void PlatformWindow::bringToFront(QWidget* window) {
     window->show();
     window->raise();
     window->activateWindow();
+    watchKeyboardRequest(*window);
 }
 
 QRect PlatformWindow::fitOnScreens(const WindowPlace& wanted, const QList<QRect>& areas, QSize fallback) {

@@ -12,7 +12,9 @@ namespace PlatformWindow {
 // Zoom never restores. A null widget is ignored.
 void zoom(QWidget* widget);
 // Puts the window in front of the others, ready for input; a minimized one comes back
-// restored: the operator's act (a menu command, say). A null widget is ignored.
+// restored: the operator's act (a menu command, say). The request is watched
+// (watchKeyboardRequest): a window manager's own choice that crossed it is overridden. A null
+// widget is ignored.
 void bringToFront(QWidget* window);
 // Gives the top-level window that holds `widget` the state `state` (never minimized), shown and
 // raised, as the program does by itself (its station's mode changed): the window takes the
@@ -35,10 +37,12 @@ void activateWindowsAsTheyOpen();
 // nothing.
 void leaveTheKeyboardToOtherPrograms();
 // The program's window that the user sees in front, other than `leaving` and the windows
-// standing over it (its transients leave with it): of the windows shown, not minimized, able
-// to take the keyboard and held by no modal window, the one that opened or was activated
-// last; when windows stand over that one as its transients (a window system keeps those in
-// front of their parent), the latest of them, and so on up. nullptr when there is none.
+// standing over it (its transients leave with it): of the windows in sight (shown and not
+// minimized, or a floating window a window manager took off the screen while the window it
+// floats over stays on it), able to take the keyboard and held by no modal window, the one
+// that opened or was activated last; when windows stand over that one as its transients (a
+// window system keeps those in front of their parent), the latest of them, and so on up.
+// nullptr when there is none.
 // Activations are known from the first call of activateWindowsAsTheyOpen or
 // handOnKeyboardAsWindowsClose; windows never seen active rank behind the others, the
 // active window first among them.

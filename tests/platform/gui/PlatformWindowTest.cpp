@@ -458,6 +458,31 @@ TEST_F(WindowInFrontTest, AMinimizedWindowBringsBackNoneOfItsFamily) {
     EXPECT_EQ(elsewhere.count, 0) << "the main window or its dialog was brought back";
 }
 
+// A floating window taken off the screen while the window it floats over stays on it was hidden
+// by the window manager, which offers no minimize of a floating window alone (KWin hides a
+// program's floating windows while the keyboard is in another of its windows): it is still in
+// front, and a window closing with the keyboard gives it to that window, shown again.
+TEST_F(WindowInFrontTest, IsAFloatingWindowHiddenWhileTheWindowItFloatsOverIsShown) {
+    activate(main.get());
+    activate(dialog);
+    activate(other.get());
+    dialog->setWindowState(dialog->windowState() | Qt::WindowMinimized);
+    ASSERT_TRUE(dialog->isMinimized());
+    EXPECT_EQ(PlatformWindow::windowInFront(other.get()), dialog);
+
+    other->close();
+    EXPECT_TRUE(becomesActive(dialog));
+    EXPECT_FALSE(dialog->isMinimized());
+
+    // With the window it floats over minimized too, it went with that window.
+    auto third = std::make_unique<QWidget>();
+    third->show();
+    ASSERT_TRUE(becomesActive(third.get()));
+    main->showMinimized();
+    dialog->setWindowState(dialog->windowState() | Qt::WindowMinimized);
+    EXPECT_EQ(PlatformWindow::windowInFront(third.get()), nullptr);
+}
+
 // A window shown over an owner still being built waits for it, then stands over it.
 TEST(PlatformWindow, ShowAboveWaitsForTheOwnerAndMakesTheWindowItsTransient) {
     QWidget owner;

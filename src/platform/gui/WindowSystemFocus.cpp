@@ -1,0 +1,210 @@
+#include "platform/gui/WindowSystemFocus.h"
+
+#include "platform/gui/KeyboardHandOverWatch.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QApplication>
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+namespace {
+// The input extension's event types (XI2.h) that are an operator's act.
+constexpr quint16 kXIKeyPress = 2;
+constexpr quint16 kXIButtonPress = 4;
+constexpr quint16 kXITouchBegin = 18;
+// The request's source: an application, whose requests a window manager may weigh by their time.
+constexpr quint32 kFromApplication = 1;
+
+xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
+    const xcb_intern_atom_cookie_t cookie =
+        xcb_intern_atom(connection, 0, static_cast<quint16>(std::strlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+// The input extension's opcode, 0 when the server has none.
+quint8 inputExtension(xcb_connection_t* connection) {
+    static const char kName[] = "XInputExtension";
+    const xcb_query_extension_cookie_t cookie =
+        xcb_query_extension(connection, static_cast<quint16>(sizeof(kName) - 1), kName);
+    xcb_query_extension_reply_t* reply = xcb_query_extension_reply(connection, cookie, nullptr);
+    const quint8 opcode = reply && reply->present ? reply->major_opcode : 0;
+    std::free(reply);
+    return opcode;
+}
+
+// The program's window of that id on the screen (shown and not minimized); nullptr when it has
+// none there.
+QWidget* shownWindowWithId(quint64 id) {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->internalWinId() == id)
+            return window->isVisible() && !window->isMinimized() ? window : nullptr;
+    }
+    return nullptr;
+}
+
+class WindowSystemFocus final : public QObject, public QAbstractNativeEventFilter {
+public:
+    WindowSystemFocus(xcb_connection_t* connection, QObject* parent)
+        : QObject(parent), mConnection(connection),
+          mActiveWindow(internAtom(connection, "_NET_ACTIVE_WINDOW")),
+          mStamp(internAtom(connection, "_FULGARA_KEYBOARD_REQUEST")),
+          mInputExtension(inputExtension(connection)), mWatch([this](quint64 id) { return holderOf(id); }) {
+        const xcb_setup_t* setup = xcb_get_setup(connection);
+        mIdBase = setup->resource_id_base;
+        mIdMask = setup->resource_id_mask;
+        for (auto it = xcb_setup_roots_iterator(setup); it.rem > 0; xcb_screen_next(&it))
+            mRoots.append(it.data->root);
+    }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        if (eventType != "xcb_generic_event_t" || mActiveWindow == XCB_ATOM_NONE)
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        switch (event->response_type & 0x7f) {
+        case XCB_CLIENT_MESSAGE: {
+            // A request to the window manager that comes back to the program through the root
+            // window, which Qt would take as the window's activation: the window manager, which
+            // may refuse it, tells what it did by moving the focus.
+            const auto* request = reinterpret_cast<const xcb_client_message_event_t*>(event);
+            return request->type == mActiveWindow && ours(request->window);
+        }
+        case XCB_KEY_PRESS:
+        case XCB_BUTTON_PRESS:
+            mWatch.operatorActed();
+            return false;
+        case XCB_GE_GENERIC: {
+            const auto* generic = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
+            if (mInputExtension != 0 && generic->extension == mInputExtension &&
+                (generic->event_type == kXIKeyPress || generic->event_type == kXIButtonPress ||
+                 generic->event_type == kXITouchBegin))
+                mWatch.operatorActed();
+            return false;
+        }
+        case XCB_PROPERTY_NOTIFY: {
+            const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+            if (change->atom == mActiveWindow && mRoots.contains(change->window))
+                activeWindowChanged(change->window);
+            else if (change->atom == mStamp && change->window == mStamped)
+                askAgain(change->time);
+            return false;
+        }
+        default:
+            return false;
+        }
+    }
+
+    void asked(const QWidget& window) {
+        if (const quint64 id = window.internalWinId())
+            stampForRequest(mWatch.asked(id));
+    }
+
+private:
+    // Made by this program's connection: a window of the program's, shown or not, even one
+    // destroyed since.
+    bool ours(quint64 id) const { return id != 0 && (id & ~quint64(mIdMask)) == mIdBase; }
+
+    KeyboardHandOverWatch::Holder holderOf(quint64 id) const {
+        if (id == 0)
+            return KeyboardHandOverWatch::Holder::Nobody;
+        if (!ours(id))
+            return KeyboardHandOverWatch::Holder::OtherProgram;
+        return shownWindowWithId(id) ? KeyboardHandOverWatch::Holder::ProgramWindow
+                                     : KeyboardHandOverWatch::Holder::GoneWindow;
+    }
+
+    // The value read is the latest, which may be newer than the change being reported: the
+    // reports that follow tell of changes already counted.
+    void activeWindowChanged(xcb_window_t root) {
+        const xcb_get_property_cookie_t cookie =
+            xcb_get_property(mConnection, 0, root, mActiveWindow, XCB_ATOM_WINDOW, 0, 1);
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(mConnection, cookie, nullptr);
+        xcb_window_t active = XCB_WINDOW_NONE;
+        if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
+            active = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+        std::free(reply);
+        mRoot = root;
+        mActive = active;
+        stampForRequest(mWatch.reported(active));
+    }
+
+    // A request is as old as its time: a window manager refuses one older than its own latest
+    // move. The server's time now, read from a change to the window's own property, is later
+    // than the move just reported.
+    void stampForRequest(quint64 window) {
+        if (!window || mStamp == XCB_ATOM_NONE || mRoot == XCB_WINDOW_NONE)
+            return;
+        mStamped = static_cast<xcb_window_t>(window);
+        xcb_change_property(mConnection, XCB_PROP_MODE_APPEND, mStamped, mStamp, XCB_ATOM_INTEGER, 32, 0,
+                            nullptr);
+        xcb_flush(mConnection);
+    }
+
+    // As an application's request, naming the window that has the keyboard now.
+    void askAgain(xcb_timestamp_t time) {
+        const xcb_window_t window = std::exchange(mStamped, XCB_WINDOW_NONE);
+        if (!shownWindowWithId(window))
+            return;
+        xcb_client_message_event_t message;
+        std::memset(&message, 0, sizeof message);
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = mActiveWindow;
+        message.data.data32[0] = kFromApplication;
+        message.data.data32[1] = time;
+        message.data.data32[2] = mActive;
+        xcb_send_event(mConnection, 0, mRoot,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&message));
+        xcb_flush(mConnection);
+    }
+
+    xcb_connection_t* mConnection;
+    xcb_atom_t mActiveWindow;
+    xcb_atom_t mStamp;
+    quint8 mInputExtension;
+    quint32 mIdBase = 0;
+    quint32 mIdMask = 0;
+    QList<xcb_window_t> mRoots;
+    // The root whose window manager reported last, and the window it reported.
+    xcb_window_t mRoot = XCB_WINDOW_NONE;
+    xcb_window_t mActive = XCB_WINDOW_NONE;
+    // The window waiting for the server's time to be asked for again.
+    xcb_window_t mStamped = XCB_WINDOW_NONE;
+    KeyboardHandOverWatch mWatch;
+};
+
+QPointer<WindowSystemFocus>& installed() {
+    static QPointer<WindowSystemFocus> filter;
+    return filter;
+}
+} // namespace
+
+void PlatformWindow::followWindowSystemFocus() {
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app || installed())
+        return;
+    auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return;
+    installed() = new WindowSystemFocus(connection, app);
+    app->installNativeEventFilter(installed());
+}
+
+void PlatformWindow::watchKeyboardRequest(const QWidget& window) {
+    if (WindowSystemFocus* filter = installed())
+        filter->asked(window);
+}
