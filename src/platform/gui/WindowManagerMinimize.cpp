@@ -1,14 +1,45 @@
 #include "platform/gui/WindowManagerMinimize.h"
 
 #include <QGuiApplication>
+#include <QList>
 #include <QWidget>
 
 // Xlib's macros (None, Bool, Status) clash with Qt's names: kept to this file.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
-bool PlatformWindow::askWindowManagerToMinimize(QWidget& window) {
+namespace {
+Display* programDisplay() {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    Display* display = x11 ? x11->display() : nullptr;
+    return x11 ? x11->display() : nullptr;
+}
+
+// The atoms listed in `property` of `window`; empty when it has none.
+std::optional<QList<Atom>> atoms(Display* display, ::Window window, const char* property) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, XInternAtom(display, property, False), 0, 256, False, XA_ATOM, &type,
+                           &format, &count, &after, &data) != Success)
+        return std::nullopt;
+    std::optional<QList<Atom>> listed;
+    if (data && format == 32 && type == XA_ATOM) {
+        listed.emplace();
+        // Xlib hands 32-bit items back as longs.
+        const auto* values = reinterpret_cast<const unsigned long*>(data);
+        for (unsigned long i = 0; i < count; ++i)
+            listed->append(static_cast<Atom>(values[i]));
+    }
+    if (data)
+        XFree(data);
+    return listed;
+}
+} // namespace
+
+bool PlatformWindow::askWindowManagerToMinimize(QWidget& window) {
+    Display* display = programDisplay();
     if (!display)
         return false;
     // The request a person's minimize sends: the window manager tells the program of the new
@@ -16,4 +47,33 @@ bool PlatformWindow::askWindowManagerToMinimize(QWidget& window) {
     XIconifyWindow(display, static_cast<::Window>(window.winId()), DefaultScreen(display));
     XFlush(display);
     return true;
+}
+
+bool PlatformWindow::askWindowManagerToActivate(QWidget& window) {
+    Display* display = programDisplay();
+    if (!display)
+        return false;
+    XEvent message{};
+    message.xclient.type = ClientMessage;
+    message.xclient.window = static_cast<::Window>(window.winId());
+    message.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+    message.xclient.format = 32;
+    // From an application (1), at no time of its own: the window manager takes the window's.
+    message.xclient.data.l[0] = 1;
+    message.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &message);
+    XFlush(display);
+    return true;
+}
+
+std::optional<bool> PlatformWindow::windowManagerAllowsMinimize(QWidget& window) {
+    Display* display = programDisplay();
+    if (!display)
+        return std::nullopt;
+    const std::optional<QList<Atom>> allowed =
+        atoms(display, static_cast<::Window>(window.winId()), "_NET_WM_ALLOWED_ACTIONS");
+    if (!allowed)
+        return std::nullopt;
+    return allowed->contains(XInternAtom(display, "_NET_WM_ACTION_MINIMIZE", False));
 }
