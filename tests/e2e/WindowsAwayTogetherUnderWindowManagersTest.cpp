@@ -125,7 +125,8 @@ TEST_F(KWinWindowsAwayTogether, ABoxMinimizedAndClosedGivesTheMainWindowBack) {
 TEST_F(KWinWindowsAwayTogether, ThePortChooserMinimizedAndClosedGivesPreferencesAndTheMainWindowBack) {
     const QString main = startWithBoxes();
     ASSERT_FALSE(main.isEmpty()) << programOutput().toStdString();
-    for (const CloseBy how : {CloseBy::DeleteWindow, CloseBy::TaskBarClose}) {
+    for (const CloseBy how : {CloseBy::DeleteWindow, CloseBy::TaskBarClose, CloseBy::DeleteWindow,
+                              CloseBy::TaskBarClose, CloseBy::DeleteWindow, CloseBy::TaskBarClose}) {
         SCOPED_TRACE(how == CloseBy::DeleteWindow ? "close request" : "task bar's Close");
         keysTo(main, {QStringLiteral("ctrl+h")});
         const QString prefs = findWindow(kPreferencesTitle);
@@ -137,7 +138,8 @@ TEST_F(KWinWindowsAwayTogether, ThePortChooserMinimizedAndClosedGivesPreferences
         ASSERT_FALSE(chooser.isEmpty()) << programOutput().toStdString();
         ASSERT_TRUE(becomesActive(chooser));
         minimize(chooser);
-        ASSERT_TRUE(allGone({chooser, prefs, main})) << "a window the chooser holds stayed on the screen";
+        ASSERT_TRUE(allGone({chooser, prefs, main}))
+            << "a window the chooser holds stayed on the screen: " << programOutput().toStdString();
         ASSERT_NO_FATAL_FAILURE(close(chooser, how));
         ASSERT_TRUE(waitUntil([&] {
             const QStringList shown = shownWindows();

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QList>
 #include <QPointer>
 #include <QTest>
@@ -259,6 +260,76 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"DialogOwnerBroughtBackAfterReportsSpreadOut", Modal::WindowModalDialog,
                            Ending::OwnerBroughtBack, false}),
     [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+
+
+// ---- the owner of a box or dialog shown without one ----
+
+class ShownWithoutAnOwner : public WindowsAwayTogetherReports {};
+
+// The window in front as the box opens is its owner, before the window system maps it: the main
+// window's tool window over it here, a dialog over the main window once one is open; the box
+// stays as modal as its caller made it.
+TEST_F(ShownWithoutAnOwner, ABoxOrDialogGetsTheWindowInFront) {
+    ASSERT_NO_FATAL_FAILURE(showStation());
+    for (const Qt::WindowModality modality : {Qt::ApplicationModal, Qt::NonModal}) {
+        SCOPED_TRACE(modality == Qt::ApplicationModal ? "application-modal" : "modeless");
+        QDialog box;
+        box.setWindowModality(modality);
+        const QWindow* ownerAtShow = nullptr;
+        // What the window system is told as it maps the window.
+        struct AtShow final : QObject {
+            AtShow(QDialog& watched, const QWindow*& seen) : box(watched), owner(seen) {
+                box.installEventFilter(this);
+            }
+            bool eventFilter(QObject*, QEvent* event) override {
+                if (event->type() == QEvent::Show)
+                    owner = box.windowHandle()->transientParent();
+                return false;
+            }
+            QDialog& box;
+            const QWindow*& owner;
+        } atShow(box, ownerAtShow);
+        box.show();
+        EXPECT_EQ(ownerAtShow, tool->windowHandle());
+        EXPECT_EQ(box.windowModality(), modality);
+        ASSERT_TRUE(passesQueue([&] { return QApplication::activeWindow() == &box; }));
+        box.hide();
+        ASSERT_TRUE(passesQueue([this] { return QApplication::activeWindow() == tool; }));
+    }
+
+    QDialog over(main.get());
+    over.setWindowModality(Qt::WindowModal);
+    over.show();
+    ASSERT_TRUE(passesQueue([&] { return QApplication::activeWindow() == &over; }));
+    QDialog box;
+    box.setWindowModality(Qt::ApplicationModal);
+    box.show();
+    EXPECT_EQ(box.windowHandle()->transientParent(), over.windowHandle());
+}
+
+// A window given an owner, a window with a parent and a tool window of the program's own keep
+// what they have.
+TEST_F(ShownWithoutAnOwner, OnlyADialogWithNoneGetsOne) {
+    ASSERT_NO_FATAL_FAILURE(showStation());
+    QDialog given;
+    given.winId();
+    given.windowHandle()->setTransientParent(other->windowHandle());
+    given.show();
+    EXPECT_EQ(given.windowHandle()->transientParent(), other->windowHandle());
+    given.hide();
+
+    QDialog child(other.get());
+    child.show();
+    EXPECT_EQ(child.windowHandle()->transientParent(), other->windowHandle());
+    child.hide();
+
+    QWidget toolWindow(nullptr, Qt::Tool);
+    toolWindow.show();
+    EXPECT_EQ(toolWindow.windowHandle()->transientParent(), nullptr);
+    QWidget window;
+    window.show();
+    EXPECT_EQ(window.windowHandle()->transientParent(), nullptr);
+}
 
 } // namespace
 } // namespace away_together
