@@ -1,8 +1,8 @@
 // Windows that went away together come back together, whatever the window manager and however it
 // reports. KWin minimizes a box with its owner and reports both in one batch, in either order;
-// xfwm4 will not keep a modal window minimized and puts it back by itself. A box minimized and
-// then closed by a close request gives the main window back in its state, and the station takes
-// its keys again; a modal window that xfwm4 puts back never leaves the main window minimized.
+// xfwm4 will not minimize a modal window. A box minimized and then closed by a close request
+// gives the main window back in its state, and the station takes its keys again; a modal window
+// that xfwm4 keeps on the screen never leaves the main window minimized.
 
 #include "WindowManagerRequests.h"
 #include "WindowsOnDisplayTest.h"
@@ -154,10 +154,11 @@ TEST_F(KWinWindowsAwayTogether, ThePortChooserMinimizedAndClosedGivesPreferences
     ASSERT_NO_FATAL_FAILURE(quitProgram());
 }
 
-// xfwm4 offers no minimize for a modal window that floats over none of the program's windows, and
-// puts Email Notifications back at once when a task bar asks to minimize it: the program minimizes
-// none of the windows it holds, and once it is closed the main window has the keyboard.
-TEST_F(Xfwm4WindowsAwayTogether, AModalWindowPutBackByTheWindowManagerLeavesTheMainWindowOnTheScreen) {
+// xfwm4 will not minimize a modal window: a task bar's requests to minimize Email Notifications
+// leave it on the screen (one that floats over none of the program's windows it minimizes and puts
+// back at once). The program minimizes none of the windows it holds, and once it is closed the
+// main window has the keyboard.
+TEST_F(Xfwm4WindowsAwayTogether, AModalWindowTheWindowManagerKeepsOnTheScreenLeavesTheMainWindowThere) {
     const QString main = startWithBoxes();
     ASSERT_FALSE(main.isEmpty()) << programOutput().toStdString();
     clickInMain(main, e2e::kNotificationsButton);
@@ -179,7 +180,7 @@ TEST_F(Xfwm4WindowsAwayTogether, AModalWindowPutBackByTheWindowManagerLeavesTheM
     }));
     for (int round = 0; round < 8; ++round) {
         minimize(notifications);
-        // xfwm4 minimizes it, or not, and puts it back within a few milliseconds: it has the
+        // Were it minimized, xfwm4 would put it back within a few milliseconds: it has the
         // keyboard again.
         e2e::pause(500);
         ASSERT_TRUE(waitUntil([&] { return shownWindows().contains(notifications); }));
