@@ -3,6 +3,7 @@
 #include "platform/gui/KeyboardHolder.h"
 #include "platform/gui/WindowManagerMinimize.h"
 #include "platform/gui/WindowSystemFocus.h"
+#include "platform/gui/WindowsAwayTogether.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -252,16 +253,22 @@ void noteModalShown(QWidget* window) {
     order.prepend(window);
 }
 
+// A modal window whose show is under way, while its owner is chosen: it blocks nothing yet.
+const QWidget*& modalBeingShown() {
+    static const QWidget* window = nullptr;
+    return window;
+}
+
 // The modal windows that hold input now, minimized ones included (Qt blocks input for them
 // all the same), the latest shown first; one shown before the order was kept ranks last.
 QList<QWidget*> modalWindowsLatestFirst() {
     QList<QWidget*> modals;
     for (const QPointer<QWidget>& known : std::as_const(modalOrder())) {
-        if (known && known->isVisible() && known->isModal())
+        if (known && known->isVisible() && known->isModal() && known != modalBeingShown())
             modals.append(known);
     }
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->isVisible() && window->isModal() && !modals.contains(window))
+        if (window->isVisible() && window->isModal() && !modals.contains(window) && window != modalBeingShown())
             modals.append(window);
     }
     return modals;
@@ -292,22 +299,35 @@ bool modalityReaches(const QWindow& window, const QWindow& modal, Qt::WindowModa
     return false;
 }
 
-// Whether `modal` keeps `window` from input, whatever other modal windows do.
-bool blocks(const QWidget& modal, const QWidget& window) {
-    if (&modal == &window || !modal.isModal() || !modal.isVisible())
+// The place of a modal window in the order of their shows, the latest first; one shown before
+// the order was kept ranks last.
+qsizetype modalRank(const QWidget& window) {
+    const QList<QPointer<QWidget>>& order = modalOrder();
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        if (order[i] == &window)
+            return i;
+    }
+    return order.size();
+}
+
+// Whether `modal` keeps `window` from input while it is shown, or did until it ended: a window
+// that went away with it or for it belongs with it.
+bool holds(const QWidget& modal, const QWidget& window) {
+    if (&modal == &window || !modal.isModal())
         return false;
     const QWindow* modalHandle = modal.windowHandle();
     const QWindow* handle = window.windowHandle();
     if (!modalHandle || !handle || modalHandle->isAncestorOf(handle, QWindow::IncludeTransients))
         return false;
-    if (window.isModal()) {
-        // A modal window shown after this one stands above it.
-        const QList<QWidget*> modals = modalWindowsLatestFirst();
-        const qsizetype rank = modals.indexOf(&window);
-        if (rank >= 0 && rank < modals.indexOf(&modal))
-            return false;
-    }
+    // A modal window shown after this one stands above it.
+    if (window.isModal() && modalRank(window) < modalRank(modal))
+        return false;
     return modalityReaches(*handle, *modalHandle, modal.windowModality());
+}
+
+// Whether `modal` keeps `window` from input, whatever other modal windows do.
+bool blocks(const QWidget& modal, const QWidget& window) {
+    return modal.isVisible() && holds(modal, window);
 }
 
 // The window a person must answer first for `window` to take input again: the modal window
@@ -343,72 +363,45 @@ bool minimizesWithOthers(const QWidget& window) {
 
 // ---- windows that went away together ----
 
-// Windows of the program that left the screen together and are still away. A window manager
-// minimizes a window's whole family with it (the windows it floats over and those floating over
-// them), a modal window minimized takes the windows it blocks, and the program hears of each in
-// turn, in no set order. A window minimized alone is the operator's own doing: a group of one,
-// which nothing but the operator brings back.
-using AwayTogether = QList<QPointer<QWidget>>;
-
-QList<AwayTogether>& awayGroups() {
-    static QList<AwayTogether> groups;
-    return groups;
-}
-
 // Minimized and not ended: a minimized window counts as shown.
 bool away(const QWidget& window) {
     return window.isVisible() && window.isMinimized();
 }
 
-qsizetype groupIndexOf(const QWidget* window) {
-    const QList<AwayTogether>& groups = awayGroups();
-    for (qsizetype i = 0; i < groups.size(); ++i) {
-        if (groups[i].contains(window))
-            return i;
+QList<QWidget*> windowsAway() {
+    QList<QWidget*> windows;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (away(*window))
+            windows.append(window);
     }
-    return -1;
+    return windows;
 }
 
-// `window` went away: with the windows of its family still away, whichever of them the program
-// heard of first, or alone.
-void noteAway(QWidget* window) {
-    if (groupIndexOf(window) >= 0)
-        return;
-    const QWidget* family = lowestOwnerOf(*window);
-    AwayTogether joined{window};
-    QList<AwayTogether>& groups = awayGroups();
-    for (auto group = groups.begin(); group != groups.end();) {
-        const bool kin =
-            std::any_of(group->cbegin(), group->cend(), [family](const QPointer<QWidget>& member) {
-                return member && away(*member) && lowestOwnerOf(*member) == family;
-            });
-        if (!kin) {
-            ++group;
-            continue;
-        }
-        joined += *group;
-        group = groups.erase(group);
-    }
-    groups.append(joined);
+// Of one piece while away: a window manager minimizes a window's whole family with it (the
+// windows it floats over and those floating over them), and a modal window goes and comes back
+// with the windows it blocks. Ended windows count too: a window that ends has not yet let go of
+// its owner nor of its modality.
+bool linkedWhileAway(const QWidget& a, const QWidget& b) {
+    return lowestOwnerOf(a) == lowestOwnerOf(b) || holds(a, b) || holds(b, a);
+}
+
+QList<QWidget*> windowsAwayWith(const QWidget& window) {
+    return WindowsAwayTogether::awayWith(window, windowsAway(), linkedWhileAway);
 }
 
 // A modal window has been minimized: the windows it blocks on the screen go with it, so that none
-// is left looking ready for input while its keys go nowhere.
+// is left looking ready for input while its keys go nowhere. Not when the window manager does not
+// let it be minimized: it puts the window back by itself, maybe only after the program has heard
+// of the minimize, and the windows taken would go for nothing.
 void minimizeWhatItBlocks(QWidget* modal) {
-    if (!modal || !away(*modal) || !modal->isModal())
-        return;
-    const qsizetype index = groupIndexOf(modal);
-    // Back already.
-    if (index < 0)
+    if (!modal || !away(*modal) || !modal->isModal() ||
+        !PlatformWindow::windowManagerAllowsMinimize(*modal).value_or(true))
         return;
     QList<QWidget*> taken;
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (blocks(*modal, *window) && minimizesWithOthers(*window) && groupIndexOf(window) < 0)
+        if (blocks(*modal, *window) && minimizesWithOthers(*window))
             taken.append(window);
     }
-    // All in the group before any goes: each minimize is heard of at once.
-    for (QWidget* window : std::as_const(taken))
-        awayGroups()[index].append(window);
     for (QWidget* window : std::as_const(taken)) {
         if (!PlatformWindow::askWindowManagerToMinimize(*window))
             window->showMinimized();
@@ -435,34 +428,12 @@ void restoreFromMinimized(QWidget& window, bool quietly) {
     window.setWindowState(window.windowState() & ~(Qt::WindowMinimized | Qt::WindowActive));
 }
 
-// Brings back, as they were, the windows that went away with any of `windows` and the modal
-// windows away that hold any of them, and so on with what went away with those: a modal window
-// never comes back without the windows it blocks, nor they without it. Their groups are done with.
-// `quietly`, none of them takes the keyboard as it comes back.
-void bringBackAwayWith(QList<QWidget*> windows, bool quietly) {
-    QList<QWidget*> back;
-    // `windows` grows as the loop goes: each window is seen once.
-    for (qsizetype i = 0; i < windows.size(); ++i) {
-        QWidget* window = windows[i];
-        if (const qsizetype index = groupIndexOf(window); index >= 0) {
-            const AwayTogether group = awayGroups().takeAt(index);
-            for (const QPointer<QWidget>& member : group) {
-                if (member && !windows.contains(member.data()))
-                    windows.append(member);
-            }
-        }
-        if (!window->isVisible())
-            continue;
-        if (away(*window))
-            back.append(window);
-        for (QWidget* modal : modalWindowsLatestFirst()) {
-            if (away(*modal) && !windows.contains(modal) && blocks(*modal, *window))
-                windows.append(modal);
-        }
-    }
+// Brings back, as they were, the windows that went away with `window`. `quietly`, none of them
+// takes the keyboard as it comes back.
+void bringBackAwayWith(const QWidget& window, bool quietly) {
     const bool wasBringingBack = std::exchange(bringingBack(), true);
-    for (QWidget* window : std::as_const(back))
-        restoreFromMinimized(*window, quietly);
+    for (QWidget* with : windowsAwayWith(window))
+        restoreFromMinimized(*with, quietly);
     bringingBack() = wasBringingBack;
 }
 
@@ -474,9 +445,9 @@ void bringBackAwayWith(QList<QWidget*> windows, bool quietly) {
 void bringBackWith(QWidget* window) {
     if (!window || !window->isVisible())
         return;
-    const bool alone = groupIndexOf(window) < 0;
+    const bool alone = windowsAwayWith(*window).isEmpty();
     const bool quietly = PlatformWindow::keyboardInAnotherProgram();
-    bringBackAwayWith({window}, quietly);
+    bringBackAwayWith(*window, quietly);
     QWidget* front = modalInFrontOf(*window);
     if (!front && window->isModal() && !alone)
         front = window;
@@ -506,12 +477,12 @@ void bringBackLeftAwaySoon(bool keyboardElsewhere) {
         return;
     QTimer::singleShot(0, QCoreApplication::instance(), [] {
         scheduled = false;
-        QList<QWidget*> windows;
+        const bool wasBringingBack = std::exchange(bringingBack(), true);
         for (const QPointer<QWidget>& window : std::exchange(leftAway(), {})) {
             if (window)
-                windows.append(window);
+                restoreFromMinimized(*window, quietly);
         }
-        bringBackAwayWith(windows, quietly);
+        bringingBack() = wasBringingBack;
         if (quietly)
             return;
         if (QWidget* front = PlatformWindow::windowInFront())
@@ -519,24 +490,14 @@ void bringBackLeftAwaySoon(bool keyboardElsewhere) {
     });
 }
 
-// `window` has ended, or one of a group has been destroyed: the others of its group are left
-// away.
+// `window` has ended: the windows that went away with it are left away. Read now, while the
+// window still knows its owner and its modality.
 void ended(const QWidget* window) {
-    QList<AwayTogether>& groups = awayGroups();
-    for (auto group = groups.begin(); group != groups.end();) {
-        const bool over =
-            std::any_of(group->cbegin(), group->cend(),
-                        [window](const QPointer<QWidget>& member) { return !member || member == window; });
-        if (!over) {
-            ++group;
-            continue;
-        }
-        for (const QPointer<QWidget>& member : std::as_const(*group)) {
-            if (member && member != window)
-                leftAway().append(member);
-        }
-        group = groups.erase(group);
+    for (QWidget* with : windowsAwayWith(*window)) {
+        if (!leftAway().contains(with))
+            leftAway().append(with);
     }
+    WindowsAwayTogether::noteBack(*window);
     if (!leftAway().isEmpty())
         bringBackLeftAwaySoon(PlatformWindow::keyboardInAnotherProgram());
 }
@@ -560,6 +521,25 @@ void bringBackSoon(QWidget* window) {
         for (const QPointer<QWidget>& back : windows)
             bringBackWith(back);
     });
+}
+
+// A dialog or a box shown without an owner is given the window in front as its owner before the
+// window system maps it, as a desktop program's boxes have one. Without one, the window system
+// makes it float over the program as a whole: a window manager then keeps it in no family,
+// minimizes none of the program's windows with it, or all of them, and reports those minimizes in
+// an order of its own. Its modality stays as its caller asked. The program's tool windows are
+// windows of their own, in its Window menu: they keep the owner they were given, or none.
+void giveAnOwner(QWidget& window) {
+    const Qt::WindowType type = window.windowType();
+    QWindow* handle = window.windowHandle();
+    if ((type != Qt::Dialog && type != Qt::Sheet) || window.parentWidget() || !handle ||
+        handle->transientParent())
+        return;
+    const QWidget* wasBeingShown = std::exchange(modalBeingShown(), &window);
+    const QWidget* owner = PlatformWindow::windowInFront(&window);
+    modalBeingShown() = wasBeingShown;
+    if (owner && owner->windowHandle())
+        handle->setTransientParent(owner->windowHandle());
 }
 
 // The windows whose keyboard hand-over is queued: a window that closes meets the watcher twice,
@@ -592,6 +572,10 @@ protected:
         case QEvent::Show:
             // A spontaneous show is the window system bringing a window back (from the
             // minimized state); it activates that window itself if it means to.
+            if (!event->spontaneous() && keepModalsInFront) {
+                giveAnOwner(*window);
+                WindowsAwayTogether::noteShown(*window);
+            }
             if (!event->spontaneous() && window->isModal())
                 noteModalShown(window);
             if (!event->spontaneous() && opensActive(*window)) {
@@ -645,7 +629,7 @@ private:
         if (window->isMinimized() == wasMinimized || !window->isVisible())
             return;
         if (!wasMinimized) {
-            noteAway(window);
+            WindowsAwayTogether::noteAway(*window);
             // Queued: not from within the delivery of this window's own change; one brought
             // straight back by then takes nothing with it.
             if (window->isModal())
@@ -653,6 +637,7 @@ private:
                                    [gone = QPointer<QWidget>(window)] { minimizeWhatItBlocks(gone); });
             return;
         }
+        WindowsAwayTogether::noteBack(*window);
         if (!bringingBack())
             bringBackSoon(window);
     }
@@ -893,6 +878,8 @@ void PlatformWindow::showInFrontByItself(QWidget* widget, Qt::WindowStates state
 void PlatformWindow::bringToFront(QWidget* window) {
     if (!window)
         return;
+    // Shown, but not on the screen: minimized, or kept hidden by the window manager.
+    const bool offScreen = window->isVisible() && !window->testAttribute(Qt::WA_Mapped);
     // Showing a minimized window alone leaves it minimized.
     if (window->isMinimized())
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
@@ -900,6 +887,10 @@ void PlatformWindow::bringToFront(QWidget* window) {
     window->raise();
     window->activateWindow();
     watchKeyboardRequest(*window);
+    // Qt would ask only once the window is mapped, which a window manager may do only once the
+    // program is active.
+    if (offScreen)
+        PlatformWindow::askWindowManagerToActivate(*window);
 }
 
 QRect PlatformWindow::fitOnScreens(const WindowPlace& wanted, const QList<QRect>& areas, QSize fallback) {

@@ -1,6 +1,7 @@
 #include "platform/gui/WindowManagerMinimize.h"
 
 #include <QGuiApplication>
+#include <QList>
 #include <QWidget>
 
 // Xlib's macros (None, Bool, Status) clash with Qt's names: kept to this file.
@@ -8,7 +9,7 @@
 #include <X11/Xlib.h>
 
 namespace {
-Display* programsDisplay() {
+Display* programDisplay() {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     return x11 ? x11->display() : nullptr;
 }
@@ -30,10 +31,33 @@ Display* programsDisplay() {
         XFree(data);
     return carrier;
 }
+
+// The atoms listed in `property` of `window`; empty when it has none.
+std::optional<QList<Atom>> atoms(Display* display, ::Window window, const char* property) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, XInternAtom(display, property, False), 0, 256, False, XA_ATOM, &type,
+                           &format, &count, &after, &data) != Success)
+        return std::nullopt;
+    std::optional<QList<Atom>> listed;
+    if (data && format == 32 && type == XA_ATOM) {
+        listed.emplace();
+        // Xlib hands 32-bit items back as longs.
+        const auto* values = reinterpret_cast<const unsigned long*>(data);
+        for (unsigned long i = 0; i < count; ++i)
+            listed->append(static_cast<Atom>(values[i]));
+    }
+    if (data)
+        XFree(data);
+    return listed;
+}
 } // namespace
 
 bool PlatformWindow::askWindowManagerToMinimize(QWidget& window) {
-    Display* display = programsDisplay();
+    Display* display = programDisplay();
     if (!display)
         return false;
     // The request a person's minimize sends: the window manager tells the program of the new
@@ -44,7 +68,7 @@ bool PlatformWindow::askWindowManagerToMinimize(QWidget& window) {
 }
 
 bool PlatformWindow::readyToComeBackWithoutKeyboard(QWidget& window) {
-    Display* display = programsDisplay();
+    Display* display = programDisplay();
     if (!display)
         return false;
     const auto id = static_cast<::Window>(window.winId());
@@ -67,4 +91,33 @@ bool PlatformWindow::readyToComeBackWithoutKeyboard(QWidget& window) {
     // Ahead of the map that Qt's restore then asks for on the same connection.
     XFlush(display);
     return true;
+}
+
+bool PlatformWindow::askWindowManagerToActivate(QWidget& window) {
+    Display* display = programDisplay();
+    if (!display)
+        return false;
+    XEvent message{};
+    message.xclient.type = ClientMessage;
+    message.xclient.window = static_cast<::Window>(window.winId());
+    message.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+    message.xclient.format = 32;
+    // From an application (1), at no time of its own: the window manager takes the window's.
+    message.xclient.data.l[0] = 1;
+    message.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &message);
+    XFlush(display);
+    return true;
+}
+
+std::optional<bool> PlatformWindow::windowManagerAllowsMinimize(QWidget& window) {
+    Display* display = programDisplay();
+    if (!display)
+        return std::nullopt;
+    const std::optional<QList<Atom>> allowed =
+        atoms(display, static_cast<::Window>(window.winId()), "_NET_WM_ALLOWED_ACTIONS");
+    if (!allowed)
+        return std::nullopt;
+    return allowed->contains(XInternAtom(display, "_NET_WM_ACTION_MINIMIZE", False));
 }

@@ -31,6 +31,12 @@ void showModalUntilClosed(QWidget& window) {
     QPointer<QWidget> guard(&window);
     window.installEventFilter(&watcher);
     window.setWindowModality(Qt::ApplicationModal);
+    // A dialog to the window system: it has an owner, the window in front, which a window manager
+    // keeps it over and minimizes with it. As a plain window it would stand alone, and a window
+    // manager would leave the windows it holds on the screen, or hide and show them by rules of
+    // its own, as it minimizes it.
+    if (window.windowType() == Qt::Window)
+        window.setWindowFlags((window.windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
     window.show();
     if (window.isVisible())
         loop.exec();

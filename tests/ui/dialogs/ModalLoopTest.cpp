@@ -1,5 +1,7 @@
 // A window shown until it closes: its caller waits for the window's answer through a minimize,
-// the window keeping what was typed into it; a close, or the program's own hide, ends the wait.
+// the window keeping what was typed into it; a close, or the program's own hide, ends the wait. To
+// the window system it is a dialog, which a window manager keeps over its owner and minimizes
+// with it.
 
 #include "ui/dialogs/ModalLoop.h"
 
@@ -45,6 +47,22 @@ TEST_P(ShownUntilClosed, AMinimizeKeepsTheCallerWaitingAndTheWindowAsItWas) {
     EXPECT_TRUE(waitedWhileMinimized) << "the minimize ended the wait";
     EXPECT_EQ(kept, QStringLiteral("ann@example.org"));
     EXPECT_FALSE(window.isVisible());
+}
+
+TEST(ShownUntilClosedWindow, IsADialogToTheWindowSystemWithItsTitleBarAsItWas) {
+    QWidget window(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    Qt::WindowFlags shownAs;
+    QTimer::singleShot(0, &window, [&] {
+        shownAs = window.windowFlags();
+        window.close();
+    });
+    showModalUntilClosed(window);
+    EXPECT_EQ(shownAs & Qt::WindowType_Mask, Qt::Dialog);
+    // Its title and close button, and no button it did not have.
+    const Qt::WindowFlags bar = Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                                Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint;
+    EXPECT_EQ(shownAs & bar, Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    EXPECT_EQ(window.windowModality(), Qt::ApplicationModal);
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, ShownUntilClosed,
