@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -61,6 +63,18 @@ const char* wayOf(Minimize how) {
     return "";
 }
 
+// What the window manager does when asked to minimize a window of the program, by its iconify
+// button or, where it draws none, by a task bar's request.
+enum class Taken {
+    // It minimizes the window and the windows the window holds go with it (the window manager
+    // takes them, or the program does for a modal window).
+    WithWhatItHolds,
+    // It minimizes the window alone: the windows below it stay on the screen.
+    Alone,
+    // It refuses: nothing leaves the screen.
+    Refused
+};
+
 class ModalWindowsMinimizedTest : public e2e::WindowsOnDisplayTest {
 protected:
     // `window` has the keyboard. The iconify button where the frame has one, else the request
@@ -97,6 +111,29 @@ protected:
                     return false;
             return true;
         })) << "a window it holds stayed on the screen without it";
+    }
+    // After the request to minimize `window`, the window manager did what `taken` says. Where it
+    // minimized the window alone or refused, every window it holds is still on the screen: the
+    // program takes nothing away by itself that the window manager left.
+    void expectMinimized(const QString& window, Taken taken, const QStringList& held) {
+        switch (taken) {
+        case Taken::WithWhatItHolds:
+            ASSERT_NO_FATAL_FAILURE(expectAwayTogether(window, held));
+            return;
+        case Taken::Alone:
+            ASSERT_NO_FATAL_FAILURE(expectAwayTogether(window, {}));
+            break;
+        case Taken::Refused:
+            // A refusal comes with no report to wait for: the program's own steps after a
+            // request come within the second the station takes for a key.
+            pause(e2e::kBetweenKeysMs);
+            ASSERT_TRUE(shownWindows().contains(window)) << "the window manager minimized the window";
+            break;
+        }
+        const QStringList shown = shownWindows();
+        for (const QString& id : held)
+            EXPECT_TRUE(shown.contains(id))
+                << id.toStdString() << " left the screen without the window in front";
     }
     // A person brings `window` back, as a task bar does: the window manager is asked to activate
     // it. The windows `front` holds come back where they were, and `front`, the window to
@@ -472,7 +509,9 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- the boxes ----
 
 struct BoxCase {
-    const char* name;
+    std::string name;
+    e2e::WindowManager manager;
+    Taken taken;
     Box box;
     // The key that answers the box, safely.
     QString answer;
@@ -483,8 +522,11 @@ void PrintTo(const BoxCase& c, std::ostream* out) {
 
 class BoxesMinimized : public ModalWindowsMinimizedTest, public ::testing::WithParamInterface<BoxCase> {
 protected:
+    e2e::WindowManager windowManager() const override { return GetParam().manager; }
+
     // The program started with its boxes shown, the box opened with the keyboard and minimized
-    // by its iconify button: it and the windows it holds go away together.
+    // by its iconify button (a task bar's request where the window manager draws none): it and
+    // the windows it holds go away together, unless the window manager refuses.
     void openAndMinimize(Box which, QString& main, QString& box, Held& held) {
         main = startWithShownBoxesAndFindMain();
         ASSERT_FALSE(main.isEmpty()) << programOutput().toStdString();
@@ -492,7 +534,7 @@ protected:
         ASSERT_FALSE(box.isEmpty()) << "the box did not open with the keyboard: "
                                     << programOutput().toStdString();
         ASSERT_NO_FATAL_FAILURE(minimize(box, Minimize::IconifyButton, held.all() + QStringList{main}));
-        ASSERT_NO_FATAL_FAILURE(expectAwayTogether(box, held.all() + QStringList{main}));
+        ASSERT_NO_FATAL_FAILURE(expectMinimized(box, GetParam().taken, held.all() + QStringList{main}));
     }
 };
 
@@ -505,7 +547,11 @@ TEST_P(BoxesMinimized, GoWithTheWindowsTheyHoldAndComeBackWithThem) {
     QString box;
     Held held;
     ASSERT_NO_FATAL_FAILURE(openAndMinimize(c.box, main, box, held));
-    ASSERT_NO_FATAL_FAILURE(bringBack(main, box, held.all() + QStringList{main}));
+    if (c.taken == Taken::Refused)
+        ASSERT_TRUE(becomesActive(box))
+            << "the box lost the keyboard; " << activeWindow().toStdString() << " has it";
+    else
+        ASSERT_NO_FATAL_FAILURE(bringBack(main, box, held.all() + QStringList{main}));
     EXPECT_EQ(sensorMessages(), QStringList());
 
     keys({c.answer});
@@ -540,22 +586,46 @@ TEST_P(BoxesMinimized, ClosedWhileMinimizedGiveBackTheWindowsTheyHold) {
     ASSERT_NO_FATAL_FAILURE(quitProgram());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Boxes, BoxesMinimized,
-    ::testing::Values(
-        BoxCase{"ClearLogFileQuestion", Box::ClearLogFile, QStringLiteral("Escape")},
-        BoxCase{"PageSetup", Box::PageSetup, QStringLiteral("Escape")},
+// Each box under openbox. Under KWin, which minimizes a box with the windows it holds and
+// reports the box and the main window in one batch: a box with no owner of its own, one with an
+// owner, and one over a chooser over Preferences (a window KWin hides while the program has no
+// window with the keyboard). Under xfwm4, which refuses to minimize a modal window, the last.
+std::vector<BoxCase> boxCases() {
+    struct Kind {
+        const char* name;
+        Box box;
+        QString answer;
+    };
+    const Kind kinds[] = {
+        {"ClearLogFileQuestion", Box::ClearLogFile, QStringLiteral("Escape")},
+        {"PageSetup", Box::PageSetup, QStringLiteral("Escape")},
         // Its one button, OK: the chooser then closes by itself.
-        BoxCase{"SerialPortRequired", Box::SerialPortRequired, QStringLiteral("Return")},
-        BoxCase{"EmailNotificationsQuestion", Box::NotificationsQuestion, QStringLiteral("Escape")},
-        BoxCase{"EmailNotificationsSaveFile", Box::NotificationsSaveFile, QStringLiteral("Escape")}),
-    [](const ::testing::TestParamInfo<BoxCase>& param) { return std::string(param.param.name); });
+        {"SerialPortRequired", Box::SerialPortRequired, QStringLiteral("Return")},
+        {"EmailNotificationsQuestion", Box::NotificationsQuestion, QStringLiteral("Escape")},
+        {"EmailNotificationsSaveFile", Box::NotificationsSaveFile, QStringLiteral("Escape")}};
+    std::vector<BoxCase> cases;
+    for (const Kind& kind : kinds)
+        cases.push_back({std::string("openbox_") + kind.name, e2e::WindowManager::Openbox,
+                         Taken::WithWhatItHolds, kind.box, kind.answer});
+    for (const Kind& kind : {kinds[0], kinds[1], kinds[2]})
+        cases.push_back({std::string("KWin_") + kind.name, e2e::WindowManager::KWin, Taken::WithWhatItHolds,
+                         kind.box, kind.answer});
+    cases.push_back({std::string("xfwm4_") + kinds[2].name, e2e::WindowManager::Xfwm4, Taken::Refused,
+                     kinds[2].box, kinds[2].answer});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, BoxesMinimized, ::testing::ValuesIn(boxCases()),
+                         [](const ::testing::TestParamInfo<BoxCase>& param) { return param.param.name; });
+
 // ---- the main window comes back ----
 
-// A window of the program minimized takes the main window with it: the window manager minimizes
-// a window's owner along with it. However that window then ends (answered once brought back,
-// closed by a request while minimized, or by its own timer), the main window comes back as it
-// was, maximized or not, in its place, and takes the station's keys once nothing else is open.
+// A window of the program minimized takes the main window with it where the window manager
+// minimizes a window's owner along with it (openbox), or where the window is modal. However that
+// window then ends (answered once brought back, closed by a request while minimized, or by its
+// own timer), the main window comes back as it was, maximized or not, in its place, and takes
+// the station's keys once nothing else is open. The same holds where the window manager
+// minimizes the window alone or refuses to minimize it: the main window is never left away.
 enum class MainState { Normal, Maximized };
 enum class Away {
     ClearLogFile,
@@ -575,6 +645,8 @@ struct Round {
 
 struct AwayCase {
     std::string name;
+    e2e::WindowManager manager;
+    Taken taken;
     MainState main;
     Away window;
     // One run of the program takes the rounds in turn, each opening the window anew.
@@ -598,6 +670,8 @@ const char* nameOf(Ending end) {
 
 class MainWindowComesBack : public ModalWindowsMinimizedTest, public ::testing::WithParamInterface<AwayCase> {
 protected:
+    e2e::WindowManager windowManager() const override { return GetParam().manager; }
+
     void SetUp() override {
         ModalWindowsMinimizedTest::SetUp();
         if (IsSkipped() || HasFatalFailure() || GetParam().window != Away::Notice)
@@ -711,8 +785,9 @@ protected:
         return {};
     }
 
-    // The window, brought back as a person does from a task bar, comes back in front of the
-    // windows it went with, and its answer (Escape, or the notice's OK) ends it.
+    // The window, brought back as a person does from a task bar (or still on the screen, where
+    // the window manager refused), comes back in front of the windows it went with, and its
+    // answer (Escape, or the notice's OK) ends it.
     void answer(const QString& window, const QStringList& with) {
         ASSERT_NO_FATAL_FAILURE(bringBack(window, window, with));
         if (GetParam().window == Away::Notice)
@@ -757,9 +832,10 @@ TEST_P(MainWindowComesBack, AsItWasWhenTheWindowThatTookItEnds) {
         Held held;
         const QString window = open(main, notice, held);
         ASSERT_FALSE(window.isEmpty()) << "the window did not open: " << programOutput().toStdString();
-        const QStringList with = held.all() + QStringList{main};
-        ASSERT_NO_FATAL_FAILURE(minimize(window, round.how, with));
-        ASSERT_NO_FATAL_FAILURE(expectAwayTogether(window, with));
+        const QStringList under = held.all() + QStringList{main};
+        ASSERT_NO_FATAL_FAILURE(minimize(window, round.how, under));
+        ASSERT_NO_FATAL_FAILURE(expectMinimized(window, GetParam().taken, under));
+        const QStringList with = GetParam().taken == Taken::WithWhatItHolds ? under : QStringList{};
         switch (round.end) {
         case Ending::Answered:
             ASSERT_NO_FATAL_FAILURE(answer(window, with));
@@ -795,7 +871,16 @@ TEST_F(ModalWindowsMinimizedTest, TheMainWindowMinimizedAloneStaysMinimized) {
     ASSERT_NO_FATAL_FAILURE(quitProgram());
 }
 
+// Under openbox every window, in each way and with each ending. Under the others the windows
+// whose fate differs: under KWin the boxes (with an owner and without), which it minimizes
+// together with the main window in one batch, Email Notifications (modal, owned by no window),
+// which it minimizes alone and the program takes the main window after it, and the address
+// editor, which takes Email Notifications with it; Preferences it does not minimize at all.
+// Under xfwm4, which refuses to minimize a modal window but minimizes Preferences and the notice
+// alone, a box, Email Notifications (by the program's own Window > Minimize too), Preferences and
+// the notice.
 std::vector<AwayCase> awayCases() {
+    using e2e::WindowManager;
     const std::pair<const char*, Away> windows[] = {{"ClearLogFile", Away::ClearLogFile},
                                                     {"PageSetup", Away::PageSetup},
                                                     {"EmailNotifications", Away::EmailNotifications},
@@ -804,29 +889,88 @@ std::vector<AwayCase> awayCases() {
                                                     {"SystemSettings", Away::SystemSettings}};
     const std::pair<const char*, Minimize> ways[] = {{"IconifyButton", Minimize::IconifyButton},
                                                      {"TaskBarRequest", Minimize::TaskBarRequest}};
+    const auto bothEndings = [](std::initializer_list<Minimize> hows) {
+        std::vector<Round> rounds;
+        for (const Minimize how : hows) {
+            for (const Ending end : {Ending::CloseRequest, Ending::Answered})
+                rounds.push_back({how, end});
+        }
+        return rounds;
+    };
     std::vector<AwayCase> cases;
     for (const auto& [stateName, state] :
          {std::pair{"Normal", MainState::Normal}, std::pair{"Maximized", MainState::Maximized}}) {
+        const std::string prefix = std::string("openbox_") + stateName;
         // Each window in one run: every way to minimize it, each ending.
         for (const auto& [windowName, window] : windows) {
-            std::vector<Round> rounds;
-            for (const auto& way : ways) {
-                for (const Ending end : {Ending::CloseRequest, Ending::Answered})
-                    rounds.push_back({way.second, end});
-            }
-            cases.push_back({std::string(stateName) + "_" + windowName, state, window, rounds});
+            cases.push_back({prefix + "_" + windowName, WindowManager::Openbox, Taken::WithWhatItHolds, state,
+                             window, bothEndings({Minimize::IconifyButton, Minimize::TaskBarRequest})});
         }
         // The notice shows once, at start: a run for each.
         for (const auto& [wayName, way] : ways) {
             for (const auto& [endName, end] :
                  {std::pair{"CloseRequest", Ending::CloseRequest}, std::pair{"Answered", Ending::Answered},
                   std::pair{"OwnTimer", Ending::OwnTimer}})
-                cases.push_back({std::string(stateName) + "_Notice_" + wayName + "_" + endName,
+                cases.push_back({prefix + "_Notice_" + wayName + "_" + endName,
+                                 WindowManager::Openbox,
+                                 Taken::WithWhatItHolds,
                                  state,
                                  Away::Notice,
                                  {{way, end}}});
         }
     }
+    const auto both = bothEndings({Minimize::IconifyButton, Minimize::TaskBarRequest});
+    const auto byButton = bothEndings({Minimize::IconifyButton});
+    // Where the window manager draws no iconify button, a task bar's request is the one way.
+    const auto byRequest = bothEndings({Minimize::TaskBarRequest});
+    const AwayCase others[] = {
+        {"KWin_Normal_ClearLogFile", WindowManager::KWin, Taken::WithWhatItHolds, MainState::Normal,
+         Away::ClearLogFile, both},
+        {"KWin_Maximized_ClearLogFile", WindowManager::KWin, Taken::WithWhatItHolds, MainState::Maximized,
+         Away::ClearLogFile, both},
+        {"KWin_Normal_PageSetup", WindowManager::KWin, Taken::WithWhatItHolds, MainState::Normal,
+         Away::PageSetup, byButton},
+        {"KWin_Maximized_EmailNotifications", WindowManager::KWin, Taken::WithWhatItHolds,
+         MainState::Maximized, Away::EmailNotifications, byButton},
+        {"KWin_Normal_AddressEditor", WindowManager::KWin, Taken::WithWhatItHolds, MainState::Normal,
+         Away::AddressEditor, byButton},
+        {"KWin_Normal_Preferences",
+         WindowManager::KWin,
+         Taken::Refused,
+         MainState::Normal,
+         Away::Preferences,
+         {{Minimize::TaskBarRequest, Ending::Answered}}},
+        {"xfwm4_Normal_ClearLogFile", WindowManager::Xfwm4, Taken::Refused, MainState::Normal,
+         Away::ClearLogFile, byRequest},
+        // The program's own Window > Minimize asks the window manager too.
+        {"xfwm4_Normal_EmailNotifications",
+         WindowManager::Xfwm4,
+         Taken::Refused,
+         MainState::Normal,
+         Away::EmailNotifications,
+         {{Minimize::TaskBarRequest, Ending::CloseRequest}, {Minimize::WindowMenu, Ending::Answered}}},
+        {"xfwm4_Maximized_EmailNotifications",
+         WindowManager::Xfwm4,
+         Taken::Refused,
+         MainState::Maximized,
+         Away::EmailNotifications,
+         {{Minimize::WindowMenu, Ending::CloseRequest}}},
+        {"xfwm4_Maximized_Preferences", WindowManager::Xfwm4, Taken::Alone, MainState::Maximized,
+         Away::Preferences, byRequest},
+        {"xfwm4_Normal_Notice_TaskBarRequest_OwnTimer",
+         WindowManager::Xfwm4,
+         Taken::Alone,
+         MainState::Normal,
+         Away::Notice,
+         {{Minimize::TaskBarRequest, Ending::OwnTimer}}},
+        {"xfwm4_Maximized_Notice_TaskBarRequest_CloseRequest",
+         WindowManager::Xfwm4,
+         Taken::Alone,
+         MainState::Maximized,
+         Away::Notice,
+         {{Minimize::TaskBarRequest, Ending::CloseRequest}}},
+    };
+    cases.insert(cases.end(), std::begin(others), std::end(others));
     return cases;
 }
 

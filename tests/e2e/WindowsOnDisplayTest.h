@@ -168,48 +168,76 @@ protected:
         return {field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
                 field("Height")};
     }
-    // A real click on the close button of the window's title bar: openbox puts it last on the
-    // right, a square about as high as the bar.
-    void clickCloseBox(const QString& window) {
-        const QList<int> frame = frameExtents(window);
-        ASSERT_EQ(frame.size(), 4) << "the window manager did not frame the window";
-        const Place place = screenPlaceOf(window);
-        const int titleBar = frame[2];
-        xdo({QStringLiteral("mousemove"), QString::number(place.x + place.width + frame[1] - titleBar / 2),
-             QString::number(place.y - titleBar / 2), QStringLiteral("click"), QStringLiteral("1")});
-    }
+    // A real click on the close button of the window's title bar.
+    void clickCloseBox(const QString& window) { clickTitleBarButton(window, TitleBarButton::Close); }
 
-    // Whether the window manager offers to minimize the window: openbox then shows the iconify
-    // button on its title bar.
-    bool offersMinimize(const QString& window) {
-        return run(xprop, {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_ALLOWED_ACTIONS")})
-            .contains(QLatin1String("_NET_WM_ACTION_MINIMIZE"));
+    // What the window manager offers to do with the window, as it announces it.
+    QString allowedActions(const QString& window) {
+        return run(xprop, {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_ALLOWED_ACTIONS")});
     }
-    // A real click on the iconify button of the window's title bar: openbox's stock layout ends
-    // the bar with iconify, maximize and close, buttons as wide as the bar less 8 pixels and 4
-    // pixels apart.
-    void clickIconifyButton(const QString& window) { clickTitleBarButton(window, 2); }
-    // The same for the maximize button, between iconify and close.
-    void clickMaximizeButton(const QString& window) { clickTitleBarButton(window, 1); }
+    // Whether the window manager offers to minimize the window: its title bar then has an
+    // iconify button, and it honours a task bar's request.
+    bool offersMinimize(const QString& window) {
+        return allowedActions(window).contains(QLatin1String("_NET_WM_ACTION_MINIMIZE"));
+    }
+    // A real click on the iconify button of the window's title bar.
+    void clickIconifyButton(const QString& window) { clickTitleBarButton(window, TitleBarButton::Iconify); }
+    // The same for the maximize button.
+    void clickMaximizeButton(const QString& window) { clickTitleBarButton(window, TitleBarButton::Maximize); }
     // Whether the window manager has the window maximized, as it announces it.
     bool isMaximized(const QString& window) {
         const QString states = run(xprop, {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_STATE")});
         return states.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_VERT")) &&
                states.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_HORZ"));
     }
-
     QString xprop;
     QString xwininfo;
 
 private:
-    // The title bar's button `fromClose` places left of its close button.
-    void clickTitleBarButton(const QString& window, int fromClose) {
+    enum class TitleBarButton { Close, Maximize, Iconify };
+
+    // A click on one of the buttons at the right end of the window's title bar, found by its
+    // place in the window manager's stock layout. openbox draws iconify, maximize and close
+    // always, greyed where it does not offer them, each as wide as the bar less 8 pixels and 4
+    // apart, the close button a square in the frame's corner. KWin's stock decoration (Breeze)
+    // draws minimize, maximize and close, 34 pixels apart with the stock font, the rightmost as
+    // far from the corner as half the bar is high; xfwm4's stock theme draws shade, hide
+    // (iconify), maximize and close, 21 pixels wide and 2 apart inside the frame's right
+    // border. Both leave out the buttons of what they do not offer, and the others move up.
+    void clickTitleBarButton(const QString& window, TitleBarButton button) {
         const QList<int> frame = frameExtents(window);
         ASSERT_EQ(frame.size(), 4) << "the window manager did not frame the window";
-        const Place place = screenPlaceOf(window);
         const int titleBar = frame[2];
-        const int closeCentre = place.x + place.width + frame[1] - titleBar / 2;
-        xdo({QStringLiteral("mousemove"), QString::number(closeCentre - fromClose * (titleBar - 4)),
+        ASSERT_GT(titleBar, 0) << "the window has no title bar";
+        const Place place = screenPlaceOf(window);
+        const int frameRight = place.x + place.width + frame[1];
+        int rightmostCentre = frameRight - titleBar / 2;
+        int pitch = titleBar - 4;
+        // The buttons drawn from the right end of the bar leftwards.
+        QList<TitleBarButton> buttons;
+        if (display.windowManager() == WindowManager::Openbox) {
+            buttons = {TitleBarButton::Close, TitleBarButton::Maximize, TitleBarButton::Iconify};
+        } else {
+            if (display.windowManager() == WindowManager::KWin) {
+                pitch = 34;
+            } else {
+                rightmostCentre = frameRight - frame[1] - 21 / 2;
+                pitch = 21 + 2;
+            }
+            const QString actions = allowedActions(window);
+            const auto offers = [&actions](const char* action) {
+                return actions.contains(QLatin1String("_NET_WM_ACTION_") + QLatin1String(action));
+            };
+            if (offers("CLOSE"))
+                buttons << TitleBarButton::Close;
+            if (offers("MAXIMIZE_HORZ") || offers("MAXIMIZE_VERT"))
+                buttons << TitleBarButton::Maximize;
+            if (offers("MINIMIZE"))
+                buttons << TitleBarButton::Iconify;
+        }
+        const auto index = buttons.indexOf(button);
+        ASSERT_GE(index, 0) << "the window manager draws no such button on this window";
+        xdo({QStringLiteral("mousemove"), QString::number(rightmostCentre - static_cast<int>(index) * pitch),
              QString::number(place.y - titleBar / 2), QStringLiteral("click"), QStringLiteral("1")});
     }
 };
