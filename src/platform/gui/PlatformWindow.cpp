@@ -230,7 +230,8 @@ QList<QWidget*> modalWindowsLatestFirst() {
             modals.append(known);
     }
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->isVisible() && window->isModal() && !modals.contains(window) && window != modalBeingShown())
+        if (window->isVisible() && window->isModal() && !modals.contains(window) &&
+            window != modalBeingShown())
             modals.append(window);
     }
     return modals;
