@@ -74,8 +74,8 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return shownWindows().contains(main); }))
             << "the main window stayed minimized: " << programOutput().toStdString();
         EXPECT_EQ(isMaximized(main), maximized) << "not back as it was";
-        ASSERT_TRUE(becomesActive(main)) << "the main window did not get the keyboard back; "
-                                         << activeWindow().toStdString() << " has it";
+        ASSERT_TRUE(becomesActive(main))
+            << "the main window did not get the keyboard back; " << activeWindow().toStdString() << " has it";
         const QStringList before = sensorMessages();
         keys({QStringLiteral("c")});
         EXPECT_TRUE(waitUntil([&] { return sensorMessages().size() > before.size(); }));
@@ -109,7 +109,8 @@ TEST_F(KWinWindowsAwayTogether, ABoxMinimizedAndClosedGivesTheMainWindowBack) {
                      (round.how == CloseBy::DeleteWindow ? "close request" : "task bar's Close"));
         ASSERT_TRUE(maximize(main, round.maximized));
         const QString box = openClearLogFile(main);
-        ASSERT_FALSE(box.isEmpty()) << "the box did not open with the keyboard: " << programOutput().toStdString();
+        ASSERT_FALSE(box.isEmpty()) << "the box did not open with the keyboard: "
+                                    << programOutput().toStdString();
         minimize(box);
         ASSERT_TRUE(allGone({box, main})) << "the box and the main window did not go away together";
         ASSERT_NO_FATAL_FAILURE(close(box, round.how));
@@ -144,9 +145,10 @@ TEST_F(KWinWindowsAwayTogether, ThePortChooserMinimizedAndClosedGivesPreferences
         ASSERT_TRUE(waitUntil([&] {
             const QStringList shown = shownWindows();
             return !shown.contains(chooser) && shown.contains(prefs) && shown.contains(main);
-        })) << "Preferences and the main window did not come back: " << programOutput().toStdString();
-        ASSERT_TRUE(becomesActive(prefs)) << "Preferences did not get the keyboard back; "
-                                          << activeWindow().toStdString() << " has it";
+        })) << "Preferences and the main window did not come back: "
+            << programOutput().toStdString();
+        ASSERT_TRUE(becomesActive(prefs))
+            << "Preferences did not get the keyboard back; " << activeWindow().toStdString() << " has it";
         keys({QStringLiteral("Escape")});
         ASSERT_TRUE(windowGone(kPreferencesTitle));
         ASSERT_NO_FATAL_FAILURE(expectMainBackWithItsKeys(main, false));
@@ -193,7 +195,8 @@ TEST_F(Xfwm4WindowsAwayTogether, AModalWindowTheWindowManagerKeepsOnTheScreenLea
     states.terminate();
     states.waitForFinished(e2e::kWaitMs);
     told += QString::fromUtf8(states.readAllStandardOutput());
-    EXPECT_EQ(told.count(QStringLiteral("Iconic")), 0) << "the main window was minimized: " << told.toStdString();
+    EXPECT_EQ(told.count(QStringLiteral("Iconic")), 0)
+        << "the main window was minimized: " << told.toStdString();
     ASSERT_NO_FATAL_FAILURE(quitProgram());
 }
 } // namespace

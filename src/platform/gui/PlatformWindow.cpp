@@ -14,7 +14,6 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
-#include <QWindowStateChangeEvent>
 
 #include <algorithm>
 #include <cstdint>
@@ -268,7 +267,8 @@ QList<QWidget*> modalWindowsLatestFirst() {
             modals.append(known);
     }
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->isVisible() && window->isModal() && !modals.contains(window) && window != modalBeingShown())
+        if (window->isVisible() && window->isModal() && !modals.contains(window) &&
+            window != modalBeingShown())
             modals.append(window);
     }
     return modals;
@@ -599,7 +599,7 @@ protected:
             break;
         case QEvent::WindowStateChange:
             if (keepModalsInFront)
-                minimizedOrRestored(window, static_cast<const QWindowStateChangeEvent*>(event)->oldState());
+                minimizedOrRestored(window);
             break;
         case QEvent::WindowDeactivate:
             // Another window of the program is activated before this one is deactivated; a
@@ -624,11 +624,14 @@ protected:
     }
 
 private:
-    static void minimizedOrRestored(QWidget* window, Qt::WindowStates before) {
-        const bool wasMinimized = before.testFlag(Qt::WindowMinimized);
-        if (window->isMinimized() == wasMinimized || !window->isVisible())
+    // Read off the window's state against what was noted of it, not off the state the event
+    // says it had before: a window manager that minimizes and restores a window in quick turns
+    // may have it delivered as two changes that each start from a state not minimized.
+    static void minimizedOrRestored(QWidget* window) {
+        const bool minimized = window->isMinimized();
+        if (!window->isVisible() || minimized == WindowsAwayTogether::notedAway(*window))
             return;
-        if (!wasMinimized) {
+        if (minimized) {
             WindowsAwayTogether::noteAway(*window);
             // Queued: not from within the delivery of this window's own change; one brought
             // straight back by then takes nothing with it.

@@ -39,8 +39,8 @@ std::optional<QList<Atom>> atoms(Display* display, ::Window window, const char* 
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, XInternAtom(display, property, False), 0, 256, False, XA_ATOM, &type,
-                           &format, &count, &after, &data) != Success)
+    if (XGetWindowProperty(display, window, XInternAtom(display, property, False), 0, 256, False, XA_ATOM,
+                           &type, &format, &count, &after, &data) != Success)
         return std::nullopt;
     std::optional<QList<Atom>> listed;
     if (data && format == 32 && type == XA_ATOM) {

@@ -61,13 +61,17 @@ void WindowsAwayTogether::noteShown(const QWidget& window) {
 
 void WindowsAwayTogether::noteAway(const QWidget& window) {
     Marks& m = marksOf(window);
-    // Reported twice (a window manager that sets two properties): the first report counts.
     if (m.awaySince == 0)
         m.awaySince = tick();
 }
 
 void WindowsAwayTogether::noteBack(const QWidget& window) {
     marksOf(window).awaySince = 0;
+}
+
+bool WindowsAwayTogether::notedAway(const QWidget& window) {
+    const Marks* m = knownMarks(window);
+    return m && m->awaySince != 0;
 }
 
 QList<QWidget*> WindowsAwayTogether::awayWith(const QWidget& window, const QList<QWidget*>& away,

@@ -16,10 +16,12 @@ class QWidget;
 namespace WindowsAwayTogether {
 // The program showed `window` (the window system bringing it back is no show).
 void noteShown(const QWidget& window);
-// The window system reported `window` minimized.
+// The window system reported `window` minimized; a second report changes nothing.
 void noteAway(const QWidget& window);
 // `window` came back from the minimized state, or ended: nothing of its last time away counts.
 void noteBack(const QWidget& window);
+// Whether `window` was reported minimized and has not been noted back since.
+bool notedAway(const QWidget& window);
 // Whether two windows are of one piece when away together: one family, or one blocking the other.
 using Linked = std::function<bool(const QWidget&, const QWidget&)>;
 // Of the windows `away`, those that went away with `window` (away itself or not): linked to it,

@@ -179,10 +179,14 @@ protected:
     }
     std::string state() const {
         std::string text;
-        for (const QWidget* w : {main.get(), tool, other.get(), loner.get(), static_cast<QWidget*>(modal.data())}) {
+        for (const QWidget* w :
+             {main.get(), tool, other.get(), loner.get(), static_cast<QWidget*>(modal.data())}) {
             if (!w)
                 continue;
-            text += w->objectName().toStdString() + (away(w) ? " away" : w->isVisible() ? " shown" : " hidden") +
+            text += w->objectName().toStdString() +
+                    (away(w)          ? " away"
+                     : w->isVisible() ? " shown"
+                                      : " hidden") +
                     (w->isMaximized() ? " maximized" : "") + "; ";
         }
         const QWidget* active = QApplication::activeWindow();
@@ -234,33 +238,48 @@ TEST_P(WindowsAwayTogetherReports, TheSameWindowsComeBackWhateverTheOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Reports, WindowsAwayTogetherReports,
-    ::testing::Values(Case{"BoxClosedAfterOneBatch", Modal::BoxWithoutOwner, Ending::CloseRequest, true},
-                      Case{"BoxClosedAfterReportsSpreadOut", Modal::BoxWithoutOwner, Ending::CloseRequest, false},
-                      Case{"BoxHiddenAfterOneBatch", Modal::BoxWithoutOwner, Ending::Hide, true},
-                      Case{"BoxDestroyedAfterOneBatch", Modal::BoxWithoutOwner, Ending::Delete, true},
-                      Case{"BoxDestroyedAfterReportsSpreadOut", Modal::BoxWithoutOwner, Ending::Delete, false},
-                      Case{"BoxBroughtBackAfterOneBatch", Modal::BoxWithoutOwner, Ending::BroughtBack, true},
-                      Case{"BoxOwnerBroughtBackAfterOneBatch", Modal::BoxWithoutOwner, Ending::OwnerBroughtBack,
-                           true},
-                      Case{"BoxOwnerBroughtBackAfterReportsSpreadOut", Modal::BoxWithoutOwner,
-                           Ending::OwnerBroughtBack, false},
-                      Case{"ModalWindowClosedAfterOneBatch", Modal::ModalWindow, Ending::CloseRequest, true},
-                      Case{"ModalWindowClosedAfterReportsSpreadOut", Modal::ModalWindow, Ending::CloseRequest,
-                           false},
-                      Case{"ModalWindowHiddenAfterReportsSpreadOut", Modal::ModalWindow, Ending::Hide, false},
-                      Case{"ModalWindowDestroyedAfterOneBatch", Modal::ModalWindow, Ending::Delete, true},
-                      Case{"ModalWindowBroughtBackAfterReportsSpreadOut", Modal::ModalWindow, Ending::BroughtBack,
-                           false},
-                      Case{"ModalWindowOwnerBroughtBackAfterOneBatch", Modal::ModalWindow, Ending::OwnerBroughtBack,
-                           true},
-                      Case{"DialogClosedAfterOneBatch", Modal::WindowModalDialog, Ending::CloseRequest, true},
-                      Case{"DialogHiddenAfterReportsSpreadOut", Modal::WindowModalDialog, Ending::Hide, false},
-                      Case{"DialogDestroyedAfterReportsSpreadOut", Modal::WindowModalDialog, Ending::Delete, false},
-                      Case{"DialogBroughtBackAfterOneBatch", Modal::WindowModalDialog, Ending::BroughtBack, true},
-                      Case{"DialogOwnerBroughtBackAfterReportsSpreadOut", Modal::WindowModalDialog,
-                           Ending::OwnerBroughtBack, false}),
+    ::testing::Values(
+        Case{"BoxClosedAfterOneBatch", Modal::BoxWithoutOwner, Ending::CloseRequest, true},
+        Case{"BoxClosedAfterReportsSpreadOut", Modal::BoxWithoutOwner, Ending::CloseRequest, false},
+        Case{"BoxHiddenAfterOneBatch", Modal::BoxWithoutOwner, Ending::Hide, true},
+        Case{"BoxDestroyedAfterOneBatch", Modal::BoxWithoutOwner, Ending::Delete, true},
+        Case{"BoxDestroyedAfterReportsSpreadOut", Modal::BoxWithoutOwner, Ending::Delete, false},
+        Case{"BoxBroughtBackAfterOneBatch", Modal::BoxWithoutOwner, Ending::BroughtBack, true},
+        Case{"BoxOwnerBroughtBackAfterOneBatch", Modal::BoxWithoutOwner, Ending::OwnerBroughtBack, true},
+        Case{"BoxOwnerBroughtBackAfterReportsSpreadOut", Modal::BoxWithoutOwner, Ending::OwnerBroughtBack,
+             false},
+        Case{"ModalWindowClosedAfterOneBatch", Modal::ModalWindow, Ending::CloseRequest, true},
+        Case{"ModalWindowClosedAfterReportsSpreadOut", Modal::ModalWindow, Ending::CloseRequest, false},
+        Case{"ModalWindowHiddenAfterReportsSpreadOut", Modal::ModalWindow, Ending::Hide, false},
+        Case{"ModalWindowDestroyedAfterOneBatch", Modal::ModalWindow, Ending::Delete, true},
+        Case{"ModalWindowBroughtBackAfterReportsSpreadOut", Modal::ModalWindow, Ending::BroughtBack, false},
+        Case{"ModalWindowOwnerBroughtBackAfterOneBatch", Modal::ModalWindow, Ending::OwnerBroughtBack, true},
+        Case{"DialogClosedAfterOneBatch", Modal::WindowModalDialog, Ending::CloseRequest, true},
+        Case{"DialogHiddenAfterReportsSpreadOut", Modal::WindowModalDialog, Ending::Hide, false},
+        Case{"DialogDestroyedAfterReportsSpreadOut", Modal::WindowModalDialog, Ending::Delete, false},
+        Case{"DialogBroughtBackAfterOneBatch", Modal::WindowModalDialog, Ending::BroughtBack, true},
+        Case{"DialogOwnerBroughtBackAfterReportsSpreadOut", Modal::WindowModalDialog,
+             Ending::OwnerBroughtBack, false}),
     [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
 
+// The operator minimizes the main window alone: the window manager takes its tool window with it,
+// reported in either order, at once or apart. Another window of the program that ends brings
+// neither back.
+TEST_F(WindowsAwayTogetherReports, AWindowMinimizedAloneStaysMinimized) {
+    for (const bool oneBatch : {true, false}) {
+        for (const bool mainFirst : {true, false}) {
+            SCOPED_TRACE(std::string(oneBatch ? "one batch" : "apart") +
+                         (mainFirst ? ", main first" : ", tool first"));
+            ASSERT_NO_FATAL_FAILURE(showStation());
+            report({main.get(), tool}, mainFirst ? QList<int>{0, 1} : QList<int>{1, 0}, oneBatch);
+            ASSERT_TRUE(passesQueue([this] { return away(main.get()) && away(tool); })) << state();
+            other->close();
+            EXPECT_TRUE(passesQueue([this] { return !other->isVisible(); }));
+            EXPECT_TRUE(away(main.get()) && away(tool) && away(loner.get())) << state();
+            TearDown();
+        }
+    }
+}
 
 // ---- the owner of a box or dialog shown without one ----
 

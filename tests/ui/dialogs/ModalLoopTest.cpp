@@ -50,7 +50,8 @@ TEST_P(ShownUntilClosed, AMinimizeKeepsTheCallerWaitingAndTheWindowAsItWas) {
 }
 
 TEST(ShownUntilClosedWindow, IsADialogToTheWindowSystemWithItsTitleBarAsItWas) {
-    QWidget window(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    QWidget window(nullptr,
+                   Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     Qt::WindowFlags shownAs;
     QTimer::singleShot(0, &window, [&] {
         shownAs = window.windowFlags();
