@@ -6,7 +6,7 @@ KeyboardHandOverWatch::KeyboardHandOverWatch(HolderOf holderOf) : mHolderOf(std:
 }
 
 quint64 KeyboardHandOverWatch::asked(quint64 window) {
-    // Already there: nothing will be reported, and nothing needs to be.
+    // Already there: the focus will not move, and need not.
     if (window == mLatest) {
         mAsked = 0;
         return 0;
@@ -21,7 +21,7 @@ void KeyboardHandOverWatch::operatorActed() {
     mAsked = 0;
 }
 
-quint64 KeyboardHandOverWatch::reported(quint64 window) {
+quint64 KeyboardHandOverWatch::focusMoved(quint64 window) {
     mLatest = window;
     mActedSince = false;
     return decide();

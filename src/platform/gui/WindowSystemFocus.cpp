@@ -5,10 +5,12 @@
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QByteArray>
+#include <QGuiApplication>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -54,6 +56,19 @@ QWidget* shownWindowWithId(quint64 id) {
     return nullptr;
 }
 
+// The program's top-level window holding the window of that id (itself, or a native window
+// inside it); 0 when the program has none of that id.
+quint64 topLevelIdOf(quint64 id) {
+    for (QWindow* window : QGuiApplication::allWindows()) {
+        if (!window->handle() || window->winId() != id)
+            continue;
+        while (window->parent())
+            window = window->parent();
+        return window->winId();
+    }
+    return 0;
+}
+
 class WindowSystemFocus final : public QObject, public QAbstractNativeEventFilter {
 public:
     WindowSystemFocus(xcb_connection_t* connection, QObject* parent)
@@ -80,6 +95,9 @@ public:
             const auto* request = reinterpret_cast<const xcb_client_message_event_t*>(event);
             return request->type == mActiveWindow && ours(request->window);
         }
+        case XCB_FOCUS_IN:
+            focusCameIn(*reinterpret_cast<const xcb_focus_in_event_t*>(event));
+            return false;
         case XCB_KEY_PRESS:
         case XCB_BUTTON_PRESS:
             mWatch.operatorActed();
@@ -124,8 +142,23 @@ private:
                                      : KeyboardHandOverWatch::Holder::GoneWindow;
     }
 
-    // The value read is the latest, which may be newer than the change being reported: the
-    // reports that follow tell of changes already counted.
+    // Where the keys go: the focus itself, not the window manager's report of it, which may name
+    // a window it was asked for before the server has refused it the focus (xfwm4). A focus that
+    // merely follows the pointer, or a grab of the keyboard, moves no keyboard.
+    void focusCameIn(const xcb_focus_in_event_t& focus) {
+        if (focus.mode == XCB_NOTIFY_MODE_GRAB || focus.mode == XCB_NOTIFY_MODE_UNGRAB ||
+            focus.detail == XCB_NOTIFY_DETAIL_POINTER || focus.detail == XCB_NOTIFY_DETAIL_POINTER_ROOT ||
+            focus.detail == XCB_NOTIFY_DETAIL_NONE)
+            return;
+        const quint64 window = topLevelIdOf(focus.event);
+        if (!window)
+            return;
+        mFocused = static_cast<xcb_window_t>(window);
+        stampForRequest(mWatch.focusMoved(window));
+    }
+
+    // Only another program's window is taken from the window manager's report: its own windows
+    // and the program's are known from the focus.
     void activeWindowChanged(xcb_window_t root) {
         const xcb_get_property_cookie_t cookie =
             xcb_get_property(mConnection, 0, root, mActiveWindow, XCB_ATOM_WINDOW, 0, 1);
@@ -134,16 +167,17 @@ private:
         if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
             active = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
         std::free(reply);
-        mRoot = root;
-        mActive = active;
-        stampForRequest(mWatch.reported(active));
+        if (active != XCB_WINDOW_NONE && !ours(active)) {
+            mFocused = XCB_WINDOW_NONE;
+            mWatch.focusMoved(active);
+        }
     }
 
     // A request is as old as its time: a window manager refuses one older than its own latest
     // move. The server's time now, read from a change to the window's own property, is later
-    // than the move just reported.
+    // than the move just heard of.
     void stampForRequest(quint64 window) {
-        if (!window || mStamp == XCB_ATOM_NONE || mRoot == XCB_WINDOW_NONE)
+        if (!window || mStamp == XCB_ATOM_NONE)
             return;
         mStamped = static_cast<xcb_window_t>(window);
         xcb_change_property(mConnection, XCB_PROP_MODE_APPEND, mStamped, mStamp, XCB_ATOM_INTEGER, 32, 0,
@@ -156,6 +190,12 @@ private:
         const xcb_window_t window = std::exchange(mStamped, XCB_WINDOW_NONE);
         if (!shownWindowWithId(window))
             return;
+        const xcb_get_geometry_cookie_t cookie = xcb_get_geometry(mConnection, window);
+        xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(mConnection, cookie, nullptr);
+        const xcb_window_t root = geometry ? geometry->root : xcb_window_t(XCB_WINDOW_NONE);
+        std::free(geometry);
+        if (root == XCB_WINDOW_NONE)
+            return;
         xcb_client_message_event_t message;
         std::memset(&message, 0, sizeof message);
         message.response_type = XCB_CLIENT_MESSAGE;
@@ -164,8 +204,8 @@ private:
         message.type = mActiveWindow;
         message.data.data32[0] = kFromApplication;
         message.data.data32[1] = time;
-        message.data.data32[2] = mActive;
-        xcb_send_event(mConnection, 0, mRoot,
+        message.data.data32[2] = mFocused;
+        xcb_send_event(mConnection, 0, root,
                        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char*>(&message));
         xcb_flush(mConnection);
@@ -178,9 +218,8 @@ private:
     quint32 mIdBase = 0;
     quint32 mIdMask = 0;
     QList<xcb_window_t> mRoots;
-    // The root whose window manager reported last, and the window it reported.
-    xcb_window_t mRoot = XCB_WINDOW_NONE;
-    xcb_window_t mActive = XCB_WINDOW_NONE;
+    // The window of the program that has the focus, as last heard.
+    xcb_window_t mFocused = XCB_WINDOW_NONE;
     // The window waiting for the server's time to be asked for again.
     xcb_window_t mStamped = XCB_WINDOW_NONE;
     KeyboardHandOverWatch mWatch;

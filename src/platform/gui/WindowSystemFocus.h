@@ -3,7 +3,7 @@
 class QWidget;
 
 namespace PlatformWindow {
-// From now on the program takes the keyboard to be where the window system reports it, and a
+// From now on the program takes the keyboard to be where the window system puts the focus, and a
 // window the program gives the keyboard to gets it even where the window manager's own choice
 // crossed the request (KeyboardHandOverWatch). Qt takes a request for the keyboard, its own or a
 // task bar's, as granted the moment it is sent: a window manager that refuses it (one that finds
@@ -11,9 +11,9 @@ namespace PlatformWindow {
 // sends the keys to another. Called once at start-up; a second call changes nothing. Nothing
 // where the program has no X display.
 void followWindowSystemFocus();
-// The program has asked the window manager to give `window` the keyboard: if the window
-// manager's next choice is another window of the program, made by itself rather than by the
-// operator, it is asked once more. Nothing before followWindowSystemFocus, nor for a window not
+// The program has asked the window manager to give `window` the keyboard: if the focus next
+// goes to another window of the program, by the window manager's choice rather than the
+// operator's act, it is asked once more. Nothing before followWindowSystemFocus, nor for a window not
 // yet made.
 void watchKeyboardRequest(const QWidget& window);
 } // namespace PlatformWindow

@@ -20,16 +20,16 @@ constexpr quint64 kPrefs = 0x600010;
 constexpr quint64 kChooser = 0x600017;
 constexpr quint64 kOtherProgram = 0x1200003;
 
-// What the program asks, what the operator does and what the window manager reports.
+// What the program asks, what the operator does and where the focus goes.
 enum class Step {
     AskPrefs,
     AskChooser,
     OperatorActs,
-    ReportMain,
-    ReportPrefs,
-    ReportChooser,
-    ReportNobody,
-    ReportOther
+    FocusMain,
+    FocusPrefs,
+    FocusChooser,
+    FocusNobody,
+    FocusOther
 };
 
 std::string nameOf(Step step) {
@@ -40,16 +40,16 @@ std::string nameOf(Step step) {
         return "AskChooser";
     case Step::OperatorActs:
         return "OperatorActs";
-    case Step::ReportMain:
-        return "ReportMain";
-    case Step::ReportPrefs:
-        return "ReportPrefs";
-    case Step::ReportChooser:
-        return "ReportChooser";
-    case Step::ReportNobody:
-        return "ReportNobody";
-    case Step::ReportOther:
-        return "ReportOther";
+    case Step::FocusMain:
+        return "FocusMain";
+    case Step::FocusPrefs:
+        return "FocusPrefs";
+    case Step::FocusChooser:
+        return "FocusChooser";
+    case Step::FocusNobody:
+        return "FocusNobody";
+    case Step::FocusOther:
+        return "FocusOther";
     }
     return {};
 }
@@ -63,7 +63,7 @@ std::string nameOf(const std::vector<Step>& steps) {
 
 // The windows asked for once more, in order, as the steps are replayed. The operator has just
 // pressed the key that closed the chooser. With `prefsOffScreen`, the program has heard of
-// Preferences leaving the screen (a window manager hid it) while the window manager reports it.
+// Preferences leaving the screen (a window manager hid it) while the focus goes to it.
 std::vector<quint64> askedAgain(const std::vector<Step>& steps, bool prefsOffScreen = false) {
     const QMap<quint64, Holder> holders{{kMain, Holder::ProgramWindow},
                                         {kPrefs, prefsOffScreen ? Holder::GoneWindow : Holder::ProgramWindow},
@@ -87,20 +87,20 @@ std::vector<quint64> askedAgain(const std::vector<Step>& steps, bool prefsOffScr
         case Step::OperatorActs:
             watch.operatorActed();
             break;
-        case Step::ReportMain:
-            note(watch.reported(kMain));
+        case Step::FocusMain:
+            note(watch.focusMoved(kMain));
             break;
-        case Step::ReportPrefs:
-            note(watch.reported(kPrefs));
+        case Step::FocusPrefs:
+            note(watch.focusMoved(kPrefs));
             break;
-        case Step::ReportChooser:
-            note(watch.reported(kChooser));
+        case Step::FocusChooser:
+            note(watch.focusMoved(kChooser));
             break;
-        case Step::ReportNobody:
-            note(watch.reported(0));
+        case Step::FocusNobody:
+            note(watch.focusMoved(0));
             break;
-        case Step::ReportOther:
-            note(watch.reported(kOtherProgram));
+        case Step::FocusOther:
+            note(watch.focusMoved(kOtherProgram));
             break;
         }
     }
@@ -120,24 +120,23 @@ std::vector<std::vector<Step>> everyOrder(std::vector<Step> steps, const std::ve
 }
 
 // The window manager passes the keyboard from the closed chooser to the main window by itself,
-// reporting on the way the chooser (gone) and nobody, before or after the program's request for
+// by way of the chooser (gone) and nobody, before or after the program's request for
 // Preferences reaches it, and refuses that request as older than its own move: once it has
 // settled on the main window, Preferences has been asked for once more, exactly once.
 TEST(KeyboardHandOverWatch, AsksOnceMoreWhenTheWindowManagerSettlesOnAnotherWindowOfTheProgram) {
-    for (const std::vector<Step>& order :
-         everyOrder({Step::AskPrefs, Step::ReportChooser, Step::ReportNobody, Step::ReportMain},
-                    {Step::ReportMain})) {
+    for (const std::vector<Step>& order : everyOrder(
+             {Step::AskPrefs, Step::FocusChooser, Step::FocusNobody, Step::FocusMain}, {Step::FocusMain})) {
         EXPECT_EQ(askedAgain(order), std::vector<quint64>{kPrefs}) << nameOf(order);
     }
 }
 
-// The request honoured, whatever the window manager reported around it: nothing more is asked,
-// nor when it later moves the keyboard to the main window (the operator's click on its title
+// The request honoured, wherever the focus went around it: nothing more is asked, nor when the
+// window manager later moves the keyboard to the main window (the operator's click on its title
 // bar, which the program never sees).
-TEST(KeyboardHandOverWatch, AsksNothingMoreOnceTheWindowAskedForIsReported) {
+TEST(KeyboardHandOverWatch, AsksNothingMoreOnceTheWindowAskedForHasTheFocus) {
     for (const std::vector<Step>& order :
-         everyOrder({Step::AskPrefs, Step::ReportChooser, Step::ReportNobody, Step::ReportPrefs},
-                    {Step::ReportPrefs, Step::ReportMain})) {
+         everyOrder({Step::AskPrefs, Step::FocusChooser, Step::FocusNobody, Step::FocusPrefs},
+                    {Step::FocusPrefs, Step::FocusMain})) {
         EXPECT_EQ(askedAgain(order), std::vector<quint64>{}) << nameOf(order);
     }
 }
@@ -147,12 +146,12 @@ TEST(KeyboardHandOverWatch, AsksNothingMoreOnceTheWindowAskedForIsReported) {
 // matter.
 TEST(KeyboardHandOverWatch, LeavesTheKeyboardWhereTheOperatorActedBetweenTheRequestAndTheChoice) {
     for (const std::vector<Step>& order :
-         everyOrder({Step::AskPrefs, Step::ReportMain, Step::OperatorActs}, {})) {
+         everyOrder({Step::AskPrefs, Step::FocusMain, Step::OperatorActs}, {})) {
         const auto at = [&order](Step step) {
             return std::find(order.begin(), order.end(), step) - order.begin();
         };
-        const auto first = std::min(at(Step::AskPrefs), at(Step::ReportMain));
-        const auto last = std::max(at(Step::AskPrefs), at(Step::ReportMain));
+        const auto first = std::min(at(Step::AskPrefs), at(Step::FocusMain));
+        const auto last = std::max(at(Step::AskPrefs), at(Step::FocusMain));
         const bool between = at(Step::OperatorActs) > first && at(Step::OperatorActs) < last;
         EXPECT_EQ(askedAgain(order), between ? std::vector<quint64>{} : std::vector<quint64>{kPrefs})
             << nameOf(order);
@@ -179,39 +178,38 @@ TEST_P(KeyboardHandOverWatchSequences, AskOnceMoreOnlyForTheWindowManagersOwnCho
 INSTANTIATE_TEST_SUITE_P(
     Cases, KeyboardHandOverWatchSequences,
     ::testing::Values(
-        // The keyboard went to another program: it stays there, whatever is reported next.
-        Sequence{"AnotherProgramTookTheKeyboard", {Step::AskPrefs, Step::ReportOther, Step::ReportMain}, {}},
-        Sequence{"AnotherProgramHadItWhenAsked", {Step::ReportOther, Step::AskPrefs, Step::ReportMain}, {}},
+        // The keyboard went to another program: it stays there, wherever the focus goes next.
+        Sequence{"AnotherProgramTookTheKeyboard", {Step::AskPrefs, Step::FocusOther, Step::FocusMain}, {}},
+        Sequence{"AnotherProgramHadItWhenAsked", {Step::FocusOther, Step::AskPrefs, Step::FocusMain}, {}},
         // A refused request asked once more is not asked again.
         Sequence{"AskedOnceMoreAtMost",
-                 {Step::AskPrefs, Step::ReportMain, Step::ReportMain, Step::ReportMain},
+                 {Step::AskPrefs, Step::FocusMain, Step::FocusMain, Step::FocusMain},
                  {kPrefs}},
         // A new request replaces the one watched: the chooser's box closed, then the chooser.
         Sequence{"TheLatestRequestCounts",
-                 {Step::AskChooser, Step::AskPrefs, Step::ReportChooser, Step::ReportMain},
+                 {Step::AskChooser, Step::AskPrefs, Step::FocusChooser, Step::FocusMain},
                  {kPrefs}},
         // Each request is watched on its own: the operator clicks the main window, and the
         // program asks for Preferences again.
         Sequence{"EachRequestOnce",
-                 {Step::AskPrefs, Step::ReportMain, Step::ReportPrefs, Step::OperatorActs, Step::ReportMain,
-                  Step::AskPrefs, Step::ReportMain},
+                 {Step::AskPrefs, Step::FocusMain, Step::FocusPrefs, Step::OperatorActs, Step::FocusMain,
+                  Step::AskPrefs, Step::FocusMain},
                  {kPrefs, kPrefs}},
         // The choice the operator acted on is no answer to the request: the next one is.
         Sequence{"AChoiceFromBeforeTheOperatorsAct",
-                 {Step::ReportMain, Step::OperatorActs, Step::AskPrefs, Step::ReportPrefs},
+                 {Step::FocusMain, Step::OperatorActs, Step::AskPrefs, Step::FocusPrefs},
                  {}},
         Sequence{"AChoiceFromBeforeTheOperatorsActThenTheWindowManagersOwn",
-                 {Step::ReportMain, Step::OperatorActs, Step::AskPrefs, Step::ReportMain},
+                 {Step::FocusMain, Step::OperatorActs, Step::AskPrefs, Step::FocusMain},
                  {kPrefs}},
-        // A window asked for that has the keyboard already: no report comes, and none is waited
-        // for.
-        Sequence{
-            "AlreadyThere", {Step::ReportPrefs, Step::OperatorActs, Step::AskPrefs, Step::ReportMain}, {}},
-        // The window asked for is reported, though the program last heard of it leaving the
+        // A window asked for that has the keyboard already: the focus does not move, and no
+        // move is waited for.
+        Sequence{"AlreadyThere", {Step::FocusPrefs, Step::OperatorActs, Step::AskPrefs, Step::FocusMain}, {}},
+        // The focus goes to the window asked for, though the program last heard of it leaving the
         // screen: it is there.
-        Sequence{"ReportedWhileThoughtAway", {Step::AskPrefs, Step::ReportPrefs, Step::ReportMain}, {}, true},
-        Sequence{"ReportedWhileThoughtAwayBeforeTheRequest",
-                 {Step::ReportPrefs, Step::AskPrefs, Step::ReportMain},
+        Sequence{"FocusedWhileThoughtAway", {Step::AskPrefs, Step::FocusPrefs, Step::FocusMain}, {}, true},
+        Sequence{"FocusedWhileThoughtAwayBeforeTheRequest",
+                 {Step::FocusPrefs, Step::AskPrefs, Step::FocusMain},
                  {},
                  true}),
     [](const ::testing::TestParamInfo<Sequence>& param) { return std::string(param.param.name); });
