@@ -24,7 +24,45 @@ std::unique_ptr<clsT_EMail> clsT_EMail::GetNextMessage() {
 namespace {
 const QString kWaitingRows =
     QStringLiteral("SELECT * FROM t_email WHERE wassent = 0 AND count < 1 ORDER BY generated, email_id");
+
+// Fills `record` from the current row; false, once `unreadable` is told, for a row the record
+// layer cannot read. Without `unreadable` the failure reaches the caller.
+bool ReadOrTell(clsT_EMail& record, const RecordSet& rs, const clsT_EMail::Unreadable& unreadable) {
+    try {
+        record.ReadRecord(rs);
+        return true;
+    } catch (const OutOfBoundsException& error) {
+        if (!unreadable)
+            throw;
+        // The key is the table's row id, which SQLite keeps as an integer whatever was written.
+        unreadable(rs.Value(rs.FieldIndex(QStringLiteral("email_id"))).toLongLong(), error.Message());
+        return false;
+    }
+}
+
+std::vector<std::unique_ptr<clsT_EMail>> ReadableRecords(RecordSet& rs,
+                                                         const clsT_EMail::Unreadable& unreadable) {
+    std::vector<std::unique_ptr<clsT_EMail>> records;
+    for (; !rs.AfterLastRow(); rs.MoveNext()) {
+        auto record = std::make_unique<clsT_EMail>();
+        if (ReadOrTell(*record, rs, unreadable))
+            records.push_back(std::move(record));
+    }
+    return records;
+}
 } // namespace
+
+void clsT_EMail::ReadRecord(const RecordSet& recordSet) {
+    clsActiveRecord::ReadRecord(recordSet);
+    // Read as a number, a text or a blob would be 0: a meeting long ago, which would give the
+    // row up at once. None, as the column's own NULL.
+    const int column = recordSet.FieldIndex(QStringLiteral("firstmet"));
+    if (column == 0)
+        return;
+    const RecordSet::Kind storage = recordSet.ColumnKind(column);
+    if (storage == RecordSet::Kind::Text || storage == RecordSet::Kind::Blob)
+        dFirstMet = PXR_ActiveRecord::kNoValueDouble;
+}
 
 std::unique_ptr<clsT_EMail> clsT_EMail::GetNextMessage(const std::function<bool(const clsT_EMail&)>& wanted) {
     auto db = History::Connection();
@@ -39,10 +77,10 @@ std::unique_ptr<clsT_EMail> clsT_EMail::GetNextMessage(const std::function<bool(
     return nullptr;
 }
 
-std::vector<std::unique_ptr<clsT_EMail>> clsT_EMail::Waiting() {
+std::vector<std::unique_ptr<clsT_EMail>> clsT_EMail::Waiting(const Unreadable& unreadable) {
     auto db = History::Connection();
     RecordSet rs = History::Select(*db, kWaitingRows);
-    return History::Records<clsT_EMail>(rs);
+    return ReadableRecords(rs, unreadable);
 }
 
 bool clsT_EMail::HasFirstMeeting() const {
@@ -63,7 +101,7 @@ bool clsT_EMail::IsOlderThan(const QDateTime& cutoff) const {
     return dtmGenerated.isValid() && SqlDateText::DateTimeText(dtmGenerated) < SqlDateText::DateTimeText(cutoff);
 }
 
-void clsT_EMail::CheckForExpiredMessages(const QDateTime& cutoff) {
+void clsT_EMail::CheckForExpiredMessages(const QDateTime& cutoff, const Unreadable& unreadable) {
     const QString cutoffText = History::DateText(cutoff, "Date object");
     auto db = History::Connection();
     // Read as the engine reads them rather than compared as stored: a stored '' or number
@@ -71,7 +109,7 @@ void clsT_EMail::CheckForExpiredMessages(const QDateTime& cutoff) {
     std::vector<std::unique_ptr<clsT_EMail>> unsent;
     {
         RecordSet rs = History::Select(*db, QStringLiteral("SELECT * FROM t_email WHERE wassent = 0"));
-        unsent = History::Records<clsT_EMail>(rs);
+        unsent = ReadableRecords(rs, unreadable);
     }
     const QString note = mStrings::kOldEmailMessage() + cutoffText;
     const auto adapter = PXR_ActiveRecord::GetContext().ConnectionAdapter_Get(&clsActiveRecord::StaticType());
@@ -103,10 +141,13 @@ QList<qint64> clsT_EMail::QueueInterruptedAgain() {
     return ids;
 }
 
-std::unique_ptr<clsT_EMail> clsT_EMail::Find(qint64 id) {
+std::unique_ptr<clsT_EMail> clsT_EMail::Find(qint64 id, const Unreadable& unreadable) {
     auto db = History::Connection();
     RecordSet rs = History::Select(*db, QStringLiteral("SELECT * FROM t_email WHERE email_id = ?"), {id});
-    return History::FirstRecord<clsT_EMail>(rs);
+    if (rs.AfterLastRow())
+        return nullptr;
+    auto record = std::make_unique<clsT_EMail>();
+    return ReadOrTell(*record, rs, unreadable) ? std::move(record) : nullptr;
 }
 
 qint64 clsT_EMail::Count() {

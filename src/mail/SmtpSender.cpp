@@ -15,9 +15,9 @@
 namespace {
 Q_LOGGING_CATEGORY(lcMail, "fulgara.mail")
 
-// Workers of destroyed senders. A cancelled worker needs up to about a second to leave the
-// library; nobody waits for it then, but it is joined before the program ends, so no exchange
-// is still running while the process tears down.
+// Workers of destroyed senders. A cancelled worker needs up to about two seconds to leave the
+// library, whatever the server or the name service does; nobody waits for it then, but it is
+// joined before the program ends, so no exchange is still running while the process tears down.
 class AbandonedWorkers {
 public:
     static AbandonedWorkers& instance() {

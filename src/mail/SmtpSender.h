@@ -13,7 +13,8 @@ class SmtpTransfer;
 //
 // Destroying the sender while a message is in flight cancels the exchange without waiting for
 // it: the worker ends by itself shortly after, and no report of that message is delivered.
-// Workers still ending when the program exits are waited for then. A sender may be destroyed
+// Workers still ending when the program exits are waited for then, which takes about two
+// seconds at most, whatever the server or the name service does. A sender may be destroyed
 // from a slot connected to its own report. A send whose thread the system refused leaves the
 // sender idle, holding nothing, as before the call.
 class SmtpSender final : public SmtpClient {

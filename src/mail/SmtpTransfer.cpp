@@ -154,8 +154,8 @@ struct ReplyLog {
     bool sentWholeMessage() const { return !closingLine.isEmpty() && bodyTail.endsWith(closingLine); }
 };
 
-// The library waits for some replies without returning to the caller's loop; it asks this
-// about once a second meanwhile, which is how a cancel reaches it there.
+// How a cancel reaches the exchange: the library asks this at each step of the caller's loop,
+// and about once a second while it waits for a reply without returning to that loop.
 int onProgress(void* userData, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<const std::atomic<bool>*>(userData)->load() ? 1 : 0;
 }
@@ -332,6 +332,11 @@ CURLcode configure(CURL* easy, const SmtpSettings& settings, const std::string& 
     SET_OPTION(CURLOPT_DEBUGDATA, &replies);
     SET_OPTION(CURLOPT_VERBOSE, 1L);
     SET_OPTION(CURLOPT_NOSIGNAL, 1L);
+    // The library looks the server's name up on a thread of its own. Without this, an exchange
+    // that ends before the name is found (cancelled, or past its connect bound) waits for that
+    // thread, as long as the system takes to answer, and the program's end waits with it. With
+    // it the thread is left to finish alone; it frees what it holds once the system answers.
+    SET_OPTION(CURLOPT_QUICK_EXIT, 1L);
     SET_OPTION(CURLOPT_PROTOCOLS_STR, "smtp,smtps");
     SET_OPTION(CURLOPT_URL, url.c_str());
     // Straight to the configured server, whatever proxy the environment names for other uses.
@@ -551,11 +556,10 @@ SmtpOutcome SmtpTransfer::run() {
     if (curl_multi_add_handle(mMulti, resources.easy) != CURLM_OK)
         return outcomeOf(CURLE_OUT_OF_MEMORY, replies, errorText, intended);
     result = CURLE_OK;
+    // A cancel ends the exchange inside the library, at its next step, never by taking it out
+    // unfinished: the library ends an exchange taken out as one that went well, and sends the
+    // server the end of the message, after whatever part of it had gone out, or none.
     for (;;) {
-        if (mCancelled.load()) {
-            result = CURLE_ABORTED_BY_CALLBACK;
-            break;
-        }
         int running = 0;
         if (curl_multi_perform(mMulti, &running) != CURLM_OK) {
             result = CURLE_OUT_OF_MEMORY;
@@ -570,7 +574,6 @@ SmtpOutcome SmtpTransfer::run() {
         constexpr int kLongestWaitMs = 1000;
         curl_multi_poll(mMulti, nullptr, 0, kLongestWaitMs, nullptr);
     }
-    // An unfinished exchange is dropped without waiting for the server's goodbye.
     curl_multi_remove_handle(mMulti, resources.easy);
     return outcomeOf(result, replies, errorText, intended);
 }

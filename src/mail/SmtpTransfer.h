@@ -11,8 +11,10 @@
 typedef void CURLM;
 
 // One message's SMTP exchange, run from start to end on a worker thread. Only cancel() may be
-// called from another thread; it makes run() return promptly (within about a second while the
-// library waits for a reply), without waiting for the server.
+// called from another thread; it makes run() return promptly, without waiting for the server or
+// for a lookup of its name: at once, or within about two seconds while the library waits for a
+// reply without returning (to the message, and then to its goodbye), as it looks for the
+// cancel about once a second there.
 class SmtpTransfer {
 public:
     SmtpTransfer(SmtpMessage message, SmtpSettings settings);

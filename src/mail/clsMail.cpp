@@ -77,6 +77,19 @@ void clsMail::log(const QString& message) const {
     gDataFile::dbLog_Insert(message, QString());
 }
 
+void clsMail::tellUnreadable(qint64 id, const QString& reason) {
+    if (mToldUnreadable.contains(id))
+        return;
+    mToldUnreadable.append(id);
+    log(UnreadableRowMessage().arg(QString::number(id), reason));
+}
+
+clsMail::UnreadableRow clsMail::unreadableTold() {
+    return [this](qint64 id, const QString& reason) {
+        tellUnreadable(id, reason);
+    };
+}
+
 IMailHost& clsMail::host() const {
     return *checked(mMain, "clsMail.oMain");
 }
@@ -261,15 +274,17 @@ void clsMail::SendNextMessage() {
         // better a repeated alarm than a lost one. Waiting again before anything is aged, so
         // that it is met and aged below as any waiting row is.
         const QList<qint64> interrupted = gDataFile::clsT_EMail::QueueInterruptedAgain();
+        // A row that cannot be read stops none of this: it is left as it is, and said once.
+        const UnreadableRow unreadable = unreadableTold();
         // Rows whose date cannot tell their age are met first, so that the check below ages
         // them from now rather than giving them up at once or never.
-        Rows waiting = gDataFile::clsT_EMail::Waiting();
+        Rows waiting = gDataFile::clsT_EMail::Waiting(unreadable);
         noteFirstMeeting(waiting);
         const QDateTime cutoff =
             modGlobals::MinutesBefore(Clock::currentDateTime(), mMain->ModeChangeTimerMinutes());
-        gDataFile::clsT_EMail::CheckForExpiredMessages(cutoff);
+        gDataFile::clsT_EMail::CheckForExpiredMessages(cutoff, unreadable);
         for (const qint64 id : interrupted) {
-            const auto row = gDataFile::clsT_EMail::Find(id);
+            const auto row = gDataFile::clsT_EMail::Find(id, unreadable);
             if (row && row->iCount == gDataFile::clsT_EMail::kWaiting)
                 log(InterruptedRunMessage().arg(id));
         }
@@ -293,7 +308,7 @@ void clsMail::SendNextMessage() {
 std::unique_ptr<gDataFile::clsT_EMail> clsMail::nextMessageToSend() {
     Rows queue;
     try {
-        queue = queueInOrder();
+        queue = queueInOrder(unreadableTold());
     } catch (const std::exception& error) {
         qCDebug(lcMailEngine) << "clsMail.SendNextMessage could not read the next message:" << error.what();
         return nullptr;

@@ -88,6 +88,8 @@ public:
     static QString InterruptedRunMessage();
     // The log of a row that waits because the system refused the thread that sends it.
     static QString ThreadRefusedMessage();
+    // The log of a queue row that cannot be read, which is left as it is.
+    static QString UnreadableRowMessage();
 
     // ---- the station ----
     IMailHost* oMain() const { return mMain; }
@@ -230,8 +232,10 @@ private:
     // split off it. A moment so noted that the clock has since gone back before counts from
     // now. The row's date stays as it was: it is the message's, and the queue's order.
     static void noteFirstMeeting(Rows& rows);
-    // The waiting rows in the order they go: generation time, place, id.
-    static Rows queueInOrder();
+    // The waiting rows in the order they go: generation time, place, id. A row that cannot be
+    // read is left out, and `unreadable` told.
+    using UnreadableRow = std::function<void(qint64 id, const QString& reason)>;
+    static Rows queueInOrder(const UnreadableRow& unreadable);
     // Of each row, the addresses that wait behind an earlier row to them.
     static std::vector<QStringList> heldBackAddresses(const Rows& queue);
     // Moves them into a row of their own, which goes once the earlier one is done with.
@@ -269,6 +273,10 @@ private:
     void FillStationFigures(Figures& f, const IMailHost& station, const QDateTime& countTime);
     IMailHost& host() const;
     void log(const QString& message) const;
+    // Says in the log that the queue row cannot be read, once for the life of the engine:
+    // every tick meets it again.
+    void tellUnreadable(qint64 id, const QString& reason);
+    UnreadableRow unreadableTold();
     // Runs a composer now, or once the composer already running has finished.
     void runComposer(const std::function<void()>& composer);
 
@@ -302,6 +310,8 @@ private:
     // The row last logged as waiting for a thread: it is tried at every tick until one starts,
     // and logged once.
     qint64 mToldWaitingForAThread = 0;
+    // The queue rows said to be unreadable.
+    QList<qint64> mToldUnreadable;
     // The blind copies of the message in flight, its true recipients (the station's own
     // address in the envelope is none), and the addresses the server did not take, in the
     // order it answered.

@@ -111,3 +111,9 @@ QString clsMail::ThreadRefusedMessage() {
                 QStringLiteral("EMail waits: the system could not start the work that sends it. It is sent "
                                "once it can. Record ID: %1"));
 }
+
+QString clsMail::UnreadableRowMessage() {
+    return Text(
+        "UnreadableRowMessage",
+        QStringLiteral("EMail not sent: its row cannot be read and is left as it is. %2 Record ID: %1"));
+}

@@ -5,6 +5,7 @@
 #include <QMetaObject>
 #include <QMutex>
 #include <QObject>
+#include <QUrl>
 
 #include <memory>
 #include <thread>
@@ -26,13 +27,18 @@ struct Pending {
 };
 
 QList<QHostAddress> addressesOf(const QString& host) {
+    // The system knows a name by its ASCII form only, which is also the form Qt's own sockets
+    // ask it for. A name that has none (an empty label, a blank) is no name it could know.
+    const QByteArray ascii = QUrl::toAce(host);
+    if (ascii.isEmpty())
+        return {};
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_flags = AI_ADDRCONFIG;
     addrinfo* found = nullptr;
     QList<QHostAddress> addresses;
-    if (getaddrinfo(host.toUtf8().constData(), nullptr, &hints, &found) != 0)
+    if (getaddrinfo(ascii.constData(), nullptr, &hints, &found) != 0)
         return addresses;
     for (const addrinfo* entry = found; entry; entry = entry->ai_next) {
         const QHostAddress address(entry->ai_addr);

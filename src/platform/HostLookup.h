@@ -22,8 +22,9 @@ QHostAddress literal(const QString& host);
 using Done = std::function<void(const QList<QHostAddress>& addresses)>;
 
 // Looks `host` up on a new thread and hands the answer to `done` on `context`'s thread, unless
-// `context` has gone by then. False when the system refused the thread: `done` is then never
-// called.
+// `context` has gone by then. A name written in other than ASCII is looked up by its ASCII
+// (IDNA) form, as Qt's sockets do; one that has no such form is unknown. False when the
+// system refused the thread: `done` is then never called.
 [[nodiscard]] bool start(const QString& host, QObject* context, Done done);
 
 } // namespace HostLookup

@@ -1,6 +1,7 @@
 #include "DataFileFixture.h"
 #include "clsT_TestSupport.h"
 
+#include "core/RuntimeException.h"
 #include "datafile/clsT_EMail.h"
 #include "platform/Clock.h"
 #include "records/SqlDateText.h"
@@ -326,6 +327,131 @@ TEST_F(EMailTest, PumpQueriesSearchAnIndex) {
         for (const QString& plan : plans.Plans())
             EXPECT_TRUE(plan.startsWith(QStringLiteral("SEARCH t_email USING INDEX emailPendingIDX")))
                 << plan.toStdString();
+    }
+}
+
+// A number beyond what an integer member holds cannot be read into the row. Each reader the
+// engine uses leaves that row out and tells its id and why, reading and ageing every other
+// row; the row itself stays as stored, however old. Without anyone to tell, the reader raises
+// as before.
+TEST_F(EMailTest, RowsThatCannotBeReadAreLeftOutAndTold) {
+    const struct {
+        const char* column;
+        double value;
+        qint64 count;
+    } cases[] = {
+        {"servercode", 1e300, clsT_EMail::kGivenUp},
+        {"servercode", 9223372036854775808.0, clsT_EMail::kWaiting},
+        {"count", -1e300, clsT_EMail::kWaiting},
+        {"count", 1e300, clsT_EMail::kWaiting},
+        {"queueplace", -1e300, clsT_EMail::kWaiting},
+        {"retrywait", 1e300, clsT_EMail::kTaken},
+    };
+    const QDateTime cutoff = At("2026-03-01 10:00:00");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " " + QString::number(c.value).toStdString());
+        db().SQLExecute("DELETE FROM t_email", {});
+        const qint64 before = Queue("2026-03-01 09:00:00");
+        const qint64 bad = Queue("2026-03-01 09:00:00", c.count);
+        const qint64 after = Queue("2026-03-01 10:30:00");
+        db().SQLExecute(QStringLiteral("UPDATE t_email SET %1 = ? WHERE email_id = ?").arg(c.column),
+                        {c.value, bad});
+        const auto stored = [this, bad] {
+            return cell("SELECT quote(generated) || quote(servercode) || quote(servermessage) || "
+                        "quote(count) || quote(queueplace) || quote(retrywait) || quote(firstmet) "
+                        "FROM t_email WHERE email_id = ?",
+                        {bad})
+                .toString()
+                .toStdString();
+        };
+        const std::string storedBefore = stored();
+        const QString reason =
+            QStringLiteral("The real number in column %1 lies beyond the range of a 64-bit "
+                           "integer and cannot be read as one.")
+                .arg(QLatin1String(c.column));
+        QStringList told;
+        const clsT_EMail::Unreadable tell = [&told](qint64 id, const QString& why) {
+            told.append(QString::number(id) + " " + why);
+        };
+        const QStringList toldOnce{QString::number(bad) + " " + reason};
+
+        EXPECT_THROW(clsT_EMail::Find(bad), OutOfBoundsException);
+        EXPECT_EQ(clsT_EMail::Find(bad, tell), nullptr);
+        EXPECT_EQ(told, toldOnce);
+        told.clear();
+        ASSERT_NE(clsT_EMail::Find(after, tell), nullptr);
+        EXPECT_TRUE(told.isEmpty());
+
+        // Only the rows the query selects are read: a row that is no waiting row to SQL is not.
+        const double storedCount = std::string(c.column) == "count" ? c.value : double(c.count);
+        const bool waitsToSql = storedCount < 1;
+        if (waitsToSql) {
+            EXPECT_THROW(clsT_EMail::Waiting(), OutOfBoundsException);
+        }
+        std::vector<qint64> waiting;
+        for (const auto& row : clsT_EMail::Waiting(tell))
+            waiting.push_back(row->iemail_id);
+        EXPECT_EQ(waiting, (std::vector<qint64>{before, after}));
+        EXPECT_EQ(told, waitsToSql ? toldOnce : QStringList());
+        told.clear();
+
+        EXPECT_THROW(clsT_EMail::CheckForExpiredMessages(cutoff), OutOfBoundsException);
+        EXPECT_EQ(cell("SELECT count FROM t_email WHERE email_id = ?", {before}).toLongLong(),
+                  clsT_EMail::kWaiting)
+            << "nothing aged while the check raised";
+        clsT_EMail::CheckForExpiredMessages(cutoff, tell);
+        EXPECT_EQ(told, toldOnce);
+        EXPECT_EQ(cell("SELECT count FROM t_email WHERE email_id = ?", {before}).toLongLong(),
+                  clsT_EMail::kGivenUp);
+        EXPECT_EQ(cell("SELECT count FROM t_email WHERE email_id = ?", {after}).toLongLong(),
+                  clsT_EMail::kWaiting);
+        EXPECT_EQ(stored(), storedBefore) << "left as it is, old as it is";
+    }
+}
+
+// A first meeting is a number of seconds or none: a text or a blob in its column (which holds
+// no text that reads as a number) is none, so the row's generation time tells its age, and
+// one whose generation time is none too must be met. A real number is a meeting.
+TEST_F(EMailTest, FirstMeetingThatIsNoNumberIsNone) {
+    const QDateTime cutoff = At("2026-03-01 10:00:00");
+    const QDateTime now = cutoff.addSecs(30 * 60);
+    const double young = TotalSeconds::fromDateTime(cutoff) + 60;
+    const struct {
+        const char* name;
+        QVariant firstMet;
+        bool met;
+    } cases[] = {
+        {"empty", QString(""), false},         {"blank", QString(" "), false},
+        {"word", QString("abc"), false},       {"blob", QByteArray("\x00", 1), false},
+        {"empty blob", QByteArray(""), false}, {"blob of a number", QByteArray::number(young, 'f', 0), false},
+        {"none", QVariant(), false},           {"a young meeting", young, true},
+    };
+    const struct {
+        const char* generated;
+        bool old;
+    } dates[] = {{"2026-03-01 10:00:00", false}, {"2026-03-01 09:59:59", true}, {"", false}};
+    for (const auto& c : cases) {
+        for (const auto& date : dates) {
+            SCOPED_TRACE(std::string(c.name) + ", generated '" + date.generated + "'");
+            db().SQLExecute("DELETE FROM t_email", {});
+            const qint64 id = Queue("2026-03-01 10:00:00");
+            db().SQLExecute("UPDATE t_email SET generated = ?, firstmet = ? WHERE email_id = ?",
+                            {QString::fromLatin1(date.generated), c.firstMet, id});
+            const auto waiting = clsT_EMail::Waiting();
+            ASSERT_EQ(waiting.size(), 1u);
+            const clsT_EMail& row = *waiting.front();
+            EXPECT_EQ(row.HasFirstMeeting(), c.met);
+            if (!c.met) {
+                EXPECT_EQ(row.dFirstMet, PXR_ActiveRecord::kNoValueDouble);
+            }
+            const bool undated = *date.generated == '\0';
+            EXPECT_EQ(row.MustBeMetAt(now), undated && !c.met);
+            const bool old = !c.met && date.old;
+            EXPECT_EQ(row.IsOlderThan(cutoff), old);
+            clsT_EMail::CheckForExpiredMessages(cutoff);
+            EXPECT_EQ(cell("SELECT count FROM t_email WHERE email_id = ?", {id}).toLongLong(),
+                      old ? clsT_EMail::kGivenUp : clsT_EMail::kWaiting);
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include "mail/SmtpTransfer.h"
 #include "support/FakeClock.h"
 #include "support/LimitedChild.h"
+#include "support/StandInNameService.h"
 #include "support/TimeRoom.h"
 
 #include <QElapsedTimer>
@@ -23,8 +24,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 namespace {
 // A hang guard beyond the bounds an exchange is given: on loopback it takes well under a
@@ -1074,6 +1080,235 @@ TEST_F(SmtpSenderTest, DISABLED_SendWithoutAThread) {
                 int(refused), idle, int(droppedStart), int(looked.kind), qPrintable(looked.detail),
                 reportsWhileRefused, int(again), report.count, int(report.kind), qlonglong(received));
     sChildHeld = held && !HasFailure();
+}
+
+// The server given by name, one written in other than ASCII too: the stand-in name service
+// knows each by its ASCII form only, as a real one does.
+TEST_F(SmtpSenderTest, ServerGivenByNameIsReached) {
+    startServer({});
+    StandInNameService::reset();
+    StandInNameService::answer("mail.test", "127.0.0.1");
+    StandInNameService::answer("xn--bcher-kva.test", "127.0.0.1");
+    for (const QString& name : {QStringLiteral("mail.test"), QStringLiteral("bücher.test")}) {
+        SCOPED_TRACE(name.toStdString());
+        SmtpSettings s = settings();
+        s.server = name;
+        const Report report = sendAndWait(message(), s);
+        EXPECT_EQ(report.count, 1);
+        EXPECT_EQ(report.kind, Report::Kind::Sent);
+    }
+    EXPECT_EQ(mServer->messages().size(), 2);
+    EXPECT_EQ(StandInNameService::asked(), QList<QByteArray>({"mail.test", "xn--bcher-kva.test"}));
+    StandInNameService::reset();
+}
+
+// Bounds far beyond any wait of a test: an exchange that ends within one ended for another
+// reason than its bounds.
+SmtpSettings unbounded(SmtpSettings s) {
+    constexpr int kTenMinutesMs = 600000;
+    s.connectTimeoutMs = kTenMinutesMs;
+    s.transferTimeoutMs = kTenMinutesMs;
+    return s;
+}
+
+// A name the system takes longer to find than the exchange may take to connect ends the
+// exchange at that bound, while the lookup still goes on: the message stays for another try.
+TEST_F(SmtpSenderTest, NameFoundTooLateEndsTheExchangeAtItsConnectBound) {
+    StandInNameService::reset();
+    StandInNameService::hold("mail.test");
+    SmtpSettings s = unbounded(settings());
+    s.server = QStringLiteral("mail.test");
+    s.port = LoopbackSmtpServer::unusedPort();
+    s.connectTimeoutMs = 1000;
+    const Report report = sendAndWait(message(), s);
+    const int stillLooking = StandInNameService::waiting();
+    StandInNameService::reset();
+    EXPECT_EQ(report.count, 1);
+    EXPECT_EQ(report.kind, Report::Kind::ConnectionFailed);
+    EXPECT_EQ(report.code, CURLE_OPERATION_TIMEDOUT);
+    EXPECT_EQ(stillLooking, 1) << "the report waited for the lookup";
+}
+
+// One exchange on a thread of its own, as the sender runs it; says when run() has returned.
+class TransferThread {
+public:
+    TransferThread(const SmtpMessage& message, const SmtpSettings& settings) : mTransfer(message, settings) {
+        mThread = std::thread([this] {
+            mTransfer.run();
+            const std::lock_guard<std::mutex> hold(mLock);
+            mEnded = true;
+            mChanged.notify_all();
+        });
+    }
+    ~TransferThread() { mThread.join(); }
+
+    void cancel() { mTransfer.cancel(); }
+    bool waitForEnd(std::chrono::milliseconds limit) {
+        std::unique_lock<std::mutex> hold(mLock);
+        return mChanged.wait_for(hold, limit, [this] { return mEnded; });
+    }
+
+private:
+    SmtpTransfer mTransfer;
+    std::mutex mLock;
+    std::condition_variable mChanged;
+    bool mEnded = false;
+    std::thread mThread;
+};
+
+// Whatever holds an exchange, a cancel ends it at once, so that the program's end, which
+// waits for the exchanges it cancelled, never waits for the network. The exchange's own bounds
+// are ten minutes, the lookup's one: a cancel that waited for either would show.
+TEST_F(SmtpSenderTest, CancelEndsTheExchangeWhateverTheServerOrItsNameDo) {
+    // A hang guard: once cancelled, an exchange has about two seconds of waiting left at most.
+    const std::chrono::milliseconds endWait(TimeRoom::ms(20000));
+    const std::chrono::milliseconds readyWait(TimeRoom::ms(kReportWaitMs));
+
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    LoopbackSmtpServer::Options stalling;
+    stalling.stallData = true;
+    startServer(stalling);
+    QTcpSocket* greeted = nullptr;
+
+    const struct {
+        const char* name;
+        // Where the exchange is sent.
+        std::function<void(SmtpSettings&)> aim;
+        // Waits until the exchange is held there.
+        std::function<bool()> held;
+        // Lets it go, so that a failed case ends too.
+        std::function<void()> letGo;
+        // Lookups that must still be waiting once the exchange has ended.
+        int lookups;
+    } cases[] = {
+        {"its server's name is being looked up",
+         [](SmtpSettings& s) {
+             StandInNameService::hold("mail.test");
+             s.server = QStringLiteral("mail.test");
+         },
+         [readyWait] { return StandInNameService::waitForWaiting(1, readyWait); },
+         [] { StandInNameService::reset(); }, 1},
+        {"the server took the connection and says nothing",
+         [&silent](SmtpSettings& s) { s.port = silent.serverPort(); },
+         [&silent, &greeted, readyWait] {
+             if (!silent.waitForNewConnection(int(readyWait.count())))
+                 return false;
+             greeted = silent.nextPendingConnection();
+             return greeted != nullptr;
+         },
+         [&greeted] { delete greeted; }, 0},
+        {"the server never answers the message", [](SmtpSettings&) {},
+         [this] { return mServer->waitForEvent(QStringLiteral("stalled"), kReportWaitMs); },
+         [this] { mServer->stop(); }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SmtpSettings s = unbounded(settings());
+        c.aim(s);
+        TransferThread exchange(message(), s);
+        const bool held = c.held();
+        EXPECT_TRUE(held);
+        exchange.cancel();
+        const bool ended = exchange.waitForEnd(endWait);
+        const int stillLooking = StandInNameService::waiting();
+        c.letGo();
+        EXPECT_TRUE(ended) << "the cancelled exchange went on";
+        EXPECT_EQ(stillLooking, c.lookups) << "ended only once the lookup had";
+    }
+}
+
+// Runs the event loop until `condition` holds, the time room of `ms` at most.
+bool spinUntil(const std::function<bool()>& condition, int ms) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!condition() && elapsed.elapsed() < TimeRoom::ms(ms))
+        processEventsFor(10);
+    return condition();
+}
+
+// Cancelled once the server has been asked to take the message, the exchange never tells it the
+// message has ended: the server would take what it got for all of it, and the message, tried
+// again later, would reach its recipients twice, the first time cut short.
+TEST_F(SmtpSenderTest, CancelledExchangeNeverEndsItsMessage) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    bool asked = false;
+    bool closed = false;
+    QByteArray afterData;
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
+        QTcpSocket* socket = server.nextPendingConnection();
+        socket->write("220 fixture.test ESMTP\r\n");
+        QObject::connect(socket, &QTcpSocket::disconnected, &server, [&closed] { closed = true; });
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, &asked, &afterData] {
+            while (!asked && socket->canReadLine()) {
+                const QByteArray command = socket->readLine().toUpper();
+                // The answer to the DATA command never comes: the exchange is cancelled while it
+                // waits for it.
+                asked = command.startsWith("DATA");
+                if (!asked)
+                    socket->write("250 OK\r\n");
+            }
+            if (asked)
+                afterData += socket->readAll();
+        });
+    });
+    SmtpSettings s = unbounded(settings());
+    s.port = server.serverPort();
+    {
+        TransferThread exchange(message(), s);
+        ASSERT_TRUE(spinUntil([&asked] { return asked; }, kReportWaitMs));
+        exchange.cancel();
+        ASSERT_TRUE(spinUntil([&exchange] { return exchange.waitForEnd(std::chrono::milliseconds(0)); }, 20000));
+    }
+    ASSERT_TRUE(spinUntil([&closed] { return closed; }, kReportWaitMs));
+    EXPECT_FALSE(afterData.startsWith(".\r\n") || afterData.contains("\r\n.\r\n"))
+        << "sent after the DATA command: " << afterData.toStdString();
+}
+
+bool sEndAsked = false;
+// The child's answer, given as the very last thing the program does: the end has waited for
+// whatever it waits for, and the lookup it began must still be waiting then.
+void answerWhetherTheLookupStillWaits() {
+    _exit(sEndAsked && StandInNameService::waiting() == 1 ? LimitedChild::kCaseHeld : 1);
+}
+
+// The program ends while one message waits for its server's name (the system would take a
+// minute) and another for a server that took the connection and says nothing: its end waits
+// for neither.
+TEST_F(SmtpSenderTest, TheEndWaitsNeitherForANameNorForASilentServer) {
+    EXPECT_TRUE(LimitedChild::runCase(QStringLiteral("SmtpSenderTest.DISABLED_EndWhileTheNetworkHolds"), {}));
+}
+
+// The child's side of the test above.
+TEST_F(SmtpSenderTest, DISABLED_EndWhileTheNetworkHolds) {
+    // Registered before any sender exists, so that it runs after the statics they leave.
+    std::atexit(answerWhetherTheLookupStillWaits);
+    // A hang guard: neither exchange has a wait left once cancelled.
+    alarm(unsigned(TimeRoom::seconds(30)));
+    StandInNameService::hold("mail.test");
+    // Never closed, nor the connection it takes: a server that closed would end the exchange
+    // by itself.
+    auto* silent = new QTcpServer;
+    ASSERT_TRUE(silent->listen(QHostAddress::LocalHost, 0));
+
+    SmtpSettings named = unbounded(settings());
+    named.server = QStringLiteral("mail.test");
+    named.port = LoopbackSmtpServer::unusedPort();
+    SmtpSettings quiet = unbounded(settings());
+    quiet.port = silent->serverPort();
+    auto looking = std::make_unique<SmtpSender>();
+    auto waiting = std::make_unique<SmtpSender>();
+    ASSERT_EQ(looking->send(message(), named), SmtpClient::Start::Started);
+    ASSERT_EQ(waiting->send(message(), quiet), SmtpClient::Start::Started);
+    ASSERT_TRUE(StandInNameService::waitForWaiting(1, std::chrono::milliseconds(TimeRoom::ms(kReportWaitMs))));
+    ASSERT_TRUE(silent->waitForNewConnection(TimeRoom::ms(kReportWaitMs)));
+    ASSERT_NE(silent->nextPendingConnection(), nullptr);
+
+    // As the program's end destroys the e-mail engine and its senders.
+    looking.reset();
+    waiting.reset();
+    sEndAsked = !HasFailure();
 }
 
 } // namespace

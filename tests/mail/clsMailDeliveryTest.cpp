@@ -6,6 +6,7 @@
 #include "records/SQLiteDatabase.h"
 #include "records/SqlDateText.h"
 #include "support/LimitedChild.h"
+#include "support/StandInNameService.h"
 #include "support/TimeRoom.h"
 
 #include <QDir>
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -345,6 +347,38 @@ TEST_F(MailDeliveryTest, MessageInFlightWhenTheProgramEndedArrivesAfterTheRestar
               QStringList({"station@x.com", "a@x.com"}));
     EXPECT_EQ(emailCell(inFlight, "wassent").toInt(), 1);
     EXPECT_EQ(emailCell(unknown, "wassent").toInt(), 0);
+}
+
+// The program ended while its server's name was still being looked up (the name service would
+// take a minute): the message it had in flight arrives after the restart, once.
+TEST_F(MailDeliveryTest, MessageWhoseServerWasBeingLookedUpWhenTheProgramEndedArrivesAfterTheRestart) {
+    startServer();
+    StandInNameService::reset();
+    StandInNameService::answer("mail.test", "127.0.0.1");
+    StandInNameService::hold("mail.test");
+    configure(QStringLiteral("mail.test"), mServer->port());
+    makeRealEngine();
+    const qint64 inFlight = queueRow("a@x.com", "b", now());
+    engine->SendNextMessage();
+    ASSERT_TRUE(engine->isMessageInFlight());
+    ASSERT_TRUE(StandInNameService::waitForWaiting(1, std::chrono::milliseconds(TimeRoom::ms(kReportWaitMs))));
+    engine.reset();
+    EXPECT_EQ(StandInNameService::waiting(), 1);
+    EXPECT_EQ(emailCell(inFlight, "count").toInt(), 1);
+    EXPECT_EQ(emailCell(inFlight, "servermessage").toString(), "");
+
+    // The name service answers again; the lookup the last run began ends too.
+    StandInNameService::release();
+    makeRealEngine();
+    engine->bEMailCheckedForOldMessaged = false;
+    ASSERT_TRUE(tickAndWait());
+    EXPECT_EQ(
+        logLines(),
+        QStringList{QString("EMail tried again after an interrupted run. Record ID: %1").arg(inFlight)});
+    ASSERT_TRUE(tickUntilReceived(1));
+    EXPECT_EQ(mServer->messages().size(), 1);
+    EXPECT_EQ(emailCell(inFlight, "wassent").toInt(), 1);
+    StandInNameService::reset();
 }
 
 TEST_F(MailDeliveryTest, MalformedGreetingsEndInARecordedFailureAndTheQueueGoesOn) {

@@ -921,6 +921,20 @@ TEST_F(MailPumpTest, AMessagesOwnWaitOutlastsARestartButNotAClockSetBack) {
     EXPECT_EQ(attempts, (std::vector<int>{1, 3, 7, 15, 16}));
 }
 
+// A wait whose end is no number of seconds (none, a text or a blob in its column) names no
+// moment to wait for: the message goes at its turn rather than waiting for ever.
+TEST_F(MailPumpTest, AWaitWhoseEndIsNoNumberIsOver) {
+    const QVariant ends[] = {QVariant(), QString(""), QString("abc"), QByteArray("\x00", 1)};
+    QStringList queued;
+    for (const QVariant& end : ends) {
+        const QString body = QString("wait %1").arg(queued.size() + 1);
+        const qint64 id = queueRow(QString("r%1@x.com").arg(queued.size() + 1), body, now());
+        db().SQLExecute("UPDATE t_email SET retrywait = 40, retryat = ? WHERE email_id = ?", {end, id});
+        queued.append(body + QString(" to r%1@x.com").arg(queued.size() + 1));
+    }
+    EXPECT_EQ(sendOverTicks(int(queued.size())), queued);
+}
+
 // A share moved out of a row for an address that waits behind an earlier message to it has
 // waited for that address: it goes after a first message of someone else, however queued.
 TEST_F(MailPumpTest, AShareThatWaitedGoesAfterAnotherPersonsFirstMessage) {

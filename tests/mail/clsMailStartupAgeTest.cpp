@@ -145,4 +145,75 @@ TEST_F(MailStartupAgeTest, EngineKeepsTheGenerationTimeAsStored) {
     }
 }
 
+// A first meeting that is no number of seconds (a text or a blob in its column) is none, at the
+// start as for the rest of the run: the row's generation time tells its age, or, where that is
+// none too, the row is met at the start. Only the rows whose date is old are given up; the rest
+// reach the server once each.
+TEST_F(MailStartupAgeTest, FirstMeetingThatIsNoNumberIsNone) {
+    startServer();
+    station.modeChangeMinutes = 30;
+    const struct {
+        const char* name;
+        QVariant value;
+    } firstMets[] = {
+        {"empty", QString("")},
+        {"blank", QString(" ")},
+        {"word", QString("abc")},
+        {"blob", QVariant(QByteArray("\x00", 1))},
+        {"empty blob", QVariant(QByteArray(""))},
+    };
+    const struct {
+        const char* name;
+        QVariant value;
+        bool old;
+    } dates[] = {
+        {"young", SqlDateText::DateTimeText(now().addSecs(-20)), false},
+        {"old", SqlDateText::DateTimeText(now().addSecs(-3 * 3600)), true},
+        {"none", QVariant(), false},
+    };
+    struct Left {
+        qint64 id;
+        QString address;
+        bool old;
+        bool undated;
+        std::string trace;
+    };
+    std::vector<Left> rows;
+    for (const auto& firstMet : firstMets) {
+        for (const auto& date : dates) {
+            for (const bool interrupted : {false, true}) {
+                const QString address = QString("r%1@x.com").arg(rows.size() + 1);
+                const qint64 id = queueRow(address, "b", now());
+                db().SQLExecute(
+                    "UPDATE t_email SET generated = ?, firstmet = ?, count = ? WHERE email_id = ?",
+                    {date.value, firstMet.value, interrupted ? 1 : 0, id});
+                rows.push_back({id, address, date.old, date.value.isNull(),
+                                std::string(firstMet.name) + ", " + date.name +
+                                    (interrupted ? ", interrupted" : ", waiting")});
+            }
+        }
+    }
+    qsizetype offered = 0;
+    for (const Left& row : rows)
+        offered += row.old ? 0 : 1;
+
+    start();
+    const double startedAt = Clock::totalSecondsNow();
+    for (const Left& row : rows) {
+        SCOPED_TRACE(row.trace);
+        EXPECT_EQ(emailCell(row.id, "count").toInt(), row.old ? 5 : 0);
+        if (row.undated) {
+            EXPECT_EQ(emailCell(row.id, "firstmet").toDouble(), startedAt) << "met at the start";
+        }
+    }
+    ASSERT_TRUE(tickUntilReceived(offered));
+
+    EXPECT_EQ(mServer->messages().size(), offered);
+    for (const Left& row : rows) {
+        SCOPED_TRACE(row.trace);
+        EXPECT_EQ(receipts(row.address), row.old ? 0 : 1);
+        EXPECT_EQ(emailCell(row.id, "wassent").toInt(), row.old ? 0 : 1);
+    }
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "MonitorConnectionsFixture.h"
 
 #include "support/LimitedChild.h"
+#include "support/StandInNameService.h"
 
 #include <QTemporaryDir>
 
@@ -12,7 +13,20 @@
 
 namespace {
 
-using MonitorConnectionsLookup = MonitorConnectionsFixture;
+// Names under "test" are answered by the stand-in name service, which knows the peers' name
+// by its ASCII form only, as a real name service does.
+class MonitorConnectionsLookup : public MonitorConnectionsFixture {
+protected:
+    void SetUp() override {
+        MonitorConnectionsFixture::SetUp();
+        StandInNameService::reset();
+        StandInNameService::answer("xn--bcher-kva.test", "127.0.0.1");
+    }
+    void TearDown() override {
+        StandInNameService::reset();
+        MonitorConnectionsFixture::TearDown();
+    }
+};
 
 const QString kLocalName = QStringLiteral("localhost");
 
@@ -31,9 +45,29 @@ TEST_F(MonitorConnectionsLookup, TunnelAndCustomOutputReachAPeerByName) {
     EXPECT_TRUE(dialogs.selfClosing.isEmpty());
 }
 
+// A name written in other than ASCII reaches its peer as it does through Qt's own sockets.
+TEST_F(MonitorConnectionsLookup, TunnelAndCustomOutputReachAPeerByANonAsciiName) {
+    for (const QString& name : {QStringLiteral("bücher.test"), QStringLiteral("BÜCHER.test")}) {
+        SCOPED_TRACE(name.toStdString());
+        LoopbackPeer tunnelPeer;
+        LoopbackPeer customPeer;
+        const qsizetype logged = logMessages().size();
+        links->TunnelConnect(name, tunnelPeer.port());
+        links->CustomOutputSend(name, customPeer.port(), QStringLiteral("TA"));
+        ASSERT_TRUE(waitFor([&] { return links->tunnelConnected() && links->customOutputPending() == 0; }));
+        links->TunnelWrite(QStringLiteral("UA\r\n"));
+        ASSERT_TRUE(waitFor([&] {
+            return tunnelPeer.received.value(0) == "UA\r\n" && customPeer.received.value(0) == "TA\r\n";
+        }));
+        EXPECT_EQ(logMessages().mid(logged), QStringList{QStringLiteral("TCPTunnel Connected to: 127.0.0.1")});
+        EXPECT_TRUE(dialogs.selfClosing.isEmpty());
+        links->TunnelDisconnect();
+    }
+}
+
 // A name no one knows fails as the socket's own lookup failed: error 103, logged and shown.
 TEST_F(MonitorConnectionsLookup, AnUnknownNameIsHostNotFound) {
-    const QString unknown = QStringLiteral("no-such-host.invalid");
+    const QString unknown = QStringLiteral("no-such-host.test");
     links->TunnelConnect(unknown, 6784);
     ASSERT_TRUE(waitFor([&] { return !logMessages().isEmpty(); }, 30000));
     EXPECT_FALSE(links->tunnelConnected());
