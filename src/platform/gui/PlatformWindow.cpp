@@ -215,7 +215,8 @@ bool floatsOverItsOwner(const QWidget& window) {
 bool standsInSight(const QWidget& window) {
     if (onScreen(window))
         return true;
-    if (!window.isVisible() || !floatsOverItsOwner(window))
+    // A modal window minimized is away, not hidden: it takes the windows it holds with it.
+    if (!window.isVisible() || window.isModal() || !floatsOverItsOwner(window))
         return false;
     const QWidget* owner = transientParentOf(window);
     return owner && onScreen(*owner);
