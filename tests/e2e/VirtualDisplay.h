@@ -224,6 +224,26 @@ private:
         const QString log = mManagerHome.path() + QStringLiteral("/manager.log");
         mManager.setProcessChannelMode(QProcess::MergedChannels);
         mManager.setStandardOutputFile(log);
+        // On a loaded machine KWin now and then ends as it starts, before it manages anything: a
+        // few more starts, never a case lost to it.
+        for (int tries = 3;; --tries) {
+            if (!startOnce(name, xprop))
+                return false;
+            if (mManager.state() != QProcess::NotRunning || tries == 1)
+                break;
+            mManager.waitForFinished(kWaitMs);
+        }
+        if (mManager.state() == QProcess::NotRunning) {
+            QFile out(log);
+            out.open(QIODevice::ReadOnly);
+            return fail(name + QStringLiteral(" did not take over the display: ") +
+                        QString::fromUtf8(out.readAll()));
+        }
+        return true;
+    }
+
+    // False when it did not start, or neither announced itself nor ended in time.
+    bool startOnce(const QString& name, const QString& xprop) {
         mManager.start();
         if (!mManager.waitForStarted(kWaitMs))
             return fail(name + QStringLiteral(" did not start"));
@@ -239,12 +259,8 @@ private:
                    runOnDisplay(xprop, {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_NAME")}, mName)
                        .contains(announced);
         });
-        if (!ready || mManager.state() == QProcess::NotRunning) {
-            QFile out(log);
-            out.open(QIODevice::ReadOnly);
-            return fail(name + QStringLiteral(" did not take over the display: ") +
-                        QString::fromUtf8(out.readAll()));
-        }
+        if (!ready)
+            return fail(name + QStringLiteral(" did not take over the display in time"));
         return true;
     }
 
