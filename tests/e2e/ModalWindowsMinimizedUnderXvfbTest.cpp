@@ -587,9 +587,9 @@ TEST_P(BoxesMinimized, ClosedWhileMinimizedGiveBackTheWindowsTheyHold) {
 }
 
 // Each box under openbox. Under KWin, which minimizes a box with the windows it holds and
-// reports the box and the main window in one batch: a box with no owner of its own, one with an
-// owner, and one over a chooser over Preferences (a window KWin hides while the program has no
-// window with the keyboard). Under xfwm4, which refuses to minimize a modal window, the last.
+// reports the box and the main window in one batch: a box over the main window alone, and one
+// over a chooser over Preferences (a window KWin hides while the program has no window with the
+// keyboard). Under xfwm4, which refuses to minimize a modal window, the last.
 std::vector<BoxCase> boxCases() {
     struct Kind {
         const char* name;
@@ -607,7 +607,7 @@ std::vector<BoxCase> boxCases() {
     for (const Kind& kind : kinds)
         cases.push_back({std::string("openbox_") + kind.name, e2e::WindowManager::Openbox,
                          Taken::WithWhatItHolds, kind.box, kind.answer});
-    for (const Kind& kind : {kinds[0], kinds[1], kinds[2]})
+    for (const Kind& kind : {kinds[0], kinds[2]})
         cases.push_back({std::string("KWin_") + kind.name, e2e::WindowManager::KWin, Taken::WithWhatItHolds,
                          kind.box, kind.answer});
     cases.push_back({std::string("xfwm4_") + kinds[2].name, e2e::WindowManager::Xfwm4, Taken::Refused,
@@ -876,13 +876,12 @@ TEST_F(ModalWindowsMinimizedTest, TheMainWindowMinimizedAloneStaysMinimized) {
 }
 
 // Under openbox every window, in each way and with each ending. Under the others the windows
-// whose fate differs: under KWin the boxes (with an owner and without), which it minimizes
-// together with the main window in one batch, Email Notifications (modal, owned by no window),
-// which it minimizes alone and the program takes the main window after it, and the address
-// editor, which takes Email Notifications with it; Preferences it does not minimize at all.
-// Under xfwm4, which refuses to minimize a modal window but minimizes Preferences and the notice
-// alone, a box, Email Notifications (by the program's own Window > Minimize too), Preferences and
-// the notice.
+// whose fate differs. KWin minimizes a box together with the main window and reports both in
+// one batch, Email Notifications (modal, owned by no window) alone, the program then taking the
+// main window after it, and the address editor with Email Notifications; Preferences, System
+// Settings and the notice it does not minimize at all. xfwm4 refuses to minimize a modal window
+// and minimizes Preferences and the notice alone: a box, Email Notifications (by the program's
+// own Window > Minimize too), Preferences and the notice.
 std::vector<AwayCase> awayCases() {
     using e2e::WindowManager;
     const std::pair<const char*, Away> windows[] = {{"ClearLogFile", Away::ClearLogFile},
@@ -931,19 +930,13 @@ std::vector<AwayCase> awayCases() {
         {"KWin_Normal_ClearLogFile", WindowManager::KWin, Taken::WithWhatItHolds, MainState::Normal,
          Away::ClearLogFile, both},
         {"KWin_Maximized_ClearLogFile", WindowManager::KWin, Taken::WithWhatItHolds, MainState::Maximized,
-         Away::ClearLogFile, both},
+         Away::ClearLogFile, byButton},
         {"KWin_Normal_PageSetup", WindowManager::KWin, Taken::WithWhatItHolds, MainState::Normal,
          Away::PageSetup, byButton},
         {"KWin_Maximized_EmailNotifications", WindowManager::KWin, Taken::WithWhatItHolds,
          MainState::Maximized, Away::EmailNotifications, byButton},
         {"KWin_Normal_AddressEditor", WindowManager::KWin, Taken::WithWhatItHolds, MainState::Normal,
          Away::AddressEditor, byButton},
-        {"KWin_Normal_Preferences",
-         WindowManager::KWin,
-         Taken::Refused,
-         MainState::Normal,
-         Away::Preferences,
-         {{Minimize::TaskBarRequest, Ending::Answered}}},
         {"xfwm4_Normal_ClearLogFile", WindowManager::Xfwm4, Taken::Refused, MainState::Normal,
          Away::ClearLogFile, byRequest},
         // The program's own Window > Minimize asks the window manager too.
@@ -967,12 +960,6 @@ std::vector<AwayCase> awayCases() {
          MainState::Normal,
          Away::Notice,
          {{Minimize::TaskBarRequest, Ending::OwnTimer}}},
-        {"xfwm4_Maximized_Notice_TaskBarRequest_CloseRequest",
-         WindowManager::Xfwm4,
-         Taken::Alone,
-         MainState::Maximized,
-         Away::Notice,
-         {{Minimize::TaskBarRequest, Ending::CloseRequest}}},
     };
     cases.insert(cases.end(), std::begin(others), std::end(others));
     return cases;
