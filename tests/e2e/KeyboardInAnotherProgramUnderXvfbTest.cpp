@@ -110,12 +110,25 @@ protected:
     // openbox minimizes a window's owner with it; KWin and xfwm4 leave the main window on the
     // screen (KWin the window too), which the operator then minimizes as well.
     void minimizeWithMain(const QString& window) {
-        xdo({QStringLiteral("windowminimize"), window});
-        if (windowManager() != WindowManager::Openbox)
-            xdo({QStringLiteral("windowminimize"), main});
+        const auto ask = [&] {
+            xdo({QStringLiteral("windowminimize"), window});
+            if (windowManager() != WindowManager::Openbox)
+                xdo({QStringLiteral("windowminimize"), main});
+        };
+        ask();
+        // A request that reaches a loaded window manager before it has taken the window in hand
+        // is dropped: asked again while the windows stay, as an operator clicks again.
+        QElapsedTimer sinceAsked;
+        sinceAsked.start();
         ASSERT_TRUE(waitUntil([&] {
             const QStringList shown = shownWindows();
-            return !shown.contains(window) && !shown.contains(main);
+            if (!shown.contains(window) && !shown.contains(main))
+                return true;
+            if (sinceAsked.elapsed() > 3000) {
+                ask();
+                sinceAsked.restart();
+            }
+            return false;
         })) << "the window and the main window did not leave the screen: "
             << programOutput().toStdString();
     }
