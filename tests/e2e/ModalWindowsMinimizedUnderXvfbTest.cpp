@@ -179,7 +179,8 @@ protected:
             for (const QString& id : closing + QStringList{window})
                 if (shown.contains(id))
                     return false;
-            return true;
+            // Minimized, it is off the screen closed or not.
+            return !iconic(window);
         })) << "the window did not close: "
             << programOutput().toStdString();
         QStringList missing;
@@ -823,10 +824,6 @@ protected:
 };
 
 TEST_P(MainWindowComesBack, AsItWasWhenTheWindowThatTookItEnds) {
-    // Open: under KWin the address editor, minimized by its iconify button and closed by a close
-    // request while minimized, leaves Email Notifications and the main window minimized.
-    if (GetParam().name == "KWin_Normal_AddressEditor")
-        GTEST_SKIP() << "known fault under KWin: the windows the address editor took stay minimized";
     QString notice;
     const QString main = startMain(notice);
     ASSERT_FALSE(main.isEmpty()) << "the main window did not come as asked: "
@@ -845,6 +842,14 @@ TEST_P(MainWindowComesBack, AsItWasWhenTheWindowThatTookItEnds) {
             ASSERT_NO_FATAL_FAILURE(answer(window, with));
             break;
         case Ending::CloseRequest:
+            if (!offersClose(window)) {
+                // A window with no close box, which the window manager will not close (KWin, the
+                // address editor): the request changes nothing, and the window comes back from
+                // the task bar with the windows it took, to be answered.
+                ASSERT_TRUE(e2e::askWindowManagerToClose(display.name(), window.toULong()));
+                ASSERT_NO_FATAL_FAILURE(answer(window, with));
+                break;
+            }
             ASSERT_NO_FATAL_FAILURE(
                 closeWhileMinimized(window, held.closing, held.staying + QStringList{main}));
             break;

@@ -180,6 +180,16 @@ protected:
     bool offersMinimize(const QString& window) {
         return allowedActions(window).contains(QLatin1String("_NET_WM_ACTION_MINIMIZE"));
     }
+    // Minimized, as the window manager announces it: not for a window that has ended.
+    bool iconic(const QString& window) {
+        return run(xprop, {QStringLiteral("-id"), window, QStringLiteral("WM_STATE")})
+            .contains(QLatin1String("Iconic"));
+    }
+    // Whether the window manager offers to close the window: a window drawn with no close box may
+    // be one that it will not close on a task bar's request either (KWin).
+    bool offersClose(const QString& window) {
+        return allowedActions(window).contains(QLatin1String("_NET_WM_ACTION_CLOSE"));
+    }
     // A real click on the iconify button of the window's title bar.
     void clickIconifyButton(const QString& window) { clickTitleBarButton(window, TitleBarButton::Iconify); }
     // The same for the maximize button.
