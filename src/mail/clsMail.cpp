@@ -80,7 +80,7 @@ void clsMail::log(const QString& message) const {
 void clsMail::tellUnreadable(qint64 id, const QString& reason) {
     if (mToldUnreadable.contains(id))
         return;
-    mToldUnreadable.append(id);
+    mToldUnreadable.insert(id);
     log(UnreadableRowMessage().arg(QString::number(id), reason));
 }
 

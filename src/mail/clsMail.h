@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -232,9 +233,10 @@ private:
     // split off it. A moment so noted that the clock has since gone back before counts from
     // now. The row's date stays as it was: it is the message's, and the queue's order.
     static void noteFirstMeeting(Rows& rows);
+    // The same as gDataFile::clsT_EMail::Unreadable, which this header does not include.
+    using UnreadableRow = std::function<void(qint64 id, const QString& reason)>;
     // The waiting rows in the order they go: generation time, place, id. A row that cannot be
     // read is left out, and `unreadable` told.
-    using UnreadableRow = std::function<void(qint64 id, const QString& reason)>;
     static Rows queueInOrder(const UnreadableRow& unreadable);
     // Of each row, the addresses that wait behind an earlier row to them.
     static std::vector<QStringList> heldBackAddresses(const Rows& queue);
@@ -311,7 +313,7 @@ private:
     // and logged once.
     qint64 mToldWaitingForAThread = 0;
     // The queue rows said to be unreadable.
-    QList<qint64> mToldUnreadable;
+    QSet<qint64> mToldUnreadable;
     // The blind copies of the message in flight, its true recipients (the station's own
     // address in the envelope is none), and the addresses the server did not take, in the
     // order it answered.
