@@ -49,7 +49,9 @@ bool LoopbackSmtpServer::start(const Options& options) {
                           QStringLiteral("--tls"),
                           tlsArgument(options.tls),
                           QStringLiteral("--lifetime"),
-                          QString::number(TimeRoom::seconds(600))};
+                          QString::number(TimeRoom::seconds(600)),
+                          QStringLiteral("--host"),
+                          options.host};
     if (options.port != 0)
         arguments << QStringLiteral("--port") << QString::number(options.port);
     if (!options.certFile.isEmpty())

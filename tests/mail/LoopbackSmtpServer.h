@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-// A real SMTP server on 127.0.0.1 (Debian's aiosmtpd, run by Debian's Python), started and
+// A real SMTP server on 127.0.0.1, or ::1 (Debian's aiosmtpd, run by Debian's Python), started and
 // stopped by the test. It records every message it receives or refuses, every AUTH command,
 // and the start of a stalled exchange, in a file of the given folder that the test reads back.
 class LoopbackSmtpServer {
@@ -42,6 +42,8 @@ public:
         // 0: any free port. A server started again on its old port is the same server back
         // after an outage.
         int port = 0;
+        // The loopback address it listens on: "::1" for a server reached over IPv6.
+        QString host = QStringLiteral("127.0.0.1");
     };
 
     explicit LoopbackSmtpServer(const QString& folder);

@@ -1,6 +1,6 @@
 """A loopback SMTP server for the mail tests.
 
-Listens on 127.0.0.1 on a free port, prints "READY <port>" once it accepts connections, and
+Listens on 127.0.0.1 (or on the loopback address given) on a free port, prints "READY <port>" once it accepts connections, and
 appends one JSON line per event to the record file: each message received (envelope, headers,
 decoded bodies, whether TLS was on, who logged in), each message refused, each AUTH command
 (whether TLS was on), each "try again later" answer, and the moment a stalled exchange begins.
@@ -21,6 +21,7 @@ from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword, syntax
 def parse_arguments():
     parser = argparse.ArgumentParser()
     parser.add_argument("--record", required=True)
+    parser.add_argument("--host", default="127.0.0.1", help="the loopback address to listen on")
     parser.add_argument("--port", type=int, default=0, help="0: any free port")
     parser.add_argument("--tls", choices=["none", "starttls", "implicit"], default="none")
     parser.add_argument("--cert")
@@ -228,7 +229,7 @@ async def serve(options):
         settings["auth_require_tls"] = options.tls == "starttls"
     loop = asyncio.get_running_loop()
     server = await loop.create_server(
-        lambda: RecordingSMTP(handler, recorder, **settings), host="127.0.0.1", port=options.port,
+        lambda: RecordingSMTP(handler, recorder, **settings), host=options.host, port=options.port,
         ssl=tls_context(options) if options.tls == "implicit" else None)
     stop = asyncio.Event()
     loop.add_signal_handler(signal.SIGTERM, stop.set)

@@ -7,8 +7,8 @@
 #include <QTcpSocket>
 #include <QThread>
 
-LoopbackPeer::LoopbackPeer() {
-    mServer.listen(QHostAddress::LocalHost, 0);
+LoopbackPeer::LoopbackPeer(const QHostAddress& address) : mAddress(address) {
+    mServer.listen(mAddress, 0);
     mPort = mServer.serverPort();
     QObject::connect(&mServer, &QTcpServer::newConnection, &mServer, [this] {
         while (QTcpSocket* socket = mServer.nextPendingConnection()) {

@@ -29,7 +29,8 @@ public:
 // A loopback peer that accepts every connection and keeps what each one sent.
 class LoopbackPeer {
 public:
-    LoopbackPeer();
+    // Listens on 127.0.0.1, or on the loopback address given (::1).
+    explicit LoopbackPeer(const QHostAddress& address = QHostAddress(QHostAddress::LocalHost));
     ~LoopbackPeer();
     quint16 port() const { return mPort; }
     // Received bytes, one entry per accepted connection, in order of acceptance.
@@ -40,9 +41,10 @@ public:
     // Stops accepting; the port is free afterwards.
     void stop() { mServer.close(); }
     // Accepts again on the same port, as a restarted peer would.
-    bool restart() { return mServer.listen(QHostAddress::LocalHost, mPort); }
+    bool restart() { return mServer.listen(mAddress, mPort); }
 
 private:
+    QHostAddress mAddress;
     QTcpServer mServer;
     quint16 mPort = 0;
 };
