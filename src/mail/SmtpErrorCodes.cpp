@@ -37,6 +37,8 @@ int SmtpErrorCodes::SocketErrorFromTransfer(int transferResult) {
     case CURLE_RECV_ERROR:
     case CURLE_GOT_NOTHING:
         return kLostConnection;
+    // Only a port the address cannot hold: a server that cannot be known is reported as a name
+    // that was not found, as the station's other connections report it.
     case CURLE_URL_MALFORMAT:
         return kInvalidPortError;
     case CURLE_OUT_OF_MEMORY:

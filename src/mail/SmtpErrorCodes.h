@@ -20,7 +20,8 @@ inline constexpr int kNoStartTlsForLogin = 109;
 QString DescribeErrorCode(int code);
 
 // The socket error code that stands for a failed transfer of the mail library: lost
-// connections, name resolution, bad addresses, memory and a missing STARTTLS get the codes
-// above; any other failure keeps its own number, which no code above can be.
+// connections, names not found (and servers that cannot be known), bad ports, memory and a
+// missing STARTTLS get the codes above; any other failure keeps its own number, which no code
+// above can be.
 int SocketErrorFromTransfer(int transferResult);
 } // namespace SmtpErrorCodes

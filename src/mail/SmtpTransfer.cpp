@@ -1,6 +1,7 @@
 #include "mail/SmtpTransfer.h"
 
 #include "mail/SmtpErrorCodes.h"
+#include "platform/HostLookup.h"
 
 #include <curl/curl.h>
 
@@ -273,22 +274,37 @@ CURLcode buildBody(CURL* easy, const SmtpMessage& message, curl_mime*& mime) {
     return result;
 }
 
+// The server as the URL names it: an IPv6 literal in brackets, a name in its ASCII form, which
+// the library would otherwise make through the locale and fail to make in a plain C locale.
+// Empty for a host that cannot be known.
+std::string urlHost(const QString& server) {
+    const HostLookup::Host host = HostLookup::parse(server.trimmed());
+    if (!host.isLiteral())
+        return host.name.toStdString();
+    const std::string address = host.address.toString().toStdString();
+    return host.address.protocol() == QAbstractSocket::IPv6Protocol ? '[' + address + ']' : address;
+}
+
 // smtp[s]://server:port, built part by part so that a server text can never add to the URL.
+// A server that cannot be known fails as a name that is not found does; only the port is
+// reported as a bad address.
 CURLcode buildUrl(const SmtpSettings& settings, std::string& url) {
     if (settings.port < 1 || settings.port > 65535)
         return CURLE_URL_MALFORMAT;
+    const std::string host = urlHost(settings.server);
+    if (host.empty())
+        return CURLE_COULDNT_RESOLVE_HOST;
     CURLU* parts = curl_url();
     if (!parts)
         return CURLE_OUT_OF_MEMORY;
-    const std::string host = settings.server.trimmed().toStdString();
     const std::string port = std::to_string(settings.port);
     CURLcode result = CURLE_OK;
     char* text = nullptr;
-    if (host.empty() ||
-        curl_url_set(parts, CURLUPART_SCHEME, settings.secure ? "smtps" : "smtp", 0) != CURLUE_OK ||
-        curl_url_set(parts, CURLUPART_HOST, host.c_str(), 0) != CURLUE_OK ||
-        curl_url_set(parts, CURLUPART_PORT, port.c_str(), 0) != CURLUE_OK ||
-        curl_url_get(parts, CURLUPART_URL, &text, 0) != CURLUE_OK) {
+    if (curl_url_set(parts, CURLUPART_HOST, host.c_str(), 0) != CURLUE_OK) {
+        result = CURLE_COULDNT_RESOLVE_HOST;
+    } else if (curl_url_set(parts, CURLUPART_SCHEME, settings.secure ? "smtps" : "smtp", 0) != CURLUE_OK ||
+               curl_url_set(parts, CURLUPART_PORT, port.c_str(), 0) != CURLUE_OK ||
+               curl_url_get(parts, CURLUPART_URL, &text, 0) != CURLUE_OK) {
         result = CURLE_URL_MALFORMAT;
     } else {
         url = text;

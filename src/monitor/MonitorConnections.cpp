@@ -378,8 +378,10 @@ bool MonitorConnections::connectSocket(QTcpSocket& socket, const QString& host, 
                                        quint64& attempt, QList<QHostAddress>& untried) {
     const quint64 current = ++attempt;
     untried.clear();
-    if (!HostLookup::literal(host).isNull()) {
-        socket.connectToHost(host, port);
+    // A literal is connected to as it stands, bare or in brackets; anything else goes to the
+    // lookup, which finds a name by its ASCII form and answers a host it cannot know with none.
+    if (const HostLookup::Host literal = HostLookup::parse(host); literal.isLiteral()) {
+        socket.connectToHost(literal.address, port);
         return true;
     }
     return HostLookup::start(host, this, [this, &socket, port, &attempt, &untried, current](

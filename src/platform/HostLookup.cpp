@@ -26,11 +26,10 @@ struct Pending {
     Done done;
 };
 
-QList<QHostAddress> addressesOf(const QString& host) {
-    // The system knows a name by its ASCII form only, which is also the form Qt's own sockets
-    // ask it for. A name that has none (an empty label, a blank) is no name it could know.
-    const QByteArray ascii = QUrl::toAce(host);
-    if (ascii.isEmpty())
+QList<QHostAddress> addressesOf(const Host& host) {
+    if (host.isLiteral())
+        return {host.address};
+    if (!host.isKnown())
         return {};
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -38,7 +37,7 @@ QList<QHostAddress> addressesOf(const QString& host) {
     hints.ai_flags = AI_ADDRCONFIG;
     addrinfo* found = nullptr;
     QList<QHostAddress> addresses;
-    if (getaddrinfo(ascii.constData(), nullptr, &hints, &found) != 0)
+    if (getaddrinfo(host.name.constData(), nullptr, &hints, &found) != 0)
         return addresses;
     for (const addrinfo* entry = found; entry; entry = entry->ai_next) {
         const QHostAddress address(entry->ai_addr);
@@ -51,9 +50,24 @@ QList<QHostAddress> addressesOf(const QString& host) {
 
 } // namespace
 
-QHostAddress literal(const QString& host) {
+Host parse(const QString& written) {
+    Host host;
     QHostAddress address;
-    return address.setAddress(host) ? address : QHostAddress();
+    // Brackets set an IPv6 literal apart where a colon could start a port; they hold nothing else.
+    if (written.startsWith(u'[') && written.endsWith(u']')) {
+        if (address.setAddress(written.mid(1, written.size() - 2)) &&
+            address.protocol() == QAbstractSocket::IPv6Protocol)
+            host.address = address;
+        return host;
+    }
+    if (address.setAddress(written)) {
+        host.address = address;
+        return host;
+    }
+    // A name that has no ASCII form (an empty label, a blank, a bracket) is no name a name
+    // service could know, and is never handed on as it is written.
+    host.name = QUrl::toAce(written);
+    return host;
 }
 
 bool start(const QString& host, QObject* context, Done done) {
@@ -66,8 +80,8 @@ bool start(const QString& host, QObject* context, Done done) {
         pending->receiver = nullptr;
     });
     std::thread lookup;
-    const bool started = WorkerStart::start(lookup, [host, pending] {
-        const QList<QHostAddress> addresses = addressesOf(host);
+    const bool started = WorkerStart::start(lookup, [target = parse(host), pending] {
+        const QList<QHostAddress> addresses = addressesOf(target);
         QMutexLocker hold(&pending->lock);
         if (!pending->receiver)
             return;

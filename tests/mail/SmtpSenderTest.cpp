@@ -5,7 +5,9 @@
 #include "mail/SmtpSettings.h"
 #include "mail/SmtpTransfer.h"
 #include "support/FakeClock.h"
+#include "support/Ipv6Loopback.h"
 #include "support/LimitedChild.h"
+#include "support/PlainCLocale.h"
 #include "support/StandInNameService.h"
 #include "support/TimeRoom.h"
 
@@ -774,11 +776,11 @@ TEST_F(SmtpSenderTest, FailuresBeforeTheServerAsksForTheMessageLeaveItWithTheSen
     }
 }
 
-TEST_F(SmtpSenderTest, UnusableServerAddressIsAnInvalidPort) {
+TEST_F(SmtpSenderTest, UnusablePortIsAnInvalidPort) {
     const struct {
         const char* server;
         int port;
-    } cases[] = {{"127.0.0.1", 0}, {"127.0.0.1", 65536}, {"127.0.0.1", -25}, {"", 25}, {"bad host\r\n", 25}};
+    } cases[] = {{"127.0.0.1", 0}, {"127.0.0.1", 65536}, {"127.0.0.1", -25}, {"[::1]", 0}, {"", 0}};
     for (const auto& c : cases) {
         SmtpSettings s = settings();
         s.server = QString::fromLatin1(c.server);
@@ -788,6 +790,43 @@ TEST_F(SmtpSenderTest, UnusableServerAddressIsAnInvalidPort) {
         EXPECT_EQ(report.code, 107) << c.server << ":" << c.port;
         EXPECT_EQ(report.text, QStringLiteral("Invalid Port Error"));
     }
+}
+
+// A server that no name service could know fails as a name that is not found, as it does on
+// the tunnel and the custom output: error 103, and the message waits for a setting that works.
+TEST_F(SmtpSenderTest, ServerThatCannotBeKnownIsANameNotFound) {
+    startServer({});
+    for (const QString& server :
+         {QString(), QStringLiteral("   "), QStringLiteral("bad host\r\n"), QStringLiteral("bü cher.test"),
+          QStringLiteral("[not-ipv6]"), QStringLiteral("[127.0.0.1]")}) {
+        SCOPED_TRACE(server.toStdString());
+        SmtpSettings s = settings();
+        s.server = server;
+        const Report report = sendAndWait(message(), s);
+        EXPECT_EQ(report.count, 1);
+        EXPECT_EQ(report.kind, Report::Kind::ConnectionFailed);
+        EXPECT_EQ(report.code, SmtpErrorCodes::kNameResolutionError);
+        EXPECT_EQ(report.text, QStringLiteral("Name Resolution Error"));
+    }
+    EXPECT_TRUE(mServer->events().isEmpty());
+}
+
+// An IPv6 server written bare, as the operator would, or in brackets, as in a URL.
+TEST_F(SmtpSenderTest, ServerGivenAsAnIpv6LiteralIsReached) {
+    if (!Ipv6Loopback::usable())
+        GTEST_SKIP() << Ipv6Loopback::kSkipReason;
+    LoopbackSmtpServer::Options options;
+    options.host = QStringLiteral("::1");
+    startServer(options);
+    for (const QString& server : {QStringLiteral("::1"), QStringLiteral("[::1]")}) {
+        SCOPED_TRACE(server.toStdString());
+        SmtpSettings s = settings();
+        s.server = server;
+        const Report report = sendAndWait(message(), s);
+        EXPECT_EQ(report.count, 1);
+        EXPECT_EQ(report.kind, Report::Kind::Sent) << report.code << " " << report.text.toStdString();
+    }
+    EXPECT_EQ(mServer->messages().size(), 2);
 }
 
 // The server got the whole message and its final dot, then went quiet: it may have taken it.
@@ -1099,6 +1138,27 @@ TEST_F(SmtpSenderTest, ServerGivenByNameIsReached) {
     }
     EXPECT_EQ(mServer->messages().size(), 2);
     EXPECT_EQ(StandInNameService::asked(), QList<QByteArray>({"mail.test", "xn--bcher-kva.test"}));
+    StandInNameService::reset();
+}
+
+// A program started with an empty environment (a service, env -i) has the plain C locale, in
+// which no conversion through the locale can make a name's ASCII form: the name must reach the
+// server all the same.
+TEST_F(SmtpSenderTest, ServerGivenByANonAsciiNameIsReachedWhateverTheLocale) {
+    startServer({});
+    StandInNameService::reset();
+    StandInNameService::answer("xn--bcher-kva.test", "127.0.0.1");
+    SmtpSettings s = settings();
+    s.server = QStringLiteral("bücher.test");
+    Report report;
+    {
+        const PlainCLocale plain;
+        report = sendAndWait(message(), s);
+    }
+    EXPECT_EQ(report.count, 1);
+    EXPECT_EQ(report.kind, Report::Kind::Sent) << report.code << " " << report.text.toStdString();
+    EXPECT_EQ(mServer->messages().size(), 1);
+    EXPECT_EQ(StandInNameService::asked(), QList<QByteArray>({"xn--bcher-kva.test"}));
     StandInNameService::reset();
 }
 

@@ -3,6 +3,7 @@
 // connection stands and no text is lost once threads can start.
 #include "MonitorConnectionsFixture.h"
 
+#include "support/Ipv6Loopback.h"
 #include "support/LimitedChild.h"
 #include "support/StandInNameService.h"
 
@@ -65,19 +66,53 @@ TEST_F(MonitorConnectionsLookup, TunnelAndCustomOutputReachAPeerByANonAsciiName)
     }
 }
 
-// A name no one knows fails as the socket's own lookup failed: error 103, logged and shown.
-TEST_F(MonitorConnectionsLookup, AnUnknownNameIsHostNotFound) {
-    const QString unknown = QStringLiteral("no-such-host.test");
-    links->TunnelConnect(unknown, 6784);
-    ASSERT_TRUE(waitFor([&] { return !logMessages().isEmpty(); }, 30000));
-    EXPECT_FALSE(links->tunnelConnected());
-    EXPECT_EQ(logMessages(), QStringList{QStringLiteral("Serial Port TCP/IP Tunnel Error.  Error Number: 103")});
-    ASSERT_EQ(dialogs.selfClosing.size(), 1);
-    EXPECT_EQ(dialogs.selfClosing[0].message, QStringLiteral("Error Number: 103"));
+// A name no one knows, and a host no one could know, fail as the socket's own lookup fails:
+// error 103, logged and shown.
+TEST_F(MonitorConnectionsLookup, AnUnknownHostIsHostNotFound) {
+    for (const QString& unknown : {QStringLiteral("no-such-host.test"), QStringLiteral("bü cher.test"),
+                                   QStringLiteral("[not-ipv6]"), QStringLiteral("[127.0.0.1]"), QString()}) {
+        SCOPED_TRACE(unknown.toStdString());
+        // Each error is shown once per connection's life: each host gets connections of its own.
+        links = std::make_unique<MonitorConnections>(host, options());
+        dialogs.selfClosing.clear();
+        const qsizetype logged = logMessages().size();
+        links->TunnelConnect(unknown, 6784);
+        ASSERT_TRUE(waitFor([&] { return logMessages().size() > logged; }, 30000));
+        EXPECT_FALSE(links->tunnelConnected());
+        EXPECT_EQ(logMessages().mid(logged),
+                  QStringList{QStringLiteral("Serial Port TCP/IP Tunnel Error.  Error Number: 103")});
+        ASSERT_EQ(dialogs.selfClosing.size(), 1);
+        EXPECT_EQ(dialogs.selfClosing[0].message, QStringLiteral("Error Number: 103"));
 
-    links->CustomOutputSend(unknown, 6784, QStringLiteral("TA"));
-    ASSERT_TRUE(waitFor([&] { return links->customOutputPending() == 0; }, 30000));
-    EXPECT_EQ(logMessages().size(), 2); // the text is given up, as for any connection error
+        links->CustomOutputSend(unknown, 6784, QStringLiteral("TA"));
+        ASSERT_TRUE(waitFor([&] { return links->customOutputPending() == 0; }, 30000));
+        // The text is given up, as for any connection error.
+        ASSERT_EQ(logMessages().size(), logged + 2);
+        EXPECT_TRUE(logMessages().last().endsWith(QStringLiteral("103")))
+            << logMessages().last().toStdString();
+    }
+}
+
+// An IPv6 peer written bare, as the operator would, or in brackets, as in a URL.
+TEST_F(MonitorConnectionsLookup, TunnelAndCustomOutputReachAnIpv6PeerWrittenEitherWay) {
+    if (!Ipv6Loopback::usable())
+        GTEST_SKIP() << Ipv6Loopback::kSkipReason;
+    for (const QString& address : {QStringLiteral("::1"), QStringLiteral("[::1]")}) {
+        SCOPED_TRACE(address.toStdString());
+        LoopbackPeer tunnelPeer(QHostAddress::LocalHostIPv6);
+        LoopbackPeer customPeer(QHostAddress::LocalHostIPv6);
+        const qsizetype logged = logMessages().size();
+        links->TunnelConnect(address, tunnelPeer.port());
+        links->CustomOutputSend(address, customPeer.port(), QStringLiteral("TA"));
+        ASSERT_TRUE(waitFor([&] { return links->tunnelConnected() && links->customOutputPending() == 0; }));
+        links->TunnelWrite(QStringLiteral("UA\r\n"));
+        ASSERT_TRUE(waitFor([&] {
+            return tunnelPeer.received.value(0) == "UA\r\n" && customPeer.received.value(0) == "TA\r\n";
+        }));
+        EXPECT_EQ(logMessages().mid(logged), QStringList{QStringLiteral("TCPTunnel Connected to: ::1")});
+        EXPECT_TRUE(dialogs.selfClosing.isEmpty());
+        links->TunnelDisconnect();
+    }
 }
 
 TEST(MonitorConnectionsLookupCases, ARefusedLookupIsTriedAgainAndNothingIsLost) {

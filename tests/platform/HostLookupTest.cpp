@@ -2,6 +2,7 @@
 // name service knows. The stand-in name service answers the ASCII forms only, as a real one does.
 #include "platform/HostLookup.h"
 
+#include "support/PlainCLocale.h"
 #include "support/StandInNameService.h"
 #include "support/TimeRoom.h"
 
@@ -74,6 +75,64 @@ TEST_F(HostLookupNames, ANameWithoutAnAsciiFormIsUnknown) {
         EXPECT_TRUE(answer->isEmpty());
         EXPECT_TRUE(StandInNameService::asked().isEmpty());
         EXPECT_NE(QHostInfo::fromName(name).error(), QHostInfo::NoError);
+    }
+}
+
+// A server's address as the operator writes it, read the one way the SMTP server, the tunnel
+// and the custom output all read it, and found by the lookup accordingly. Read in the plain C
+// locale, as a program started with an empty environment has it: a name's ASCII form must not
+// depend on the locale.
+TEST_F(HostLookupNames, AnAddressIsReadAsTheOperatorWritesItWhateverTheLocale) {
+    const PlainCLocale plain;
+    const struct {
+        const char* name;
+        QString written;
+        QString address;  // the literal's, empty for none
+        QByteArray ascii; // the name's ASCII form, empty for none
+        QList<QHostAddress> found;
+    } cases[] = {
+        {"bare IPv6", QStringLiteral("::1"), QStringLiteral("::1"), {}, {QHostAddress::LocalHostIPv6}},
+        {"IPv6 in brackets",
+         QStringLiteral("[::1]"),
+         QStringLiteral("::1"),
+         {},
+         {QHostAddress::LocalHostIPv6}},
+        {"IPv4", QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.1"), {}, {QHostAddress::LocalHost}},
+        {"ASCII name", QStringLiteral("localhost"), {}, "localhost", {QHostAddress::LocalHost}},
+        {"name in other than ASCII",
+         QStringLiteral("bücher.test"),
+         {},
+         "xn--bcher-kva.test",
+         {QHostAddress::LocalHost}},
+        {"name with no ASCII form", QStringLiteral("bü cher.test"), {}, {}, {}},
+        {"brackets round no IPv6 literal", QStringLiteral("[not-ipv6]"), {}, {}, {}},
+        {"brackets round an IPv4 literal", QStringLiteral("[127.0.0.1]"), {}, {}, {}},
+        {"empty", QString(), {}, {}, {}},
+        {"blank", QStringLiteral("   "), {}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        knowOnlyTheAsciiForm();
+        const HostLookup::Host host = HostLookup::parse(c.written);
+        EXPECT_EQ(host.isLiteral(), !c.address.isEmpty());
+        EXPECT_EQ(host.address.toString(), c.address);
+        EXPECT_EQ(host.name.toLower(), c.ascii);
+        EXPECT_EQ(host.isKnown(), !c.address.isEmpty() || !c.ascii.isEmpty());
+
+        const auto answer = lookUp(c.written);
+        ASSERT_TRUE(answer.has_value());
+        // A name may have more addresses than the one expected (localhost an IPv6 one too).
+        for (const QHostAddress& address : c.found)
+            EXPECT_TRUE(answer->contains(address)) << address.toString().toStdString();
+        if (c.found.isEmpty()) {
+            EXPECT_TRUE(answer->isEmpty());
+        }
+        // Only a name is asked of the name service, and only by its ASCII form.
+        const QList<QByteArray> asked = StandInNameService::asked();
+        EXPECT_EQ(asked.size(), c.ascii.endsWith(".test") ? 1 : 0);
+        if (!asked.isEmpty()) {
+            EXPECT_EQ(asked.first().toLower(), c.ascii);
+        }
     }
 }
 
