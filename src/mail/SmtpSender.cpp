@@ -21,7 +21,8 @@ Q_LOGGING_CATEGORY(lcMail, "fulgara.mail")
 // server's answer, a second for the library to look at the end within that wait and another
 // within its goodbye, and room for a loaded machine. Past it the message is left as a killed
 // program leaves it.
-constexpr std::chrono::milliseconds kReportWaitAtExit = SmtpTransfer::kAnswerWaitAtExit + std::chrono::seconds(5);
+constexpr std::chrono::milliseconds kReportWaitAtExit =
+    SmtpTransfer::kAnswerWaitAtExit + std::chrono::seconds(5);
 
 // Workers of destroyed senders. A cancelled worker needs up to about two seconds to leave the
 // library, whatever the server or the name service does; nobody waits for it then, but it is

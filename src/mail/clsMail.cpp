@@ -620,7 +620,8 @@ void clsMail::onOutcomeUnknown(Channel channel, int code) {
     serverReached();
     const QString note = OutcomeUnknownNote();
     // The library's own words for the stop that the program's end made tell the operator nothing.
-    const QString description = mEndingRun ? NoAnswerBeforeTheEndText() : SmtpErrorCodes::DescribeErrorCode(code);
+    const QString description =
+        mEndingRun ? NoAnswerBeforeTheEndText() : SmtpErrorCodes::DescribeErrorCode(code);
     QString id;
     if (mCurrentMail) {
         id = QString::number(mCurrentMail->iemail_id);

@@ -43,7 +43,8 @@ const char* nameOf(End end) {
 // what the last run left: the message goes out at the second.
 const int kSendWaitMs = TimeRoom::ms(200000);
 
-class MailAtTheEndUnderXvfbTest : public e2e::ProgramOnDisplayTest, public ::testing::WithParamInterface<End> {
+class MailAtTheEndUnderXvfbTest : public e2e::ProgramOnDisplayTest,
+                                  public ::testing::WithParamInterface<End> {
 protected:
     void SetUp() override {
         xvfb = tool("Xvfb");
@@ -127,17 +128,20 @@ TEST_P(MailAtTheEndUnderXvfbTest, TheEndRecordsTheMessageWhoseAnswerTheServerHol
     const QString main = findWindow(e2e::kMainTitle);
     ASSERT_FALSE(main.isEmpty()) << programOutput().toStdString();
     // The whole message and its final dot have arrived; the server never answers them.
-    ASSERT_TRUE(waitUntil([&] { return server.eventsNamed(QStringLiteral("stalled")).size() == 1; }, kSendWaitMs))
+    ASSERT_TRUE(
+        waitUntil([&] { return server.eventsNamed(QStringLiteral("stalled")).size() == 1; }, kSendWaitMs))
         << programOutput().toStdString();
 
     ASSERT_NO_FATAL_FAILURE(end(GetParam(), main));
     ASSERT_TRUE(program.waitForFinished(kWaitMs)) << programOutput().toStdString();
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << programOutput().toStdString();
 
-    const QString unknown = QStringLiteral("No answer before the program ended after the message was sent: the "
-                                           "server may have taken it. Not sent again.");
+    const QString unknown =
+        QStringLiteral("No answer before the program ended after the message was sent: the "
+                       "server may have taken it. Not sent again.");
     // Taken, not sent, and never offered again: the server may have it.
-    EXPECT_EQ(emailRow(id, QStringLiteral("count, wassent, servermessage")), QStringLiteral("1|0|") + unknown);
+    EXPECT_EQ(emailRow(id, QStringLiteral("count, wassent, servermessage")),
+              QStringLiteral("1|0|") + unknown);
     EXPECT_TRUE(logLines().contains(QStringLiteral("SMTP (regular) Socket Error: 42 ") + unknown +
                                     QStringLiteral(" Record ID: ") + QString::number(id)))
         << logLines().join(QLatin1Char('\n')).toStdString();
@@ -146,6 +150,8 @@ TEST_P(MailAtTheEndUnderXvfbTest, TheEndRecordsTheMessageWhoseAnswerTheServerHol
 
 INSTANTIATE_TEST_SUITE_P(EachWay, MailAtTheEndUnderXvfbTest,
                          ::testing::Values(End::TerminationSignal, End::MainWindowClosed, End::FileExit),
-                         [](const ::testing::TestParamInfo<End>& way) { return std::string(nameOf(way.param)); });
+                         [](const ::testing::TestParamInfo<End>& way) {
+                             return std::string(nameOf(way.param));
+                         });
 
 } // namespace

@@ -345,9 +345,10 @@ TEST_F(MailDeliveryTest, MessageInFlightWhenTheProgramEndedArrivesAfterTheRestar
     EXPECT_EQ(emailCell(unknown, "count").toInt(), 1);
     EXPECT_EQ(emailCell(unknown, "servercode").toInt(), 102);
     EXPECT_EQ(emailCell(killed, "count").toInt(), 0);
-    EXPECT_EQ(logLines(),
-              QStringList({kCutShortNote + QString(" Record ID: %1").arg(inFlight),
-                           QString("EMail tried again after an interrupted run. Record ID: %1").arg(killed)}));
+    EXPECT_EQ(
+        logLines(),
+        QStringList({kCutShortNote + QString(" Record ID: %1").arg(inFlight),
+                     QString("EMail tried again after an interrupted run. Record ID: %1").arg(killed)}));
 
     ASSERT_TRUE(tickUntilReceived(2));
     ASSERT_EQ(mServer->messages().size(), 2);
