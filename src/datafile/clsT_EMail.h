@@ -23,10 +23,12 @@ namespace gDataFile {
 // taking the message, goes back to waiting: the server never had it. When the server took
 // the message for some addresses and asked to try the others again later, those others go on
 // in a new waiting row of their own, with the same generation time. A row whose connection
-// broke after the whole message went out is failed: the server may have it. A row still
-// taken, with no code and no reason, is one whose attempt never ended: the program ended
-// first. Only waiting rows are ever handed out, so no message goes out twice to an address
-// that may have it. Rows are never deleted.
+// broke after the whole message went out is failed: the server may have it. The program's end
+// records what the attempt reached in the same way; a message it cut short before all of it
+// went out waits again, its reason saying so. A row still taken, with no code and no reason,
+// is one whose attempt never ended: the program was killed first. Only waiting rows are ever
+// handed out, so no message goes out twice to an address that may have it. Rows are never
+// deleted.
 //
 // A waiting row also keeps what its next attempt needs, so that a restart loses none of it:
 // its place in the queue (the row whose place it continues, when it was split off one), its

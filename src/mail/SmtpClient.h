@@ -30,6 +30,11 @@ public:
     // Starts sending the message.
     [[nodiscard]] virtual Start send(const SmtpMessage& message, const SmtpSettings& settings) = 0;
     virtual bool isBusy() const = 0;
+    // The program ends: the message in flight, if any, ends now, and its report comes before
+    // this returns, as it would have come while the program ran. Only the server's answer to
+    // a message that went out whole is waited for, and only a short, fixed time; neither a
+    // name lookup nor a silent server is. A report that cannot come in that time never comes.
+    virtual void endAtExit() {}
 
 signals:
     // The server took the message for at least one blind copy, the message's true recipients;

@@ -6,14 +6,23 @@
 #include "platform/Clock.h"
 #include "platform/WorkerStart.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QPointer>
 
+#include <chrono>
 #include <mutex>
 #include <vector>
 
 namespace {
 Q_LOGGING_CATEGORY(lcMail, "fulgara.mail")
+
+// How long the program's end waits for the report of the message in flight: the wait for the
+// server's answer, a second for the library to look at the end within that wait and another
+// within its goodbye, and room for a loaded machine. Past it the message is left as a killed
+// program leaves it.
+constexpr std::chrono::milliseconds kReportWaitAtExit =
+    SmtpTransfer::kAnswerWaitAtExit + std::chrono::seconds(5);
 
 // Workers of destroyed senders. A cancelled worker needs up to about two seconds to leave the
 // library, whatever the server or the name service does; nobody waits for it then, but it is
@@ -71,6 +80,18 @@ SmtpSender::~SmtpSender() {
     // dropped with this object's pending events.
     mTransfer->cancel();
     AbandonedWorkers::instance().adopt(std::move(mWorker), std::move(mTransfer));
+}
+
+void SmtpSender::endAtExit() {
+    if (!mTransfer)
+        return;
+    mTransfer->endAtExit();
+    // Past the wait the worker is cancelled with this sender, as a stuck one would be.
+    if (!mTransfer->waitUntilFinished(kReportWaitAtExit))
+        return;
+    // The report was the worker's last work before it marked itself finished: it waits among
+    // this sender's events, and is delivered now.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 SmtpClient::Start SmtpSender::send(const SmtpMessage& message, const SmtpSettings& settings) {

@@ -13,6 +13,8 @@ class SmtpTransfer;
 //
 // Destroying the sender while a message is in flight cancels the exchange without waiting for
 // it: the worker ends by itself shortly after, and no report of that message is delivered.
+// The program's end calls endAtExit() first, which waits for the report: at once, or for
+// about three seconds at most when the server's answer to the message is awaited.
 // Workers still ending when the program exits are waited for then, which takes about two
 // seconds at most, whatever the server or the name service does. A sender may be destroyed
 // from a slot connected to its own report. A send whose thread the system refused leaves the
@@ -25,6 +27,7 @@ public:
 
     Start send(const SmtpMessage& message, const SmtpSettings& settings) override;
     bool isBusy() const override { return mTransfer != nullptr; }
+    void endAtExit() override;
 
 private:
     void finish(const SmtpOutcome& outcome);

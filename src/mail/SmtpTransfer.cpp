@@ -6,6 +6,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -24,6 +25,10 @@ struct ReplyLog {
     QString lastText;
     QString pending;
     bool messageRequested = false;
+    // The server answered the end of the message, whatever it said.
+    bool messageAnswered = false;
+    // The goodbye went out: the exchange is over but for the server's farewell.
+    bool goodbyeSent = false;
     // The envelope address of the RCPT command whose answer is awaited.
     QString awaitedRecipient;
     // Whether the reply in `lastCode` answered a RCPT command, or the message itself: the DATA
@@ -45,6 +50,7 @@ struct ReplyLog {
 
     // Server text goes into logs: one line, of a sensible length, however much the server sends.
     static constexpr qsizetype kLongestText = 512;
+    static constexpr int kStartMessage = 354;
 
     static bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -62,8 +68,10 @@ struct ReplyLog {
     void addCommand(const char* data, size_t size) {
         // The goodbye follows a refusal; it must not hide the refusal.
         static constexpr char kQuit[] = "QUIT";
-        if (size >= sizeof(kQuit) - 1 && qstrnicmp(data, kQuit, sizeof(kQuit) - 1) == 0)
+        if (size >= sizeof(kQuit) - 1 && qstrnicmp(data, kQuit, sizeof(kQuit) - 1) == 0) {
+            goodbyeSent = true;
             return;
+        }
         // A reply followed by another command did not end the exchange.
         lastCode = 0;
         lastText.clear();
@@ -103,11 +111,11 @@ struct ReplyLog {
         if (midReply)
             return;
         const int code = line.left(3).toInt();
-        constexpr int kStartMessage = 354;
         if (code == kStartMessage)
             messageRequested = true;
         constexpr int kClosing = 221;
         if (code != kClosing) {
+            messageAnswered = messageAnswered || (messageRequested && code != kStartMessage);
             lastCode = code;
             lastText = singleLine(pending);
             lastAnsweredRecipient = !awaitedRecipient.isEmpty();
@@ -153,12 +161,41 @@ struct ReplyLog {
 
     // Whether all of the message went out.
     bool sentWholeMessage() const { return !closingLine.isEmpty() && bodyTail.endsWith(closingLine); }
+
+    // Whether the server's answer to the end of the message is all that is left to come: the
+    // whole message went out, and the server has said nothing since it asked for it.
+    bool awaitsAnswerToMessage() const { return lastCode == kStartMessage && sentWholeMessage(); }
 };
 
-// How a cancel reaches the exchange: the library asks this at each step of the caller's loop,
-// and about once a second while it waits for a reply without returning to that loop.
+// Whether the exchange stops at the library's next step, which asks on the worker's thread:
+// at once after a cancel; at the program's end too, unless the server's answer to the end of
+// the message is awaited, and then once that wait has run out.
+struct StopQuestion {
+    const std::atomic<bool>& cancelled;
+    const std::atomic<bool>& endingAtExit;
+    const std::atomic<std::int64_t>& answerAwaitedUntil;
+    const ReplyLog& replies;
+
+    bool stops() const {
+        if (cancelled.load())
+            return true;
+        if (!endingAtExit.load())
+            return false;
+        // Between the answer and the goodbye the library only closes its books on the message,
+        // asking here once more: a stop then would make a failure of a message the server took.
+        if (replies.messageAnswered && !replies.goodbyeSent)
+            return false;
+        if (!replies.awaitsAnswerToMessage())
+            return true;
+        return std::chrono::steady_clock::now().time_since_epoch().count() >= answerAwaitedUntil.load();
+    }
+};
+
+// How a cancel or the program's end reaches the exchange: the library asks this at each step of
+// the caller's loop, and about once a second while it waits for a reply without returning to
+// that loop.
 int onProgress(void* userData, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<const std::atomic<bool>*>(userData)->load() ? 1 : 0;
+    return static_cast<const StopQuestion*>(userData)->stops() ? 1 : 0;
 }
 
 size_t onReplyLine(char* data, size_t size, size_t count, void* userData) {
@@ -340,7 +377,7 @@ CURLcode buildEnvelope(const SmtpMessage& message, EasyResources& resources) {
 
 CURLcode configure(CURL* easy, const SmtpSettings& settings, const std::string& url, const std::string& from,
                    std::string& userName, std::string& password, EasyResources& resources, ReplyLog& replies,
-                   char* errorText, const std::atomic<bool>* cancelled) {
+                   char* errorText, const StopQuestion* stop) {
     SET_OPTION(CURLOPT_ERRORBUFFER, errorText);
     // The commands reach onDebug this way. The library prints nothing while a debug function
     // is set, so the login exchange is never printed, whatever the environment.
@@ -383,7 +420,7 @@ CURLcode configure(CURL* easy, const SmtpSettings& settings, const std::string& 
     SET_OPTION(CURLOPT_FORBID_REUSE, 1L);
     SET_OPTION(CURLOPT_NOPROGRESS, 0L);
     SET_OPTION(CURLOPT_XFERINFOFUNCTION, onProgress);
-    SET_OPTION(CURLOPT_XFERINFODATA, cancelled);
+    SET_OPTION(CURLOPT_XFERINFODATA, stop);
     SET_OPTION(CURLOPT_HEADERFUNCTION, onReplyLine);
     SET_OPTION(CURLOPT_HEADERDATA, &replies);
     SET_OPTION(CURLOPT_MAIL_FROM, from.c_str());
@@ -407,6 +444,8 @@ bool messageStayedWithUs(CURLcode result, const ReplyLog& replies, bool wholeMes
         return !wholeMessageSent || result == CURLE_SEND_ERROR;
     }
     switch (result) {
+    // Stopped by a cancel or the program's end before the server asked for the message.
+    case CURLE_ABORTED_BY_CALLBACK:
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_CONNECT:
     case CURLE_SEND_ERROR:
@@ -535,6 +574,26 @@ void SmtpTransfer::cancel() {
         curl_multi_wakeup(mMulti);
 }
 
+void SmtpTransfer::endAtExit() {
+    const auto until = std::chrono::steady_clock::now() +
+                       std::chrono::duration_cast<std::chrono::steady_clock::duration>(kAnswerWaitAtExit);
+    mAnswerAwaitedUntil.store(until.time_since_epoch().count());
+    mEndingAtExit.store(true);
+    if (mMulti)
+        curl_multi_wakeup(mMulti);
+}
+
+void SmtpTransfer::markFinished() {
+    const std::lock_guard<std::mutex> lock(mFinishLock);
+    mFinished.store(true);
+    mFinishedChanged.notify_all();
+}
+
+bool SmtpTransfer::waitUntilFinished(std::chrono::milliseconds limit) {
+    std::unique_lock<std::mutex> lock(mFinishLock);
+    return mFinishedChanged.wait_for(lock, limit, [this] { return mFinished.load(); });
+}
+
 bool SmtpTransfer::reportUnlessCancelled(const std::function<void()>& report) {
     const std::lock_guard<std::mutex> lock(mReportLock);
     if (mCancelled.load())
@@ -551,6 +610,7 @@ SmtpOutcome SmtpTransfer::run() {
     const std::string from = '<' + mMessage.from().toStdString() + '>';
     std::string userName = mSettings.userName.toStdString();
     std::string password = mSettings.password.toStdString();
+    const StopQuestion stop{mCancelled, mEndingAtExit, mAnswerAwaitedUntil, replies};
 
     resources.easy = curl_easy_init();
     CURLcode result = mMulti && resources.easy ? CURLE_OK : CURLE_OUT_OF_MEMORY;
@@ -562,7 +622,7 @@ SmtpOutcome SmtpTransfer::run() {
         result = buildBody(resources.easy, mMessage, resources.mime);
     if (result == CURLE_OK)
         result = configure(resources.easy, mSettings, url, from, userName, password, resources, replies,
-                           errorText, &mCancelled);
+                           errorText, &stop);
     // The library keeps copies of its own.
     wipe(password);
     const QStringList& intended = mMessage.bcc();

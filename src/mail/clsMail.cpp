@@ -63,9 +63,25 @@ clsMail::clsMail(QObject* parent) : QObject(parent) {
 }
 
 clsMail::~clsMail() {
+    try {
+        endMessageInFlight();
+    } catch (...) {
+        UnhandledExceptions::handleCurrent();
+    }
     // Reports of a message still in flight must not reach a half-destroyed engine.
     dropClient(mSocket);
     dropClient(mSecureSocket);
+}
+
+void clsMail::endMessageInFlight() {
+    if (mSendingClient.isNull() || !mSendingClient->isBusy())
+        return;
+    // Its report comes before endAtExit() returns, through the handlers a running engine uses:
+    // what the server took is recorded as sent, a message whose end went out unanswered as an
+    // unknown outcome, never sent again, and one cut short before its end waits for the next
+    // start. The handlers' new clients are never used, and go with the engine.
+    mEndingRun = true;
+    mSendingClient->endAtExit();
 }
 
 void clsMail::setClientFactoryForTesting(ClientFactory factory) {
@@ -456,8 +472,12 @@ void clsMail::serverReached() {
 }
 
 QString clsMail::socketErrorText(Channel channel, int code) const {
+    return socketErrorText(channel, code, SmtpErrorCodes::DescribeErrorCode(code));
+}
+
+QString clsMail::socketErrorText(Channel channel, int code, const QString& description) {
     return (channel == Channel::Secure ? kSocketErrorSecure : kSocketErrorPlain) + QString::number(code) +
-           QStringLiteral(" ") + SmtpErrorCodes::DescribeErrorCode(code);
+           QStringLiteral(" ") + description;
 }
 
 bool clsMail::isTemporary(int code) {
@@ -599,17 +619,20 @@ void clsMail::onMailSent(Channel channel) {
 void clsMail::onOutcomeUnknown(Channel channel, int code) {
     serverReached();
     const QString note = OutcomeUnknownNote();
+    // The library's own words for the stop that the program's end made tell the operator nothing.
+    const QString description =
+        mEndingRun ? NoAnswerBeforeTheEndText() : SmtpErrorCodes::DescribeErrorCode(code);
     QString id;
     if (mCurrentMail) {
         id = QString::number(mCurrentMail->iemail_id);
         // Stays taken: never offered again, as it may have been delivered.
         mCurrentMail->iServerCode = code;
-        mCurrentMail->sServermessage = SmtpErrorCodes::DescribeErrorCode(code) + QStringLiteral(" ") + note;
+        mCurrentMail->sServermessage = description + QStringLiteral(" ") + note;
         mCurrentMail->Save();
     }
     forgetMessageInFlight();
-    const QString text =
-        socketErrorText(channel, code) + QStringLiteral(" ") + note + QStringLiteral(" Record ID: ") + id;
+    const QString text = socketErrorText(channel, code, description) + QStringLiteral(" ") + note +
+                         QStringLiteral(" Record ID: ") + id;
     qCDebug(lcMailEngine) << text;
     log(text);
     emit MailError(text);
@@ -638,6 +661,13 @@ void clsMail::onSocketError(Channel channel, int code) {
 }
 
 void clsMail::onConnectionFailed(Channel channel, int code) {
+    if (mEndingRun && mCurrentMail) {
+        // The server has not got it: it waits, and says why, until the next start sends it.
+        mCurrentMail->sServermessage = CutShortByTheEndNote();
+        holdForRetry(CutShortByTheEndNote() + QStringLiteral(" Record ID: ") +
+                     QString::number(mCurrentMail->iemail_id));
+        return;
+    }
     holdForRetry(socketErrorText(channel, code));
 }
 

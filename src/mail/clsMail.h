@@ -85,6 +85,11 @@ public:
     // Follows the description of a break after the whole message went out, in the row and
     // in the log.
     static QString OutcomeUnknownNote();
+    // What stands before that note when the program ended while the server's answer to the
+    // message was still awaited.
+    static QString NoAnswerBeforeTheEndText();
+    // The row and the log of a message the program's end cut short; it waits for the next start.
+    static QString CutShortByTheEndNote();
     // The log of a row that an earlier run of the program left in flight.
     static QString InterruptedRunMessage();
     // The log of a row that waits because the system refused the thread that sends it.
@@ -259,6 +264,11 @@ private:
     std::unique_ptr<gDataFile::clsT_EMail> nextMessageToSend();
     void serverReached();
     QString socketErrorText(Channel channel, int code) const;
+    // The same with a description of the code's own.
+    static QString socketErrorText(Channel channel, int code, const QString& description);
+    // The program ends: the client ends the message in flight, if any, and reports what its
+    // exchange reached, which is recorded as while the program runs.
+    void endMessageInFlight();
     void sendRow(std::unique_ptr<gDataFile::clsT_EMail> row);
     // The message in flight never left for want of a thread: its row waits again as it was
     // before it was taken, to go on a later tick.
@@ -332,6 +342,8 @@ private:
     ClientFactory mClientFactory;
     bool mInPump = false;
     bool mComposing = false;
+    // Set once the program's end has asked the client to end the message in flight.
+    bool mEndingRun = false;
     // False when e-mail is off; otherwise `missing` names the first setting that is missing,
     // or stays empty when the setup is complete.
     bool FindMissingSetting(QString& missing) const;

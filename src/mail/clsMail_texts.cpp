@@ -101,6 +101,16 @@ QString clsMail::OutcomeUnknownNote() {
                 QStringLiteral("after the message was sent: the server may have taken it. Not sent again."));
 }
 
+QString clsMail::NoAnswerBeforeTheEndText() {
+    return Text("NoAnswerBeforeTheEndText", QStringLiteral("No answer before the program ended"));
+}
+
+QString clsMail::CutShortByTheEndNote() {
+    return Text("CutShortByTheEndNote",
+                QStringLiteral("Cut short by the program's end before all of the message was sent: the "
+                               "server has not got it. Sent at the next start."));
+}
+
 QString clsMail::InterruptedRunMessage() {
     return Text("InterruptedRunMessage",
                 QStringLiteral("EMail tried again after an interrupted run. Record ID: %1"));

@@ -75,6 +75,8 @@ bool LoopbackSmtpServer::start(const Options& options) {
         arguments << QStringLiteral("--stall-data");
     if (options.dropData)
         arguments << QStringLiteral("--drop-data");
+    if (options.holdData)
+        arguments << QStringLiteral("--hold-data");
     if (options.deferGreetings > 0)
         arguments << QStringLiteral("--defer-greetings") << QString::number(options.deferGreetings);
     if (options.deferTransactions > 0)
@@ -191,6 +193,11 @@ bool LoopbackSmtpServer::resume() {
     if (pid <= 0 || ::kill(static_cast<pid_t>(pid), SIGCONT) != 0)
         return false;
     return waitForState(pid, false);
+}
+
+bool LoopbackSmtpServer::releaseAnswers() {
+    const qint64 pid = mProcess.processId();
+    return pid > 0 && ::kill(static_cast<pid_t>(pid), SIGUSR1) == 0;
 }
 
 bool LoopbackSmtpServer::waitForEvent(const QString& name, int timeoutMs) const {

@@ -11,6 +11,7 @@
 #include "support/StandInNameService.h"
 #include "support/TimeRoom.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonArray>
@@ -1369,6 +1370,187 @@ TEST_F(SmtpSenderTest, DISABLED_EndWhileTheNetworkHolds) {
     looking.reset();
     waiting.reset();
     sEndAsked = !HasFailure();
+}
+
+// A server on the test's own event loop that answers every command until the DATA command, and
+// then, as told, never answers it, or asks for the message and stops reading it: what came
+// after the DATA command is kept.
+class DataStopServer {
+public:
+    enum class AtData { NeverAnswers, StopsReading };
+
+    explicit DataStopServer(AtData at) {
+        mServer.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&mServer, &QTcpServer::newConnection, &mServer, [this, at] {
+            QTcpSocket* socket = mServer.nextPendingConnection();
+            // Once the buffer is full nothing more is taken from the connection.
+            socket->setReadBufferSize(64 * 1024);
+            socket->write("220 fixture.test ESMTP\r\n");
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, at] {
+                while (!mAsked && socket->canReadLine()) {
+                    const QByteArray command = socket->readLine().toUpper();
+                    mAsked = command.startsWith("DATA");
+                    if (!mAsked) {
+                        socket->write("250 OK\r\n");
+                    } else if (at == AtData::StopsReading) {
+                        socket->write("354 go ahead\r\n");
+                        socket->flush();
+                        return;
+                    }
+                }
+                if (mAsked && at == AtData::NeverAnswers)
+                    mAfterData += socket->readAll();
+            });
+        });
+    }
+    quint16 port() const { return mServer.serverPort(); }
+    bool asked() const { return mAsked; }
+    const QByteArray& afterData() const { return mAfterData; }
+
+private:
+    QTcpServer mServer;
+    bool mAsked = false;
+    QByteArray mAfterData;
+};
+
+// The program's end reports what each exchange reached, as the exchange would have reported it
+// while the program ran, before endAtExit() returns: sent when the server answered the end of
+// the message, even in the short wait the end gives that answer; an unknown outcome when the
+// whole message went out unanswered; left with the sender when it was cut short before its end.
+// It waits neither for a name being looked up nor for the server's own bounds, ten minutes here.
+TEST_F(SmtpSenderTest, TheEndReportsWhatTheExchangeReached) {
+    const int readyWait = TimeRoom::ms(kReportWaitMs);
+    SmtpMessage large = message();
+    QString body;
+    const QString line = QString(70, u'x') + QStringLiteral("\r\n");
+    for (int i = 0; i < 12 * 1024 * 1024 / line.size(); ++i)
+        body += line;
+    large.setTextBody(body);
+
+    struct Case {
+        const char* name;
+        LoopbackSmtpServer::Options server;
+        // Where the exchange goes, once the loopback server started.
+        std::function<void(SmtpSettings&)> aim;
+        // Waits until the exchange is where the end meets it.
+        std::function<bool()> held;
+        // Runs on a thread of its own once the end has begun.
+        std::function<void()> duringTheEnd;
+        SmtpMessage message;
+        Report::Kind kind;
+        int code;
+        int received;
+    };
+    LoopbackSmtpServer::Options holding;
+    holding.holdData = true;
+    LoopbackSmtpServer::Options stalling;
+    stalling.stallData = true;
+    std::unique_ptr<DataStopServer> dataStop;
+    const auto toDataStop = [&dataStop](DataStopServer::AtData at) {
+        return [&dataStop, at](SmtpSettings& s) {
+            dataStop = std::make_unique<DataStopServer>(at);
+            s.port = dataStop->port();
+        };
+    };
+    const auto dataStopAsked = [&dataStop, readyWait] {
+        return spinUntil([&dataStop] { return dataStop->asked(); }, readyWait);
+    };
+    const Case cases[] = {
+        {"the server answered the message just before the end",
+         holding,
+         [](SmtpSettings&) {},
+         [this, readyWait] {
+             return mServer->waitForEvent(QStringLiteral("held"), readyWait) && mServer->releaseAnswers() &&
+                    mServer->waitForEvent(QStringLiteral("message"), readyWait);
+         },
+         {},
+         message(),
+         Report::Kind::Sent,
+         0,
+         1},
+        {"the server answers the message during the end", holding, [](SmtpSettings&) {},
+         [this, readyWait] { return mServer->waitForEvent(QStringLiteral("held"), readyWait); },
+         [this] { mServer->releaseAnswers(); }, message(), Report::Kind::Sent, 0, 1},
+        {"the server never answers the message",
+         stalling,
+         [](SmtpSettings&) {},
+         [this, readyWait] { return mServer->waitForEvent(QStringLiteral("stalled"), readyWait); },
+         {},
+         message(),
+         Report::Kind::OutcomeUnknown,
+         CURLE_ABORTED_BY_CALLBACK,
+         0},
+        {"the server never answers the DATA command",
+         {},
+         toDataStop(DataStopServer::AtData::NeverAnswers),
+         dataStopAsked,
+         {},
+         message(),
+         Report::Kind::ConnectionFailed,
+         CURLE_ABORTED_BY_CALLBACK,
+         0},
+        {"the server stops reading the message",
+         {},
+         toDataStop(DataStopServer::AtData::StopsReading),
+         dataStopAsked,
+         {},
+         large,
+         Report::Kind::ConnectionFailed,
+         CURLE_ABORTED_BY_CALLBACK,
+         0},
+        {"the server's name is being looked up",
+         {},
+         [](SmtpSettings& s) {
+             StandInNameService::hold("mail.test");
+             s.server = QStringLiteral("mail.test");
+         },
+         [readyWait] { return StandInNameService::waitForWaiting(1, std::chrono::milliseconds(readyWait)); },
+         {},
+         message(),
+         Report::Kind::ConnectionFailed,
+         CURLE_ABORTED_BY_CALLBACK,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = mFolder.path() + "/" + QString::number(&c - cases);
+        QDir().mkpath(folder);
+        mServer = std::make_unique<LoopbackSmtpServer>(folder);
+        ASSERT_TRUE(mServer->start(c.server)) << mServer->error().toStdString();
+        StandInNameService::reset();
+        SmtpSettings s = unbounded(settings());
+        c.aim(s);
+        SmtpSender sender;
+        ReportCatcher catcher(sender);
+        ASSERT_EQ(sender.send(c.message, s), SmtpClient::Start::Started);
+        ASSERT_TRUE(c.held());
+
+        std::thread during;
+        if (c.duringTheEnd)
+            during = std::thread(c.duringTheEnd);
+        sender.endAtExit();
+        const Report report = catcher.report();
+        const int stillLooking = StandInNameService::waiting();
+        if (during.joinable())
+            during.join();
+        StandInNameService::reset();
+
+        EXPECT_FALSE(sender.isBusy());
+        EXPECT_EQ(report.count, 1);
+        EXPECT_EQ(report.kind, c.kind);
+        EXPECT_EQ(report.code, c.code);
+        EXPECT_EQ(report.taken, c.kind == Report::Kind::Sent);
+        EXPECT_EQ(mServer->messages().size(), c.received);
+        if (s.server == QStringLiteral("mail.test")) {
+            EXPECT_EQ(stillLooking, 1) << "ended only once the lookup had";
+        }
+        if (dataStop) {
+            EXPECT_FALSE(dataStop->afterData().contains("\r\n.\r\n")) << "the message was ended";
+            dataStop.reset();
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(catcher.report().count, 1) << "reported twice";
+    }
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -305,8 +306,12 @@ TEST_F(MailDeliveryTest, ServerHangingUpAfterTheMessageLeavesItsOutcomeUnknownAn
         EXPECT_FALSE(line.contains("Socket Timeout")) << line.toStdString();
 }
 
-// The program ended while a message was in flight (its server stopped): after the restart the
-// message is sent, once; what the last run left for good stays as it is.
+const QString kCutShortNote = "Cut short by the program's end before all of the message was sent: the server "
+                              "has not got it. Sent at the next start.";
+
+// The program ended while a message was in flight (its server stopped), and an earlier run was
+// killed with one in flight: after the restart each is sent, once; what the last runs left for
+// good stays as it is.
 TEST_F(MailDeliveryTest, MessageInFlightWhenTheProgramEndedArrivesAfterTheRestart) {
     startServer();
     ASSERT_TRUE(mServer->pause());
@@ -314,18 +319,20 @@ TEST_F(MailDeliveryTest, MessageInFlightWhenTheProgramEndedArrivesAfterTheRestar
     const qint64 inFlight = queueRow("a@x.com", "b", now());
     engine->SendNextMessage();
     ASSERT_TRUE(engine->isMessageInFlight());
-    // Left by earlier runs: a message in flight long ago, and one whose outcome was unknown.
+    // Left by earlier runs: a message in flight long ago, one whose outcome was unknown, and
+    // what a kill leaves on disk: the row taken, and no word of what became of it.
     const qint64 old = queueRow("old@x.com", "b", now().addSecs(-31 * 60));
     const qint64 unknown = queueRow("unknown@x.com", "b", now());
-    db().SQLExecute("UPDATE t_email SET count = 1 WHERE email_id = ?", {old});
+    const qint64 killed = queueRow("k@x.com", "b", now().addSecs(1));
+    db().SQLExecute("UPDATE t_email SET count = 1 WHERE email_id IN (?, ?)", {old, killed});
     db().SQLExecute(
         "UPDATE t_email SET count = 1, servercode = 102, servermessage = 'Lost Connection after the "
         "message was sent: the server may have taken it. Not sent again.' WHERE email_id = ?",
         {unknown});
-    // What a kill leaves on disk: the row taken, and no word of what became of it.
+    // The end cuts the exchange short: the row waits, and says why.
     engine.reset();
-    EXPECT_EQ(emailCell(inFlight, "count").toInt(), 1);
-    EXPECT_EQ(emailCell(inFlight, "servermessage").toString(), "");
+    EXPECT_EQ(emailCell(inFlight, "count").toInt(), 0);
+    EXPECT_EQ(emailCell(inFlight, "servermessage").toString(), kCutShortNote);
 
     ASSERT_TRUE(mServer->resume());
     makeRealEngine();
@@ -337,15 +344,20 @@ TEST_F(MailDeliveryTest, MessageInFlightWhenTheProgramEndedArrivesAfterTheRestar
               "EMail not sent.  Old message time limit was 2024-06-03 11:30:10");
     EXPECT_EQ(emailCell(unknown, "count").toInt(), 1);
     EXPECT_EQ(emailCell(unknown, "servercode").toInt(), 102);
+    EXPECT_EQ(emailCell(killed, "count").toInt(), 0);
     EXPECT_EQ(
         logLines(),
-        QStringList{QString("EMail tried again after an interrupted run. Record ID: %1").arg(inFlight)});
+        QStringList({kCutShortNote + QString(" Record ID: %1").arg(inFlight),
+                     QString("EMail tried again after an interrupted run. Record ID: %1").arg(killed)}));
 
-    ASSERT_TRUE(tickUntilReceived(1));
-    ASSERT_EQ(mServer->messages().size(), 1);
+    ASSERT_TRUE(tickUntilReceived(2));
+    ASSERT_EQ(mServer->messages().size(), 2);
     EXPECT_EQ(toStringList(mServer->messages().first().value("rcpt_tos")),
               QStringList({"station@x.com", "a@x.com"}));
+    EXPECT_EQ(toStringList(mServer->messages().last().value("rcpt_tos")),
+              QStringList({"station@x.com", "k@x.com"}));
     EXPECT_EQ(emailCell(inFlight, "wassent").toInt(), 1);
+    EXPECT_EQ(emailCell(killed, "wassent").toInt(), 1);
     EXPECT_EQ(emailCell(unknown, "wassent").toInt(), 0);
 }
 
@@ -364,21 +376,100 @@ TEST_F(MailDeliveryTest, MessageWhoseServerWasBeingLookedUpWhenTheProgramEndedAr
     ASSERT_TRUE(StandInNameService::waitForWaiting(1, std::chrono::milliseconds(TimeRoom::ms(kReportWaitMs))));
     engine.reset();
     EXPECT_EQ(StandInNameService::waiting(), 1);
-    EXPECT_EQ(emailCell(inFlight, "count").toInt(), 1);
-    EXPECT_EQ(emailCell(inFlight, "servermessage").toString(), "");
+    EXPECT_EQ(emailCell(inFlight, "count").toInt(), 0);
+    EXPECT_EQ(emailCell(inFlight, "servermessage").toString(), kCutShortNote);
 
     // The name service answers again; the lookup the last run began ends too.
     StandInNameService::release();
     makeRealEngine();
     engine->bEMailCheckedForOldMessaged = false;
     ASSERT_TRUE(tickAndWait());
-    EXPECT_EQ(
-        logLines(),
-        QStringList{QString("EMail tried again after an interrupted run. Record ID: %1").arg(inFlight)});
+    EXPECT_EQ(logLines(), QStringList{kCutShortNote + QString(" Record ID: %1").arg(inFlight)});
     ASSERT_TRUE(tickUntilReceived(1));
     EXPECT_EQ(mServer->messages().size(), 1);
     EXPECT_EQ(emailCell(inFlight, "wassent").toInt(), 1);
     StandInNameService::reset();
+}
+
+// The program ends while its message is in flight: the end records what the exchange reached,
+// as a running engine records it, and the restart, with a server that answers, sends only what
+// the server cannot have. The server answering during the end has the message once and the row
+// says sent; a server that never answered the message's end may have it, and the row says so;
+// a message cut short before the server had all of it waits, saying why, and goes once.
+TEST_F(MailDeliveryTest, TheEndRecordsWhatTheMessageInFlightReachedAndTheRestartSendsTheRestOnce) {
+    const QString unknownNote = "No answer before the program ended after the message was sent: the server "
+                                "may have taken it. Not sent again.";
+    const QString cutShortNote = kCutShortNote;
+    enum class Server { AnswersDuringTheEnd, NeverAnswersTheMessage, Stopped };
+    const struct {
+        const char* name;
+        Server server;
+        // The row as the end leaves it.
+        int count;
+        int wasSent;
+        int serverCode;
+        QString serverMessage;
+        // The end's line in the log; %1 the row's id.
+        QString logLine;
+        // Messages that reach a server, before the end and after the restart.
+        int receivedBefore;
+        int receivedAfter;
+    } cases[] = {
+        {"the server answers during the end", Server::AnswersDuringTheEnd, 1, 1, 0, "",
+         "SMTP (regular) Socket Mail Sent", 1, 0},
+        {"the server never answers the message", Server::NeverAnswersTheMessage, 1, 0, 42, unknownNote,
+         "SMTP (regular) Socket Error: 42 " + unknownNote + " Record ID: %1", 0, 0},
+        {"the server stopped before its greeting", Server::Stopped, 0, 0, 0, cutShortNote,
+         cutShortNote + " Record ID: %1", 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype logBefore = logLines().size();
+        const QString folder = mFolder.path() + "/" + QString::number(&c - cases);
+        QDir().mkpath(folder + "/after");
+        mServer = std::make_unique<LoopbackSmtpServer>(folder);
+        LoopbackSmtpServer::Options options;
+        options.holdData = c.server == Server::AnswersDuringTheEnd;
+        options.stallData = c.server == Server::NeverAnswersTheMessage;
+        ASSERT_NO_FATAL_FAILURE(startServer(options));
+        if (c.server == Server::Stopped) {
+            ASSERT_TRUE(mServer->pause());
+        }
+        // Bounds of ten minutes: an end that waited for either would show as a hang.
+        makeRealEngine(600000);
+        const qint64 inFlight = queueRow("a@x.com", "b", now());
+        engine->SendNextMessage();
+        ASSERT_TRUE(engine->isMessageInFlight());
+        if (c.server != Server::Stopped) {
+            ASSERT_TRUE(mServer->waitForEvent(c.server == Server::AnswersDuringTheEnd ? "held" : "stalled",
+                                              TimeRoom::ms(kReportWaitMs)));
+        }
+
+        std::thread during;
+        if (c.server == Server::AnswersDuringTheEnd)
+            during = std::thread([this] { mServer->releaseAnswers(); });
+        engine.reset();
+        if (during.joinable())
+            during.join();
+        EXPECT_EQ(emailCell(inFlight, "count").toInt(), c.count);
+        EXPECT_EQ(emailCell(inFlight, "wassent").toInt(), c.wasSent);
+        EXPECT_EQ(emailCell(inFlight, "servercode").toInt(), c.serverCode);
+        EXPECT_EQ(emailCell(inFlight, "servermessage").toString(), c.serverMessage);
+        EXPECT_EQ(logLines().mid(logBefore), QStringList{c.logLine.arg(inFlight)});
+        EXPECT_EQ(mServer->messages().size(), c.receivedBefore);
+        mServer->stop();
+
+        LoopbackSmtpServer plain(folder + "/after");
+        ASSERT_TRUE(plain.start({})) << plain.error().toStdString();
+        configure(QStringLiteral("127.0.0.1"), plain.port());
+        makeRealEngine();
+        engine->bEMailCheckedForOldMessaged = false;
+        for (int tick = 0; tick < 5; ++tick)
+            ASSERT_TRUE(tickAndWait());
+        EXPECT_EQ(plain.messages().size(), c.receivedAfter);
+        EXPECT_EQ(emailCell(inFlight, "wassent").toInt(), c.wasSent + c.receivedAfter);
+        engine.reset();
+    }
 }
 
 TEST_F(MailDeliveryTest, MalformedGreetingsEndInARecordedFailureAndTheQueueGoesOn) {

@@ -3,7 +3,8 @@
 Listens on 127.0.0.1 (or on the loopback address given) on a free port, prints "READY <port>" once it accepts connections, and
 appends one JSON line per event to the record file: each message received (envelope, headers,
 decoded bodies, whether TLS was on, who logged in), each message refused, each AUTH command
-(whether TLS was on), each "try again later" answer, and the moment a stalled exchange begins.
+(whether TLS was on), each "try again later" answer, the moment a stalled exchange begins, and
+each message whose answer is held.
 Ends on SIGTERM, or by itself after --lifetime seconds so that no test can leave it behind.
 """
 
@@ -37,6 +38,9 @@ def parse_arguments():
     parser.add_argument("--refuse-data", action="store_true")
     parser.add_argument("--stall-data", action="store_true")
     parser.add_argument("--drop-data", action="store_true", help="hang up instead of answering DATA")
+    parser.add_argument("--hold-data", action="store_true",
+                        help="hold the answer to each message, all of it and its final dot received, "
+                             "until SIGUSR1; from then on answer at once")
     parser.add_argument("--defer-greetings", type=int, default=0,
                         help="greet this many connections with 421 and hang up")
     parser.add_argument("--defer-transactions", type=int, default=0,
@@ -88,6 +92,7 @@ class Handler:
         self.messages_to_defer = options.defer_data
         self.senders_to_defer = options.defer_senders
         self.data_commands_to_defer = options.defer_data_commands
+        self.answers_released = asyncio.Event()
         self.recipient_deferrals = {}
         for entry in options.defer_rcpt_times:
             address, _, times = entry.rpartition("=")
@@ -144,6 +149,9 @@ class Handler:
         if self.options.stall_data:
             self.recorder.write({"event": "stalled"})
             await asyncio.sleep(3600)
+        if self.options.hold_data and not self.answers_released.is_set():
+            self.recorder.write({"event": "held"})
+            await self.answers_released.wait()
         if self.options.drop_data:
             self.recorder.write({"event": "dropped"})
             server.transport.abort()
@@ -234,6 +242,7 @@ async def serve(options):
     stop = asyncio.Event()
     loop.add_signal_handler(signal.SIGTERM, stop.set)
     loop.add_signal_handler(signal.SIGINT, stop.set)
+    loop.add_signal_handler(signal.SIGUSR1, handler.answers_released.set)
     print("READY %d" % server.sockets[0].getsockname()[1], flush=True)
     try:
         await asyncio.wait_for(stop.wait(), timeout=options.lifetime)
