@@ -1,0 +1,145 @@
+#include "records/UnreadableRows.h"
+
+#include "records/Database.h"
+
+#include <QHash>
+#include <QLoggingCategory>
+
+#include <atomic>
+#include <mutex>
+
+namespace PXR_ActiveRecord {
+
+namespace {
+Q_LOGGING_CATEGORY(lcUnreadable, "fulgara.records.unreadable", QtInfoMsg)
+
+struct Registry {
+    std::mutex lock;
+    QHash<QString, QString> known;
+    UnreadableRows::Sink sink;
+};
+
+Registry& registry() {
+    static Registry instance;
+    return instance;
+}
+
+// Read without the lock by every row of every list: most runs meet no unreadable row at all.
+std::atomic<qsizetype> knownCount{0};
+
+thread_local std::vector<UnreadableRow> pending;
+
+QString KeyOf(const QString& file, const QString& table, qint64 id) {
+    return file + QLatin1Char('\n') + table.toLower() + QLatin1Char('\n') + QString::number(id);
+}
+} // namespace
+
+UnreadableRowException::UnreadableRowException(QString table, qint64 id, QString column, QString reason)
+    : UnreadableValueException(
+          QStringLiteral("Row %1 of %2 cannot be read: %3").arg(QString::number(id), table, reason)),
+      mTable(std::move(table)), mId(id), mColumn(std::move(column)), mReason(std::move(reason)) {
+}
+
+std::optional<qint64> IntegerOfText(const RecordSet& rs, int column) {
+    bool ok = false;
+    const qint64 value = rs.Utf8Value(column).toByteArray().toLongLong(&ok, 10);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+QString UnreadableInteger(const RecordSet& rs, int column, bool numberColumn) {
+    switch (rs.ColumnKind(column)) {
+    case RecordSet::Kind::Float: {
+        // 2^63 is the first real past the top; -2^63 itself still fits.
+        constexpr double kTwoTo63 = 9223372036854775808.0;
+        const double value = rs.DoubleValue(column);
+        if (value >= -kTwoTo63 && value < kTwoTo63)
+            return QString();
+        return QStringLiteral("The real number in column %1 lies beyond the range of a 64-bit integer and "
+                              "cannot be read as one.")
+            .arg(rs.FieldName(column));
+    }
+    case RecordSet::Kind::Text:
+        // The digits of an integer are one: an integer member in a text column is written so.
+        if (!numberColumn || IntegerOfText(rs, column))
+            return QString();
+        return QStringLiteral("Column %1 holds a text where an integer belongs.").arg(rs.FieldName(column));
+    case RecordSet::Kind::Blob:
+        if (!numberColumn)
+            return QString();
+        return QStringLiteral("Column %1 holds a blob where an integer belongs.").arg(rs.FieldName(column));
+    default:
+        return QString();
+    }
+}
+
+namespace UnreadableRows {
+
+void SetSink(Sink sink) {
+    Registry& r = registry();
+    std::lock_guard guard(r.lock);
+    r.sink = std::move(sink);
+}
+
+QString Known(const QString& file, const QString& table, qint64 id) {
+    if (knownCount.load(std::memory_order_relaxed) == 0)
+        return QString();
+    Registry& r = registry();
+    const QString key = KeyOf(file, table, id);
+    std::lock_guard guard(r.lock);
+    return r.known.value(key);
+}
+
+void Note(const QString& file, const UnreadableRow& row) {
+    Registry& r = registry();
+    {
+        std::lock_guard guard(r.lock);
+        const QString key = KeyOf(file, row.table, row.id);
+        if (r.known.contains(key))
+            return;
+        r.known.insert(key, row.column);
+        knownCount.store(r.known.size(), std::memory_order_relaxed);
+    }
+    pending.push_back(row);
+}
+
+void Tell() {
+    if (pending.empty())
+        return;
+    std::vector<UnreadableRow> rows;
+    rows.swap(pending);
+    Sink sink;
+    {
+        Registry& r = registry();
+        std::lock_guard guard(r.lock);
+        sink = r.sink;
+    }
+    if (sink) {
+        try {
+            sink(rows);
+        } catch (...) {
+            // Said at the next telling instead.
+            pending.insert(pending.begin(), rows.begin(), rows.end());
+            throw;
+        }
+        return;
+    }
+    for (const UnreadableRow& row : rows)
+        qCWarning(lcUnreadable).noquote()
+            << "Row" << row.id << "of" << row.table << "cannot be read:" << row.reason;
+}
+
+qsizetype KnownCount() {
+    return knownCount.load(std::memory_order_relaxed);
+}
+
+void Forget() {
+    Registry& r = registry();
+    std::lock_guard guard(r.lock);
+    r.known.clear();
+    knownCount.store(0, std::memory_order_relaxed);
+    pending.clear();
+}
+
+} // namespace UnreadableRows
+
+} // namespace PXR_ActiveRecord
