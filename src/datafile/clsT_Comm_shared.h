@@ -39,8 +39,12 @@ QDateTime FirstDate(RecordSet& rs);
 // record layer cannot read is left out, and said (see records/UnreadableRows.h).
 template <class T> std::vector<std::unique_ptr<T>> Records(RecordSet& rs) {
     std::vector<std::unique_ptr<T>> records;
+    // A record passed over by a row that cannot be read serves the next: a file may hold
+    // thousands of such rows, met at every tick of a timer.
+    std::unique_ptr<T> record;
     for (; !rs.AfterLastRow(); rs.MoveNext()) {
-        auto record = std::make_unique<T>();
+        if (!record)
+            record = std::make_unique<T>();
         if (record->ReadReadable(rs))
             records.push_back(std::move(record));
     }
@@ -50,12 +54,11 @@ template <class T> std::vector<std::unique_ptr<T>> Records(RecordSet& rs) {
 
 // The first row that can be read as a record, or null when there is none.
 template <class T> std::unique_ptr<T> FirstRecord(RecordSet& rs) {
+    auto record = std::make_unique<T>();
     std::unique_ptr<T> found;
-    for (; !rs.AfterLastRow() && !found; rs.MoveNext()) {
-        auto record = std::make_unique<T>();
+    for (; !rs.AfterLastRow() && !found; rs.MoveNext())
         if (record->ReadReadable(rs))
             found = std::move(record);
-    }
     PXR_ActiveRecord::UnreadableRows::Tell();
     return found;
 }

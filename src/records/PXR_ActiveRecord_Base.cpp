@@ -122,7 +122,7 @@ bool IsNumberColumn(const P::FieldInfo& field) {
 }
 
 struct Unreadable {
-    QString column;
+    int field = -1;
     QString reason;
 };
 
@@ -143,19 +143,17 @@ Unreadable UnreadableColumn(const RecordSet& recordSet, const P::TableInfo& tabl
             continue;
         QString reason = UnreadableInteger(recordSet, column, IsNumberColumn(tableInfo.aroField[i]));
         if (!reason.isNull())
-            return {tableInfo.aroField[i].sFieldName, std::move(reason)};
+            return {int(i), std::move(reason)};
     }
     return {};
 }
 
-// Whether the column that made the row unreadable when it was met before still does.
+// Whether the field that made the row unreadable when it was met before still does.
 bool StillUnreadable(const RecordSet& recordSet, const P::TableInfo& tableInfo,
-                     const std::vector<int>& columns, const QString& column) {
-    for (std::size_t i = 0; i < tableInfo.aroField.size(); ++i)
-        if (tableInfo.aroField[i].sFieldName == column)
-            return columns[i] != 0 &&
-                   !UnreadableInteger(recordSet, columns[i], IsNumberColumn(tableInfo.aroField[i])).isNull();
-    return false;
+                     const std::vector<int>& columns, int field) {
+    if (field < 0 || std::size_t(field) >= tableInfo.aroField.size() || columns[field] == 0)
+        return false;
+    return !UnreadableInteger(recordSet, columns[field], IsNumberColumn(tableInfo.aroField[field])).isNull();
 }
 
 } // namespace
@@ -171,16 +169,17 @@ bool Base::ReadReadable(const RecordSet& recordSet) {
         // A timer's list meets the same rows again and again: one look at the column that
         // made the row unreadable passes it over.
         const std::vector<int>& columns = recordSet.FieldIndexes(info->ColumnNames);
-        const QString column =
+        const int field =
             UnreadableRows::Known(FilePath(), info->sTableName, KeyOfRow(recordSet, *info, columns));
-        if (!column.isNull() && StillUnreadable(recordSet, *info, columns, column))
+        if (field >= 0 && StillUnreadable(recordSet, *info, columns, field))
             return false;
     }
     try {
         ReadRecord(recordSet);
         return true;
     } catch (const UnreadableRowException& row) {
-        UnreadableRows::Note(FilePath(), UnreadableRow{row.Table(), row.Id(), row.Column(), row.Reason()});
+        UnreadableRows::Note(FilePath(), UnreadableRow{row.Table(), row.Id(), row.Column(), row.Reason()},
+                             row.Field());
         return false;
     }
 }
@@ -193,7 +192,8 @@ void Base::ReadRecordInto(const RecordSet& recordSet, std::shared_ptr<const P::T
     Unreadable unreadable = UnreadableColumn(recordSet, tableInfo, columns);
     if (!unreadable.reason.isNull())
         throw UnreadableRowException(tableInfo.sTableName, KeyOfRow(recordSet, tableInfo, columns),
-                                     std::move(unreadable.column), std::move(unreadable.reason));
+                                     tableInfo.aroField[unreadable.field].sFieldName, unreadable.field,
+                                     std::move(unreadable.reason));
     for (std::size_t i = 0; i < tableInfo.aroField.size(); ++i) {
         const P::FieldInfo& field = tableInfo.aroField[i];
         const int column = columns[i];

@@ -7,15 +7,26 @@
 
 #include <atomic>
 #include <mutex>
+#include <unordered_map>
 
 namespace PXR_ActiveRecord {
 
 namespace {
 Q_LOGGING_CATEGORY(lcUnreadable, "fulgara.records.unreadable", QtInfoMsg)
 
+struct TextHash {
+    std::size_t operator()(const QString& text) const { return qHash(text); }
+};
+
+// The rows met in this run, by file and table, each with the position of the field whose value
+// could not be read.
+using Rows = std::unordered_map<qint64, int>;
+
 struct Registry {
     std::mutex lock;
-    QHash<QString, QString> known;
+    std::unordered_map<QString, Rows, TextHash> known;
+    // Moves on at every Forget, so that no thread keeps a scope that is gone.
+    quint64 generation = 0;
     UnreadableRows::Sink sink;
 };
 
@@ -29,15 +40,27 @@ std::atomic<qsizetype> knownCount{0};
 
 thread_local std::vector<UnreadableRow> pending;
 
-QString KeyOf(const QString& file, const QString& table, qint64 id) {
-    return file + QLatin1Char('\n') + table.toLower() + QLatin1Char('\n') + QString::number(id);
+// This thread's last scope: a list meets its rows one after the other, all of one table.
+// Node-based maps keep the address of a scope's rows for as long as it is not forgotten.
+struct LastScope {
+    QString file;
+    QString table;
+    const Rows* rows = nullptr;
+    quint64 generation = 0;
+};
+thread_local LastScope lastScope;
+
+QString ScopeOf(const QString& file, const QString& table) {
+    return file + QLatin1Char('\n') + table;
 }
 } // namespace
 
-UnreadableRowException::UnreadableRowException(QString table, qint64 id, QString column, QString reason)
+UnreadableRowException::UnreadableRowException(QString table, qint64 id, QString column, int field,
+                                               QString reason)
     : UnreadableValueException(
           QStringLiteral("Row %1 of %2 cannot be read: %3").arg(QString::number(id), table, reason)),
-      mTable(std::move(table)), mId(id), mColumn(std::move(column)), mReason(std::move(reason)) {
+      mTable(std::move(table)), mId(id), mColumn(std::move(column)), mField(field),
+      mReason(std::move(reason)) {
 }
 
 std::optional<qint64> IntegerOfText(const RecordSet& rs, int column) {
@@ -80,24 +103,33 @@ void SetSink(Sink sink) {
     r.sink = std::move(sink);
 }
 
-QString Known(const QString& file, const QString& table, qint64 id) {
+int Known(const QString& file, const QString& table, qint64 id) {
     if (knownCount.load(std::memory_order_relaxed) == 0)
-        return QString();
+        return -1;
     Registry& r = registry();
-    const QString key = KeyOf(file, table, id);
     std::lock_guard guard(r.lock);
-    return r.known.value(key);
+    LastScope& last = lastScope;
+    if (last.generation != r.generation || last.file != file || last.table != table) {
+        const auto scope = r.known.find(ScopeOf(file, table));
+        last = LastScope{file, table, scope == r.known.end() ? nullptr : &scope->second, r.generation};
+    }
+    if (!last.rows)
+        return -1;
+    const auto row = last.rows->find(id);
+    return row == last.rows->end() ? -1 : row->second;
 }
 
-void Note(const QString& file, const UnreadableRow& row) {
+void Note(const QString& file, const UnreadableRow& row, int field) {
     Registry& r = registry();
     {
         std::lock_guard guard(r.lock);
-        const QString key = KeyOf(file, row.table, row.id);
-        if (r.known.contains(key))
+        const auto [scope, made] = r.known.try_emplace(ScopeOf(file, row.table));
+        // A scope made now may be the one a thread found missing before.
+        if (made)
+            ++r.generation;
+        if (!scope->second.emplace(row.id, field).second)
             return;
-        r.known.insert(key, row.column);
-        knownCount.store(r.known.size(), std::memory_order_relaxed);
+        knownCount.fetch_add(1, std::memory_order_relaxed);
     }
     pending.push_back(row);
 }
@@ -136,6 +168,7 @@ void Forget() {
     Registry& r = registry();
     std::lock_guard guard(r.lock);
     r.known.clear();
+    ++r.generation;
     knownCount.store(0, std::memory_order_relaxed);
     pending.clear();
 }

@@ -29,16 +29,19 @@ public:
 // A row that cannot be read into its record.
 class UnreadableRowException : public UnreadableValueException {
 public:
-    UnreadableRowException(QString table, qint64 id, QString column, QString reason);
+    UnreadableRowException(QString table, qint64 id, QString column, int field, QString reason);
     const QString& Table() const { return mTable; }
     qint64 Id() const { return mId; }
     const QString& Column() const { return mColumn; }
+    // The position of the column's field in the table's mapping.
+    int Field() const { return mField; }
     const QString& Reason() const { return mReason; }
 
 private:
     QString mTable;
     qint64 mId;
     QString mColumn;
+    int mField;
     QString mReason;
 };
 
@@ -65,12 +68,14 @@ namespace UnreadableRows {
 using Sink = std::function<void(const std::vector<UnreadableRow>& rows)>;
 void SetSink(Sink sink);
 
-// The column of the row that could not be read when the row was met before in this run; a null
-// text for a row not met so. The file is told by its path. Only that column is looked at again
-// (a row mended or replaced since is read for itself), and the row is said only once.
-QString Known(const QString& file, const QString& table, qint64 id);
-// Notes a row met now; it is said at the next Tell on this thread.
-void Note(const QString& file, const UnreadableRow& row);
+// The position, in its table's mapping, of the field that could not be read when the row was
+// met before in this run; -1 for a row not met so. The file is told by its path, the table by
+// its registered name. Only that field is looked at again (a row mended or replaced since is
+// read for itself), and the row is said only once.
+int Known(const QString& file, const QString& table, qint64 id);
+// Notes a row met now, with the position of the field that cannot be read; it is said at the
+// next Tell on this thread.
+void Note(const QString& file, const UnreadableRow& row, int field);
 // Hands the rows this thread met since its last telling to the sink, all at once, so that a
 // list of thousands costs one write. Called once a walk is done, outside its statement.
 void Tell();
