@@ -1,4 +1,7 @@
+#include "records/SQLiteDatabase.h"
+
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -17,9 +20,10 @@
 // the same way (fulgara_startup_bare_window): `ratio` is the program's median over the bare
 // window's, and stays meaningful on a busy machine, which weighs on both alike.
 //
-// Two cases: a data folder that an earlier run has made (what every start but the first
-// finds), and a new, empty one each run (the first start: the folder, the data file and its
-// tables are made).
+// Three cases: a data folder that an earlier run has made (what every start but the first
+// finds), the same with 10,000 e-mail rows another program left that no integer member can
+// take (each run meets them and says each once), and a new, empty one each run (the first
+// start: the folder, the data file and its tables are made).
 
 namespace {
 constexpr int kRuns = 20;
@@ -28,6 +32,10 @@ constexpr int kWaitMs = 30000;
 class DataHome {
 public:
     DataHome() { QDir(mRoot.path()).mkpath(QStringLiteral("run")); }
+
+    QString dataFile() const {
+        return mRoot.path() + QStringLiteral("/data/ombrel7/fulgara simulator/Fulgara Data.sqlite");
+    }
 
     QProcessEnvironment environment() const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -71,7 +79,23 @@ double median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-void runStartups(benchmark::State& state, bool newDataFolder) {
+// Rows of the e-mail queue that the record layer cannot read: a real beyond the 64-bit range in
+// an integer column.
+bool addUnreadableRows(const QString& dataFile, int count) {
+    auto db = SQLiteDatabase::Open(dataFile);
+    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    db->SQLExecute(QStringLiteral("BEGIN"));
+    for (int i = 0; i < count; ++i)
+        db->SQLExecute(
+            QStringLiteral("INSERT INTO t_email (fromaddress, recipient, generated, subject, textbody, "
+                           "wassent, count, servercode) VALUES ('station@x.com', 'a@x.com', ?, 's', "
+                           "'t', 0, 0, 1e300)"),
+            {now});
+    db->SQLExecute(QStringLiteral("COMMIT"));
+    return !db->Error();
+}
+
+void runStartups(benchmark::State& state, bool newDataFolder, int unreadableRows = 0) {
     const QString program = QStringLiteral(FULGARA_EXECUTABLE);
     const QString bare = QStringLiteral(FULGARA_BARE_WINDOW);
     std::optional<DataHome> kept;
@@ -79,6 +103,10 @@ void runStartups(benchmark::State& state, bool newDataFolder) {
         kept.emplace();
         if (!timedRun(program, kept->environment())) {
             state.SkipWithError("the program did not start and leave cleanly");
+            return;
+        }
+        if (unreadableRows > 0 && !addUnreadableRows(kept->dataFile(), unreadableRows)) {
+            state.SkipWithError("the rows could not be added");
             return;
         }
     }
@@ -111,10 +139,17 @@ void runStartups(benchmark::State& state, bool newDataFolder) {
 void BM_StartupExistingDataFolder(benchmark::State& state) {
     runStartups(state, false);
 }
+void BM_StartupWith10000UnreadableRows(benchmark::State& state) {
+    runStartups(state, false, 10000);
+}
 void BM_StartupNewDataFolder(benchmark::State& state) {
     runStartups(state, true);
 }
 BENCHMARK(BM_StartupExistingDataFolder)->Unit(benchmark::kMillisecond)->Iterations(kRuns)->UseManualTime();
+BENCHMARK(BM_StartupWith10000UnreadableRows)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kRuns)
+    ->UseManualTime();
 BENCHMARK(BM_StartupNewDataFolder)->Unit(benchmark::kMillisecond)->Iterations(kRuns)->UseManualTime();
 } // namespace
 

@@ -23,6 +23,12 @@ public:
     virtual QString className() const { return QStringLiteral("RuntimeException"); }
     const char* what() const noexcept override { return mWhat.constData(); }
 
+protected:
+    // For an exception that reports what was read, not a fault of the code: it is met and
+    // handled in bulk (thousands of rows of a foreign file), and the stack is the costly part.
+    struct WithoutStack {};
+    RuntimeException(QString message, WithoutStack);
+
 private:
     QString mMessage;
     QByteArray mWhat;

@@ -5,6 +5,7 @@
 
 #include "records/Database.h"
 #include "records/SQLiteDatabase.h"
+#include "records/UnreadableRows.h"
 
 #include <QDateTime>
 #include <QString>
@@ -34,24 +35,32 @@ QDateTime NoEntryDate();
 // The first column of the first row read as a date; NoEntryDate when empty or unreadable.
 QDateTime FirstDate(RecordSet& rs);
 
-// One record per row, filled by the record layer, in the order the rows come.
+// One record per row, filled by the record layer, in the order the rows come. A row the
+// record layer cannot read is left out, and said (see records/UnreadableRows.h).
 template <class T> std::vector<std::unique_ptr<T>> Records(RecordSet& rs) {
     std::vector<std::unique_ptr<T>> records;
+    // A record passed over by a row that cannot be read serves the next: a file may hold
+    // thousands of such rows, met at every tick of a timer.
+    std::unique_ptr<T> record;
     for (; !rs.AfterLastRow(); rs.MoveNext()) {
-        auto record = std::make_unique<T>();
-        record->ReadRecord(rs);
-        records.push_back(std::move(record));
+        if (!record)
+            record = std::make_unique<T>();
+        if (record->ReadReadable(rs))
+            records.push_back(std::move(record));
     }
+    PXR_ActiveRecord::UnreadableRows::Tell();
     return records;
 }
 
-// The first row as a record, or null when there is none.
+// The first row that can be read as a record, or null when there is none.
 template <class T> std::unique_ptr<T> FirstRecord(RecordSet& rs) {
-    if (rs.AfterLastRow())
-        return nullptr;
     auto record = std::make_unique<T>();
-    record->ReadRecord(rs);
-    return record;
+    std::unique_ptr<T> found;
+    for (; !rs.AfterLastRow() && !found; rs.MoveNext())
+        if (record->ReadReadable(rs))
+            found = std::move(record);
+    PXR_ActiveRecord::UnreadableRows::Tell();
+    return found;
 }
 
 } // namespace gDataFile::History

@@ -1,6 +1,5 @@
 #include "datafile/clsT_EMail.h"
 
-#include "core/RuntimeException.h"
 #include "datafile/DataFileSchema.h"
 #include "datafile/clsT_Comm_shared.h"
 #include "platform/Clock.h"
@@ -25,30 +24,8 @@ namespace {
 const QString kWaitingRows =
     QStringLiteral("SELECT * FROM t_email WHERE wassent = 0 AND count < 1 ORDER BY generated, email_id");
 
-// Fills `record` from the current row; false, once `unreadable` is told, for a row the record
-// layer cannot read. Without `unreadable` the failure reaches the caller.
-bool ReadOrTell(clsT_EMail& record, const RecordSet& rs, const clsT_EMail::Unreadable& unreadable) {
-    try {
-        record.ReadRecord(rs);
-        return true;
-    } catch (const OutOfBoundsException& error) {
-        if (!unreadable)
-            throw;
-        // The key is the table's row id, which SQLite keeps as an integer whatever was written.
-        unreadable(rs.Value(rs.FieldIndex(QStringLiteral("email_id"))).toLongLong(), error.Message());
-        return false;
-    }
-}
-
-std::vector<std::unique_ptr<clsT_EMail>> ReadableRecords(RecordSet& rs,
-                                                         const clsT_EMail::Unreadable& unreadable) {
-    std::vector<std::unique_ptr<clsT_EMail>> records;
-    for (; !rs.AfterLastRow(); rs.MoveNext()) {
-        auto record = std::make_unique<clsT_EMail>();
-        if (ReadOrTell(*record, rs, unreadable))
-            records.push_back(std::move(record));
-    }
-    return records;
+std::vector<std::unique_ptr<clsT_EMail>> ReadableRecords(RecordSet& rs) {
+    return History::Records<clsT_EMail>(rs);
 }
 } // namespace
 
@@ -68,19 +45,20 @@ std::unique_ptr<clsT_EMail> clsT_EMail::GetNextMessage(const std::function<bool(
     auto db = History::Connection();
     // Stepped one row at a time: the walk usually ends at the first.
     RecordSet rs = History::Select(*db, kWaitingRows);
-    for (; !rs.AfterLastRow(); rs.MoveNext()) {
+    std::unique_ptr<clsT_EMail> found;
+    for (; !rs.AfterLastRow() && !found; rs.MoveNext()) {
         auto record = std::make_unique<clsT_EMail>();
-        record->ReadRecord(rs);
-        if (!wanted || wanted(*record))
-            return record;
+        if (record->ReadReadable(rs) && (!wanted || wanted(*record)))
+            found = std::move(record);
     }
-    return nullptr;
+    PXR_ActiveRecord::UnreadableRows::Tell();
+    return found;
 }
 
-std::vector<std::unique_ptr<clsT_EMail>> clsT_EMail::Waiting(const Unreadable& unreadable) {
+std::vector<std::unique_ptr<clsT_EMail>> clsT_EMail::Waiting() {
     auto db = History::Connection();
     RecordSet rs = History::Select(*db, kWaitingRows);
-    return ReadableRecords(rs, unreadable);
+    return ReadableRecords(rs);
 }
 
 bool clsT_EMail::HasFirstMeeting() const {
@@ -101,7 +79,7 @@ bool clsT_EMail::IsOlderThan(const QDateTime& cutoff) const {
     return dtmGenerated.isValid() && SqlDateText::DateTimeText(dtmGenerated) < SqlDateText::DateTimeText(cutoff);
 }
 
-void clsT_EMail::CheckForExpiredMessages(const QDateTime& cutoff, const Unreadable& unreadable) {
+void clsT_EMail::CheckForExpiredMessages(const QDateTime& cutoff) {
     const QString cutoffText = History::DateText(cutoff, "Date object");
     auto db = History::Connection();
     // Read as the engine reads them rather than compared as stored: a stored '' or number
@@ -109,7 +87,7 @@ void clsT_EMail::CheckForExpiredMessages(const QDateTime& cutoff, const Unreadab
     std::vector<std::unique_ptr<clsT_EMail>> unsent;
     {
         RecordSet rs = History::Select(*db, QStringLiteral("SELECT * FROM t_email WHERE wassent = 0"));
-        unsent = ReadableRecords(rs, unreadable);
+        unsent = ReadableRecords(rs);
     }
     const QString note = mStrings::kOldEmailMessage() + cutoffText;
     const auto adapter = PXR_ActiveRecord::GetContext().ConnectionAdapter_Get(&clsActiveRecord::StaticType());
@@ -141,13 +119,10 @@ QList<qint64> clsT_EMail::QueueInterruptedAgain() {
     return ids;
 }
 
-std::unique_ptr<clsT_EMail> clsT_EMail::Find(qint64 id, const Unreadable& unreadable) {
+std::unique_ptr<clsT_EMail> clsT_EMail::Find(qint64 id) {
     auto db = History::Connection();
     RecordSet rs = History::Select(*db, QStringLiteral("SELECT * FROM t_email WHERE email_id = ?"), {id});
-    if (rs.AfterLastRow())
-        return nullptr;
-    auto record = std::make_unique<clsT_EMail>();
-    return ReadOrTell(*record, rs, unreadable) ? std::move(record) : nullptr;
+    return History::FirstRecord<clsT_EMail>(rs);
 }
 
 qint64 clsT_EMail::Count() {

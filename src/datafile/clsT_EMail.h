@@ -38,20 +38,17 @@ namespace gDataFile {
 // of the clock) also keeps when the engine first met it so, which its age counts from instead;
 // the generation time itself is the message's and stays as it was.
 //
-// A row holding a number that one of its integer members cannot take (a real beyond the 64-bit
-// range) cannot be read. The readers the engine uses leave it out and tell the caller, so that
-// it stops no other row. Such a row is never sent, met or given up, and none of its columns is
-// written; only one left taken by an interrupted run goes back to waiting, as every such row
-// does by its state alone.
+// A row holding a value that one of its integer members cannot take (a real beyond the 64-bit
+// range, a text, a blob) cannot be read. Every reader leaves it out, as the record layer does
+// every such row (records/UnreadableRows.h), so that it stops no other row. Such a row is never
+// sent, met or given up, and none of its columns is written; only one left taken by an
+// interrupted run goes back to waiting, as every such row does by its state alone.
 class clsT_EMail : public clsActiveRecord {
     PXR_ACTIVE_RECORD(clsT_EMail, "gDataFile.clsT_EMail", clsActiveRecord)
 public:
     static constexpr qint64 kWaiting = 0;
     static constexpr qint64 kTaken = 1;
     static constexpr qint64 kGivenUp = 5;
-
-    // Told of each row left out because it cannot be read: its id, and why.
-    using Unreadable = std::function<void(qint64 id, const QString& reason)>;
 
     qint64 iemail_id = 0;
     QString sFromAddress;
@@ -103,9 +100,8 @@ public:
     static std::unique_ptr<clsT_EMail> GetNextMessage();
     // The oldest waiting row that `wanted` takes, or null when it takes none of them.
     static std::unique_ptr<clsT_EMail> GetNextMessage(const std::function<bool(const clsT_EMail&)>& wanted);
-    // Every waiting row, in the order of GetNextMessage. A row that cannot be read raises,
-    // or, given `unreadable`, is left out and told.
-    static std::vector<std::unique_ptr<clsT_EMail>> Waiting(const Unreadable& unreadable = {});
+    // Every waiting row, in the order of GetNextMessage.
+    static std::vector<std::unique_ptr<clsT_EMail>> Waiting();
     // The row's age, one reading for the start-up check and the engine alike. A row that has
     // a first meeting counts from it; any other from its generation time as the record layer
     // reads it (blanks around the text, or a "T" between date and time, still name the moment).
@@ -120,13 +116,13 @@ public:
     // Gives up every unsent row, whatever its state, that IsOlderThan the cut-off, with the
     // old-message note and the cut-off as its server message. Rows are met first by the
     // caller, which alone has the moment of the meeting. All rows or none. A row that cannot
-    // be read is not aged, as Waiting says.
-    static void CheckForExpiredMessages(const QDateTime& cutoff, const Unreadable& unreadable = {});
+    // be read is not aged.
+    static void CheckForExpiredMessages(const QDateTime& cutoff);
     // Puts every taken row with no code and no reason back to waiting; returns their ids,
     // lowest first. Run at start, before any row is taken.
     static QList<qint64> QueueInterruptedAgain();
-    // Null as well for a row that cannot be read, given `unreadable`, as Waiting says.
-    static std::unique_ptr<clsT_EMail> Find(qint64 id, const Unreadable& unreadable = {});
+    // Null as well for a row that cannot be read.
+    static std::unique_ptr<clsT_EMail> Find(qint64 id);
     static qint64 Count();
 };
 

@@ -5,6 +5,7 @@
 #include "datafile/gDataFile.h"
 #include "records/PXR_Database.h"
 #include "records/SQLiteDatabase.h"
+#include "records/UnreadableRows.h"
 
 #include <QByteArray>
 #include <QVariant>
@@ -210,9 +211,10 @@ QList<std::shared_ptr<clsT_Settings>> clsT_Settings::List() {
     RecordSet rs = PXR_Database::SQLSelectRaiseOnError(Connection(), kListSql);
     for (; !rs.AfterLastRow(); rs.MoveNext()) {
         auto row = std::make_shared<clsT_Settings>();
-        row->ReadRecord(rs);
-        rows.append(std::move(row));
+        if (row->ReadReadable(rs))
+            rows.append(std::move(row));
     }
+    PXR_ActiveRecord::UnreadableRows::Tell();
     return rows;
 }
 

@@ -6,6 +6,7 @@
 #include "datafile/gDataFile.h"
 #include "records/PXR_Database.h"
 #include "records/SQLiteDatabase.h"
+#include "records/UnreadableRows.h"
 
 #include <QDebug>
 
@@ -20,7 +21,7 @@ const QString kSelectSql = QStringLiteral("SELECT * FROM t_setup ORDER BY emails
 const QString kSelectServerSql =
     QStringLiteral("SELECT EMailEnabled, EMailTestMode, EMailFromAddress, EMailServer, EMailPort, "
                    "EMailAuthenticationRequired, EMailSecureConnection, EMailUserName, "
-                   "COALESCE(EMailPassword, '') <> '' FROM t_setup ORDER BY emailsetup_id LIMIT 1");
+                   "COALESCE(EMailPassword, '') <> '', emailsetup_id FROM t_setup ORDER BY emailsetup_id");
 
 std::atomic<qint64> gFullReadCount{0};
 
@@ -102,12 +103,15 @@ std::unique_ptr<clsT_Setup> clsT_Setup::Get(Secret secret) {
     gFullReadCount.fetch_add(1);
     {
         RecordSet rs = PXR_Database::SQLSelectRaiseOnError(db, kSelectSql);
-        if (rs.AfterLastRow())
-            return setup;
-        setup->ReadRecord(rs);
-        rs.MoveNext();
-        PXR_Debug::Assert(rs.AfterLastRow(), QStringLiteral("EMail Setup is not correct."));
+        // A row another program left that cannot be read is passed over, as stored; a setup
+        // saved since then follows it.
+        bool read = false;
+        for (; !rs.AfterLastRow() && !read; rs.MoveNext())
+            read = setup->ReadReadable(rs);
+        if (read)
+            PXR_Debug::Assert(rs.AfterLastRow(), QStringLiteral("EMail Setup is not correct."));
     }
+    PXR_ActiveRecord::UnreadableRows::Tell();
     // Logged once the query is done, so the log row is not written under a running read.
     if (setup->mPasswordUnreadable)
         ReportUnreadable(setup->mStoredPassword);
@@ -123,6 +127,23 @@ clsT_Setup::ServerSettings clsT_Setup::GetServerSettings() {
     RecordSet rs = PXR_Database::SQLSelectRaiseOnError(db, kSelectServerSql);
     if (rs.AfterLastRow())
         return {}; // as an empty record reads
+    // Only the port and the key are integers: a row whose port cannot be read is left out, as
+    // Get leaves it out; when no row can be read, the first tells which setting stops the e-mail.
+    QString unreadable = PXR_ActiveRecord::UnreadableInteger(rs, 5, true);
+    if (!unreadable.isNull()) {
+        ServerSettings first = ServerSettingsOf(rs);
+        first.port = 0;
+        first.unreadable = QStringLiteral("Port");
+        first.unreadableReason = unreadable;
+        for (rs.MoveNext(); !rs.AfterLastRow(); rs.MoveNext())
+            if (PXR_ActiveRecord::UnreadableInteger(rs, 5, true).isNull())
+                return ServerSettingsOf(rs);
+        return first;
+    }
+    return ServerSettingsOf(rs);
+}
+
+clsT_Setup::ServerSettings clsT_Setup::ServerSettingsOf(const RecordSet& rs) {
     ServerSettings server;
     server.enabled = rs.BooleanValue(1);
     server.testMode = rs.BooleanValue(2);

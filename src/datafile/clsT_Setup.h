@@ -94,8 +94,14 @@ public:
         bool secureConnection = false;
         QString userName;
         bool hasPassword = false;
+        // The setting whose value cannot be read ("Port"), and why; empty when every one can.
+        // The row is then left out of Get, and the e-mail cannot go.
+        QString unreadable;
+        QString unreadableReason;
     };
-    // Those of the stored row; with no row, those of an empty record.
+    // Those of the stored row; with no row, those of an empty record. The first row that can be
+    // read, as Get reads it; when none can, those of the first row, with the setting that
+    // cannot be read.
     static ServerSettings GetServerSettings();
     // Creates the table when the data file lacks it.
     static void CreateTable();
@@ -135,6 +141,7 @@ protected:
     void BeforeCreate() override;
 
 private:
+    static ServerSettings ServerSettingsOf(const RecordSet& rs);
     // The column as stored: sealed, legacy plain, or empty.
     QString mStoredPassword;
     // The sealed column could not be opened; the password then reads as empty, and the

@@ -8,6 +8,7 @@
 #include "records/PXR_ActiveRecord_ValidationErrors.h"
 #include "records/PXR_Database.h"
 #include "records/SQLiteDatabase.h"
+#include "records/UnreadableRows.h"
 
 namespace gDataFile {
 
@@ -175,7 +176,8 @@ void clsT_UserProfile::ValidateEvent(PXR_ActiveRecord::ValidationErrors* errors)
 
 std::unique_ptr<clsT_UserProfile> clsT_UserProfile::FromRow(const RecordSet& rs) {
     auto profile = std::make_unique<clsT_UserProfile>();
-    profile->ReadRecord(rs);
+    if (!profile->ReadReadable(rs))
+        return nullptr;
     return profile;
 }
 
@@ -187,7 +189,9 @@ UserProfiles clsT_UserProfile::List(const PXR_ActiveRecord::ConstantSql& where, 
     RecordSet rs = PXR_Database::SQLSelectRaiseOnError(ProfileConnection(), sql, values);
     UserProfiles list;
     for (; !rs.AfterLastRow(); rs.MoveNext())
-        list.push_back(FromRow(rs));
+        if (auto profile = FromRow(rs))
+            list.push_back(std::move(profile));
+    PXR_ActiveRecord::UnreadableRows::Tell();
     return list;
 }
 

@@ -128,7 +128,8 @@ protected:
     void ValidateEvent(PXR_ActiveRecord::ValidationErrors* errors) override;
 
 private:
-    // A new recipient filled from the record set's current row.
+    // A new recipient filled from the record set's current row; null for a row that cannot be
+    // read, which is said at the next UnreadableRows::Tell.
     static std::unique_ptr<clsT_UserProfile> FromRow(const RecordSet& rs);
 };
 

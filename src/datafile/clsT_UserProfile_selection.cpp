@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "records/PXR_Database.h"
 #include "records/SQLiteDatabase.h"
+#include "records/UnreadableRows.h"
 
 namespace gDataFile {
 
@@ -104,9 +105,10 @@ UserProfiles clsT_UserProfile::FindEMails(qint64 kind, qint64 mode, qint64 other
     UserProfiles selected;
     for (; !rs.AfterLastRow(); rs.MoveNext()) {
         std::unique_ptr<clsT_UserProfile> profile = FromRow(rs);
-        if (WindowHolds(*profile, day, nowMinute))
+        if (profile && WindowHolds(*profile, day, nowMinute))
             selected.push_back(std::move(profile));
     }
+    PXR_ActiveRecord::UnreadableRows::Tell();
     return selected;
 }
 
@@ -119,7 +121,9 @@ UserProfiles clsT_UserProfile::FindAlarmStateEMails() {
         PXR_Database::SQLSelectRaiseOnError(SelectionConnection(), sql.ToString(), {qint64(now.time().hour())});
     UserProfiles selected;
     for (; !rs.AfterLastRow(); rs.MoveNext())
-        selected.push_back(FromRow(rs));
+        if (auto profile = FromRow(rs))
+            selected.push_back(std::move(profile));
+    PXR_ActiveRecord::UnreadableRows::Tell();
     return selected;
 }
 

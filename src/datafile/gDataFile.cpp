@@ -15,6 +15,7 @@
 #include "records/PXR_Database.h"
 #include "records/SQLiteDatabase.h"
 #include "records/SqlDateText.h"
+#include "records/UnreadableRows.h"
 #include "strings/mStrings.h"
 
 #include <QDir>
@@ -309,6 +310,7 @@ bool dbOpen() {
     // Records made before keep the previous connection alive for as long as they need it.
     SetDb(db, FileIdentity::of(path));
     PXR_ActiveRecord::Connect(db);
+    PXR_ActiveRecord::UnreadableRows::SetSink(dbLog_UnreadableRows);
 
     // Nothing may be created or added in a file that cannot be written; the write test then
     // tells the user, whatever layout the file has.

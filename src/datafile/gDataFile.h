@@ -4,8 +4,12 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class SQLiteDatabase;
+namespace PXR_ActiveRecord {
+struct UnreadableRow;
+}
 
 // The data file "Fulgara Data.sqlite": its one main-thread connection, its opening (create,
 // upgrade, registration, write test, migrations) and the helpers every table class shares.
@@ -54,6 +58,11 @@ inline constexpr char kLikeEscape[] = " ESCAPE '\\'";
 
 // Appends a row to the application log at the present moment.
 void dbLog_Insert(const QString& message, const QString& location);
+// The log's line of a row that cannot be read: its table (%1), id (%2) and why (%3).
+QString UnreadableRowLog();
+// Writes the log's lines of rows that cannot be read, in one transaction; the record layer's
+// teller of such rows once a data file is open.
+void dbLog_UnreadableRows(const std::vector<PXR_ActiveRecord::UnreadableRow>& rows);
 // Removes the simulator's test rows of the message, mode and controller-state tables.
 void DeleteAllDemoData();
 

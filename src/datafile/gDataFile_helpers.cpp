@@ -1,11 +1,17 @@
 #include "datafile/gDataFile.h"
 
+#include "datafile/clsT_Comm_shared.h"
 #include "datafile/clsT_Log.h"
 
 #include "core/RuntimeException.h"
 #include "platform/Clock.h"
+#include "records/PXR_ActiveRecord_Context.h"
+#include "records/PXR_ActiveRecord_DatabaseAdapter.h"
 #include "records/PXR_Database.h"
 #include "records/SQLiteDatabase.h"
+#include "records/SqlDateText.h"
+#include "records/UnreadableRows.h"
+#include "strings/Localized.h"
 
 namespace gDataFile {
 namespace {
@@ -50,6 +56,26 @@ void dbLog_Insert(const QString& message, const QString& location) {
     Execute(db,
             QStringLiteral("INSERT INTO t_log (logdate, logmessage, location, isTest) VALUES (?, ?, ?, 0)"),
             {SqlDateText::DateTimeText(Clock::currentDateTime()), message, location});
+}
+
+QString UnreadableRowLog() {
+    return Localized(QStringLiteral("gDataFile.UnreadableRowLog"),
+                     QStringLiteral("A row of %1 cannot be read and is left as it is. %3 Record ID: %2"));
+}
+
+void dbLog_UnreadableRows(const std::vector<PXR_ActiveRecord::UnreadableRow>& rows) {
+    // On the connection of the thread that met them, all in one write: a file written by
+    // another program may hold thousands.
+    const auto db = History::Connection();
+    const auto adapter = PXR_ActiveRecord::GetContext().ConnectionAdapter_Get(&clsActiveRecord::StaticType());
+    PXR_ActiveRecord::TransactionGuard all(*checked(adapter.get(), "database adapter"));
+    const QString now = SqlDateText::DateTimeText(Clock::currentDateTime());
+    for (const PXR_ActiveRecord::UnreadableRow& row : rows)
+        Execute(
+            *db,
+            QStringLiteral("INSERT INTO t_log (logdate, logmessage, location, isTest) VALUES (?, ?, ?, 0)"),
+            {now, UnreadableRowLog().arg(row.table, QString::number(row.id), row.reason), QString()});
+    all.Commit();
 }
 
 void DeleteAllDemoData() {

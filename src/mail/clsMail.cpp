@@ -93,19 +93,6 @@ void clsMail::log(const QString& message) const {
     gDataFile::dbLog_Insert(message, QString());
 }
 
-void clsMail::tellUnreadable(qint64 id, const QString& reason) {
-    if (mToldUnreadable.contains(id))
-        return;
-    mToldUnreadable.insert(id);
-    log(UnreadableRowMessage().arg(QString::number(id), reason));
-}
-
-clsMail::UnreadableRow clsMail::unreadableTold() {
-    return [this](qint64 id, const QString& reason) {
-        tellUnreadable(id, reason);
-    };
-}
-
 IMailHost& clsMail::host() const {
     return *checked(mMain, "clsMail.oMain");
 }
@@ -290,17 +277,17 @@ void clsMail::SendNextMessage() {
         // better a repeated alarm than a lost one. Waiting again before anything is aged, so
         // that it is met and aged below as any waiting row is.
         const QList<qint64> interrupted = gDataFile::clsT_EMail::QueueInterruptedAgain();
-        // A row that cannot be read stops none of this: it is left as it is, and said once.
-        const UnreadableRow unreadable = unreadableTold();
+        // A row that cannot be read stops none of this: the record layer leaves it out, as it
+        // is, and says it once, all such rows in one write.
         // Rows whose date cannot tell their age are met first, so that the check below ages
         // them from now rather than giving them up at once or never.
-        Rows waiting = gDataFile::clsT_EMail::Waiting(unreadable);
+        Rows waiting = gDataFile::clsT_EMail::Waiting();
         noteFirstMeeting(waiting);
         const QDateTime cutoff =
             modGlobals::MinutesBefore(Clock::currentDateTime(), mMain->ModeChangeTimerMinutes());
-        gDataFile::clsT_EMail::CheckForExpiredMessages(cutoff, unreadable);
+        gDataFile::clsT_EMail::CheckForExpiredMessages(cutoff);
         for (const qint64 id : interrupted) {
-            const auto row = gDataFile::clsT_EMail::Find(id, unreadable);
+            const auto row = gDataFile::clsT_EMail::Find(id);
             if (row && row->iCount == gDataFile::clsT_EMail::kWaiting)
                 log(InterruptedRunMessage().arg(id));
         }
@@ -324,7 +311,7 @@ void clsMail::SendNextMessage() {
 std::unique_ptr<gDataFile::clsT_EMail> clsMail::nextMessageToSend() {
     Rows queue;
     try {
-        queue = queueInOrder(unreadableTold());
+        queue = queueInOrder();
     } catch (const std::exception& error) {
         qCDebug(lcMailEngine) << "clsMail.SendNextMessage could not read the next message:" << error.what();
         return nullptr;
@@ -360,6 +347,13 @@ std::unique_ptr<gDataFile::clsT_EMail> clsMail::nextMessageToSend() {
 }
 
 void clsMail::sendRow(std::unique_ptr<gDataFile::clsT_EMail> row) {
+    // A message queued before a setting went bad stops with the setting's name.
+    const auto server = gDataFile::clsT_Setup::GetServerSettings();
+    if (!server.unreadable.isEmpty()) {
+        row->iCount = gDataFile::clsT_EMail::kTaken;
+        recordNotSent(*row, SettingUnreadableMessage().arg(server.unreadable, server.unreadableReason));
+        return;
+    }
     const auto setup = SetupWithoutPassword();
     const qint64 id = row->iemail_id;
     const bool ownCopyDone = row->bOwnCopyDone;
@@ -795,11 +789,18 @@ void clsMail::onServerError(Channel channel, int code, const QString& message) {
 
 bool clsMail::ValidateSettings() {
     QString missing;
-    if (!FindMissingSetting(missing))
+    QString unreadable;
+    if (!FindMissingSetting(missing, &unreadable))
         return false;
     if (missing.isEmpty()) {
         mReportedMissingSetting.clear();
         return true;
+    }
+    if (!unreadable.isEmpty()) {
+        // Another program wrote it, and no change made here clears it: said for each message
+        // it stops, so that none is lost silently.
+        recordSettingUnreadable(missing, unreadable);
+        return false;
     }
 
     // This check runs inside the station's mode decisions: the user is told without anyone
@@ -814,11 +815,15 @@ bool clsMail::ValidateSettings() {
     return false;
 }
 
-bool clsMail::FindMissingSetting(QString& missing) const {
+bool clsMail::FindMissingSetting(QString& missing, QString* unreadable) const {
     const auto setup = gDataFile::clsT_Setup::GetServerSettings();
     if (!setup.enabled && !setup.testMode)
         return false;
-    if (setup.server.isEmpty())
+    if (!setup.unreadable.isEmpty()) {
+        missing = setup.unreadable;
+        if (unreadable)
+            *unreadable = setup.unreadableReason;
+    } else if (setup.server.isEmpty())
         missing = QStringLiteral("Server");
     else if (setup.port == 0)
         missing = QStringLiteral("Port");
@@ -831,6 +836,18 @@ bool clsMail::FindMissingSetting(QString& missing) const {
             missing = QStringLiteral("Password");
     }
     return true;
+}
+
+void clsMail::recordSettingUnreadable(const QString& setting, const QString& reason) {
+    const QString text = SettingUnreadableMessage().arg(setting, reason);
+    log(EMailConfigurationError() + QStringLiteral(": ") + text);
+    // Not sent, with its reason, as a message the server was never offered.
+    gDataFile::clsT_EMail row;
+    row.dtmGenerated = Clock::currentDateTime();
+    row.sSubject = EMailConfigurationError();
+    row.iCount = gDataFile::clsT_EMail::kTaken;
+    row.sServermessage = text;
+    row.Save();
 }
 
 bool clsMail::IsServerSetup() const {

@@ -6,7 +6,6 @@
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -63,6 +62,9 @@ public:
     static QString DataInsuficientMessage();
     static QString EMailConfigurationError();
     static QString SettingNotConfiguredProperly();
+    // The log and the e-mail log of a message stopped by a setting whose stored value cannot
+    // be read: the setting (%1) and why (%2).
+    static QString SettingUnreadableMessage();
     static QString TestEmailSubject();
     static QString TestEmailMessage();
     static QString MessageSystemAllClear();
@@ -94,8 +96,6 @@ public:
     static QString InterruptedRunMessage();
     // The log of a row that waits because the system refused the thread that sends it.
     static QString ThreadRefusedMessage();
-    // The log of a queue row that cannot be read, which is left as it is.
-    static QString UnreadableRowMessage();
 
     // ---- the station ----
     IMailHost* oMain() const { return mMain; }
@@ -238,11 +238,9 @@ private:
     // split off it. A moment so noted that the clock has since gone back before counts from
     // now. The row's date stays as it was: it is the message's, and the queue's order.
     static void noteFirstMeeting(Rows& rows);
-    // The same as gDataFile::clsT_EMail::Unreadable, which this header does not include.
-    using UnreadableRow = std::function<void(qint64 id, const QString& reason)>;
     // The waiting rows in the order they go: generation time, place, id. A row that cannot be
-    // read is left out, and `unreadable` told.
-    static Rows queueInOrder(const UnreadableRow& unreadable);
+    // read is left out (the record layer says it).
+    static Rows queueInOrder();
     // Of each row, the addresses that wait behind an earlier row to them.
     static std::vector<QStringList> heldBackAddresses(const Rows& queue);
     // Moves them into a row of their own, which goes once the earlier one is done with.
@@ -285,10 +283,6 @@ private:
     void FillStationFigures(Figures& f, const IMailHost& station, const QDateTime& countTime);
     IMailHost& host() const;
     void log(const QString& message) const;
-    // Says in the log that the queue row cannot be read, once for the life of the engine:
-    // every tick meets it again.
-    void tellUnreadable(qint64 id, const QString& reason);
-    UnreadableRow unreadableTold();
     // Runs a composer now, or once the composer already running has finished.
     void runComposer(const std::function<void()>& composer);
 
@@ -322,8 +316,6 @@ private:
     // The row last logged as waiting for a thread: it is tried at every tick until one starts,
     // and logged once.
     qint64 mToldWaitingForAThread = 0;
-    // The queue rows said to be unreadable.
-    QSet<qint64> mToldUnreadable;
     // The blind copies of the message in flight, its true recipients (the station's own
     // address in the envelope is none), and the addresses the server did not take, in the
     // order it answered.
@@ -345,8 +337,12 @@ private:
     // Set once the program's end has asked the client to end the message in flight.
     bool mEndingRun = false;
     // False when e-mail is off; otherwise `missing` names the first setting that is missing,
-    // or stays empty when the setup is complete.
-    bool FindMissingSetting(QString& missing) const;
+    // or stays empty when the setup is complete. Given `unreadable`, it tells why, when the
+    // setting is missing because its stored value cannot be read.
+    bool FindMissingSetting(QString& missing, QString* unreadable = nullptr) const;
+    // Says that a message was not made for a setting that cannot be read, in the log and in
+    // the e-mail log.
+    void recordSettingUnreadable(const QString& setting, const QString& reason);
     // The missing setting last reported, until the setup is complete again.
     QString mReportedMissingSetting;
 };

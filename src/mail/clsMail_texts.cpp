@@ -17,6 +17,11 @@ QString clsMail::EMailConfigurationError() {
     return Text("EMailConfigurationError", QStringLiteral("Email Configuration Error"));
 }
 
+QString clsMail::SettingUnreadableMessage() {
+    return Text("SettingUnreadableMessage",
+                QStringLiteral("EMail not sent: the setting %1 cannot be read. %2"));
+}
+
 QString clsMail::SettingNotConfiguredProperly() {
     return Text("SettingNotConfiguredProperly",
                 QStringLiteral("%1 is not configured properly.  You cannot send Email until this is fixed in "
@@ -120,10 +125,4 @@ QString clsMail::ThreadRefusedMessage() {
     return Text("ThreadRefusedMessage",
                 QStringLiteral("EMail waits: the system could not start the work that sends it. It is sent "
                                "once it can. Record ID: %1"));
-}
-
-QString clsMail::UnreadableRowMessage() {
-    return Text(
-        "UnreadableRowMessage",
-        QStringLiteral("EMail not sent: its row cannot be read and is left as it is. %2 Record ID: %1"));
 }

@@ -93,8 +93,8 @@ void clsMail::noteFirstMeeting(Rows& rows) {
     all.Commit();
 }
 
-clsMail::Rows clsMail::queueInOrder(const UnreadableRow& unreadable) {
-    Rows queue = gDataFile::clsT_EMail::Waiting(unreadable);
+clsMail::Rows clsMail::queueInOrder() {
+    Rows queue = gDataFile::clsT_EMail::Waiting();
     noteFirstMeeting(queue);
     std::vector<std::tuple<QString, qint64, qint64, std::unique_ptr<gDataFile::clsT_EMail>>> keyed;
     keyed.reserve(queue.size());

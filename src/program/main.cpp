@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
         exitWatch = std::make_unique<ExitAfterFirstPaint>(app);
     QTimer::singleShot(0, &app, [&app, &exitWatch] {
         if (app.Event_Open() == App::StartupResult::Quit) {
-            QCoreApplication::exit(0);
+            QCoreApplication::exit(app.StartupExitCode());
             return;
         }
         // What opens from now on, the program opens by itself or at the operator's act on it.

@@ -5,6 +5,8 @@
 #include "records/PXR_ActiveRecord.h"
 #include "records/PXR_ActiveRecord_Context.h"
 #include "records/PXR_ActiveRecord_DatabaseAdapter.h"
+#include "records/SQLiteDatabase.h"
+#include "records/UnreadableRows.h"
 
 namespace PXR_ActiveRecord {
 
@@ -76,7 +78,8 @@ void Base::ID(qint64 value) {
 }
 
 bool Base::IsNew() const {
-    return ID() < 1;
+    // The saved values are there once the record was read from its row or written to it.
+    return !m_dictSavedPropertyValue && ID() < 1;
 }
 
 bool Base::IsModified() const {
@@ -93,11 +96,104 @@ void Base::ReadRecord(const RecordSet& recordSet) {
     ReadRecordInto(recordSet, TableInfo(), m_dictSavedPropertyValue);
 }
 
+namespace {
+
+// The row's key as the record set holds it; 0 for a class mapped without one.
+qint64 KeyOfRow(const RecordSet& recordSet, const P::TableInfo& tableInfo, const std::vector<int>& columns) {
+    if (!tableInfo.HasKeyField || columns[tableInfo.KeyField] == 0)
+        return 0;
+    const int column = columns[tableInfo.KeyField];
+    return recordSet.ColumnKind(column) == RecordSet::Kind::Integer ? recordSet.IntegerValue(column)
+                                                                    : recordSet.Value(column).toLongLong();
+}
+
+bool IsNumberColumn(const P::FieldInfo& field) {
+    switch (field.enFieldType()) {
+    case DbType::Integer:
+    case DbType::SmallInt:
+    case DbType::Int64:
+    case DbType::Double:
+    case DbType::Float:
+    case DbType::Decimal:
+        return true;
+    default:
+        return false;
+    }
+}
+
+struct Unreadable {
+    int field = -1;
+    QString reason;
+};
+
+// Why a member cannot take its column of the current row, checked before any member is
+// written, so that a row left out leaves the record as it was; a null reason when every
+// member can.
+Unreadable UnreadableColumn(const RecordSet& recordSet, const P::TableInfo& tableInfo,
+                            const std::vector<int>& columns) {
+    for (std::size_t i = 0; i < tableInfo.aroField.size(); ++i) {
+        const PropertyKind kind = tableInfo.aroField[i].piFieldProperty->Kind();
+        if (kind != PropertyKind::Integer && kind != PropertyKind::Int64)
+            continue;
+        const int column = columns[i];
+        if (column == 0)
+            continue;
+        const RecordSet::Kind storage = recordSet.ColumnKind(column);
+        if (storage == RecordSet::Kind::Integer || storage == RecordSet::Kind::Null)
+            continue;
+        QString reason = UnreadableInteger(recordSet, column, IsNumberColumn(tableInfo.aroField[i]));
+        if (!reason.isNull())
+            return {int(i), std::move(reason)};
+    }
+    return {};
+}
+
+// Whether the field that made the row unreadable when it was met before still does.
+bool StillUnreadable(const RecordSet& recordSet, const P::TableInfo& tableInfo,
+                     const std::vector<int>& columns, int field) {
+    if (field < 0 || std::size_t(field) >= tableInfo.aroField.size() || columns[field] == 0)
+        return false;
+    return !UnreadableInteger(recordSet, columns[field], IsNumberColumn(tableInfo.aroField[field])).isNull();
+}
+
+} // namespace
+
+QString Base::FilePath() const {
+    const auto* db = dynamic_cast<const SQLiteDatabase*>(Db());
+    return db ? db->Path() : QString();
+}
+
+bool Base::ReadReadable(const RecordSet& recordSet) {
+    const auto info = TableInfo();
+    if (UnreadableRows::KnownCount() > 0) {
+        // A timer's list meets the same rows again and again: one look at the column that
+        // made the row unreadable passes it over.
+        const std::vector<int>& columns = recordSet.FieldIndexes(info->ColumnNames);
+        const int field =
+            UnreadableRows::Known(FilePath(), info->sTableName, KeyOfRow(recordSet, *info, columns));
+        if (field >= 0 && StillUnreadable(recordSet, *info, columns, field))
+            return false;
+    }
+    try {
+        ReadRecord(recordSet);
+        return true;
+    } catch (const UnreadableRowException& row) {
+        UnreadableRows::Note(FilePath(), UnreadableRow{row.Table(), row.Id(), row.Column(), row.Reason()},
+                             row.Field());
+        return false;
+    }
+}
+
 void Base::ReadRecordInto(const RecordSet& recordSet, std::shared_ptr<const P::TableInfo> info,
                           std::optional<SavedValues>& saved) {
     const P::TableInfo& tableInfo = *info;
     SavedValues values(std::move(info));
     const std::vector<int>& columns = recordSet.FieldIndexes(tableInfo.ColumnNames);
+    Unreadable unreadable = UnreadableColumn(recordSet, tableInfo, columns);
+    if (!unreadable.reason.isNull())
+        throw UnreadableRowException(tableInfo.sTableName, KeyOfRow(recordSet, tableInfo, columns),
+                                     tableInfo.aroField[unreadable.field].sFieldName, unreadable.field,
+                                     std::move(unreadable.reason));
     for (std::size_t i = 0; i < tableInfo.aroField.size(); ++i) {
         const P::FieldInfo& field = tableInfo.aroField[i];
         const int column = columns[i];

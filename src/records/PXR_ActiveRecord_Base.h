@@ -41,9 +41,18 @@ public:
     virtual qint64 ID() const;
     virtual void ID(qint64 value);
     virtual bool IsModified() const;
+    // A record is new until it is read from a row or written to one; one that was is saved by
+    // the key it was read with, whatever that key is (another program may have written 0 or
+    // less).
     virtual bool IsNew() const;
-    // Reads the row with that key; false, and nothing changed, when there is none.
+    // Reads the row with that key; false, and nothing changed, when there is none or it cannot
+    // be read (see ReadReadable).
     virtual bool Load(qint64 key);
+    // Fills the record from the record set's current row, as ReadRecord does, unless the row
+    // holds a value its column cannot hold (see UnreadableRows.h): then the record is left as
+    // it was, the row noted to be said at the next UnreadableRows::Tell, and false returned. A
+    // row already met so in this run is not read again.
+    bool ReadReadable(const RecordSet& recordSet);
     // -1, 0 or 1; nil gives 1, two new records are never equal.
     virtual int Operator_Compare(const Base* other) const;
     // Inserts a new record or updates a modified stored one, with its events, inside a
@@ -86,6 +95,8 @@ protected:
 
 private:
     bool IsRecordModified() const;
+    // The path of the file the record's rows are in; empty when its connection has none.
+    QString FilePath() const;
     void ReadRecordInto(const RecordSet& recordSet, std::shared_ptr<const P::TableInfo> tableInfo,
                         std::optional<SavedValues>& saved);
     void SaveInTransaction(DatabaseAdapter& adapter);

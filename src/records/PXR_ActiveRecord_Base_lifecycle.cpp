@@ -6,6 +6,7 @@
 #include "records/PXR_ActiveRecord_DatabaseAdapter.h"
 #include "records/PXR_ActiveRecord_TableInfo.h"
 #include "records/PXR_ActiveRecord_ValidationErrors.h"
+#include "records/UnreadableRows.h"
 
 #include <typeinfo>
 
@@ -13,11 +14,14 @@ namespace PXR_ActiveRecord {
 
 bool Base::Load(qint64 key) {
     auto adapter = GetDatabaseAdapter();
-    RecordSet rs = checked(adapter.get(), "database adapter")->SelectRecord(*this, key);
-    if (rs.AfterLastRow())
-        return false;
-    ReadRecord(rs);
-    return true;
+    bool read = false;
+    {
+        RecordSet rs = checked(adapter.get(), "database adapter")->SelectRecord(*this, key);
+        read = !rs.AfterLastRow() && ReadReadable(rs);
+    }
+    // Said once the statement is done, so that the log's row is not written under it.
+    UnreadableRows::Tell();
+    return read;
 }
 
 Base::Snapshot Base::TakeSnapshot() const {

@@ -40,6 +40,9 @@ void DatabaseAdapter::UpdateRecord(Base& record, std::optional<SavedValues>& sav
     if (!info->HasKeyField)
         throw NilObjectException(QStringLiteral("Nil primary key"));
     SavedValues written = BindValues(statement, record, info, info->UpdateFields);
+    // The row is found by its key whatever that is: another program may have stored 0 or less,
+    // which a value of the row is written as NULL.
+    BindId(statement, int(info->UpdateFields.size()) - 1, record.ID());
     statement.SQLExecute();
     RaiseOnError(db, QString());
     saved = std::move(written);

@@ -2,6 +2,7 @@
 
 #include "core/RuntimeException.h"
 #include "records/PXR_ActiveRecord_Base.h"
+#include "records/UnreadableRows.h"
 
 namespace PXR_ActiveRecord {
 
@@ -62,22 +63,17 @@ QString StoredText(const QString& text) {
 }
 
 qint64 IntegerOfColumn(const RecordSet& rs, int column) {
-    switch (rs.ColumnKind(column)) {
-    case RecordSet::Kind::Integer:
+    if (rs.ColumnKind(column) == RecordSet::Kind::Integer)
         return rs.IntegerValue(column);
-    case RecordSet::Kind::Float: {
-        // 2^63 is the first real past the top; -2^63 itself still fits.
-        constexpr double kTwoTo63 = 9223372036854775808.0;
-        const double value = rs.DoubleValue(column);
-        if (!(value >= -kTwoTo63 && value < kTwoTo63))
-            throw OutOfBoundsException(QStringLiteral("The real number in column %1 lies beyond the range of "
-                                                      "a 64-bit integer and cannot be read as one.")
-                                           .arg(rs.FieldName(column)));
-        return rs.Value(column).toLongLong();
-    }
-    default:
-        return rs.Value(column).toLongLong();
-    }
+    // Only a real is refused here, whatever the column: the record layer leaves out a row
+    // holding a text or a blob in a number column before it reads any member (see Base).
+    const QString unreadable = UnreadableInteger(rs, column, false);
+    if (!unreadable.isNull())
+        throw UnreadableValueException(unreadable);
+    if (rs.ColumnKind(column) == RecordSet::Kind::Text)
+        if (const std::optional<qint64> digits = IntegerOfText(rs, column))
+            return *digits;
+    return rs.Value(column).toLongLong();
 }
 
 bool VariantDiffers(const QVariant& current, const QVariant& saved) {

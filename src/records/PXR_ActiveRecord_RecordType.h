@@ -123,8 +123,8 @@ struct SavedText {
 // written as U+FFFD. The text itself (no copy) when it holds none.
 QString StoredText(const QString& text);
 // The integer a column of the current row holds, as an integer member reads it. Raises
-// OutOfBoundsException, naming the column, for a real beyond the 64-bit range or no number:
-// converted, it would become some other number.
+// UnreadableValueException (an OutOfBoundsException), naming the column, for a real beyond the
+// 64-bit range: converted, it would become some other number.
 qint64 IntegerOfColumn(const RecordSet& rs, int column);
 
 // What each kind of member keeps as its saved value, and how it reads a column. A column

@@ -330,27 +330,32 @@ TEST_F(EMailTest, PumpQueriesSearchAnIndex) {
     }
 }
 
-// A number beyond what an integer member holds cannot be read into the row. Each reader the
-// engine uses leaves that row out and tells its id and why, reading and ageing every other
-// row; the row itself stays as stored, however old. Without anyone to tell, the reader raises
-// as before.
-TEST_F(EMailTest, RowsThatCannotBeReadAreLeftOutAndTold) {
+// A value an integer member cannot hold (a real beyond the 64-bit range, a text, a blob) cannot
+// be read into the row. Each reader the engine uses leaves that row out, reading and ageing
+// every other row; the row itself stays as stored, however old, and is said once in the log
+// with its table and id, however often it is met.
+TEST_F(EMailTest, RowsThatCannotBeReadAreLeftOutAndSaidOnce) {
     const struct {
         const char* column;
-        double value;
+        QVariant value;
         qint64 count;
+        const char* why;
     } cases[] = {
-        {"servercode", 1e300, clsT_EMail::kGivenUp},
-        {"servercode", 9223372036854775808.0, clsT_EMail::kWaiting},
-        {"count", -1e300, clsT_EMail::kWaiting},
-        {"count", 1e300, clsT_EMail::kWaiting},
-        {"queueplace", -1e300, clsT_EMail::kWaiting},
-        {"retrywait", 1e300, clsT_EMail::kTaken},
+        {"servercode", 1e300, clsT_EMail::kGivenUp, "lies beyond the range of a 64-bit integer"},
+        {"servercode", 9223372036854775808.0, clsT_EMail::kWaiting,
+         "lies beyond the range of a 64-bit integer"},
+        {"count", -1e300, clsT_EMail::kWaiting, "lies beyond the range of a 64-bit integer"},
+        {"count", 1e300, clsT_EMail::kWaiting, "lies beyond the range of a 64-bit integer"},
+        {"queueplace", -1e300, clsT_EMail::kWaiting, "lies beyond the range of a 64-bit integer"},
+        {"retrywait", 1e300, clsT_EMail::kTaken, "lies beyond the range of a 64-bit integer"},
+        {"count", QString("x"), clsT_EMail::kWaiting, "holds a text"},
+        {"servercode", QByteArray("\x01", 1), clsT_EMail::kWaiting, "holds a blob"},
     };
     const QDateTime cutoff = At("2026-03-01 10:00:00");
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.column) + " " + QString::number(c.value).toStdString());
-        db().SQLExecute("DELETE FROM t_email", {});
+        SCOPED_TRACE(std::string(c.column) + " " + c.value.toString().toStdString());
+        // The rows of the cases before leave every list.
+        db().SQLExecute("UPDATE t_email SET wassent = 1", {});
         const qint64 before = Queue("2026-03-01 09:00:00");
         const qint64 bad = Queue("2026-03-01 09:00:00", c.count);
         const qint64 after = Queue("2026-03-01 10:30:00");
@@ -365,47 +370,34 @@ TEST_F(EMailTest, RowsThatCannotBeReadAreLeftOutAndTold) {
                 .toStdString();
         };
         const std::string storedBefore = stored();
-        const QString reason =
-            QStringLiteral("The real number in column %1 lies beyond the range of a 64-bit "
-                           "integer and cannot be read as one.")
-                .arg(QLatin1String(c.column));
-        QStringList told;
-        const clsT_EMail::Unreadable tell = [&told](qint64 id, const QString& why) {
-            told.append(QString::number(id) + " " + why);
+        const auto said = [this, bad] {
+            return cell("SELECT COUNT(*) FROM t_log WHERE logmessage LIKE 'A row of t_email cannot be read%' "
+                        "AND logmessage LIKE ?",
+                        {QStringLiteral("% Record ID: %1").arg(bad)})
+                .toLongLong();
         };
-        const QStringList toldOnce{QString::number(bad) + " " + reason};
 
-        EXPECT_THROW(clsT_EMail::Find(bad), OutOfBoundsException);
-        EXPECT_EQ(clsT_EMail::Find(bad, tell), nullptr);
-        EXPECT_EQ(told, toldOnce);
-        told.clear();
-        ASSERT_NE(clsT_EMail::Find(after, tell), nullptr);
-        EXPECT_TRUE(told.isEmpty());
+        EXPECT_EQ(clsT_EMail::Find(bad), nullptr);
+        EXPECT_EQ(said(), 1);
+        const QString line = cell("SELECT logmessage FROM t_log WHERE logmessage LIKE ?",
+                                  {QStringLiteral("A row of t_email % Record ID: %1").arg(bad)})
+                                 .toString();
+        EXPECT_TRUE(line.contains(QLatin1String(c.column)) && line.contains(QLatin1String(c.why)))
+            << line.toStdString();
+        ASSERT_NE(clsT_EMail::Find(after), nullptr);
 
-        // Only the rows the query selects are read: a row that is no waiting row to SQL is not.
-        const double storedCount = std::string(c.column) == "count" ? c.value : double(c.count);
-        const bool waitsToSql = storedCount < 1;
-        if (waitsToSql) {
-            EXPECT_THROW(clsT_EMail::Waiting(), OutOfBoundsException);
-        }
         std::vector<qint64> waiting;
-        for (const auto& row : clsT_EMail::Waiting(tell))
+        for (const auto& row : clsT_EMail::Waiting())
             waiting.push_back(row->iemail_id);
         EXPECT_EQ(waiting, (std::vector<qint64>{before, after}));
-        EXPECT_EQ(told, waitsToSql ? toldOnce : QStringList());
-        told.clear();
 
-        EXPECT_THROW(clsT_EMail::CheckForExpiredMessages(cutoff), OutOfBoundsException);
-        EXPECT_EQ(cell("SELECT count FROM t_email WHERE email_id = ?", {before}).toLongLong(),
-                  clsT_EMail::kWaiting)
-            << "nothing aged while the check raised";
-        clsT_EMail::CheckForExpiredMessages(cutoff, tell);
-        EXPECT_EQ(told, toldOnce);
+        clsT_EMail::CheckForExpiredMessages(cutoff);
         EXPECT_EQ(cell("SELECT count FROM t_email WHERE email_id = ?", {before}).toLongLong(),
                   clsT_EMail::kGivenUp);
         EXPECT_EQ(cell("SELECT count FROM t_email WHERE email_id = ?", {after}).toLongLong(),
                   clsT_EMail::kWaiting);
         EXPECT_EQ(stored(), storedBefore) << "left as it is, old as it is";
+        EXPECT_EQ(said(), 1) << "met by every reader, said once";
     }
 }
 

@@ -193,6 +193,20 @@ TEST_F(SettingsTest, CountAndListCoverEveryLocationInByteOrderOfNames) {
     EXPECT_GT(rows[2]->isettings_id, 0);
 }
 
+// A row another program wrote with a number its integer member cannot take is left out of the
+// list, as it is stored; the others are listed.
+TEST_F(SettingsTest, ListLeavesOutARowThatCannotBeRead) {
+    clsT_Settings::setStringValue(QStringLiteral("alpha"), QString(), QStringLiteral("1"));
+    clsT_Settings::setStringValue(QStringLiteral("beta"), QString(), QStringLiteral("2"));
+    db().SQLExecute(QStringLiteral("UPDATE t_settings SET isTest = 1e300 WHERE VarName = 'alpha'"));
+    const auto rows = clsT_Settings::List();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0]->sVarName, QStringLiteral("beta"));
+    EXPECT_EQ(clsT_Settings::Count(), 2);
+    EXPECT_EQ(cell(QStringLiteral("SELECT quote(isTest) FROM t_settings WHERE VarName = 'alpha'")).toString(),
+              QStringLiteral("1.0e+300"));
+}
+
 TEST_F(SettingsTest, AFailedStatementRaisesWithoutTheValuesInItsMessage) {
     db().SQLExecute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON t_settings BEGIN "
                                    "SELECT RAISE(ABORT, 'refused'); END"));

@@ -102,7 +102,7 @@ protected:
 
     static QString toldLine(qint64 id, const QString& column) {
         return QString(
-                   "EMail not sent: its row cannot be read and is left as it is. The real number in column "
+                   "A row of t_EMail cannot be read and is left as it is. The real number in column "
                    "%1 lies beyond the range of a 64-bit integer and cannot be read as one. Record ID: %2")
             .arg(column)
             .arg(id);
@@ -110,7 +110,7 @@ protected:
     QStringList toldLines() const {
         QStringList told;
         for (const QString& line : logLines())
-            if (line.startsWith("EMail not sent: its row cannot be read"))
+            if (line.startsWith("A row of t_EMail cannot be read"))
                 told.append(line);
         return told;
     }

@@ -52,6 +52,43 @@ TEST_F(ModeRestartTest, FutureEndsResumeOnTheSameRows) {
     EXPECT_EQ(clsT_Mode::Count(), 3);
 }
 
+// An open period's row that another program spoiled (a number its column cannot hold) stops no
+// restart: the row is left out, left as it is stored and said once, and the period goes on as
+// the stored end says, without a row, as it does when the row is gone.
+TEST_F(ModeRestartTest, OpenPeriodRowThatCannotBeReadIsLeftOutAndThePeriodGoesOn) {
+    db().SQLExecute("UPDATE t_mode SET mode = 1e300 WHERE mode_id = ?", {ids[0]});
+    const auto stored = [this] {
+        return cell("SELECT quote(start) || quote(stop) || quote(mode) || quote(duration) FROM t_mode "
+                    "WHERE mode_id = ?",
+                    {ids[0]})
+            .toString();
+    };
+    const auto said = [this] {
+        return cell("SELECT COUNT(*) FROM t_log WHERE logmessage LIKE ?",
+                    {QStringLiteral("A row of t_mode cannot be read % Record ID: %1").arg(ids[0])})
+            .toLongLong();
+    };
+    const QString before = stored();
+    clock.set(Today(10, 20));
+
+    Restart();
+
+    ASSERT_TRUE(alarm->IsInAlarm());
+    EXPECT_EQ(alarm->GetAlarmEnds(), Seconds(Today(10, 30)));
+    EXPECT_EQ(said(), 1);
+    Flash(QStringLiteral("UA"), Today(10, 20));
+    EXPECT_EQ(alarm->GetAlarmEnds(), Seconds(Today(10, 50)));
+    clock.set(Today(10, 51));
+    EXPECT_EQ(alarm->TimeLeftInAlarm(), 0);
+    EXPECT_FALSE(alarm->IsInAlarm());
+    // The other controllers resumed on their own rows.
+    EXPECT_EQ(clsT_Mode::Count(), 3);
+    ASSERT_TRUE(Row(1));
+    Restart();
+    EXPECT_EQ(stored(), before);
+    EXPECT_EQ(said(), 1) << "said once per run, however often met";
+}
+
 TEST_F(ModeRestartTest, AFlashAfterTheRestartExtendsTheResumedPeriod) {
     clock.set(Today(10, 20));
     Restart();

@@ -200,7 +200,9 @@ TEST_F(StatementsTest, Int64InTextColumnIsWrittenAsItsDigits) {
     EXPECT_EQ(reread.scode, 12345678901234);
 }
 
-TEST_F(StatementsTest, KeysAtOrBelowZeroAreBoundAsNull) {
+// A key at or below zero is written as NULL, so that SQLite gives the row its own; a row that
+// holds such a key (another program wrote it) is found by it all the same.
+TEST_F(StatementsTest, KeysAtOrBelowZeroAreWrittenAsNullAndFoundAsThemselves) {
     clsT_Log record;
     record.sLogMessage = "m";
     std::optional<SavedValues> saved;
@@ -212,9 +214,9 @@ TEST_F(StatementsTest, KeysAtOrBelowZeroAreBoundAsNull) {
     }
     EXPECT_EQ(
         trace.statements(),
-        QStringList({"UPDATE t_Log SET  logdate=NULL,logmessage='m',location='',isTest=0  WHERE log_id=NULL",
+        QStringList({"UPDATE t_Log SET  logdate=NULL,logmessage='m',location='',isTest=0  WHERE log_id=0",
                      "DELETE FROM t_Log WHERE log_id=0",
-                     "UPDATE t_Log SET  logdate=NULL,logmessage='m',location='',isTest=0  WHERE log_id=NULL",
+                     "UPDATE t_Log SET  logdate=NULL,logmessage='m',location='',isTest=0  WHERE log_id=-3",
                      "DELETE FROM t_Log WHERE log_id=-3",
                      "UPDATE t_Log SET  logdate=NULL,logmessage='m',location='',isTest=0  WHERE log_id=7",
                      "DELETE FROM t_Log WHERE log_id=7"}));

@@ -7,6 +7,7 @@
 #include "support/LocalZone.h"
 
 #include "records/PXR_ActiveRecord_Exceptions.h"
+#include "records/UnreadableRows.h"
 
 #include <QFileInfo>
 
@@ -585,7 +586,7 @@ void PrintTo(const WideCase& c, std::ostream* out) {
 // Columns without a type keep a real as a real.
 class WideIntegers : public ValueRoundTripTest, public ::testing::WithParamInterface<WideCase> {};
 
-TEST_P(WideIntegers, RealsBeyondTheRangeRaiseInsteadOfBecomingAnotherNumber) {
+TEST_P(WideIntegers, RealsBeyondTheRangeLeaveTheRowOutInsteadOfBecomingAnotherNumber) {
     const WideCase& c = GetParam();
     db->SQLExecute("CREATE TABLE t_wide (wide_id INTEGER PRIMARY KEY, big, whole)");
     ASSERT_FALSE(db->Error()) << db->ErrorMessage().toStdString();
@@ -594,20 +595,28 @@ TEST_P(WideIntegers, RealsBeyondTheRangeRaiseInsteadOfBecomingAnotherNumber) {
                        .arg(QLatin1String(c.big), QLatin1String(c.whole)));
     ASSERT_FALSE(db->Error()) << db->ErrorMessage().toStdString();
     const qint64 key = db->LastRowID();
+    QStringList told;
+    UnreadableRows::SetSink([&told](const std::vector<UnreadableRow>& rows) {
+        for (const UnreadableRow& row : rows)
+            told.append(row.reason);
+    });
     clsT_Wide record;
+    record.ibig = 42;
+    record.iwhole = 43;
     if (!*c.raisedFor) {
         ASSERT_TRUE(record.Load(key));
         EXPECT_EQ(record.ibig, c.readBig);
         EXPECT_EQ(record.iwhole, c.readWhole);
-        return;
+        EXPECT_TRUE(told.isEmpty());
+    } else {
+        EXPECT_FALSE(record.Load(key));
+        EXPECT_EQ(record.ibig, 42) << "the record is left as it was";
+        EXPECT_EQ(record.iwhole, 43);
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told[0].contains(QLatin1String(c.raisedFor))) << told[0].toStdString();
+        EXPECT_TRUE(told[0].contains(QLatin1String("64-bit"))) << told[0].toStdString();
     }
-    try {
-        record.Load(key);
-        FAIL() << "no exception; read " << record.ibig << " and " << record.iwhole;
-    } catch (const OutOfBoundsException& e) {
-        EXPECT_TRUE(e.Message().contains(QLatin1String(c.raisedFor))) << e.Message().toStdString();
-        EXPECT_TRUE(e.Message().contains(QLatin1String("64-bit"))) << e.Message().toStdString();
-    }
+    UnreadableRows::SetSink({});
 }
 
 INSTANTIATE_TEST_SUITE_P(Stored, WideIntegers, ::testing::ValuesIn(kWideCases),

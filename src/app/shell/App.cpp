@@ -78,8 +78,9 @@ App* App::instance() {
     return gApp;
 }
 
-App::StartupResult App::Quit() {
-    QCoreApplication::exit(0);
+App::StartupResult App::Quit(int exitCode) {
+    mStartupExitCode = exitCode;
+    QCoreApplication::exit(exitCode);
     return StartupResult::Quit;
 }
 
@@ -104,7 +105,7 @@ App::StartupResult App::Event_Open() {
         // Reported like any other, but a start-up broken off before the main window opened
         // would leave a process without a window that nobody could end.
         if (!findMainWindow())
-            return Quit();
+            return Quit(1);
         return StartupResult::Ok;
     }
 }

@@ -41,10 +41,13 @@ public:
 
     // ---- start-up and shut-down ----
     // Result of Event_Open: Quit means the caller must not go on and must leave the loop.
-    // Every step that quits has already called QCoreApplication::exit(0). An exception from a
-    // step goes to Event_UnhandledException; start-up then quits when no main window is open.
+    // Every step that quits has already called QCoreApplication::exit with StartupExitCode. An
+    // exception from a step goes to Event_UnhandledException; start-up then quits when no main
+    // window is open, with a code that is not 0.
     enum class StartupResult { Ok, Quit };
     StartupResult Event_Open();
+    // 0, or 1 once start-up ended for an error: whoever ran the program can tell.
+    int StartupExitCode() const { return mStartupExitCode; }
     // Saves the preferences, unless this run never loaded them (a refused second start
     // touches no file).
     void Event_Close();
@@ -92,10 +95,11 @@ public:
 
 private:
     bool CheckSingleInstance();
-    StartupResult Quit();
+    StartupResult Quit(int exitCode = 0);
 
     AppServices& mServices;
     std::unique_ptr<Win32Mutex> mMutex;
     bool mPreferencesLoaded = false;
+    int mStartupExitCode = 0;
     bool bAppCrashed = false;
 };
