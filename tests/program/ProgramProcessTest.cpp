@@ -231,7 +231,7 @@ TEST_F(ProgramProcessTest, DataFolderThatCannotBeMadeEndsStartUpWithItsMessage) 
     ASSERT_TRUE(finish(program, err)) << err.constData();
 
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(program.exitCode(), 1) << "a start-up ended by an error says so to whoever ran it";
     const QString text = QString::fromUtf8(err);
     EXPECT_TRUE(text.contains("Error Creating Preferences Location")) << err.constData();
     EXPECT_TRUE(text.contains("There was an error creating the data folder.  Cannot continue."));

@@ -90,22 +90,22 @@ App::StartupResult App::Event_Open() {
         // this back on once the main window is up.
         QGuiApplication::setQuitOnLastWindowClosed(false);
         if (!CheckSingleInstance())
-            return Quit();
+            return Quit(mStartupExitCode);
         modGlobals::dtmAppOpened = Clock::currentDateTime();
         // The preferences and the data file both live in the data folder: test it before
         // either is read, so that a folder that cannot be made ends start-up with its own
         // message.
         if (!modGlobals::CheckDataPefsLocations())
-            return Quit();
+            return Quit(kStartupErrorExitCode);
         if (!modGlobals::StandardInitialize(false))
-            return Quit();
+            return Quit(kStartupErrorExitCode);
         return StartupResult::Ok;
     } catch (...) {
         HandleCurrentException();
         // Reported like any other, but a start-up broken off before the main window opened
         // would leave a process without a window that nobody could end.
         if (!findMainWindow())
-            return Quit(1);
+            return Quit(kStartupErrorExitCode);
         return StartupResult::Ok;
     }
 }
@@ -132,6 +132,10 @@ bool App::CheckSingleInstance() {
         DialogService::instance().showPlain(mStrings::You_can_only_run_one_ins());
         break;
     }
+    // The station already runs in the other instance: that start ends without an error.
+    const bool heldByOther = mMutex->LastResult() == SingleInstanceLock::Result::HeldByOther ||
+                             mMutex->LastResult() == SingleInstanceLock::Result::Acquired;
+    mStartupExitCode = heldByOther ? 0 : kStartupErrorExitCode;
     mMutex->Release();
     mMutex.reset();
     return false;
@@ -153,10 +157,10 @@ bool App::AppInit_InDemo() {
         break;
     case AppServices::DbOpenResult::Failed:
         modGlobals::MessageBox(mStrings::Startup_Error(), mStrings::Error_Opening_Datafile());
-        Quit();
+        Quit(kStartupErrorExitCode);
         return false;
     case AppServices::DbOpenResult::QuitRequested:
-        Quit();
+        Quit(kStartupErrorExitCode);
         return false;
     }
     qDebug() << "App.AppInit_InDemo";

@@ -46,7 +46,10 @@ public:
     // window is open, with a code that is not 0.
     enum class StartupResult { Ok, Quit };
     StartupResult Event_Open();
-    // 0, or 1 once start-up ended for an error: whoever ran the program can tell.
+    // 0, or kStartupErrorExitCode once start-up ended for an error (a data folder or data
+    // file it cannot use, a lock it cannot make, an exception): whoever ran the program can
+    // tell. A second start while the station runs is no error.
+    static constexpr int kStartupErrorExitCode = 1;
     int StartupExitCode() const { return mStartupExitCode; }
     // Saves the preferences, unless this run never loaded them (a refused second start
     // touches no file).

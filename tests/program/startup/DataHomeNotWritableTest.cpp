@@ -177,7 +177,7 @@ TEST_P(DataHomeNotWritableTest, StartUpSaysWhyItCannotGoOn) {
 
     const auto [code, err] = runOnce(true);
 
-    EXPECT_EQ(code, 0) << err.toStdString();
+    EXPECT_EQ(code, kStartupErrorExitCode) << err.toStdString();
     EXPECT_TRUE(err.contains(QString::fromLatin1(GetParam().message))) << err.toStdString();
     EXPECT_FALSE(err.contains(kOneInstance)) << err.toStdString();
     EXPECT_FALSE(err.contains(kStarted)) << err.toStdString();

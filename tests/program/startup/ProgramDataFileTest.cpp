@@ -67,7 +67,7 @@ TEST_F(ProgramDataFileTest, FileThatIsNotADataFileEndsTheProgramWithItsMessage) 
 
     const auto [code, err] = runOnce();
 
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(code, kStartupErrorExitCode);
     EXPECT_TRUE(err.contains(QStringLiteral("Error Opening Datafile.  Cannot continue.")))
         << err.toStdString();
     EXPECT_FALSE(err.contains(QStringLiteral("App.AppInit_InDemo"))) << err.toStdString();

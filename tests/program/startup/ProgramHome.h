@@ -15,6 +15,9 @@
 #include <functional>
 #include <utility>
 
+// The program's exit code for a start-up that an error ended.
+inline constexpr int kStartupErrorExitCode = 1;
+
 class ProgramHome {
 public:
     ProgramHome() {

@@ -38,8 +38,7 @@ TEST_F(StartupErrorExitCodeTest, StartUpEndedByAnErrorEndsWithACodeThatIsNotZero
 
     const auto [code, err] = runOnce();
 
-    EXPECT_NE(code, 0) << err.toStdString();
-    EXPECT_NE(code, -1) << "it ended: " << err.toStdString();
+    EXPECT_EQ(code, kStartupErrorExitCode) << err.toStdString();
     EXPECT_TRUE(err.contains(QStringLiteral("refused"))) << err.toStdString();
 }
 
