@@ -47,10 +47,8 @@ class MailAtTheEndUnderXvfbTest : public e2e::ProgramOnDisplayTest,
                                   public ::testing::WithParamInterface<End> {
 protected:
     void SetUp() override {
-        xvfb = tool("Xvfb");
-        xdotool = tool("xdotool");
-        if (xvfb.isEmpty() || xdotool.isEmpty())
-            GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/install-deps.sh installs them)";
+        if (!findDisplayTools())
+            return;
         ASSERT_NO_FATAL_FAILURE(startDisplay());
         ASSERT_NO_FATAL_FAILURE(presetStationInDataMode(1));
         ASSERT_TRUE(mFolder.isValid());

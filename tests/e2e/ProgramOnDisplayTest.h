@@ -54,6 +54,17 @@ protected:
     // Finds a tool on the PATH; empty when it is missing.
     static QString tool(const char* name) { return QStandardPaths::findExecutable(QString::fromUtf8(name)); }
 
+    // Finds Xvfb and xdotool, the tools a case that types into the program needs; false (the
+    // case skipped) when either is missing. The caller returns at once then.
+    bool findDisplayTools() {
+        xvfb = tool("Xvfb");
+        xdotool = tool("xdotool");
+        if (!xvfb.isEmpty() && !xdotool.isEmpty())
+            return true;
+        [] { GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/install-deps.sh installs them)"; }();
+        return false;
+    }
+
     // Starts the display and makes the program's private run folder; the caller has found
     // Xvfb (skipping the test when it is missing).
     void startDisplay() {

@@ -23,10 +23,8 @@ using e2e::waitUntil;
 class UnreadableRowsUnderXvfbTest : public e2e::ProgramOnDisplayTest {
 protected:
     void SetUp() override {
-        xvfb = tool("Xvfb");
-        xdotool = tool("xdotool");
-        if (xvfb.isEmpty() || xdotool.isEmpty())
-            GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/install-deps.sh installs them)";
+        if (!findDisplayTools())
+            return;
         ASSERT_NO_FATAL_FAILURE(startDisplay());
     }
 
