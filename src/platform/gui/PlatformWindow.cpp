@@ -868,15 +868,28 @@ void PlatformWindow::showInFrontByItself(QWidget* widget, Qt::WindowStates state
     if (!widget)
         return;
     QWidget* window = widget->window();
-    const bool quietly = keyboardInAnotherProgram();
-    if (quietly && away(*window))
+    const KeyboardHolder holder = keyboardHolder();
+    // The keyboard moves only where nobody has it, or where the window has it already. Any other
+    // holder is where the operator works: another program, or a window of the station that stands
+    // in front of this one (Preferences floating over it) or beside it. A raise alone moves the
+    // keyboard under some window managers (xfwm4 gives it to the window raised), and a raise
+    // cannot put a window above those floating over it: either would hand the operator's next
+    // keys to this window, where they become sensor messages.
+    const bool takesKeyboard =
+        holder == KeyboardHolder::Nobody || (holder == KeyboardHolder::ThisProgram && window->isActiveWindow());
+    if (!takesKeyboard && away(*window))
         readyToComeBackWithoutKeyboard(*window);
     // A state with "active" in it would activate the window as well.
     window->setWindowState(state & ~(Qt::WindowMinimized | Qt::WindowActive));
     window->show();
-    window->raise();
-    if (!quietly)
+    if (takesKeyboard) {
+        window->raise();
         window->activateWindow();
+    } else if (holder == KeyboardHolder::AnotherProgram) {
+        // The operator sees the change as a desktop program asks for attention: the window
+        // system marks the window until the operator activates it.
+        QApplication::alert(window);
+    }
 }
 
 void PlatformWindow::bringToFront(QWidget* window) {
