@@ -2,8 +2,9 @@
 // while the operator types into a window: the main window comes forward (maximized, as System
 // Settings' auto size 0 asks), and the keyboard stays in the window the operator works in:
 // Preferences or System Settings floating over the main window, a box over it, or another program.
-// Keys typed there never become sensor messages. While another program has the keyboard, the main window asks for attention instead.
-// Where the main window had the keyboard, it keeps it and its keys stay sensor messages.
+// Keys typed there never become sensor messages. While another program has the keyboard, the main
+// window asks for attention instead. Where the main window had the keyboard, it keeps it and its
+// keys stay sensor messages.
 
 #include "WindowManagerRequests.h"
 #include "WindowsOnDisplayTest.h"
@@ -175,7 +176,8 @@ TEST_P(ModeChangeKeyboardTest, LeavesTheKeyboardWhereTheOperatorTypes) {
     ASSERT_TRUE(waitUntil([&] { return isMaximized(main); }, kAlarmMs + TimeRoom::ms(kAlarmMs)))
         << "the main window did not come forward: " << programOutput().toStdString();
     ASSERT_TRUE(waitUntil([&] {
-        return column(QStringLiteral("t_transition"), QStringLiteral("description")).contains(QStringLiteral("Warning"));
+        return column(QStringLiteral("t_transition"), QStringLiteral("description"))
+            .contains(QStringLiteral("Warning"));
     }));
     if (where == InUse::AnotherProgram) {
         EXPECT_TRUE(waitUntil([&] { return demandsAttention(main); }))
@@ -189,7 +191,8 @@ TEST_P(ModeChangeKeyboardTest, LeavesTheKeyboardWhereTheOperatorTypes) {
             << "the main window lost its keys";
         EXPECT_EQ(sensorMessagesAfterAWhile(), before + QStringList{QStringLiteral("UC")});
     } else {
-        EXPECT_EQ(sensorMessagesAfterAWhile(), before) << "a key typed into the window in use reached the station";
+        EXPECT_EQ(sensorMessagesAfterAWhile(), before)
+            << "a key typed into the window in use reached the station";
     }
     EXPECT_EQ(activeWindow().toStdString(), inUse.toStdString())
         << "the keyboard left the window the operator works in";
