@@ -8,6 +8,14 @@
 # asan stages (./test.sh -R csv). FULGARA_TEST_STAGES picks stages ("plain asan").
 set -euo pipefail
 cd "$(dirname "$0")"
+# Every stage runs as on a fresh machine with no desktop session, wherever it is started:
+# the tests start the displays and buses they need themselves, and none of them may meet the
+# session they were started from (its bus, its session manager, its displays, and the desktop
+# names by which Qt chooses a theme). XDG_RUNTIME_DIR stays: it belongs to the login, and the
+# program's single-instance lock lives there.
+unset DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER DISPLAY WAYLAND_DISPLAY \
+  XDG_SESSION_ID XDG_SESSION_TYPE XDG_SESSION_CLASS XDG_SESSION_DESKTOP XDG_CURRENT_DESKTOP \
+  DESKTOP_SESSION KDE_FULL_SESSION GNOME_DESKTOP_SESSION_ID
 scripts/install-deps.sh
 export QT_QPA_PLATFORM=offscreen
 STAGES=${FULGARA_TEST_STAGES:-plain fuzz asan}

@@ -24,9 +24,12 @@ PACKAGES=(
   # end-to-end tests (qt6-qpa-plugins brings Qt's X11 platform), under a real window manager
   xvfb xauth xdotool x11-utils qt6-qpa-plugins openbox
   # the other window managers operators run, whose focus and minimize rules differ from
-  # openbox's; KWin needs a session bus of its own, and its stock title bar (Breeze): without
-  # it KWin draws windows with no title bar and no buttons to click
-  kwin-x11 kwin-style-breeze xfwm4 dbus-daemon
+  # openbox's; KWin needs its stock title bar (Breeze): without it KWin draws windows with no
+  # title bar and no buttons to click
+  kwin-x11 kwin-style-breeze xfwm4 metacity icewm
+  # a session bus for each window manager, as its desktop gives it one (xfwm4 reads its
+  # settings through it), and dbus-send to ask a bus who is on it
+  dbus-daemon dbus-bin
   # the window manager's own minimize request, which the program sends for the windows a
   # modal window takes with it, and its close request, sent by the end-to-end tests; the
   # program also asks the X server who has the keyboard (libxcb1-dev, which libx11-dev

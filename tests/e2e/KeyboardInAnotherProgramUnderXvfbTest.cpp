@@ -232,7 +232,8 @@ TEST_P(KeyboardInAnotherProgramTest, StaysThereWhileTheStationsWindowsComeBackBy
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, KeyboardInAnotherProgramTest,
-                         ::testing::Values(WindowManager::Openbox, WindowManager::KWin, WindowManager::Xfwm4),
+                         ::testing::Values(WindowManager::Openbox, WindowManager::KWin, WindowManager::Xfwm4,
+                                           WindowManager::Metacity),
                          [](const ::testing::TestParamInfo<WindowManager>& param) {
                              return std::string(e2e::nameOf(param.param));
                          });

@@ -147,7 +147,8 @@ TEST_P(KeysToTheFocusedWindow, AClickOnTheMainWindowUnderABoxGivesTheBoxTheKeybo
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, KeysToTheFocusedWindow,
-                         ::testing::Values(WindowManager::Openbox, WindowManager::KWin, WindowManager::Xfwm4),
+                         ::testing::Values(WindowManager::Openbox, WindowManager::KWin, WindowManager::Xfwm4,
+                                           WindowManager::Metacity, WindowManager::Icewm),
                          [](const ::testing::TestParamInfo<WindowManager>& param) {
                              return std::string(e2e::nameOf(param.param));
                          });

@@ -47,8 +47,8 @@ class ProgramOnDisplayTest : public ::testing::Test {
 protected:
     // The window manager the test's display runs: cases whose outcome the window manager's own
     // rules decide run under each of those operators use. The others run under openbox, or
-    // under the one FULGARA_TEST_WINDOW_MANAGER names (openbox, kwin, xfwm4) when trying the
-    // whole suite under another by hand.
+    // under the one FULGARA_TEST_WINDOW_MANAGER names (openbox, kwin, xfwm4, metacity, icewm)
+    // when trying the whole suite under another by hand.
     virtual WindowManager windowManager() const { return defaultWindowManager(); }
 
     // Finds a tool on the PATH; empty when it is missing.

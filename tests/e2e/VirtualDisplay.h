@@ -52,7 +52,7 @@ inline QString runOnDisplay(const QString& tool, const QStringList& arguments, c
 
 // The window managers operators run, each with its own rules for focus, stacking and which
 // windows it minimizes together.
-enum class WindowManager { Openbox, KWin, Xfwm4 };
+enum class WindowManager { Openbox, KWin, Xfwm4, Metacity, Icewm };
 
 inline const char* nameOf(WindowManager manager) {
     switch (manager) {
@@ -62,18 +62,26 @@ inline const char* nameOf(WindowManager manager) {
         return "KWin";
     case WindowManager::Xfwm4:
         return "xfwm4";
+    case WindowManager::Metacity:
+        return "metacity";
+    case WindowManager::Icewm:
+        return "IceWM";
     }
     return "";
 }
 
-// The window manager FULGARA_TEST_WINDOW_MANAGER names (openbox, kwin, xfwm4), openbox when
-// it names none of them.
+// The window manager FULGARA_TEST_WINDOW_MANAGER names (openbox, kwin, xfwm4, metacity, icewm),
+// openbox when it names none of them.
 inline WindowManager defaultWindowManager() {
     const QByteArray name = qgetenv("FULGARA_TEST_WINDOW_MANAGER").toLower();
     if (name == "kwin")
         return WindowManager::KWin;
     if (name == "xfwm4")
         return WindowManager::Xfwm4;
+    if (name == "metacity")
+        return WindowManager::Metacity;
+    if (name == "icewm")
+        return WindowManager::Icewm;
     return WindowManager::Openbox;
 }
 
@@ -159,47 +167,60 @@ private:
         // KWin is a Qt program: the tests' own headless platform is not for it.
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        mManager.setProcessEnvironment(env);
         // A group of its own, so that stop() ends whatever it started beside it.
         mManager.setChildProcessModifier([] { ::setsid(); });
         switch (mManagerKind) {
         case WindowManager::Openbox:
-            return startOpenbox();
-        case WindowManager::KWin: {
-            const QString kwin = QStandardPaths::findExecutable(QStringLiteral("kwin_x11"));
-            const QString session = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
-            if (kwin.isEmpty() || session.isEmpty())
-                return fail(QStringLiteral("kwin_x11 or dbus-run-session is missing "
-                                           "(scripts/install-deps.sh installs them)"));
+            return onOwnBus(env, QStringLiteral("openbox"),
+                            {QStringLiteral("--sm-disable"), QStringLiteral("--startup"),
+                             QStandardPaths::findExecutable(QStringLiteral("echo")) + QStringLiteral(" ") +
+                                 QString::fromLatin1(kManagerReady)}) &&
+                   startOpenbox();
+        case WindowManager::KWin:
             // As operators run it on X without a compositor: windows are drawn at once.
             env.insert(QStringLiteral("KWIN_COMPOSE"), QStringLiteral("N"));
-            mManager.setProcessEnvironment(env);
-            mManager.setProgram(session);
-            mManager.setArguments({QStringLiteral("--"), kwin, QStringLiteral("--replace")});
-            return startAnnounced(QStringLiteral("KWin"));
-        }
-        case WindowManager::Xfwm4: {
-            const QString xfwm4 = QStandardPaths::findExecutable(QStringLiteral("xfwm4"));
-            if (xfwm4.isEmpty())
-                return fail(QStringLiteral("xfwm4 is missing (scripts/install-deps.sh installs it)"));
-            mManager.setProgram(xfwm4);
-            mManager.setArguments({QStringLiteral("--replace"), QStringLiteral("--compositor=off")});
-            return startAnnounced(QStringLiteral("Xfwm4"));
-        }
+            return onOwnBus(env, QStringLiteral("kwin_x11"), {QStringLiteral("--replace")}) &&
+                   startAnnounced(QStringLiteral("KWin"));
+        case WindowManager::Xfwm4:
+            // Its settings come from xfconfd, which its bus starts on the first request.
+            return onOwnBus(env, QStringLiteral("xfwm4"),
+                            {QStringLiteral("--replace"), QStringLiteral("--compositor=off")}) &&
+                   startAnnounced(QStringLiteral("Xfwm4"));
+        case WindowManager::Metacity:
+            // Its settings are GSettings': their stock values, held in memory, so that no settings
+            // service starts and nothing is written. Without a compositor, as the others.
+            env.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
+            return onOwnBus(env, QStringLiteral("metacity"),
+                            {QStringLiteral("--replace"), QStringLiteral("--sm-disable"),
+                             QStringLiteral("--no-composite")}) &&
+                   startAnnounced(QStringLiteral("Metacity"));
+        case WindowManager::Icewm:
+            // The window manager alone, without the background, tray and start-up programs its
+            // session adds.
+            return onOwnBus(env, QStringLiteral("icewm"), {}) && startAnnounced(QStringLiteral("IceWM"));
         }
         return fail(QStringLiteral("unknown window manager"));
+    }
+
+    // Every window manager runs on a session bus of its own, as its desktop gives it one: what
+    // it asks for over the bus (xfwm4 its settings, xfwm4 and metacity the accessibility bus)
+    // is started for it alone, reads its private home and never reaches the machine user's
+    // session, and it starts the same whether the tests run in a desktop session or not.
+    bool onOwnBus(const QProcessEnvironment& env, const QString& manager, const QStringList& arguments) {
+        const QString program = QStandardPaths::findExecutable(manager);
+        const QString session = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
+        if (program.isEmpty() || session.isEmpty())
+            return fail(manager + QStringLiteral(" or dbus-run-session is missing "
+                                                 "(scripts/install-deps.sh installs them)"));
+        mManager.setProcessEnvironment(env);
+        mManager.setProgram(session);
+        mManager.setArguments(QStringList{QStringLiteral("--"), program} + arguments);
+        return true;
     }
 
     // Ready once its start-up command has run: by then it has taken over the root window, so
     // every window mapped afterwards is managed (framed, placed and focused by its rules).
     bool startOpenbox() {
-        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-        if (openbox.isEmpty())
-            return fail(QStringLiteral("openbox is missing (scripts/install-deps.sh installs it)"));
-        const QString echo = QStandardPaths::findExecutable(QStringLiteral("echo"));
-        mManager.setProgram(openbox);
-        mManager.setArguments({QStringLiteral("--sm-disable"), QStringLiteral("--startup"),
-                               echo + QStringLiteral(" ") + QString::fromLatin1(kManagerReady)});
         mManager.start();
         if (!mManager.waitForStarted(kWaitMs))
             return fail(QStringLiteral("openbox did not start"));
@@ -248,7 +269,9 @@ private:
         if (!mManager.waitForStarted(kWaitMs))
             return fail(name + QStringLiteral(" did not start"));
         const QRegularExpression windowId(QStringLiteral("window id # (0x[0-9a-f]+)"));
-        const QString announced = QStringLiteral("\"%1\"").arg(name);
+        // IceWM follows its name with its version.
+        const QRegularExpression announced(
+            QStringLiteral("= \"%1[\" ]").arg(QRegularExpression::escape(name)));
         const bool ready = waitUntil([&] {
             if (mManager.state() == QProcess::NotRunning)
                 return true;
@@ -276,13 +299,16 @@ private:
 };
 
 // The environment of a Qt program shown on `display`: its X connection and its private
-// run folder (where its single-instance lock goes), never a Wayland session of the machine.
+// run folder (where its single-instance lock goes), never a Wayland session, session bus or
+// session manager of the machine.
 inline QProcessEnvironment displayEnvironment(const QString& display, const QString& runFolder) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runFolder);
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    env.remove(QStringLiteral("SESSION_MANAGER"));
     return env;
 }
 
