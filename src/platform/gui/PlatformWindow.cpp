@@ -391,12 +391,12 @@ QList<QWidget*> windowsAwayWith(const QWidget& window) {
 }
 
 // A modal window has been minimized: the windows it blocks on the screen go with it, so that none
-// is left looking ready for input while its keys go nowhere. Not when the window manager does not
-// let it be minimized: it puts the window back by itself, maybe only after the program has heard
-// of the minimize, and the windows taken would go for nothing.
+// is left looking ready for input while its keys go nowhere. Read off the state the window system
+// reports for the window now, never off what the window manager announces it allows: one that
+// lists no minimize may carry the request out all the same (metacity), and one that refuses it
+// reports no minimize at all (xfwm4). A window put back by now takes nothing.
 void minimizeWhatItBlocks(QWidget* modal) {
-    if (!modal || !away(*modal) || !modal->isModal() ||
-        !PlatformWindow::windowManagerAllowsMinimize(*modal).value_or(true))
+    if (!modal || !away(*modal) || !modal->isModal())
         return;
     QList<QWidget*> taken;
     for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -875,8 +875,8 @@ void PlatformWindow::showInFrontByItself(QWidget* widget, Qt::WindowStates state
     // keyboard under some window managers (xfwm4 gives it to the window raised), and a raise
     // cannot put a window above those floating over it: either would hand the operator's next
     // keys to this window, where they become sensor messages.
-    const bool takesKeyboard =
-        holder == KeyboardHolder::Nobody || (holder == KeyboardHolder::ThisProgram && window->isActiveWindow());
+    const bool takesKeyboard = holder == KeyboardHolder::Nobody ||
+                               (holder == KeyboardHolder::ThisProgram && window->isActiveWindow());
     if (!takesKeyboard && away(*window))
         readyToComeBackWithoutKeyboard(*window);
     // A state with "active" in it would activate the window as well.

@@ -1,7 +1,6 @@
 #include "platform/gui/WindowManagerMinimize.h"
 
 #include <QGuiApplication>
-#include <QList>
 #include <QWidget>
 
 // Xlib's macros (None, Bool, Status) clash with Qt's names: kept to this file.
@@ -32,28 +31,6 @@ Display* programDisplay() {
     return carrier;
 }
 
-// The atoms listed in `property` of `window`; empty when it has none.
-std::optional<QList<Atom>> atoms(Display* display, ::Window window, const char* property) {
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, XInternAtom(display, property, False), 0, 256, False, XA_ATOM,
-                           &type, &format, &count, &after, &data) != Success)
-        return std::nullopt;
-    std::optional<QList<Atom>> listed;
-    if (data && format == 32 && type == XA_ATOM) {
-        listed.emplace();
-        // Xlib hands 32-bit items back as longs.
-        const auto* values = reinterpret_cast<const unsigned long*>(data);
-        for (unsigned long i = 0; i < count; ++i)
-            listed->append(static_cast<Atom>(values[i]));
-    }
-    if (data)
-        XFree(data);
-    return listed;
-}
 } // namespace
 
 bool PlatformWindow::askWindowManagerToMinimize(QWidget& window) {
@@ -109,15 +86,4 @@ bool PlatformWindow::askWindowManagerToActivate(QWidget& window) {
                &message);
     XFlush(display);
     return true;
-}
-
-std::optional<bool> PlatformWindow::windowManagerAllowsMinimize(QWidget& window) {
-    Display* display = programDisplay();
-    if (!display)
-        return std::nullopt;
-    const std::optional<QList<Atom>> allowed =
-        atoms(display, static_cast<::Window>(window.winId()), "_NET_WM_ALLOWED_ACTIONS");
-    if (!allowed)
-        return std::nullopt;
-    return allowed->contains(XInternAtom(display, "_NET_WM_ACTION_MINIMIZE", False));
 }
