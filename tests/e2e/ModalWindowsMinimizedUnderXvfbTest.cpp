@@ -894,7 +894,8 @@ TEST_F(ModalWindowsMinimizedTest, TheMainWindowMinimizedAloneStaysMinimized) {
 // and minimizes Preferences and the notice alone: a box, Email Notifications (by the program's
 // own Window > Minimize too), Preferences and the notice. metacity carries out a task bar's
 // request to minimize a box or Email Notifications, though it announces no minimize for them, and
-// minimizes them alone: a box, Page Setup and Email Notifications.
+// minimizes them alone: a box, Page Setup and Email Notifications. IceWM keeps a modal window
+// that floats over another on the screen at a task bar's request: a box and Email Notifications.
 std::vector<AwayCase> awayCases() {
     using e2e::WindowManager;
     const std::pair<const char*, Away> windows[] = {{"ClearLogFile", Away::ClearLogFile},
@@ -979,6 +980,10 @@ std::vector<AwayCase> awayCases() {
          Away::PageSetup, byRequest},
         {"metacity_Normal_EmailNotifications", WindowManager::Metacity, Taken::WithWhatItHolds,
          MainState::Normal, Away::EmailNotifications, byRequest},
+        {"IceWM_Normal_ClearLogFile", WindowManager::Icewm, Taken::Refused, MainState::Normal,
+         Away::ClearLogFile, byRequest},
+        {"IceWM_Normal_EmailNotifications", WindowManager::Icewm, Taken::Refused, MainState::Normal,
+         Away::EmailNotifications, byRequest},
     };
     cases.insert(cases.end(), std::begin(others), std::end(others));
     return cases;

@@ -139,10 +139,13 @@ protected:
         return becomesActive(id) ? id : QString();
     }
 
-    // Whether the window asks for attention, as the window manager announces it.
+    // Whether the window asks for attention: its urgency hint, or the window manager's state for
+    // it where it announces one.
     bool demandsAttention(const QString& window) {
-        return run(xprop, {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_STATE")})
-            .contains(QLatin1String("_NET_WM_STATE_DEMANDS_ATTENTION"));
+        const QString hints = run(xprop, {QStringLiteral("-id"), window, QStringLiteral("WM_HINTS"),
+                                          QStringLiteral("_NET_WM_STATE")});
+        return hints.contains(QLatin1String("urgency hint bit is set")) ||
+               hints.contains(QLatin1String("_NET_WM_STATE_DEMANDS_ATTENTION"));
     }
 
     QProcess other;
@@ -206,7 +209,8 @@ std::vector<ModeChangeCase> modeChangeCases() {
     for (InUse where : {InUse::MainWindow, InUse::Preferences, InUse::SystemSettings, InUse::ClearLogFile,
                         InUse::AnotherProgram})
         cases.push_back({WindowManager::Openbox, where});
-    for (WindowManager manager : {WindowManager::KWin, WindowManager::Xfwm4})
+    for (WindowManager manager :
+         {WindowManager::KWin, WindowManager::Xfwm4, WindowManager::Metacity, WindowManager::Icewm})
         for (InUse where : {InUse::Preferences, InUse::AnotherProgram})
             cases.push_back({manager, where});
     return cases;

@@ -111,6 +111,9 @@ void openWithoutKeyboard(QWidget& window) {
     focusFirstStop(window);
 }
 
+// Set on a window whose urgency hint the program set, until the window is activated.
+constexpr const char* kAskedForAttention = "_fulgara_askedForAttention";
+
 // The windows that opened or were activated, the latest first: Qt keeps no stacking order of
 // its own, and under a window manager that raises what it activates this is that order.
 QList<QPointer<QWidget>>& activationOrder() {
@@ -591,6 +594,11 @@ protected:
             }
             break;
         case QEvent::WindowActivate:
+            // The operator has come to the window the program asked attention for.
+            if (window->property(kAskedForAttention).toBool()) {
+                window->setProperty(kAskedForAttention, QVariant());
+                PlatformWindow::setUrgencyHint(*window, false);
+            }
             noteInFront(window);
             lastKeyboardHolder() = window;
             // A window that a modal window holds takes no input: the modal window comes
@@ -889,6 +897,8 @@ void PlatformWindow::showInFrontByItself(QWidget* widget, Qt::WindowStates state
         // The operator sees the change as a desktop program asks for attention: the window
         // system marks the window until the operator activates it.
         QApplication::alert(window);
+        if (setUrgencyHint(*window, true))
+            window->setProperty(kAskedForAttention, true);
     }
 }
 

@@ -6,6 +6,7 @@
 // Xlib's macros (None, Bool, Status) clash with Qt's names: kept to this file.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 Display* programDisplay() {
@@ -84,6 +85,23 @@ bool PlatformWindow::askWindowManagerToActivate(QWidget& window) {
     message.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
                &message);
+    XFlush(display);
+    return true;
+}
+
+bool PlatformWindow::setUrgencyHint(QWidget& window, bool urgent) {
+    Display* display = programDisplay();
+    if (!display)
+        return false;
+    const auto id = static_cast<::Window>(window.winId());
+    // The other hints Qt set (input, initial state, group) are kept.
+    XWMHints* hints = XGetWMHints(display, id);
+    XWMHints none{};
+    XWMHints* set = hints ? hints : &none;
+    set->flags = urgent ? (set->flags | XUrgencyHint) : (set->flags & ~XUrgencyHint);
+    XSetWMHints(display, id, set);
+    if (hints)
+        XFree(hints);
     XFlush(display);
     return true;
 }

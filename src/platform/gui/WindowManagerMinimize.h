@@ -16,6 +16,11 @@ bool askWindowManagerToMinimize(QWidget& window);
 // it the keyboard as the program's restore maps it (KWin heeds only that map). False where the
 // program has no X display.
 bool readyToComeBackWithoutKeyboard(QWidget& window);
+// Sets or clears the urgency hint of the top-level `window`, the standard way a program asks for the
+// operator's attention without taking the keyboard: window managers and task bars mark the window
+// until it is activated. Qt's own alert is the extended hints' state, which not every window
+// manager takes from a program (metacity). False where the program has no X display.
+bool setUrgencyHint(QWidget& window, bool urgent);
 // Asks the window manager to activate the top-level `window` now, as an application asks it, even
 // while the window is not on the screen: Qt holds its own request back until the window is mapped,
 // and a window manager may map it only once the program is active (KWin keeps a tool window of an
