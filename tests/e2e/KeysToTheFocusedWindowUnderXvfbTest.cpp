@@ -3,7 +3,8 @@
 // by a close request), Preferences in front takes the keyboard, never the main window behind
 // it, and the program agrees with the window manager on where it went: Preferences stays open
 // until the operator closes it, a click on the main window gives the main window the keys, and
-// once Preferences is closed the main window takes them again.
+// once Preferences is closed the main window takes them again. A click on the main window while a
+// box keeps it from input gives the box the keyboard.
 
 #include "WindowManagerRequests.h"
 #include "WindowsOnDisplayTest.h"
@@ -117,6 +118,32 @@ TEST_P(KeysToTheFocusedWindow, WhenTheChooserOverPreferencesEndsAndAfterwards) {
     EXPECT_EQ(sensorMessagesAfterAWhile().size(), 2) << "the main window did not take its key";
     ASSERT_NO_FATAL_FAILURE(quitProgram());
     EXPECT_EQ(sensorMessages().size(), 2);
+}
+
+// Clear Log File's question over the main window: the operator's click on the main window, which
+// the window manager answers by focusing it, hands the keyboard to the box. Escape answers the box,
+// safely, and the main window takes its keys again.
+TEST_P(KeysToTheFocusedWindow, AClickOnTheMainWindowUnderABoxGivesTheBoxTheKeyboard) {
+    main = startWithShownBoxesAndFindMain();
+    ASSERT_FALSE(main.isEmpty()) << programOutput().toStdString();
+    ASSERT_TRUE(becomesActive(main));
+    keysTo(main, {QStringLiteral("alt+f"), QStringLiteral("Right"), QStringLiteral("Right"),
+                  QStringLiteral("Right"), QStringLiteral("Down"), QStringLiteral("Down"),
+                  QStringLiteral("Down"), QStringLiteral("Return")});
+    const QString box = activeNewWindow({main});
+    ASSERT_FALSE(box.isEmpty()) << "Clear Log File's question did not open with the keyboard: "
+                                << programOutput().toStdString();
+
+    clickAt(main, kSystemDateCaption);
+    ASSERT_NO_FATAL_FAILURE(expectTheKeyboardWith(box, 0)) << "after a click on the main window";
+    keys({QStringLiteral("Escape")});
+    ASSERT_TRUE(waitUntil([&] { return !shownWindows().contains(box); }))
+        << "the box did not take its Escape";
+    ASSERT_TRUE(becomesActive(main)) << activeWindow().toStdString() << " has the keyboard";
+    keys({QStringLiteral("c")});
+    EXPECT_TRUE(waitUntil([&] { return sensorMessages().size() == 1; }))
+        << "the main window did not take its key";
+    ASSERT_NO_FATAL_FAILURE(quitProgram());
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, KeysToTheFocusedWindow,

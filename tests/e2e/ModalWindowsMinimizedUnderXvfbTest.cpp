@@ -590,7 +590,8 @@ TEST_P(BoxesMinimized, ClosedWhileMinimizedGiveBackTheWindowsTheyHold) {
 // Each box under openbox. Under KWin, which minimizes a box with the windows it holds and
 // reports the box and the main window in one batch: a box over the main window alone, and one
 // over a chooser over Preferences (a window KWin hides while the program has no window with the
-// keyboard). Under xfwm4, which refuses to minimize a modal window, the last.
+// keyboard). Under xfwm4, which refuses to minimize a modal window, the last. Under metacity,
+// which announces no minimize for a box but carries out the request, the first three.
 std::vector<BoxCase> boxCases() {
     struct Kind {
         const char* name;
@@ -613,6 +614,11 @@ std::vector<BoxCase> boxCases() {
                          kind.box, kind.answer});
     cases.push_back({std::string("xfwm4_") + kinds[2].name, e2e::WindowManager::Xfwm4, Taken::Refused,
                      kinds[2].box, kinds[2].answer});
+    // metacity offers no minimize of a box, yet carries out a task bar's request, and minimizes
+    // the box alone: the program takes what it holds.
+    for (const Kind& kind : {kinds[0], kinds[1], kinds[2]})
+        cases.push_back({std::string("metacity_") + kind.name, e2e::WindowManager::Metacity,
+                         Taken::WithWhatItHolds, kind.box, kind.answer});
     return cases;
 }
 
@@ -886,7 +892,10 @@ TEST_F(ModalWindowsMinimizedTest, TheMainWindowMinimizedAloneStaysMinimized) {
 // main window after it, and the address editor with Email Notifications; Preferences, System
 // Settings and the notice it does not minimize at all. xfwm4 refuses to minimize a modal window
 // and minimizes Preferences and the notice alone: a box, Email Notifications (by the program's
-// own Window > Minimize too), Preferences and the notice.
+// own Window > Minimize too), Preferences and the notice. metacity carries out a task bar's
+// request to minimize a box or Email Notifications, though it announces no minimize for them, and
+// minimizes them alone: a box, Page Setup and Email Notifications. IceWM keeps a modal window
+// that floats over another on the screen at a task bar's request: a box and Email Notifications.
 std::vector<AwayCase> awayCases() {
     using e2e::WindowManager;
     const std::pair<const char*, Away> windows[] = {{"ClearLogFile", Away::ClearLogFile},
@@ -965,6 +974,16 @@ std::vector<AwayCase> awayCases() {
          MainState::Normal,
          Away::Notice,
          {{Minimize::TaskBarRequest, Ending::OwnTimer}}},
+        {"metacity_Normal_ClearLogFile", WindowManager::Metacity, Taken::WithWhatItHolds, MainState::Normal,
+         Away::ClearLogFile, byRequest},
+        {"metacity_Normal_PageSetup", WindowManager::Metacity, Taken::WithWhatItHolds, MainState::Normal,
+         Away::PageSetup, byRequest},
+        {"metacity_Normal_EmailNotifications", WindowManager::Metacity, Taken::WithWhatItHolds,
+         MainState::Normal, Away::EmailNotifications, byRequest},
+        {"IceWM_Normal_ClearLogFile", WindowManager::Icewm, Taken::Refused, MainState::Normal,
+         Away::ClearLogFile, byRequest},
+        {"IceWM_Normal_EmailNotifications", WindowManager::Icewm, Taken::Refused, MainState::Normal,
+         Away::EmailNotifications, byRequest},
     };
     cases.insert(cases.end(), std::begin(others), std::end(others));
     return cases;

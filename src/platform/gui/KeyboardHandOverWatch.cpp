@@ -2,7 +2,8 @@
 
 #include <utility>
 
-KeyboardHandOverWatch::KeyboardHandOverWatch(HolderOf holderOf) : mHolderOf(std::move(holderOf)) {
+KeyboardHandOverWatch::KeyboardHandOverWatch(HolderOf holderOf, ModalOf modalOf)
+    : mHolderOf(std::move(holderOf)), mModalOf(std::move(modalOf)) {
 }
 
 quint64 KeyboardHandOverWatch::asked(quint64 window) {
@@ -24,6 +25,12 @@ void KeyboardHandOverWatch::operatorActed() {
 quint64 KeyboardHandOverWatch::focusMoved(quint64 window) {
     mLatest = window;
     mActedSince = false;
+    if (window && mHolderOf(window) == Holder::BlockedWindow) {
+        // Asked now, at a time later than the move: a window manager that weighs a request by its
+        // time (KWin) refuses Qt's own, stamped before the click that moved the focus.
+        mAsked = mModalOf(window);
+        return mAsked;
+    }
     return decide();
 }
 
@@ -41,6 +48,9 @@ quint64 KeyboardHandOverWatch::decide() {
         return 0;
     case Holder::OtherProgram:
         mAsked = 0;
+        return 0;
+    case Holder::BlockedWindow:
+        // Its modal window was asked for as the focus came: watched until it has the focus.
         return 0;
     case Holder::ProgramWindow:
         break;

@@ -21,13 +21,18 @@ public:
         GoneWindow,
         // A window of the program on the screen.
         ProgramWindow,
+        // A window of the program on the screen that a modal window keeps from input: keys typed
+        // there go nowhere.
+        BlockedWindow,
         // Another program's window: the keyboard has left the program, and stays where it went.
         OtherProgram,
     };
     // What the window of that id is now (0: Nobody).
     using HolderOf = std::function<Holder(quint64 window)>;
+    // The modal window to answer first for the blocked window of that id to take input again.
+    using ModalOf = std::function<quint64(quint64 window)>;
 
-    explicit KeyboardHandOverWatch(HolderOf holderOf);
+    KeyboardHandOverWatch(HolderOf holderOf, ModalOf modalOf);
 
     // The program has asked the window manager to give `window` the keyboard; it replaces a
     // request still watched. The window to ask for once more (0 for none): when the focus last
@@ -39,7 +44,10 @@ public:
     // The focus has gone to `window` (0 for none). The window to ask for once more (0 for
     // none): when a request is watched and `window` is another window of the program on the
     // screen. The first move to a window on the screen ends the watch: to the window asked
-    // for, another program's, or another of the program's.
+    // for, another program's, or another of the program's. A move to a window a modal window
+    // blocks asks for that modal window, whoever made the move (the operator's click on the
+    // blocked window, a window manager's own choice) and whatever was asked before: it is
+    // watched in turn.
     quint64 focusMoved(quint64 window);
 
     // The window whose request is being watched; 0 for none.
@@ -49,6 +57,7 @@ private:
     quint64 decide();
 
     HolderOf mHolderOf;
+    ModalOf mModalOf;
     quint64 mAsked = 0;
     quint64 mLatest = 0;
     // No move heard of yet, or the latest came before the operator's last act: the operator

@@ -111,6 +111,9 @@ void openWithoutKeyboard(QWidget& window) {
     focusFirstStop(window);
 }
 
+// Set on a window whose urgency hint the program set, until the window is activated.
+constexpr const char* kAskedForAttention = "_fulgara_askedForAttention";
+
 // The windows that opened or were activated, the latest first: Qt keeps no stacking order of
 // its own, and under a window manager that raises what it activates this is that order.
 QList<QPointer<QWidget>>& activationOrder() {
@@ -391,12 +394,12 @@ QList<QWidget*> windowsAwayWith(const QWidget& window) {
 }
 
 // A modal window has been minimized: the windows it blocks on the screen go with it, so that none
-// is left looking ready for input while its keys go nowhere. Not when the window manager does not
-// let it be minimized: it puts the window back by itself, maybe only after the program has heard
-// of the minimize, and the windows taken would go for nothing.
+// is left looking ready for input while its keys go nowhere. Read off the state the window system
+// reports for the window now, never off what the window manager announces it allows: one that
+// lists no minimize may carry the request out all the same (metacity), and one that refuses it
+// reports no minimize at all (xfwm4). A window put back by now takes nothing.
 void minimizeWhatItBlocks(QWidget* modal) {
-    if (!modal || !away(*modal) || !modal->isModal() ||
-        !PlatformWindow::windowManagerAllowsMinimize(*modal).value_or(true))
+    if (!modal || !away(*modal) || !modal->isModal())
         return;
     QList<QWidget*> taken;
     for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -591,6 +594,11 @@ protected:
             }
             break;
         case QEvent::WindowActivate:
+            // The operator has come to the window the program asked attention for.
+            if (window->property(kAskedForAttention).toBool()) {
+                window->setProperty(kAskedForAttention, QVariant());
+                PlatformWindow::setUrgencyHint(*window, false);
+            }
             noteInFront(window);
             lastKeyboardHolder() = window;
             // A window that a modal window holds takes no input: the modal window comes
@@ -868,15 +876,30 @@ void PlatformWindow::showInFrontByItself(QWidget* widget, Qt::WindowStates state
     if (!widget)
         return;
     QWidget* window = widget->window();
-    const bool quietly = keyboardInAnotherProgram();
-    if (quietly && away(*window))
+    const KeyboardHolder holder = keyboardHolder();
+    // The keyboard moves only where nobody has it, or where the window has it already. Any other
+    // holder is where the operator works: another program, or a window of the station that stands
+    // in front of this one (Preferences floating over it) or beside it. A raise alone moves the
+    // keyboard under some window managers (xfwm4 gives it to the window raised), and a raise
+    // cannot put a window above those floating over it: either would hand the operator's next
+    // keys to this window, where they become sensor messages.
+    const bool takesKeyboard = holder == KeyboardHolder::Nobody ||
+                               (holder == KeyboardHolder::ThisProgram && window->isActiveWindow());
+    if (!takesKeyboard && away(*window))
         readyToComeBackWithoutKeyboard(*window);
     // A state with "active" in it would activate the window as well.
     window->setWindowState(state & ~(Qt::WindowMinimized | Qt::WindowActive));
     window->show();
-    window->raise();
-    if (!quietly)
+    if (takesKeyboard) {
+        window->raise();
         window->activateWindow();
+    } else if (holder == KeyboardHolder::AnotherProgram) {
+        // The operator sees the change as a desktop program asks for attention: the window
+        // system marks the window until the operator activates it.
+        QApplication::alert(window);
+        if (setUrgencyHint(*window, true))
+            window->setProperty(kAskedForAttention, true);
+    }
 }
 
 void PlatformWindow::bringToFront(QWidget* window) {

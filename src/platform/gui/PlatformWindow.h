@@ -16,10 +16,12 @@ void zoom(QWidget* widget);
 // (watchKeyboardRequest): a window manager's own choice that crossed it is overridden. A null
 // widget is ignored.
 void bringToFront(QWidget* window);
-// Gives the top-level window that holds `widget` the state `state` (never minimized), shown and
-// raised, as the program does by itself (its station's mode changed): the window takes the
-// keyboard as well, unless another program has it, whose keys would then reach this program. A
-// null widget is ignored.
+// Gives the top-level window that holds `widget` the state `state` (never minimized) and shows it,
+// as the program does by itself (its station's mode changed). It is raised and takes the keyboard
+// only when nobody has the keyboard or the window has it already: the keyboard stays where the
+// operator works, in another program (the window then asks for attention, as the window system
+// shows it) or in another window of the program (one floating over this window, say). A null
+// widget is ignored.
 void showInFrontByItself(QWidget* widget, Qt::WindowStates state);
 // From now on, every window of the program that opens (is shown by the program, not
 // brought back by the window system) is put in front, made active and gives the keyboard

@@ -1,12 +1,12 @@
 #include "platform/gui/WindowManagerMinimize.h"
 
 #include <QGuiApplication>
-#include <QList>
 #include <QWidget>
 
 // Xlib's macros (None, Bool, Status) clash with Qt's names: kept to this file.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 Display* programDisplay() {
@@ -32,28 +32,6 @@ Display* programDisplay() {
     return carrier;
 }
 
-// The atoms listed in `property` of `window`; empty when it has none.
-std::optional<QList<Atom>> atoms(Display* display, ::Window window, const char* property) {
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, XInternAtom(display, property, False), 0, 256, False, XA_ATOM,
-                           &type, &format, &count, &after, &data) != Success)
-        return std::nullopt;
-    std::optional<QList<Atom>> listed;
-    if (data && format == 32 && type == XA_ATOM) {
-        listed.emplace();
-        // Xlib hands 32-bit items back as longs.
-        const auto* values = reinterpret_cast<const unsigned long*>(data);
-        for (unsigned long i = 0; i < count; ++i)
-            listed->append(static_cast<Atom>(values[i]));
-    }
-    if (data)
-        XFree(data);
-    return listed;
-}
 } // namespace
 
 bool PlatformWindow::askWindowManagerToMinimize(QWidget& window) {
@@ -111,13 +89,19 @@ bool PlatformWindow::askWindowManagerToActivate(QWidget& window) {
     return true;
 }
 
-std::optional<bool> PlatformWindow::windowManagerAllowsMinimize(QWidget& window) {
+bool PlatformWindow::setUrgencyHint(QWidget& window, bool urgent) {
     Display* display = programDisplay();
     if (!display)
-        return std::nullopt;
-    const std::optional<QList<Atom>> allowed =
-        atoms(display, static_cast<::Window>(window.winId()), "_NET_WM_ALLOWED_ACTIONS");
-    if (!allowed)
-        return std::nullopt;
-    return allowed->contains(XInternAtom(display, "_NET_WM_ACTION_MINIMIZE", False));
+        return false;
+    const auto id = static_cast<::Window>(window.winId());
+    // The other hints Qt set (input, initial state, group) are kept.
+    XWMHints* hints = XGetWMHints(display, id);
+    XWMHints none{};
+    XWMHints* set = hints ? hints : &none;
+    set->flags = urgent ? (set->flags | XUrgencyHint) : (set->flags & ~XUrgencyHint);
+    XSetWMHints(display, id, set);
+    if (hints)
+        XFree(hints);
+    XFlush(display);
+    return true;
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <optional>
-
 class QWidget;
 
 namespace PlatformWindow {
@@ -18,11 +16,11 @@ bool askWindowManagerToMinimize(QWidget& window);
 // it the keyboard as the program's restore maps it (KWin heeds only that map). False where the
 // program has no X display.
 bool readyToComeBackWithoutKeyboard(QWidget& window);
-// Whether the window manager lets the top-level `window` be minimized, as it announces it (the
-// extended hints' allowed actions); empty where it announces nothing, or the program has no X
-// display. One that does not may still carry out a minimize request and then put the window back
-// at once: xfwm4 does so with a modal window that floats over no other.
-std::optional<bool> windowManagerAllowsMinimize(QWidget& window);
+// Sets or clears the urgency hint of the top-level `window`, the standard way a program asks for the
+// operator's attention without taking the keyboard: window managers and task bars mark the window
+// until it is activated. Qt's own alert is the extended hints' state, which not every window
+// manager takes from a program (metacity). False where the program has no X display.
+bool setUrgencyHint(QWidget& window, bool urgent);
 // Asks the window manager to activate the top-level `window` now, as an application asks it, even
 // while the window is not on the screen: Qt holds its own request back until the window is mapped,
 // and a window manager may map it only once the program is active (KWin keeps a tool window of an

@@ -1,6 +1,7 @@
 #include "platform/gui/WindowSystemFocus.h"
 
 #include "platform/gui/KeyboardHandOverWatch.h"
+#include "platform/gui/PlatformWindow.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
@@ -23,8 +24,10 @@ namespace {
 constexpr quint16 kXIKeyPress = 2;
 constexpr quint16 kXIButtonPress = 4;
 constexpr quint16 kXITouchBegin = 18;
-// The request's source: an application, whose requests a window manager may weigh by their time.
+// The request's source: an application, whose requests a window manager may weigh by their time,
+// or a pager or task bar, which carries out the operator's own choice.
 constexpr quint32 kFromApplication = 1;
+constexpr quint32 kFromOperatorsTool = 2;
 
 xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
     const xcb_intern_atom_cookie_t cookie =
@@ -75,7 +78,8 @@ public:
         : QObject(parent), mConnection(connection),
           mActiveWindow(internAtom(connection, "_NET_ACTIVE_WINDOW")),
           mStamp(internAtom(connection, "_FULGARA_KEYBOARD_REQUEST")),
-          mInputExtension(inputExtension(connection)), mWatch([this](quint64 id) { return holderOf(id); }) {
+          mInputExtension(inputExtension(connection)),
+          mWatch([this](quint64 id) { return holderOf(id); }, modalOf) {
         const xcb_setup_t* setup = xcb_get_setup(connection);
         mIdBase = setup->resource_id_base;
         mIdMask = setup->resource_id_mask;
@@ -138,8 +142,25 @@ private:
             return KeyboardHandOverWatch::Holder::Nobody;
         if (!ours(id))
             return KeyboardHandOverWatch::Holder::OtherProgram;
-        return shownWindowWithId(id) ? KeyboardHandOverWatch::Holder::ProgramWindow
-                                     : KeyboardHandOverWatch::Holder::GoneWindow;
+        const QWidget* window = shownWindowWithId(id);
+        if (!window)
+            return KeyboardHandOverWatch::Holder::GoneWindow;
+        return PlatformWindow::modalWindowBlocking(window) ? KeyboardHandOverWatch::Holder::BlockedWindow
+                                                           : KeyboardHandOverWatch::Holder::ProgramWindow;
+    }
+
+    // The modal window a person must answer first: the one blocking the window, or the one
+    // blocking that, and so on up.
+    static quint64 modalOf(quint64 id) {
+        const QWidget* step = shownWindowWithId(id);
+        const QWidget* front = nullptr;
+        // One step a window: a chain no longer than the windows cannot loop.
+        for (qsizetype left = QApplication::topLevelWidgets().size(); step && left >= 0; --left) {
+            step = PlatformWindow::modalWindowBlocking(step);
+            if (step)
+                front = step;
+        }
+        return front ? front->internalWinId() : 0;
     }
 
     // Where the keys go: the focus itself, not the window manager's report of it, which may name
@@ -154,7 +175,11 @@ private:
         if (!window)
             return;
         mFocused = static_cast<xcb_window_t>(window);
-        stampForRequest(mWatch.focusMoved(window));
+        // The modal window that holds the window focused is asked for as a task bar asks: the
+        // operator chose the station's window, and a window manager may hold an application's
+        // request back while its own activation of the modal window is under way (KWin).
+        const bool blocked = holderOf(window) == KeyboardHandOverWatch::Holder::BlockedWindow;
+        stampForRequest(mWatch.focusMoved(window), blocked ? kFromOperatorsTool : kFromApplication);
     }
 
     // Only another program's window is taken from the window manager's report: its own windows
@@ -176,16 +201,18 @@ private:
     // A request is as old as its time: a window manager refuses one older than its own latest
     // move. The server's time now, read from a change to the window's own property, is later
     // than the move just heard of.
-    void stampForRequest(quint64 window) {
+    void stampForRequest(quint64 window, quint32 source = kFromApplication) {
         if (!window || mStamp == XCB_ATOM_NONE)
             return;
         mStamped = static_cast<xcb_window_t>(window);
+        mStampedSource = source;
         xcb_change_property(mConnection, XCB_PROP_MODE_APPEND, mStamped, mStamp, XCB_ATOM_INTEGER, 32, 0,
                             nullptr);
         xcb_flush(mConnection);
     }
 
-    // As an application's request, naming the window that has the keyboard now.
+    // From the source it was stamped with (an application, or the operator's choice passed on),
+    // naming the window that has the keyboard now.
     void askAgain(xcb_timestamp_t time) {
         const xcb_window_t window = std::exchange(mStamped, XCB_WINDOW_NONE);
         if (!shownWindowWithId(window))
@@ -202,7 +229,7 @@ private:
         message.format = 32;
         message.window = window;
         message.type = mActiveWindow;
-        message.data.data32[0] = kFromApplication;
+        message.data.data32[0] = mStampedSource;
         message.data.data32[1] = time;
         message.data.data32[2] = mFocused;
         xcb_send_event(mConnection, 0, root,
@@ -222,6 +249,7 @@ private:
     xcb_window_t mFocused = XCB_WINDOW_NONE;
     // The window waiting for the server's time to be asked for again.
     xcb_window_t mStamped = XCB_WINDOW_NONE;
+    quint32 mStampedSource = kFromApplication;
     KeyboardHandOverWatch mWatch;
 };
 

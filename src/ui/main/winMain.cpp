@@ -185,8 +185,8 @@ QString winMain::GetSerialName() const {
 void winMain::RestoreAndBringToFront(bool maximize) {
     qCDebug(lcMainWindow) << "winMain.RestoreAndBringToFront";
     // A change of mode comes from the station's own work: while the operator works in another
-    // program, the window comes forward without the keyboard, or the keys typed there would
-    // become sensor messages.
+    // program or in another window of the station (Preferences over this one, say), the window
+    // comes forward without the keyboard, or the keys typed there would become sensor messages.
     ensurePolished();
     PlatformWindow::showInFrontByItself(this, maximize ? Qt::WindowMaximized : Qt::WindowNoState);
     Redraw(false);

@@ -2,7 +2,8 @@
 // its windows: windows brought back (the window that took them ended by its own timer, or was
 // closed from a task bar), a modal window brought back with a window the window system restored,
 // a window that opens, the main window brought forward at a change of mode. They come back and
-// open without it. When nobody has the keyboard, the window in front takes it as before.
+// open without it. When nobody has the keyboard, the window in front takes it as before. Nor does
+// the main window brought forward take it from another window of the program that has it.
 
 #include "platform/gui/KeyboardHolder.h"
 #include "platform/gui/PlatformWindow.h"
@@ -256,6 +257,75 @@ INSTANTIATE_TEST_SUITE_P(
                                   Qt::WindowMaximized},
                       ForwardCase{"Nobody_Maximized", KeyboardHolder::Nobody, Qt::WindowMaximized}),
     [](const ::testing::TestParamInfo<ForwardCase>& param) { return std::string(param.param.name); });
+
+// ---- the main window brought forward while a window of the station has the keyboard ----
+
+// The window of the station the operator works in as the mode changes.
+enum class WorkingIn { FloatingOverMain, BesideMain, BoxOverMain };
+
+struct WorkingCase {
+    const char* name;
+    WorkingIn where;
+    Qt::WindowState state;
+};
+void PrintTo(const WorkingCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class BroughtForwardBehindTheWindowInUse : public KeyboardElsewhereTest,
+                                           public ::testing::WithParamInterface<WorkingCase> {};
+
+// Preferences floating over the main window, a window of its own beside it, a box over it: the
+// operator types there as the mode changes. The main window takes its state, and the keyboard
+// stays where it is, whatever the window system makes of a raise: no window is activated.
+TEST_P(BroughtForwardBehindTheWindowInUse, LeavesTheKeyboardWhereTheOperatorWorks) {
+    std::unique_ptr<QWidget> inUse;
+    switch (GetParam().where) {
+    case WorkingIn::FloatingOverMain:
+        inUse = std::make_unique<QWidget>(nullptr, Qt::Tool);
+        inUse->winId();
+        inUse->windowHandle()->setTransientParent(main->windowHandle());
+        break;
+    case WorkingIn::BesideMain:
+        inUse = std::make_unique<QWidget>();
+        break;
+    case WorkingIn::BoxOverMain:
+        inUse = std::make_unique<QDialog>(main.get());
+        inUse->setWindowModality(Qt::ApplicationModal);
+        break;
+    }
+    auto* field = new QLineEdit(inUse.get());
+    inUse->show();
+    ASSERT_TRUE(passesQueue([&] { return QApplication::activeWindow() == inUse.get(); }));
+    PlatformWindow::setKeyboardHolderForTesting(KeyboardHolder::ThisProgram);
+
+    Activations activations;
+    PlatformWindow::showInFrontByItself(main.get(), GetParam().state);
+    ASSERT_NO_FATAL_FAILURE(settle());
+    EXPECT_EQ(main->isMaximized(), GetParam().state == Qt::WindowMaximized);
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(activations.count, 0) << "the keyboard left the window the operator works in";
+    EXPECT_EQ(QApplication::activeWindow(), inUse.get());
+    EXPECT_EQ(QApplication::focusWidget(), field);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, BroughtForwardBehindTheWindowInUse,
+    ::testing::Values(WorkingCase{"FloatingOverMain", WorkingIn::FloatingOverMain, Qt::WindowNoState},
+                      WorkingCase{"FloatingOverMain_Maximized", WorkingIn::FloatingOverMain,
+                                  Qt::WindowMaximized},
+                      WorkingCase{"BesideMain", WorkingIn::BesideMain, Qt::WindowNoState},
+                      WorkingCase{"BoxOverMain", WorkingIn::BoxOverMain, Qt::WindowNoState}),
+    [](const ::testing::TestParamInfo<WorkingCase>& param) { return std::string(param.param.name); });
+
+// The main window that has the keyboard keeps it as it comes forward.
+TEST_F(KeyboardElsewhereTest, TheMainWindowInUseKeepsTheKeyboardAsItComesForward) {
+    PlatformWindow::setKeyboardHolderForTesting(KeyboardHolder::ThisProgram);
+    PlatformWindow::showInFrontByItself(main.get(), Qt::WindowMaximized);
+    ASSERT_NO_FATAL_FAILURE(settle());
+    EXPECT_TRUE(main->isMaximized());
+    EXPECT_EQ(QApplication::activeWindow(), main.get());
+}
 
 } // namespace
 } // namespace keyboard_elsewhere

@@ -13,21 +13,24 @@
 namespace {
 using Holder = KeyboardHandOverWatch::Holder;
 
-// The windows of a chooser over Preferences over the main window, the chooser just closed, and
-// another program's window.
+// The windows of a chooser over Preferences over the main window, the chooser just closed, a box
+// over the main window, and another program's window.
 constexpr quint64 kMain = 0x600006;
 constexpr quint64 kPrefs = 0x600010;
 constexpr quint64 kChooser = 0x600017;
+constexpr quint64 kBox = 0x600020;
 constexpr quint64 kOtherProgram = 0x1200003;
 
 // What the program asks, what the operator does and where the focus goes.
 enum class Step {
     AskPrefs,
     AskChooser,
+    AskBox,
     OperatorActs,
     FocusMain,
     FocusPrefs,
     FocusChooser,
+    FocusBox,
     FocusNobody,
     FocusOther
 };
@@ -38,6 +41,8 @@ std::string nameOf(Step step) {
         return "AskPrefs";
     case Step::AskChooser:
         return "AskChooser";
+    case Step::AskBox:
+        return "AskBox";
     case Step::OperatorActs:
         return "OperatorActs";
     case Step::FocusMain:
@@ -46,6 +51,8 @@ std::string nameOf(Step step) {
         return "FocusPrefs";
     case Step::FocusChooser:
         return "FocusChooser";
+    case Step::FocusBox:
+        return "FocusBox";
     case Step::FocusNobody:
         return "FocusNobody";
     case Step::FocusOther:
@@ -63,13 +70,18 @@ std::string nameOf(const std::vector<Step>& steps) {
 
 // The windows asked for once more, in order, as the steps are replayed. The operator has just
 // pressed the key that closed the chooser. With `prefsOffScreen`, the program has heard of
-// Preferences leaving the screen (a window manager hid it) while the focus goes to it.
-std::vector<quint64> askedAgain(const std::vector<Step>& steps, bool prefsOffScreen = false) {
-    const QMap<quint64, Holder> holders{{kMain, Holder::ProgramWindow},
+// Preferences leaving the screen (a window manager hid it) while the focus goes to it. With
+// `boxOverMain`, the box keeps the main window from input.
+std::vector<quint64> askedAgain(const std::vector<Step>& steps, bool prefsOffScreen = false,
+                                bool boxOverMain = false) {
+    const QMap<quint64, Holder> holders{{kMain, boxOverMain ? Holder::BlockedWindow : Holder::ProgramWindow},
                                         {kPrefs, prefsOffScreen ? Holder::GoneWindow : Holder::ProgramWindow},
                                         {kChooser, Holder::GoneWindow},
+                                        {kBox, boxOverMain ? Holder::ProgramWindow : Holder::GoneWindow},
                                         {kOtherProgram, Holder::OtherProgram}};
-    KeyboardHandOverWatch watch([&holders](quint64 window) { return holders.value(window, Holder::Nobody); });
+    KeyboardHandOverWatch watch(
+        [&holders](quint64 window) { return holders.value(window, Holder::Nobody); },
+        [boxOverMain](quint64 window) { return boxOverMain && window == kMain ? kBox : quint64(0); });
     watch.operatorActed();
     std::vector<quint64> again;
     const auto note = [&again](quint64 window) {
@@ -84,6 +96,9 @@ std::vector<quint64> askedAgain(const std::vector<Step>& steps, bool prefsOffScr
         case Step::AskChooser:
             note(watch.asked(kChooser));
             break;
+        case Step::AskBox:
+            note(watch.asked(kBox));
+            break;
         case Step::OperatorActs:
             watch.operatorActed();
             break;
@@ -95,6 +110,9 @@ std::vector<quint64> askedAgain(const std::vector<Step>& steps, bool prefsOffScr
             break;
         case Step::FocusChooser:
             note(watch.focusMoved(kChooser));
+            break;
+        case Step::FocusBox:
+            note(watch.focusMoved(kBox));
             break;
         case Step::FocusNobody:
             note(watch.focusMoved(0));
@@ -158,11 +176,24 @@ TEST(KeyboardHandOverWatch, LeavesTheKeyboardWhereTheOperatorActedBetweenTheRequ
     }
 }
 
+// The operator clicks the main window while a box keeps it from input. The window manager gives
+// the main window the keyboard and refuses the request Qt makes for the box by itself (KWin finds
+// it older than the click), or the program asks for the box as it learns of the click: whatever
+// the order of the click, the move and the program's request, the box is asked for once more,
+// exactly once, and nothing more once it has the focus.
+TEST(KeyboardHandOverWatch, AClickOnAWindowABoxBlocksAsksForTheBoxOnce) {
+    for (const std::vector<Step>& order :
+         everyOrder({Step::AskBox, Step::OperatorActs, Step::FocusMain}, {Step::FocusBox})) {
+        EXPECT_EQ(askedAgain(order, false, true), std::vector<quint64>{kBox}) << nameOf(order);
+    }
+}
+
 struct Sequence {
     const char* name;
     std::vector<Step> steps;
     std::vector<quint64> again;
     bool prefsOffScreen = false;
+    bool boxOverMain = false;
 };
 
 void PrintTo(const Sequence& s, std::ostream* out) {
@@ -172,7 +203,8 @@ void PrintTo(const Sequence& s, std::ostream* out) {
 class KeyboardHandOverWatchSequences : public ::testing::TestWithParam<Sequence> {};
 
 TEST_P(KeyboardHandOverWatchSequences, AskOnceMoreOnlyForTheWindowManagersOwnChoiceWithinTheProgram) {
-    EXPECT_EQ(askedAgain(GetParam().steps, GetParam().prefsOffScreen), GetParam().again);
+    EXPECT_EQ(askedAgain(GetParam().steps, GetParam().prefsOffScreen, GetParam().boxOverMain),
+              GetParam().again);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -211,6 +243,18 @@ INSTANTIATE_TEST_SUITE_P(
         Sequence{"FocusedWhileThoughtAwayBeforeTheRequest",
                  {Step::FocusPrefs, Step::AskPrefs, Step::FocusMain},
                  {},
+                 true},
+        // Each click on the blocked main window asks for the box again: the keys would go nowhere.
+        Sequence{"EachClickOnTheBlockedWindow",
+                 {Step::OperatorActs, Step::FocusMain, Step::FocusBox, Step::OperatorActs, Step::FocusMain},
+                 {kBox, kBox},
+                 false,
+                 true},
+        // The window manager's own move to the blocked main window, as a window closes: the box.
+        Sequence{"TheWindowManagersMoveToTheBlockedWindow",
+                 {Step::AskPrefs, Step::FocusChooser, Step::FocusMain},
+                 {kBox},
+                 false,
                  true}),
     [](const ::testing::TestParamInfo<Sequence>& param) { return std::string(param.param.name); });
 } // namespace
