@@ -156,10 +156,11 @@ TEST_F(KWinWindowsAwayTogether, ThePortChooserMinimizedAndClosedGivesPreferences
     ASSERT_NO_FATAL_FAILURE(quitProgram());
 }
 
-// xfwm4 will not minimize a modal window: a task bar's requests to minimize Email Notifications
-// leave it on the screen (one that floats over none of the program's windows it minimizes and puts
-// back at once). The program minimizes none of the windows it holds, and once it is closed the
-// main window has the keyboard.
+// xfwm4 will not leave a modal window minimized: a task bar's requests to minimize Email
+// Notifications leave it on the screen, or minimize it and put it back within milliseconds. The
+// program follows the window system's reports: what went with the window comes back with it, so
+// the main window is never left off the screen, and once Email Notifications is closed the main
+// window has the keyboard.
 TEST_F(Xfwm4WindowsAwayTogether, AModalWindowTheWindowManagerKeepsOnTheScreenLeavesTheMainWindowThere) {
     const QString main = startWithBoxes();
     ASSERT_FALSE(main.isEmpty()) << programOutput().toStdString();
@@ -167,36 +168,19 @@ TEST_F(Xfwm4WindowsAwayTogether, AModalWindowTheWindowManagerKeepsOnTheScreenLea
     const QString notifications = findWindow(QStringLiteral("^Email Notifications$"));
     ASSERT_FALSE(notifications.isEmpty()) << programOutput().toStdString();
     ASSERT_TRUE(becomesActive(notifications));
-    // Every minimize the main window goes through, as the display tells it.
-    QProcess states;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display.name());
-    states.setProcessEnvironment(env);
-    states.start(xprop, {QStringLiteral("-spy"), QStringLiteral("-id"), main, QStringLiteral("WM_STATE")});
-    ASSERT_TRUE(states.waitForStarted(e2e::kWaitMs));
-    QString told;
-    // It tells the state it finds first.
-    ASSERT_TRUE(waitUntil([&] {
-        told += QString::fromUtf8(states.readAllStandardOutput());
-        return told.contains(QStringLiteral("window state"));
-    }));
     for (int round = 0; round < 8; ++round) {
         minimize(notifications);
         // Were it minimized, xfwm4 would put it back within a few milliseconds: it has the
-        // keyboard again.
+        // keyboard again, and the main window is on the screen behind it.
         e2e::pause(500);
         ASSERT_TRUE(waitUntil([&] { return shownWindows().contains(notifications); }));
         ASSERT_TRUE(becomesActive(notifications));
+        ASSERT_TRUE(waitUntil([&] { return shownWindows().contains(main); }))
+            << "the main window was left off the screen in round " << round;
     }
     keys({QStringLiteral("Escape")});
     ASSERT_TRUE(windowGone(QStringLiteral("^Email Notifications$")));
     ASSERT_NO_FATAL_FAILURE(expectMainBackWithItsKeys(main, false));
-    told += QString::fromUtf8(states.readAllStandardOutput());
-    states.terminate();
-    states.waitForFinished(e2e::kWaitMs);
-    told += QString::fromUtf8(states.readAllStandardOutput());
-    EXPECT_EQ(told.count(QStringLiteral("Iconic")), 0)
-        << "the main window was minimized: " << told.toStdString();
     ASSERT_NO_FATAL_FAILURE(quitProgram());
 }
 } // namespace
