@@ -39,7 +39,10 @@ timed_build() {
 if wants plain; then
   banner "plain build and tests"
   timed_build scripts/build.sh
-  (cd build && ctest --output-on-failure -j "$JOBS" "$@")
+  (cd build && ctest --output-on-failure -j "$JOBS" -LE waits "$@")
+  # The cases that idle through the station's mode timer, each on a display of its own: all at
+  # once, whatever the number of cores.
+  (cd build && ctest --output-on-failure -j 16 -L waits "$@")
 fi
 
 . tests/sanitizers/env.sh
