@@ -66,13 +66,18 @@ private:
     QTemporaryDir mDir;
 };
 
+// An engine whose own timer is stopped and whose sends never leave the process.
+void readyEngine(clsMail& engine, QuietStation& station) {
+    engine.timer()->stop();
+    engine.setClientFactoryForTesting([] { return std::unique_ptr<SmtpClient>(new NoClient); });
+    engine.setOMain(&station);
+}
+
 void BM_EngineStartWithUnreadableRows(benchmark::State& state) {
     QueueHome home(int(state.range(0)));
     QuietStation station;
     clsMail engine;
-    engine.timer()->stop();
-    engine.setClientFactoryForTesting([] { return std::unique_ptr<SmtpClient>(new NoClient); });
-    engine.setOMain(&station);
+    readyEngine(engine, station);
     for (auto _ : state) {
         state.PauseTiming();
         // Each start is a new run's: nothing is known of the rows yet.
@@ -89,9 +94,7 @@ void BM_PumpTickWithUnreadableRows(benchmark::State& state) {
     QueueHome home(int(state.range(0)));
     QuietStation station;
     clsMail engine;
-    engine.timer()->stop();
-    engine.setClientFactoryForTesting([] { return std::unique_ptr<SmtpClient>(new NoClient); });
-    engine.setOMain(&station);
+    readyEngine(engine, station);
     // The start has met and said them.
     engine.SendNextMessage();
     for (auto _ : state)

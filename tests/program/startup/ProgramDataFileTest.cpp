@@ -76,4 +76,24 @@ TEST_F(ProgramDataFileTest, FileThatIsNotADataFileEndsTheProgramWithItsMessage) 
     EXPECT_EQ(file.readAll(), notes);
 }
 
+// A start-up that ends after an error says so to whoever ran the program: its exit code is not 0.
+// The error here is one the station cannot go on after: its settings table refuses every new
+// row, so the main window's first initialization fails.
+TEST_F(ProgramDataFileTest, StartUpEndedByAnErrorEndsWithACodeThatIsNotZero) {
+    const auto [first, firstErr] = runOnce();
+    ASSERT_EQ(first, 0) << firstErr.toStdString();
+    {
+        auto db = SQLiteDatabase::Open(dataFile());
+        db->SQLExecute(QStringLiteral("DELETE FROM t_settings"));
+        db->SQLExecute(QStringLiteral("CREATE TRIGGER refuse_settings BEFORE INSERT ON t_settings "
+                                      "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        ASSERT_FALSE(db->Error()) << db->ErrorMessage().toStdString();
+    }
+
+    const auto [code, err] = runOnce();
+
+    EXPECT_EQ(code, kStartupErrorExitCode) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("refused"))) << err.toStdString();
+}
+
 } // namespace
