@@ -151,8 +151,13 @@ protected:
 
     // The window the window manager gave the keyboard; empty when none has it.
     QString activeWindow() { return xdo({QStringLiteral("getactivewindow")}); }
+    // The window the X server sends the keys to.
+    QString focusedWindow() { return xdo({QStringLiteral("getwindowfocus")}); }
+    // Shown active by the window manager, and sent the keys by the X server: a window manager
+    // may announce the window it activates before the focus has landed there (metacity holds
+    // it on a window of its own meanwhile), and a key typed in between reaches no window.
     bool becomesActive(const QString& window) {
-        return waitUntil([&] { return activeWindow() == window; });
+        return waitUntil([&] { return activeWindow() == window && focusedWindow() == window; });
     }
     // Every window of the program that is shown, popups included (they carry its process id
     // too, though no window manager frames them).

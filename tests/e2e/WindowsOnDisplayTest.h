@@ -57,14 +57,14 @@ protected:
     }
 
     // A window other than the `known` ones that the program opened and the window manager
-    // made active; empty when none became active.
+    // made active, with the keys; empty when none became active.
     QString activeNewWindow(const QStringList& known) {
         QString id;
         const bool found = waitUntil([&] {
             id = activeWindow();
             if (id.isEmpty() || known.contains(id))
                 return false;
-            return shownWindows().contains(id);
+            return shownWindows().contains(id) && focusedWindow() == id;
         });
         return found ? id : QString();
     }
