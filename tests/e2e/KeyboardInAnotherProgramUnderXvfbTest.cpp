@@ -108,7 +108,8 @@ protected:
     }
     // The operator puts `window` and the main window out of the way with a task bar's minimize.
     // openbox minimizes a window's owner with it; KWin and xfwm4 leave the main window on the
-    // screen (KWin the window too), which the operator then minimizes as well.
+    // screen (KWin the window too), which the operator then minimizes as well. IceWM minimizes
+    // Preferences only with the main window.
     void minimizeWithMain(const QString& window) {
         const auto ask = [&] {
             xdo({QStringLiteral("windowminimize"), window});
@@ -187,19 +188,31 @@ TEST_P(KeyboardInAnotherProgramTest, StaysThereWhileTheStationsWindowsComeBackBy
     ASSERT_TRUE(startStation()) << "the main window and the notice did not show: "
                                 << programOutput().toStdString();
     // Started by the operator, the station takes the keyboard from the program that had it.
-    ASSERT_TRUE(becomesActive(main)) << "the station did not get the keyboard at its start; "
-                                     << activeWindow().toStdString() << " has it";
+    // The notice over the main window may have it by now.
+    ASSERT_TRUE(waitUntil([&] { return QStringList{main, notice}.contains(activeWindow()); }))
+        << "the station did not get the keyboard at its start; " << activeWindow().toStdString() << " has it";
     {
-        SCOPED_TRACE("the notice minimized, ended by its own timer");
-        ASSERT_NO_FATAL_FAILURE(minimizeWithMain(notice));
+        // IceWM minimizes neither a modal window nor the window it holds: there the notice ends
+        // on the screen, over the main window, while the operator works in the other program.
+        const bool minimized = windowManager() != WindowManager::Icewm;
+        SCOPED_TRACE(minimized ? "the notice minimized, ended by its own timer"
+                               : "the notice on the screen, ended by its own timer");
+        if (minimized) {
+            ASSERT_NO_FATAL_FAILURE(minimizeWithMain(notice));
+        }
         ASSERT_NO_FATAL_FAILURE(workInOtherProgram());
-        ASSERT_FALSE(shownWindows().contains(main))
+        ASSERT_TRUE(minimized ? !shownWindows().contains(main) : shownWindows().contains(notice))
             << "the notice ended before the other program had the "
                "keyboard: the machine is slower than its timer allows";
-        // The notice ends by its timer, and the main window it took comes back.
-        EXPECT_TRUE(waitUntil([&] { return shownWindows().contains(main); }, kNoticeSeconds * 1000 + kWaitMs))
-            << "the main window did not come back: " << programOutput().toStdString();
-        EXPECT_FALSE(shownWindows().contains(notice));
+        // The notice ends by its timer, and the main window is on the screen: back, where the
+        // notice took it along.
+        const auto noticeEnded = [&] {
+            return !xdo({QStringLiteral("search"), QStringLiteral("--name"), e2e::kMainTitle}).contains(notice);
+        };
+        EXPECT_TRUE(waitUntil([&] { return noticeEnded() && shownWindows().contains(main); },
+                              kNoticeSeconds * 1000 + kWaitMs))
+            << "the notice did not end, or the main window did not come back: "
+            << programOutput().toStdString();
         ASSERT_NO_FATAL_FAILURE(expectMainBack());
         ASSERT_NO_FATAL_FAILURE(expectKeysGoToOtherProgram({QStringLiteral("c"), QStringLiteral("a")}));
     }
@@ -233,7 +246,7 @@ TEST_P(KeyboardInAnotherProgramTest, StaysThereWhileTheStationsWindowsComeBackBy
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, KeyboardInAnotherProgramTest,
                          ::testing::Values(WindowManager::Openbox, WindowManager::KWin, WindowManager::Xfwm4,
-                                           WindowManager::Metacity),
+                                           WindowManager::Metacity, WindowManager::Icewm),
                          [](const ::testing::TestParamInfo<WindowManager>& param) {
                              return std::string(e2e::nameOf(param.param));
                          });

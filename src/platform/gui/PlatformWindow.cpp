@@ -88,6 +88,7 @@ void focusFirstStop(QWidget& window) {
 }
 
 void activate(QWidget& window) {
+    PlatformWindow::keyboardWantedAgain(window);
     window.raise();
     // Before the window is mapped the window system cannot activate it yet; Qt keeps the
     // request and makes it once the window is on the screen.
@@ -424,6 +425,7 @@ void restoreFromMinimized(QWidget& window, bool quietly) {
     if (!away(window))
         return;
     if (!quietly) {
+        PlatformWindow::keyboardWantedAgain(window);
         window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
         return;
     }
@@ -599,6 +601,7 @@ protected:
                 window->setProperty(kAskedForAttention, QVariant());
                 PlatformWindow::setUrgencyHint(*window, false);
             }
+            PlatformWindow::keyboardWantedAgain(*window);
             noteInFront(window);
             lastKeyboardHolder() = window;
             // A window that a modal window holds takes no input: the modal window comes
@@ -891,6 +894,7 @@ void PlatformWindow::showInFrontByItself(QWidget* widget, Qt::WindowStates state
     window->setWindowState(state & ~(Qt::WindowMinimized | Qt::WindowActive));
     window->show();
     if (takesKeyboard) {
+        keyboardWantedAgain(*window);
         window->raise();
         window->activateWindow();
     } else if (holder == KeyboardHolder::AnotherProgram) {
@@ -907,6 +911,7 @@ void PlatformWindow::bringToFront(QWidget* window) {
         return;
     // Shown, but not on the screen: minimized, or kept hidden by the window manager.
     const bool offScreen = window->isVisible() && !window->testAttribute(Qt::WA_Mapped);
+    keyboardWantedAgain(*window);
     // Showing a minimized window alone leaves it minimized.
     if (window->isMinimized())
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);

@@ -1,6 +1,7 @@
 #include "platform/gui/WindowManagerMinimize.h"
 
 #include <QGuiApplication>
+#include <QVariant>
 #include <QWidget>
 
 // Xlib's macros (None, Bool, Status) clash with Qt's names: kept to this file.
@@ -9,6 +10,10 @@
 #include <X11/Xutil.h>
 
 namespace {
+// Set on a window that carries a last input time of none on itself as well as on Qt's window for
+// it.
+constexpr const char* kNoInputTimeOnWindow = "_fulgara_noInputTimeOnWindow";
+
 Display* programDisplay() {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     return x11 ? x11->display() : nullptr;
@@ -53,8 +58,17 @@ bool PlatformWindow::readyToComeBackWithoutKeyboard(QWidget& window) {
     // Zero: the window asks for no keyboard as it is mapped. The next key or click in it sets a
     // real time again.
     const long noInput = 0;
-    XChangeProperty(display, userTimeWindowOf(display, id), XInternAtom(display, "_NET_WM_USER_TIME", False),
-                    XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&noInput), 1);
+    const Atom userTime = XInternAtom(display, "_NET_WM_USER_TIME", False);
+    const ::Window carrier = userTimeWindowOf(display, id);
+    XChangeProperty(display, carrier, userTime, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&noInput), 1);
+    // IceWM reads the time off the window itself only, where Qt keeps none once it has a window
+    // for it: put there too, until the window is to take the keyboard again.
+    if (carrier != id) {
+        XChangeProperty(display, id, userTime, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&noInput), 1);
+        window.setProperty(kNoInputTimeOnWindow, true);
+    }
     XEvent request{};
     request.xclient.type = ClientMessage;
     request.xclient.window = id;
@@ -69,6 +83,18 @@ bool PlatformWindow::readyToComeBackWithoutKeyboard(QWidget& window) {
     // Ahead of the map that Qt's restore then asks for on the same connection.
     XFlush(display);
     return true;
+}
+
+void PlatformWindow::keyboardWantedAgain(QWidget& window) {
+    if (!window.property(kNoInputTimeOnWindow).toBool())
+        return;
+    window.setProperty(kNoInputTimeOnWindow, QVariant());
+    Display* display = programDisplay();
+    if (!display)
+        return;
+    XDeleteProperty(display, static_cast<::Window>(window.winId()),
+                    XInternAtom(display, "_NET_WM_USER_TIME", False));
+    XFlush(display);
 }
 
 bool PlatformWindow::askWindowManagerToActivate(QWidget& window) {

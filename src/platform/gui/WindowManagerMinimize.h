@@ -16,6 +16,11 @@ bool askWindowManagerToMinimize(QWidget& window);
 // it the keyboard as the program's restore maps it (KWin heeds only that map). False where the
 // program has no X display.
 bool readyToComeBackWithoutKeyboard(QWidget& window);
+// Takes off what readyToComeBackWithoutKeyboard left on `window` for window managers that read its
+// last input time off the window itself (IceWM): called before the program gives it the keyboard,
+// and once the operator has come to it. Until then such a window manager would keep the keyboard
+// from it at every map.
+void keyboardWantedAgain(QWidget& window);
 // Sets or clears the urgency hint of the top-level `window`, the standard way a program asks for the
 // operator's attention without taking the keyboard: window managers and task bars mark the window
 // until it is activated. Qt's own alert is the extended hints' state, which not every window
