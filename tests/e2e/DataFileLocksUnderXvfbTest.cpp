@@ -78,12 +78,12 @@ protected:
     // A click at a point of the window's content, which lies below its menu bar.
     void click(const WindowPlace& window, int contentHeight, int x, int y) {
         const int menuBar = window.height - contentHeight;
-        xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window.id});
+        giveKeyboardTo(window.id);
         xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), window.id, QString::number(x),
              QString::number(menuBar + y), QStringLiteral("click"), QStringLiteral("1")});
     }
     void pressKey(const WindowPlace& window, const QString& key) {
-        xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window.id});
+        giveKeyboardTo(window.id);
         xdo({QStringLiteral("key"), key});
     }
 

@@ -722,6 +722,10 @@ protected:
             return {};
         ownSize = placeOf(main);
         if (GetParam().main == MainState::Maximized && !opensByAClickInMain()) {
+            // metacity's buttons are not where the stock layouts put them: maximized as a pager
+            // asks.
+            if (GetParam().manager == e2e::WindowManager::Metacity)
+                return maximize(main, true) ? main : QString();
             clickMaximizeButton(main);
             if (!waitUntil([&] { return isMaximized(main); }))
                 return {};
@@ -976,6 +980,8 @@ std::vector<AwayCase> awayCases() {
          {{Minimize::TaskBarRequest, Ending::OwnTimer}}},
         {"metacity_Normal_ClearLogFile", WindowManager::Metacity, Taken::WithWhatItHolds, MainState::Normal,
          Away::ClearLogFile, byRequest},
+        {"metacity_Maximized_ClearLogFile", WindowManager::Metacity, Taken::WithWhatItHolds,
+         MainState::Maximized, Away::ClearLogFile, byRequest},
         {"metacity_Normal_PageSetup", WindowManager::Metacity, Taken::WithWhatItHolds, MainState::Normal,
          Away::PageSetup, byRequest},
         {"metacity_Normal_EmailNotifications", WindowManager::Metacity, Taken::WithWhatItHolds,

@@ -77,7 +77,7 @@ protected:
     // A click at a point of the window's content, which lies below any menu bar.
     void click(const WindowPlace& window, int contentHeight, int x, int y) {
         const int menuBar = window.height - contentHeight;
-        xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window.id});
+        giveKeyboardTo(window.id);
         xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), window.id, QString::number(x),
              QString::number(menuBar + y), QStringLiteral("click"), QStringLiteral("1")});
     }
@@ -123,7 +123,7 @@ TEST_F(NotificationsUnderXvfbTest, ARecipientAddedByTypingIsStoredOnOK) {
     click(window, kWindowHeight, kAddX, kAddY);
     const WindowPlace dialog = findWindow(kDialogTitle);
     ASSERT_FALSE(dialog.id.isEmpty()) << programOutput().toStdString();
-    xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), dialog.id});
+    giveKeyboardTo(dialog.id);
     xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"),
          QStringLiteral(" new@x.com ")});
     pause(300);

@@ -139,10 +139,18 @@ protected:
     bool windowGone(const QString& title) {
         return waitUntil([&] { return visibleWindow(title).isEmpty(); });
     }
+    // Gives `window` the keyboard, as the test's keys need it there. A window manager may still
+    // be settling the keyboard on a window it has just mapped, through a window of its own
+    // (metacity), and take it from under the test's focus: the keys wait, a while, for the
+    // window manager to show the window active with the keyboard.
+    void giveKeyboardTo(const QString& window) {
+        xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        waitUntil([&] { return activeWindow() == window && focusedWindow() == window; }, kSettleMs);
+    }
     // Keys typed into `window`, which gets the keyboard first; each is handled before the
     // next, since some open or close a window.
     void keysTo(const QString& window, const QStringList& names) {
-        xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        giveKeyboardTo(window);
         for (const QString& name : names) {
             xdo({QStringLiteral("key"), name});
             pause(150);

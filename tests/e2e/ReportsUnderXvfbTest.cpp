@@ -91,7 +91,7 @@ protected:
 
 
     void pressKey(const QString& window, const QString& key) {
-        xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        giveKeyboardTo(window);
         xdo({QStringLiteral("key"), key});
     }
 

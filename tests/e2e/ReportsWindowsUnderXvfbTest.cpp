@@ -139,7 +139,7 @@ protected:
 
     // Keys typed into the window, each handled before the next: some open a window.
     void keys(const WindowPlace& window, const QStringList& names) {
-        xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window.id});
+        giveKeyboardTo(window.id);
         for (const QString& name : names) {
             xdo({QStringLiteral("key"), name});
             pause(150);

@@ -109,7 +109,7 @@ protected:
     }
 
     void pressKey(const WindowPlace& window, const QString& key) {
-        xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window.id});
+        giveKeyboardTo(window.id);
         xdo({QStringLiteral("key"), key});
     }
 
@@ -117,7 +117,7 @@ protected:
     // the window is that much taller than its content.
     void click(const WindowPlace& window, int contentHeight, int x, int y) {
         const int menuBar = window.height - contentHeight;
-        xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window.id});
+        giveKeyboardTo(window.id);
         xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), window.id, QString::number(x),
              QString::number(menuBar + y), QStringLiteral("click"), QStringLiteral("1")});
     }

@@ -84,7 +84,7 @@ protected:
     // Keys for the main window: it gets the keyboard first, as a person works in it.
     void clickInMain(const QString& main, QPoint point) {
         const int menuBar = placeOf(main).height - kDesignHeight;
-        xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), main});
+        giveKeyboardTo(main);
         xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), main, QString::number(point.x()),
              QString::number(menuBar + point.y()), QStringLiteral("click"), QStringLiteral("1")});
     }
