@@ -189,8 +189,10 @@ TEST_P(KeyboardInAnotherProgramTest, StaysThereWhileTheStationsWindowsComeBackBy
                                 << programOutput().toStdString();
     // Started by the operator, the station takes the keyboard from the program that had it.
     // The notice over the main window may have it by now.
-    ASSERT_TRUE(waitUntil([&] { return QStringList{main, notice}.contains(activeWindow()); }))
-        << "the station did not get the keyboard at its start; " << activeWindow().toStdString() << " has it";
+    ASSERT_TRUE(waitUntil([&] {
+        return QStringList{main, notice}.contains(activeWindow());
+    })) << "the station did not get the keyboard at its start; "
+        << activeWindow().toStdString() << " has it";
     {
         // IceWM minimizes neither a modal window nor the window it holds: there the notice ends
         // on the screen, over the main window, while the operator works in the other program.
@@ -207,7 +209,8 @@ TEST_P(KeyboardInAnotherProgramTest, StaysThereWhileTheStationsWindowsComeBackBy
         // The notice ends by its timer, and the main window is on the screen: back, where the
         // notice took it along.
         const auto noticeEnded = [&] {
-            return !xdo({QStringLiteral("search"), QStringLiteral("--name"), e2e::kMainTitle}).contains(notice);
+            return !xdo({QStringLiteral("search"), QStringLiteral("--name"), e2e::kMainTitle})
+                        .contains(notice);
         };
         EXPECT_TRUE(waitUntil([&] { return noticeEnded() && shownWindows().contains(main); },
                               kNoticeSeconds * 1000 + kWaitMs))
@@ -240,6 +243,12 @@ TEST_P(KeyboardInAnotherProgramTest, StaysThereWhileTheStationsWindowsComeBackBy
         })) << "Preferences did not close";
         ASSERT_NO_FATAL_FAILURE(expectMainBack());
         ASSERT_NO_FATAL_FAILURE(expectKeysGoToOtherProgram({QStringLiteral("c")}));
+        // Back without the keyboard is no window kept from it: the operator's activation from a
+        // task bar gives it the keyboard.
+        xdo({QStringLiteral("windowactivate"), main});
+        EXPECT_TRUE(becomesActive(main))
+            << "a task bar's activation did not give the main window the keyboard; "
+            << activeWindow().toStdString() << " has it";
     }
     ASSERT_NO_FATAL_FAILURE(quitProgram());
 }

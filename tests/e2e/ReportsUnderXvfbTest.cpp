@@ -89,7 +89,6 @@ protected:
         gDataFile::ResetForTesting();
     }
 
-
     void pressKey(const QString& window, const QString& key) {
         giveKeyboardTo(window);
         xdo({QStringLiteral("key"), key});
