@@ -61,7 +61,9 @@ protected:
         xdotool = tool("xdotool");
         if (!xvfb.isEmpty() && !xdotool.isEmpty())
             return true;
-        [] { GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/install-deps.sh installs them)"; }();
+        [] {
+            GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/install-deps.sh installs them)";
+        }();
         return false;
     }
 
@@ -141,11 +143,12 @@ protected:
     }
     // Gives `window` the keyboard, as the test's keys need it there. A window manager may still
     // be settling the keyboard on a window it has just mapped, through a window of its own
-    // (metacity), and take it from under the test's focus: the keys wait, a while, for the
-    // window manager to show the window active with the keyboard.
+    // (metacity), and take it from under the test's focus: the keys wait for the window manager
+    // to show the window active with the keyboard.
     void giveKeyboardTo(const QString& window) {
         xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
-        waitUntil([&] { return activeWindow() == window && focusedWindow() == window; }, kSettleMs);
+        EXPECT_TRUE(becomesActive(window)) << "the window manager did not give " << window.toStdString()
+                                           << " the keyboard; " << activeWindow().toStdString() << " has it";
     }
     // Keys typed into `window`, which gets the keyboard first; each is handled before the
     // next, since some open or close a window.

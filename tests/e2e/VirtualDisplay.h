@@ -28,8 +28,6 @@ namespace e2e {
 
 // How long the program may take to show what a step waits for: only a hang reaches it.
 inline const int kWaitMs = TimeRoom::ms(20000);
-// What a window manager takes to settle the keyboard on a window it has just mapped.
-inline const int kSettleMs = TimeRoom::ms(3000);
 // The station takes one key a second.
 inline constexpr int kBetweenKeysMs = 1300;
 
