@@ -27,42 +27,39 @@ protected:
         StandInNameService::reset();
         MonitorConnectionsFixture::TearDown();
     }
+
+    // The tunnel and the custom output given `host` each reach a peer of their own listening on
+    // `listen` and deliver their text; the tunnel's connection is logged with the address it
+    // reached, and nothing is shown.
+    void expectBothReach(const QString& host, const QHostAddress& listen, const char* reached) {
+        LoopbackPeer tunnelPeer(listen);
+        LoopbackPeer customPeer(listen);
+        const qsizetype logged = logMessages().size();
+        links->TunnelConnect(host, tunnelPeer.port());
+        links->CustomOutputSend(host, customPeer.port(), QStringLiteral("TA"));
+        ASSERT_TRUE(waitFor([&] { return links->tunnelConnected() && links->customOutputPending() == 0; }));
+        links->TunnelWrite(QStringLiteral("UA\r\n"));
+        ASSERT_TRUE(waitFor([&] {
+            return tunnelPeer.received.value(0) == "UA\r\n" && customPeer.received.value(0) == "TA\r\n";
+        }));
+        EXPECT_EQ(logMessages().mid(logged),
+                  QStringList{QStringLiteral("TCPTunnel Connected to: ") + QLatin1String(reached)});
+        EXPECT_TRUE(dialogs.selfClosing.isEmpty());
+        links->TunnelDisconnect();
+    }
 };
 
 const QString kLocalName = QStringLiteral("localhost");
 
 TEST_F(MonitorConnectionsLookup, TunnelAndCustomOutputReachAPeerByName) {
-    LoopbackPeer tunnelPeer;
-    LoopbackPeer customPeer;
-    links->TunnelConnect(kLocalName, tunnelPeer.port());
-    links->CustomOutputSend(kLocalName, customPeer.port(), QStringLiteral("TA"));
-    ASSERT_TRUE(waitFor([&] { return links->tunnelConnected(); }));
-    links->TunnelWrite(QStringLiteral("UA\r\n"));
-    ASSERT_TRUE(waitFor([&] {
-        return tunnelPeer.received.value(0) == "UA\r\n" && customPeer.received.value(0) == "TA\r\n";
-    }));
-    EXPECT_EQ(links->customOutputPending(), 0);
-    EXPECT_EQ(logMessages(), QStringList{QStringLiteral("TCPTunnel Connected to: 127.0.0.1")});
-    EXPECT_TRUE(dialogs.selfClosing.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(expectBothReach(kLocalName, QHostAddress(QHostAddress::LocalHost), "127.0.0.1"));
 }
 
 // A name written in other than ASCII reaches its peer as it does through Qt's own sockets.
 TEST_F(MonitorConnectionsLookup, TunnelAndCustomOutputReachAPeerByANonAsciiName) {
     for (const QString& name : {QStringLiteral("bücher.test"), QStringLiteral("BÜCHER.test")}) {
         SCOPED_TRACE(name.toStdString());
-        LoopbackPeer tunnelPeer;
-        LoopbackPeer customPeer;
-        const qsizetype logged = logMessages().size();
-        links->TunnelConnect(name, tunnelPeer.port());
-        links->CustomOutputSend(name, customPeer.port(), QStringLiteral("TA"));
-        ASSERT_TRUE(waitFor([&] { return links->tunnelConnected() && links->customOutputPending() == 0; }));
-        links->TunnelWrite(QStringLiteral("UA\r\n"));
-        ASSERT_TRUE(waitFor([&] {
-            return tunnelPeer.received.value(0) == "UA\r\n" && customPeer.received.value(0) == "TA\r\n";
-        }));
-        EXPECT_EQ(logMessages().mid(logged), QStringList{QStringLiteral("TCPTunnel Connected to: 127.0.0.1")});
-        EXPECT_TRUE(dialogs.selfClosing.isEmpty());
-        links->TunnelDisconnect();
+        ASSERT_NO_FATAL_FAILURE(expectBothReach(name, QHostAddress(QHostAddress::LocalHost), "127.0.0.1"));
     }
 }
 
@@ -99,19 +96,7 @@ TEST_F(MonitorConnectionsLookup, TunnelAndCustomOutputReachAnIpv6PeerWrittenEith
         GTEST_SKIP() << Ipv6Loopback::kSkipReason;
     for (const QString& address : {QStringLiteral("::1"), QStringLiteral("[::1]")}) {
         SCOPED_TRACE(address.toStdString());
-        LoopbackPeer tunnelPeer(QHostAddress::LocalHostIPv6);
-        LoopbackPeer customPeer(QHostAddress::LocalHostIPv6);
-        const qsizetype logged = logMessages().size();
-        links->TunnelConnect(address, tunnelPeer.port());
-        links->CustomOutputSend(address, customPeer.port(), QStringLiteral("TA"));
-        ASSERT_TRUE(waitFor([&] { return links->tunnelConnected() && links->customOutputPending() == 0; }));
-        links->TunnelWrite(QStringLiteral("UA\r\n"));
-        ASSERT_TRUE(waitFor([&] {
-            return tunnelPeer.received.value(0) == "UA\r\n" && customPeer.received.value(0) == "TA\r\n";
-        }));
-        EXPECT_EQ(logMessages().mid(logged), QStringList{QStringLiteral("TCPTunnel Connected to: ::1")});
-        EXPECT_TRUE(dialogs.selfClosing.isEmpty());
-        links->TunnelDisconnect();
+        ASSERT_NO_FATAL_FAILURE(expectBothReach(address, QHostAddress(QHostAddress::LocalHostIPv6), "::1"));
     }
 }
 
@@ -146,8 +131,8 @@ TEST_F(MonitorConnectionsLookup, DISABLED_Refused) {
                 qPrintable(logMessages().join(u'|')));
     if (!LimitedChild::liftAddressSpaceLimit())
         _exit(2);
-    const bool arrived = waitFor(
-        [&] { return links->tunnelConnected() && customPeer.received.value(0) == "TA\r\n"; }, 30000);
+    const bool arrived =
+        waitFor([&] { return links->tunnelConnected() && customPeer.received.value(0) == "TA\r\n"; }, 30000);
     const bool quiet = dialogs.selfClosing.isEmpty() &&
                        logMessages() == QStringList{QStringLiteral("TCPTunnel Connected to: 127.0.0.1")};
     if (!arrived || !quiet)
