@@ -94,6 +94,12 @@ public:
     }
     void ReadRecord(const RecordSet& recordSet) override;
 
+    // The row's state as the record reads it, the one reading every reader of the queue uses:
+    // a row whose count is NULL (another program wrote it) is waiting, as it reads 0.
+    bool IsUnsent() const;
+    bool IsWaiting() const;
+    bool IsTaken() const;
+
     static void CreateTable();
     // The oldest waiting row, or null when none waits. Rows of the same generation time come in
     // the order they were queued.
