@@ -4,6 +4,7 @@
 #include "datafile/DataFileSchema.h"
 #include "datafile/SecretProtector.h"
 #include "datafile/gDataFile.h"
+#include "records/PXR_ActiveRecord_RecordType.h"
 #include "records/PXR_Database.h"
 #include "records/SQLiteDatabase.h"
 #include "records/UnreadableRows.h"
@@ -18,10 +19,21 @@ namespace gDataFile {
 namespace {
 
 const QString kSelectSql = QStringLiteral("SELECT * FROM t_setup ORDER BY emailsetup_id");
+// Whether a password is stored, as the record reads the column's text: an empty blob is none.
 const QString kSelectServerSql =
     QStringLiteral("SELECT EMailEnabled, EMailTestMode, EMailFromAddress, EMailServer, EMailPort, "
                    "EMailAuthenticationRequired, EMailSecureConnection, EMailUserName, "
-                   "COALESCE(EMailPassword, '') <> '', emailsetup_id FROM t_setup ORDER BY emailsetup_id");
+                   "COALESCE(length(CAST(EMailPassword AS TEXT)), 0) > 0, emailsetup_id FROM t_setup "
+                   "ORDER BY emailsetup_id");
+
+// A switch of the setup as its record reads it: the checks before a send and the sender read
+// the same row, and must not tell a value another program wrote ("yes", 0.5, a blob) apart.
+bool RecordBoolean(const RecordSet& rs, int column) {
+    bool value = false;
+    alignas(bool) unsigned char saved[sizeof(bool)];
+    PXR_ActiveRecord::PropertyTraits<bool>::Read(rs, column, false, value, saved);
+    return value;
+}
 
 std::atomic<qint64> gFullReadCount{0};
 
@@ -145,13 +157,14 @@ clsT_Setup::ServerSettings clsT_Setup::GetServerSettings() {
 
 clsT_Setup::ServerSettings clsT_Setup::ServerSettingsOf(const RecordSet& rs) {
     ServerSettings server;
-    server.enabled = rs.BooleanValue(1);
-    server.testMode = rs.BooleanValue(2);
+    server.enabled = RecordBoolean(rs, 1);
+    server.testMode = RecordBoolean(rs, 2);
     server.fromAddress = rs.StringValue(3);
     server.server = rs.StringValue(4);
-    server.port = rs.IntegerValue(5);
-    server.authenticationRequired = rs.BooleanValue(6);
-    server.secureConnection = rs.BooleanValue(7);
+    // As the record reads it too: a real is rounded there, not cut.
+    server.port = PXR_ActiveRecord::IntegerOfColumn(rs, 5);
+    server.authenticationRequired = RecordBoolean(rs, 6);
+    server.secureConnection = RecordBoolean(rs, 7);
     server.userName = rs.StringValue(8);
     server.hasPassword = rs.BooleanValue(9);
     return server;

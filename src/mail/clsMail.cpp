@@ -198,13 +198,6 @@ void clsMail::Initialize() {
     mSocket = makeClient(Channel::Plain);
     dropClient(mSecureSocket);
     mSecureSocket = makeClient(Channel::Secure);
-    // The connection settings themselves are read again at each send (settingsFor); only the
-    // two switches that ValidateSettings consults are kept from here.
-    if (gDataFile::gDB()) {
-        const auto server = gDataFile::clsT_Setup::GetServerSettings();
-        mRequiresAuthentication = server.authenticationRequired;
-        mSecure = server.secureConnection;
-    }
 }
 
 std::unique_ptr<gDataFile::clsT_Setup> clsMail::SetupWithoutPassword() {
@@ -866,7 +859,7 @@ bool clsMail::FindMissingSetting(QString& missing, QString* unreadable) const {
         missing = QStringLiteral("Port");
     else if (setup.fromAddress.isEmpty())
         missing = QStringLiteral("From Address");
-    else if (mRequiresAuthentication || mSecure) {
+    else if (setup.authenticationRequired || setup.secureConnection) {
         if (setup.userName.isEmpty())
             missing = QStringLiteral("Username");
         else if (!setup.hasPassword)

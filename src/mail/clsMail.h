@@ -303,8 +303,6 @@ private:
 
     IMailHost* mMain = nullptr;
     bool mMessageSending = false;
-    bool mRequiresAuthentication = false;
-    bool mSecure = false;
     std::unique_ptr<gDataFile::clsT_EMail> mCurrentMail;
     // When the last attempt started, on the one clock: the check for a message stuck in
     // flight counts from here, and so does a wait that follows the attempt.
