@@ -143,8 +143,7 @@ clsT_Setup::ServerSettings clsT_Setup::GetServerSettings() {
     // Get leaves it out; when no row can be read, the first tells which setting stops the e-mail.
     QString unreadable = PXR_ActiveRecord::UnreadableInteger(rs, 5, true);
     if (!unreadable.isNull()) {
-        ServerSettings first = ServerSettingsOf(rs);
-        first.port = 0;
+        ServerSettings first = ServerSettingsOf(rs, false);
         first.unreadable = QStringLiteral("Port");
         first.unreadableReason = unreadable;
         for (rs.MoveNext(); !rs.AfterLastRow(); rs.MoveNext())
@@ -155,14 +154,14 @@ clsT_Setup::ServerSettings clsT_Setup::GetServerSettings() {
     return ServerSettingsOf(rs);
 }
 
-clsT_Setup::ServerSettings clsT_Setup::ServerSettingsOf(const RecordSet& rs) {
+clsT_Setup::ServerSettings clsT_Setup::ServerSettingsOf(const RecordSet& rs, bool portReadable) {
     ServerSettings server;
     server.enabled = RecordBoolean(rs, 1);
     server.testMode = RecordBoolean(rs, 2);
     server.fromAddress = rs.StringValue(3);
     server.server = rs.StringValue(4);
     // As the record reads it too: a real is rounded there, not cut.
-    server.port = PXR_ActiveRecord::IntegerOfColumn(rs, 5);
+    server.port = portReadable ? PXR_ActiveRecord::IntegerOfColumn(rs, 5) : 0;
     server.authenticationRequired = RecordBoolean(rs, 6);
     server.secureConnection = RecordBoolean(rs, 7);
     server.userName = rs.StringValue(8);

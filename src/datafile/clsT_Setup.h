@@ -142,7 +142,8 @@ protected:
     void BeforeCreate() override;
 
 private:
-    static ServerSettings ServerSettingsOf(const RecordSet& rs);
+    // With its port 0 when that cannot be read.
+    static ServerSettings ServerSettingsOf(const RecordSet& rs, bool portReadable = true);
     // The column as stored: sealed, legacy plain, or empty.
     QString mStoredPassword;
     // The sealed column could not be opened; the password then reads as empty, and the
