@@ -8,6 +8,7 @@
 #include "records/SqlDateText.h"
 #include "strings/mStrings.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace gDataFile {
@@ -21,13 +22,43 @@ std::unique_ptr<clsT_EMail> clsT_EMail::GetNextMessage() {
 }
 
 namespace {
-const QString kWaitingRows =
-    QStringLiteral("SELECT * FROM t_email WHERE wassent = 0 AND count < 1 ORDER BY generated, email_id");
+// The queue's SQL only narrows the rows down; which of them are unsent, waiting or taken is the
+// record's reading of each (IsUnsent, IsWaiting, IsTaken), so that no row another program wrote
+// is read one way here and another way there. A value stored as a number compares as the record
+// reads it; any other (NULL, a text, a blob) is taken in, and read, as are reals the record
+// cannot read as a count, so that the record layer says them. Texts and blobs sort after every
+// number. Every branch searches the queue's index.
+const QString kUnsentRows =
+    QStringLiteral("SELECT * FROM t_email WHERE wassent = 0 OR wassent IS NULL OR wassent >= ''");
+const QString kWaitingRows = QStringLiteral(
+    "SELECT * FROM t_email WHERE (wassent = 0 AND count < 1) OR (wassent = 0 AND count IS NULL) OR "
+    "(wassent = 0 AND count >= 9223372036854775808.0) OR wassent IS NULL OR wassent >= '' "
+    "ORDER BY generated, email_id");
 
 std::vector<std::unique_ptr<clsT_EMail>> ReadableRecords(RecordSet& rs) {
     return History::Records<clsT_EMail>(rs);
 }
+
+// The rows of the set that `wanted` takes; the others are dropped as they are read.
+std::vector<std::unique_ptr<clsT_EMail>> ReadableRecords(RecordSet& rs,
+                                                         const std::function<bool(const clsT_EMail&)>& wanted) {
+    std::vector<std::unique_ptr<clsT_EMail>> rows = ReadableRecords(rs);
+    std::erase_if(rows, [&wanted](const std::unique_ptr<clsT_EMail>& row) { return !wanted(*row); });
+    return rows;
+}
 } // namespace
+
+bool clsT_EMail::IsUnsent() const {
+    return !bWasSent;
+}
+
+bool clsT_EMail::IsWaiting() const {
+    return IsUnsent() && iCount < kTaken;
+}
+
+bool clsT_EMail::IsTaken() const {
+    return IsUnsent() && iCount == kTaken;
+}
 
 void clsT_EMail::ReadRecord(const RecordSet& recordSet) {
     clsActiveRecord::ReadRecord(recordSet);
@@ -48,7 +79,7 @@ std::unique_ptr<clsT_EMail> clsT_EMail::GetNextMessage(const std::function<bool(
     std::unique_ptr<clsT_EMail> found;
     for (; !rs.AfterLastRow() && !found; rs.MoveNext()) {
         auto record = std::make_unique<clsT_EMail>();
-        if (record->ReadReadable(rs) && (!wanted || wanted(*record)))
+        if (record->ReadReadable(rs) && record->IsWaiting() && (!wanted || wanted(*record)))
             found = std::move(record);
     }
     PXR_ActiveRecord::UnreadableRows::Tell();
@@ -58,7 +89,7 @@ std::unique_ptr<clsT_EMail> clsT_EMail::GetNextMessage(const std::function<bool(
 std::vector<std::unique_ptr<clsT_EMail>> clsT_EMail::Waiting() {
     auto db = History::Connection();
     RecordSet rs = History::Select(*db, kWaitingRows);
-    return ReadableRecords(rs);
+    return ReadableRecords(rs, &clsT_EMail::IsWaiting);
 }
 
 bool clsT_EMail::HasFirstMeeting() const {
@@ -86,8 +117,8 @@ void clsT_EMail::CheckForExpiredMessages(const QDateTime& cutoff) {
     // sorts before any date text, a date with a blank before it or a "T" in it elsewhere.
     std::vector<std::unique_ptr<clsT_EMail>> unsent;
     {
-        RecordSet rs = History::Select(*db, QStringLiteral("SELECT * FROM t_email WHERE wassent = 0"));
-        unsent = ReadableRecords(rs);
+        RecordSet rs = History::Select(*db, kUnsentRows);
+        unsent = ReadableRecords(rs, &clsT_EMail::IsUnsent);
     }
     const QString note = mStrings::kOldEmailMessage() + cutoffText;
     const auto adapter = PXR_ActiveRecord::GetContext().ConnectionAdapter_Get(&clsActiveRecord::StaticType());
@@ -103,19 +134,26 @@ void clsT_EMail::CheckForExpiredMessages(const QDateTime& cutoff) {
 }
 
 QList<qint64> clsT_EMail::QueueInterruptedAgain() {
-    static const QString kInterrupted =
-        QStringLiteral("wassent = 0 AND count = %1 AND COALESCE(servercode, 0) = 0 AND "
-                       "COALESCE(servermessage, '') = ''")
-            .arg(kTaken);
     auto db = History::Connection();
-    QList<qint64> ids;
-    RecordSet rs = History::Select(*db, QStringLiteral("SELECT email_id FROM t_email WHERE ") + kInterrupted +
-                                            QStringLiteral(" ORDER BY email_id"));
-    while (!rs.AfterLastRow()) {
-        ids.append(rs.Value(1).toLongLong());
-        rs.MoveNext();
+    std::vector<std::unique_ptr<clsT_EMail>> interrupted;
+    {
+        RecordSet rs = History::Select(*db, kUnsentRows);
+        interrupted = ReadableRecords(rs, [](const clsT_EMail& row) {
+            return row.IsTaken() && row.iServerCode == 0 && row.sServermessage.isEmpty();
+        });
     }
-    History::Execute(*db, QStringLiteral("UPDATE t_email SET count = ? WHERE ") + kInterrupted, {kWaiting});
+    std::sort(interrupted.begin(), interrupted.end(),
+              [](const auto& a, const auto& b) { return a->iemail_id < b->iemail_id; });
+    QList<qint64> ids;
+    const auto adapter = PXR_ActiveRecord::GetContext().ConnectionAdapter_Get(&clsActiveRecord::StaticType());
+    PXR_ActiveRecord::TransactionGuard all(*checked(adapter.get(), "database adapter"));
+    for (const auto& row : interrupted) {
+        // Only the count: the rest of the row stays as it is stored.
+        History::Execute(*db, QStringLiteral("UPDATE t_email SET count = ? WHERE email_id = ?"),
+                         {kWaiting, row->iemail_id});
+        ids.append(row->iemail_id);
+    }
+    all.Commit();
     return ids;
 }
 

@@ -41,8 +41,7 @@ namespace gDataFile {
 // A row holding a value that one of its integer members cannot take (a real beyond the 64-bit
 // range, a text, a blob) cannot be read. Every reader leaves it out, as the record layer does
 // every such row (records/UnreadableRows.h), so that it stops no other row. Such a row is never
-// sent, met or given up, and none of its columns is written; only one left taken by an
-// interrupted run goes back to waiting, as every such row does by its state alone.
+// sent, met, queued again or given up, and none of its columns is written.
 class clsT_EMail : public clsActiveRecord {
     PXR_ACTIVE_RECORD(clsT_EMail, "gDataFile.clsT_EMail", clsActiveRecord)
 public:
@@ -93,6 +92,12 @@ public:
             .Add("d", "FirstMet", &clsT_EMail::dFirstMet);
     }
     void ReadRecord(const RecordSet& recordSet) override;
+
+    // The row's state as the record reads it, the one reading every reader of the queue uses:
+    // a row whose count is NULL (another program wrote it) is waiting, as it reads 0.
+    bool IsUnsent() const;
+    bool IsWaiting() const;
+    bool IsTaken() const;
 
     static void CreateTable();
     // The oldest waiting row, or null when none waits. Rows of the same generation time come in

@@ -4,6 +4,7 @@
 #include "datafile/DataFileSchema.h"
 #include "datafile/SecretProtector.h"
 #include "datafile/gDataFile.h"
+#include "records/PXR_ActiveRecord_RecordType.h"
 #include "records/PXR_Database.h"
 #include "records/SQLiteDatabase.h"
 #include "records/UnreadableRows.h"
@@ -18,10 +19,21 @@ namespace gDataFile {
 namespace {
 
 const QString kSelectSql = QStringLiteral("SELECT * FROM t_setup ORDER BY emailsetup_id");
+// Whether a password is stored, as the record reads the column's text: an empty blob is none.
 const QString kSelectServerSql =
     QStringLiteral("SELECT EMailEnabled, EMailTestMode, EMailFromAddress, EMailServer, EMailPort, "
                    "EMailAuthenticationRequired, EMailSecureConnection, EMailUserName, "
-                   "COALESCE(EMailPassword, '') <> '', emailsetup_id FROM t_setup ORDER BY emailsetup_id");
+                   "COALESCE(length(CAST(EMailPassword AS TEXT)), 0) > 0, emailsetup_id FROM t_setup "
+                   "ORDER BY emailsetup_id");
+
+// A switch of the setup as its record reads it: the checks before a send and the sender read
+// the same row, and must not tell a value another program wrote ("yes", 0.5, a blob) apart.
+bool RecordBoolean(const RecordSet& rs, int column) {
+    bool value = false;
+    alignas(bool) unsigned char saved[sizeof(bool)];
+    PXR_ActiveRecord::PropertyTraits<bool>::Read(rs, column, false, value, saved);
+    return value;
+}
 
 std::atomic<qint64> gFullReadCount{0};
 
@@ -131,8 +143,7 @@ clsT_Setup::ServerSettings clsT_Setup::GetServerSettings() {
     // Get leaves it out; when no row can be read, the first tells which setting stops the e-mail.
     QString unreadable = PXR_ActiveRecord::UnreadableInteger(rs, 5, true);
     if (!unreadable.isNull()) {
-        ServerSettings first = ServerSettingsOf(rs);
-        first.port = 0;
+        ServerSettings first = ServerSettingsOf(rs, false);
         first.unreadable = QStringLiteral("Port");
         first.unreadableReason = unreadable;
         for (rs.MoveNext(); !rs.AfterLastRow(); rs.MoveNext())
@@ -143,15 +154,16 @@ clsT_Setup::ServerSettings clsT_Setup::GetServerSettings() {
     return ServerSettingsOf(rs);
 }
 
-clsT_Setup::ServerSettings clsT_Setup::ServerSettingsOf(const RecordSet& rs) {
+clsT_Setup::ServerSettings clsT_Setup::ServerSettingsOf(const RecordSet& rs, bool portReadable) {
     ServerSettings server;
-    server.enabled = rs.BooleanValue(1);
-    server.testMode = rs.BooleanValue(2);
+    server.enabled = RecordBoolean(rs, 1);
+    server.testMode = RecordBoolean(rs, 2);
     server.fromAddress = rs.StringValue(3);
     server.server = rs.StringValue(4);
-    server.port = rs.IntegerValue(5);
-    server.authenticationRequired = rs.BooleanValue(6);
-    server.secureConnection = rs.BooleanValue(7);
+    // As the record reads it too: a real is rounded there, not cut.
+    server.port = portReadable ? PXR_ActiveRecord::IntegerOfColumn(rs, 5) : 0;
+    server.authenticationRequired = RecordBoolean(rs, 6);
+    server.secureConnection = RecordBoolean(rs, 7);
     server.userName = rs.StringValue(8);
     server.hasPassword = rs.BooleanValue(9);
     return server;

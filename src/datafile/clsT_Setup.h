@@ -83,7 +83,8 @@ public:
     static qint64 FullReadCount();
 
     // The server settings alone, as the checks of a usable server need them: the password
-    // only as stored or not, so that one of megabytes is never copied for them.
+    // only as stored or not, so that one of megabytes is never copied for them. Each value is
+    // read as the record reads it, so that the checks and the sender agree on every row.
     struct ServerSettings {
         bool enabled = false;
         bool testMode = false;
@@ -141,7 +142,8 @@ protected:
     void BeforeCreate() override;
 
 private:
-    static ServerSettings ServerSettingsOf(const RecordSet& rs);
+    // With its port 0 when that cannot be read.
+    static ServerSettings ServerSettingsOf(const RecordSet& rs, bool portReadable = true);
     // The column as stored: sealed, legacy plain, or empty.
     QString mStoredPassword;
     // The sealed column could not be opened; the password then reads as empty, and the

@@ -13,6 +13,9 @@
 #include "mail/SmtpMessage.h"
 #include "mail/SmtpSender.h"
 #include "platform/Clock.h"
+#include "records/PXR_ActiveRecord_Base.h"
+#include "records/PXR_ActiveRecord_Context.h"
+#include "records/PXR_ActiveRecord_DatabaseAdapter.h"
 #include "records/SqlDateText.h"
 #include "strings/mStrings.h"
 
@@ -195,13 +198,6 @@ void clsMail::Initialize() {
     mSocket = makeClient(Channel::Plain);
     dropClient(mSecureSocket);
     mSecureSocket = makeClient(Channel::Secure);
-    // The connection settings themselves are read again at each send (settingsFor); only the
-    // two switches that ValidateSettings consults are kept from here.
-    if (gDataFile::gDB()) {
-        const auto server = gDataFile::clsT_Setup::GetServerSettings();
-        mRequiresAuthentication = server.authenticationRequired;
-        mSecure = server.secureConnection;
-    }
 }
 
 std::unique_ptr<gDataFile::clsT_Setup> clsMail::SetupWithoutPassword() {
@@ -563,48 +559,66 @@ qint64 clsMail::queueAgainFor(const gDataFile::clsT_EMail& row, const QList<Reci
     again.iServerCode = replies.first().code;
     again.sServermessage = replies.first().text;
     again.Save();
-    log(RecipientsQueuedAgainMessage().arg(again.sRecipient, QString::number(again.iemail_id)));
     return again.iemail_id;
+}
+
+clsMail::PutOffAtRcpt clsMail::putOffAtRcpt() const {
+    PutOffAtRcpt putOff{intendedRepliesOf(true), true};
+    const RecipientReply* own = mOwnAddressInEnvelope.isEmpty() ? nullptr : replyTo(mOwnAddressInEnvelope);
+    if (!own || !isTemporary(own->code))
+        return putOff;
+    // The station's own copy put off: it goes on with the addresses put off, or else alone, out
+    // of the envelope as the header's To.
+    if (putOff.replies.isEmpty())
+        putOff.replies.append(*own);
+    else
+        putOff.ownCopyDone = false;
+    return putOff;
+}
+
+void clsMail::closeRow(gDataFile::clsT_EMail& row, const PutOffAtRcpt& putOff, QStringList notes) {
+    // Both or neither: a kill between the two writes would otherwise send the message again
+    // to the addresses put off, or never.
+    const auto adapter =
+        PXR_ActiveRecord::GetContext().ConnectionAdapter_Get(&PXR_ActiveRecord::Base::StaticType());
+    PXR_ActiveRecord::TransactionGuard both(*checked(adapter.get(), "database adapter"));
+    qint64 again = 0;
+    if (!putOff.replies.isEmpty()) {
+        again = queueAgainFor(row, putOff.replies, true, putOff.ownCopyDone);
+        notes.append(RecipientsDeferredNote().arg(describeReplies(putOff.replies), QString::number(again)));
+    }
+    notes.removeAll(QString());
+    row.sServermessage = notes.join(QStringLiteral("  "));
+    row.Save();
+    both.Commit();
+    if (again != 0)
+        logQueuedAgain(putOff.replies, again);
+}
+
+void clsMail::logQueuedAgain(const QList<RecipientReply>& replies, qint64 id) {
+    QStringList addresses;
+    for (const RecipientReply& reply : replies)
+        addresses.append(reply.address);
+    log(RecipientsQueuedAgainMessage().arg(addresses.join(u','), QString::number(id)));
 }
 
 void clsMail::onMailSent(Channel channel) {
     qCDebug(lcMailEngine) << "clsMail.MailSent";
     // The server took the message for at least one intended address.
     const QList<RecipientReply> refused = intendedRepliesOf(false);
-    const QList<RecipientReply> deferred = intendedRepliesOf(true);
     mMessageTaken = true;
-    const bool ownDone = ownCopyDone();
-    // The station's own copy put off: it goes on with the addresses put off, or else alone.
-    QList<RecipientReply> ownCopy;
-    if (!ownDone && deferred.isEmpty()) {
-        if (const RecipientReply* own = replyTo(mOwnAddressInEnvelope))
-            ownCopy.append(*own);
-    }
+    const PutOffAtRcpt putOff = putOffAtRcpt();
     // Out of flight before its row is written: should the write fail, the stuck-message check
     // would otherwise record a delivered message as one that failed.
     const std::unique_ptr<gDataFile::clsT_EMail> row = std::move(mCurrentMail);
     forgetMessageInFlight();
     serverReached();
     if (row) {
-        QStringList notes;
-        if (!refused.isEmpty())
-            notes.append(RecipientsRefusedNote().arg(describeReplies(refused)));
-        // Saved first: a failure to write the sent row must not lose those addresses. They
-        // wait on their own: the server took the message for the others.
-        if (!deferred.isEmpty()) {
-            const qint64 again = queueAgainFor(*row, deferred, true, ownDone);
-            notes.append(RecipientsDeferredNote().arg(describeReplies(deferred), QString::number(again)));
-        } else if (!ownCopy.isEmpty()) {
-            // A copy of this message and no other: the row is for the station's address alone,
-            // which stays out of the envelope as the header's To.
-            const qint64 again = queueAgainFor(*row, ownCopy, true, true);
-            notes.append(RecipientsDeferredNote().arg(describeReplies(ownCopy), QString::number(again)));
-        }
         row->bWasSent = true;
         row->dtmSent = Clock::currentDateTime();
         row->iServerCode = refused.isEmpty() ? 0 : refused.first().code;
-        row->sServermessage = notes.join(QStringLiteral("  "));
-        row->Save();
+        closeRow(*row, putOff,
+                 {refused.isEmpty() ? QString() : RecipientsRefusedNote().arg(describeReplies(refused))});
     }
     log(channel == Channel::Secure ? kSentSecure : kSentPlain);
     emit MailSent();
@@ -616,15 +630,17 @@ void clsMail::onOutcomeUnknown(Channel channel, int code) {
     // The library's own words for the stop that the program's end made tell the operator nothing.
     const QString description =
         mEndingRun ? NoAnswerBeforeTheEndText() : SmtpErrorCodes::DescribeErrorCode(code);
-    QString id;
-    if (mCurrentMail) {
-        id = QString::number(mCurrentMail->iemail_id);
-        // Stays taken: never offered again, as it may have been delivered.
-        mCurrentMail->iServerCode = code;
-        mCurrentMail->sServermessage = description + QStringLiteral(" ") + note;
-        mCurrentMail->Save();
-    }
+    const PutOffAtRcpt putOff = putOffAtRcpt();
+    const std::unique_ptr<gDataFile::clsT_EMail> row = std::move(mCurrentMail);
     forgetMessageInFlight();
+    QString id;
+    if (row) {
+        id = QString::number(row->iemail_id);
+        // Stays taken: never offered again, as it may have been delivered. The addresses put
+        // off at RCPT were never in its transaction, and go on.
+        row->iServerCode = code;
+        closeRow(*row, putOff, {description + QStringLiteral(" ") + note});
+    }
     const QString text = socketErrorText(channel, code, description) + QStringLiteral(" ") + note +
                          QStringLiteral(" Record ID: ") + id;
     qCDebug(lcMailEngine) << text;
@@ -641,12 +657,13 @@ void clsMail::onSocketError(Channel channel, int code) {
         return;
     }
     serverReached();
-    if (mCurrentMail) {
-        mCurrentMail->iServerCode = code;
-        mCurrentMail->sServermessage = SmtpErrorCodes::DescribeErrorCode(code);
-        mCurrentMail->Save();
-    }
+    const PutOffAtRcpt putOff = putOffAtRcpt();
+    const std::unique_ptr<gDataFile::clsT_EMail> row = std::move(mCurrentMail);
     forgetMessageInFlight();
+    if (row) {
+        row->iServerCode = code;
+        closeRow(*row, putOff, {SmtpErrorCodes::DescribeErrorCode(code)});
+    }
     const QString text = socketErrorText(channel, code);
     qCDebug(lcMailEngine) << text;
     log(text);
@@ -709,13 +726,23 @@ void clsMail::onTemporaryServerError(Channel channel, int code, const QString& m
     QStringList notes{RecipientsRefusedNote().arg(describeReplies(refused))};
     // Put off with this message, they wait on their own; put off with the session, they wait
     // with the queue for the server.
-    if (!waiting.isEmpty()) {
-        const qint64 again = queueAgainFor(*row, waiting, thisMessage, ownDone);
-        notes.append(RecipientsDeferredNote().arg(describeReplies(waiting), QString::number(again)));
+    qint64 again = 0;
+    {
+        // Both or neither, as in closeRow.
+        const auto adapter =
+            PXR_ActiveRecord::GetContext().ConnectionAdapter_Get(&PXR_ActiveRecord::Base::StaticType());
+        PXR_ActiveRecord::TransactionGuard both(*checked(adapter.get(), "database adapter"));
+        if (!waiting.isEmpty()) {
+            again = queueAgainFor(*row, waiting, thisMessage, ownDone);
+            notes.append(RecipientsDeferredNote().arg(describeReplies(waiting), QString::number(again)));
+        }
+        row->iServerCode = refused.first().code;
+        row->sServermessage = notes.join(QStringLiteral("  "));
+        row->Save();
+        both.Commit();
     }
-    row->iServerCode = refused.first().code;
-    row->sServermessage = notes.join(QStringLiteral("  "));
-    row->Save();
+    if (again != 0)
+        logQueuedAgain(waiting, again);
     if (thisMessage)
         serverReached();
     else
@@ -777,9 +804,12 @@ void clsMail::onRecipientRefused(const QString& address, int code, const QString
 void clsMail::onServerError(Channel channel, int code, const QString& message) {
     const QString text = serverErrorText(channel, code, message);
     serverReached();
-    if (mCurrentMail)
-        mCurrentMail->Save();
+    const PutOffAtRcpt putOff = putOffAtRcpt();
+    const std::unique_ptr<gDataFile::clsT_EMail> row = std::move(mCurrentMail);
     forgetMessageInFlight();
+    // A refusal for good of the message: the addresses put off at RCPT were never in it.
+    if (row)
+        closeRow(*row, putOff, {row->sServermessage});
     log(text);
     emit MailError(text);
     Initialize();
@@ -829,7 +859,7 @@ bool clsMail::FindMissingSetting(QString& missing, QString* unreadable) const {
         missing = QStringLiteral("Port");
     else if (setup.fromAddress.isEmpty())
         missing = QStringLiteral("From Address");
-    else if (mRequiresAuthentication || mSecure) {
+    else if (setup.authenticationRequired || setup.secureConnection) {
         if (setup.userName.isEmpty())
             missing = QStringLiteral("Username");
         else if (!setup.hasPassword)

@@ -194,9 +194,24 @@ private:
     static bool isServerClosing(int code);
     static QString describeReplies(const QList<RecipientReply>& replies);
     // Queues the row's message again for those addresses alone, in a row of its own that keeps
-    // the row's place in the queue, with a wait of its own when `waits`; returns its id.
+    // the row's place in the queue, with a wait of its own when `waits`; returns its id. The
+    // caller saves it together with the row, then logs it (logQueuedAgain).
     qint64 queueAgainFor(const gDataFile::clsT_EMail& row, const QList<RecipientReply>& replies, bool waits,
                          bool ownCopyDone);
+    void logQueuedAgain(const QList<RecipientReply>& replies, qint64 id);
+    // The addresses of the message in flight that the server put off at RCPT: they were never
+    // in its transaction, so they are owed the message whatever became of it (sent, refused,
+    // an outcome unknown). The station's own copy put off goes with them, or alone when nobody
+    // else was put off.
+    struct PutOffAtRcpt {
+        QList<RecipientReply> replies;
+        // Whether the row queued again for them leaves the station's own address out.
+        bool ownCopyDone = true;
+    };
+    PutOffAtRcpt putOffAtRcpt() const;
+    // Writes the outcome of a message done with, never offered again, together with the row
+    // that takes its addresses put off at RCPT on; the row's server message is the notes.
+    void closeRow(gDataFile::clsT_EMail& row, const PutOffAtRcpt& putOff, QStringList notes);
     // The same message in a new waiting row for other recipients, saved by the caller.
     static gDataFile::clsT_EMail copyFor(const gDataFile::clsT_EMail& row, const QString& recipients);
     // Whether what the server put off with a "try again later" was the message in flight, not
@@ -288,8 +303,6 @@ private:
 
     IMailHost* mMain = nullptr;
     bool mMessageSending = false;
-    bool mRequiresAuthentication = false;
-    bool mSecure = false;
     std::unique_ptr<gDataFile::clsT_EMail> mCurrentMail;
     // When the last attempt started, on the one clock: the check for a message stuck in
     // flight counts from here, and so does a wait that follows the attempt.

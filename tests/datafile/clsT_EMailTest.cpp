@@ -6,6 +6,8 @@
 #include "platform/Clock.h"
 #include "records/SqlDateText.h"
 
+#include <algorithm>
+
 using gDataFile::clsT_EMail;
 
 namespace {
@@ -324,9 +326,100 @@ TEST_F(EMailTest, PumpQueriesSearchAnIndex) {
     for (const auto& call : calls) {
         const QueryPlans plans(db(), call);
         ASSERT_GE(plans.Plans().size(), 1);
-        for (const QString& plan : plans.Plans())
-            EXPECT_TRUE(plan.startsWith(QStringLiteral("SEARCH t_email USING INDEX emailPendingIDX")))
+        for (const QString& plan : plans.Plans()) {
+            // The rows another program wrote are found by branches of their own, each a search.
+            EXPECT_TRUE(plan.startsWith(QStringLiteral("SEARCH t_email USING INDEX emailPendingIDX")) ||
+                        plan.startsWith(QStringLiteral("MULTI-INDEX OR")))
                 << plan.toStdString();
+            EXPECT_FALSE(plan.contains(QStringLiteral("SCAN t_email"))) << plan.toStdString();
+        }
+        // The common case, the rows this program wrote, is one search of both leading columns.
+        const auto common = std::find_if(plans.Plans().cbegin(), plans.Plans().cend(), [](const QString& plan) {
+            return plan.contains(QStringLiteral("emailPendingIDX (wassent=? AND count<?)")) ||
+                   plan.contains(QStringLiteral("emailPendingIDX (wassent=?)"));
+        });
+        EXPECT_NE(common, plans.Plans().cend()) << plans.Plans().join(" / ").toStdString();
+    }
+}
+
+// Rows another program wrote, with a NULL or another kind of value in the columns that tell a
+// row's state: every reader of the queue reads each as its record does. A row the record reads
+// as waiting is handed out, one it reads as taken with no outcome is queued again at start, any
+// unsent row grows old, and one the record cannot read is said; none is passed over in silence.
+TEST_F(EMailTest, RowsAnotherProgramWroteAreReadAsTheirRecordReadsThem) {
+    const QVariant null;
+    const struct {
+        const char* name;
+        QVariant wassent;
+        QVariant count;
+        QVariant servercode;
+        QVariant servermessage;
+        bool waiting;
+        bool interrupted;
+        bool unsent;
+        bool said;
+    } cases[] = {
+        {"count NULL", 0, null, 0, "", true, false, true, false},
+        {"wassent NULL", null, 0, 0, "", true, false, true, false},
+        {"both NULL", null, null, null, null, true, false, true, false},
+        {"wassent the text False", "False", 0, 0, "", true, false, true, false},
+        {"wassent an empty text", "", null, 0, "", true, false, true, false},
+        {"wassent a blob false", QByteArray("false"), 0, 0, "", true, false, true, false},
+        {"wassent the text True", "True", 0, 0, "", false, false, false, false},
+        {"wassent the text yes", "yes", null, 0, "", false, false, false, false},
+        {"count a real below one half", 0, 0.25, 0, "", true, false, true, false},
+        {"taken, wassent NULL, no outcome", null, 1, null, null, false, true, true, false},
+        {"taken, wassent the text false, no outcome", "false", 1, 0, "", false, true, true, false},
+        {"taken, wassent NULL, an outcome", null, 1, 102, "Lost", false, false, true, false},
+        {"given up, wassent NULL", null, 5, 0, "old", false, false, true, false},
+        {"count a text, wassent NULL", null, "x", 0, "", false, false, false, true},
+        {"count a blob", 0, QByteArray("\x01", 1), 0, "", false, false, false, true},
+        {"count a real beyond 64 bits, wassent NULL", null, 1e300, 0, "", false, false, false, true},
+    };
+    const QDateTime cutoff = At("2026-03-01 10:00:00");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The rows of the cases before leave every list.
+        db().SQLExecute("UPDATE t_email SET wassent = 1, count = 1", {});
+        const qint64 id = Queue("2026-03-01 09:00:00");
+        db().SQLExecute("UPDATE t_email SET wassent = ?, count = ?, servercode = ?, servermessage = ? "
+                        "WHERE email_id = ?",
+                        {c.wassent, c.count, c.servercode, c.servermessage, id});
+        const auto said = [this, id] {
+            return cell("SELECT COUNT(*) FROM t_log WHERE logmessage LIKE 'A row of t_email cannot be read%' "
+                        "AND logmessage LIKE ?",
+                        {QStringLiteral("% Record ID: %1").arg(id)})
+                .toLongLong();
+        };
+        const auto waiting = [] {
+            std::vector<qint64> ids;
+            for (const auto& row : clsT_EMail::Waiting())
+                ids.push_back(row->iemail_id);
+            return ids;
+        };
+        const std::vector<qint64> none;
+        const std::vector<qint64> this_row{id};
+
+        EXPECT_EQ(waiting(), c.waiting ? this_row : none);
+        const auto next = clsT_EMail::GetNextMessage();
+        EXPECT_EQ(next ? next->iemail_id : 0, c.waiting ? id : 0);
+        EXPECT_EQ(said(), c.said ? 1 : 0) << "met by the queue";
+
+        EXPECT_EQ(clsT_EMail::QueueInterruptedAgain(), c.interrupted ? QList<qint64>{id} : QList<qint64>{});
+        EXPECT_EQ(waiting(), c.waiting || c.interrupted ? this_row : none) << "after the start";
+
+        const QString storedBefore =
+            cell("SELECT quote(wassent) || quote(count) FROM t_email WHERE email_id = ?", {id}).toString();
+        clsT_EMail::CheckForExpiredMessages(cutoff);
+        if (c.unsent)
+            EXPECT_EQ(cell("SELECT count FROM t_email WHERE email_id = ?", {id}).toLongLong(),
+                      clsT_EMail::kGivenUp);
+        else
+            EXPECT_EQ(cell("SELECT quote(wassent) || quote(count) FROM t_email WHERE email_id = ?", {id})
+                          .toString(),
+                      storedBefore)
+                << "left as it is";
+        EXPECT_EQ(said(), c.said ? 1 : 0) << "said once";
     }
 }
 

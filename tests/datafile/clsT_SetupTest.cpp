@@ -314,6 +314,67 @@ TEST_F(SetupTest, TheServerSettingsReadAloneAgreeWithTheWholeRow) {
     EXPECT_FALSE(none.hasPassword);
 }
 
+// Another program wrote a value of its own into a switch of the setup, the port or the
+// password: the server settings read alone read it as the whole row does, each switch as its
+// record reads it, so that the checks before a send and the sender never disagree.
+TEST_F(SetupTest, ForeignValuesReadAloneAsTheWholeRowReadsThem) {
+    const char* const switches[] = {"EMailEnabled", "EMailTestMode", "EMailAuthenticationRequired",
+                                    "EMailSecureConnection"};
+    const struct {
+        const char* name;
+        QVariant value;
+        bool reading;
+    } values[] = {
+        {"the text yes", QStringLiteral("yes"), true}, {"2", 2, true},
+        {"-1", -1, true},
+        {"1.5", 1.5, true},
+        {"0.5", 0.5, true},
+        {"a blob", QByteArray("x"), true},
+        {"a blob false", QByteArray("false"), false},
+        {"NULL", QVariant(), false},
+        {"an empty text", QString(""), false},
+        {"the text False", QStringLiteral("False"), false},
+        {"the text TRUE", QStringLiteral("TRUE"), true},
+    };
+    const auto agree = [](const clsT_Setup::ServerSettings& server, const clsT_Setup& whole) {
+        EXPECT_EQ(server.enabled, whole.bEMailEnabled);
+        EXPECT_EQ(server.testMode, whole.bEMailTestMode);
+        EXPECT_EQ(server.port, whole.iEMailPort);
+        EXPECT_EQ(server.authenticationRequired, whole.bEMailAuthenticationRequired);
+        EXPECT_EQ(server.secureConnection, whole.bEMailSecureConnection);
+        EXPECT_EQ(server.hasPassword, whole.HasPassword());
+    };
+    for (const char* const& column : switches) {
+        for (const auto& v : values) {
+            SCOPED_TRACE(std::string(column) + " " + v.name);
+            db().SQLExecute(QStringLiteral("UPDATE t_setup SET EMailEnabled = 0, EMailTestMode = 0, "
+                                           "EMailAuthenticationRequired = 0, EMailSecureConnection = 0"));
+            db().SQLExecute(QStringLiteral("UPDATE t_setup SET %1 = ?").arg(QLatin1String(column)), {v.value});
+            const clsT_Setup::ServerSettings server = clsT_Setup::GetServerSettings();
+            const auto whole = clsT_Setup::Get(clsT_Setup::Secret::LeaveSealed);
+            agree(server, *whole);
+            const bool read[] = {server.enabled, server.testMode, server.authenticationRequired,
+                                 server.secureConnection};
+            EXPECT_EQ(read[&column - switches], v.reading);
+        }
+    }
+    const struct {
+        const char* name;
+        const char* column;
+        QVariant value;
+    } others[] = {
+        {"a port with a fraction", "EMailPort", 25.7},
+        {"a port with one half", "EMailPort", 587.5},
+        {"a password of an empty blob", "EMailPassword", QByteArray("")},
+        {"a password of a number", "EMailPassword", 0},
+    };
+    for (const auto& o : others) {
+        SCOPED_TRACE(o.name);
+        db().SQLExecute(QStringLiteral("UPDATE t_setup SET %1 = ?").arg(QLatin1String(o.column)), {o.value});
+        agree(clsT_Setup::GetServerSettings(), *clsT_Setup::Get(clsT_Setup::Secret::LeaveSealed));
+    }
+}
+
 TEST_F(SetupTest, AFailedSaveNamesNoPasswordInItsMessage) {
     db().SQLExecute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON t_setup BEGIN "
                                    "SELECT RAISE(ABORT, 'refused'); END"));

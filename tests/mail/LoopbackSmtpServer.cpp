@@ -77,6 +77,8 @@ bool LoopbackSmtpServer::start(const Options& options) {
         arguments << QStringLiteral("--drop-data");
     if (options.holdData)
         arguments << QStringLiteral("--hold-data");
+    if (options.holdDataCommand)
+        arguments << QStringLiteral("--hold-data-command");
     if (options.deferGreetings > 0)
         arguments << QStringLiteral("--defer-greetings") << QString::number(options.deferGreetings);
     if (options.deferTransactions > 0)

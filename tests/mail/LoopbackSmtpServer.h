@@ -33,6 +33,9 @@ public:
         // Holds the answer to each message, received whole with its final dot (recorded as
         // "held"), until releaseAnswers(); from then on answers at once.
         bool holdData = false;
+        // The same for the answer to each DATA command (recorded as "held data command"): the
+        // envelope answered, nothing of the message sent yet.
+        bool holdDataCommand = false;
         // "Try again later" answers, each for the first so many times: a 421 greeting (and
         // the connection closed), a 451 to every RCPT of a transaction, a 452 to a message
         // once it has been sent. Counted, so that a test waits for attempts, not for time.
@@ -62,7 +65,7 @@ public:
     // still takes connections into the listen queue, but answers nothing. resume() lets it go on.
     bool pause();
     bool resume();
-    // Lets a server started with holdData answer the messages it holds, and every later one.
+    // Lets a server started with holdData or holdDataCommand answer what it holds, and every later one.
     bool releaseAnswers();
     int port() const { return mPort; }
     QString error() const { return mError; }

@@ -3,20 +3,28 @@
 #include "mail/LoopbackSmtpServer.h"
 #include "mail/MailEngineFixture.h"
 
+#include "datafile/gDataFile.h"
 #include "platform/Clock.h"
 #include "support/TimeRoom.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
 #include <functional>
 #include <memory>
+#include <unistd.h>
 
 // The engine with its real transport against the loopback server: what the server received
 // and what the engine recorded.
@@ -140,6 +148,83 @@ protected:
     }
 
     QDateTime now() const { return Clock::currentDateTime(); }
+
+    // ---- a station killed with SIGKILL ----
+    // The child that runs the station until it is killed: where its data file is, its clock, and
+    // where the server the test started records what it receives.
+    static constexpr char kChildHome[] = "FULGARA_MAIL_KILLED_HOME";
+    static constexpr char kChildNow[] = "FULGARA_MAIL_KILLED_NOW";
+    static constexpr char kChildServerFolder[] = "FULGARA_MAIL_KILLED_SERVER_FOLDER";
+    // What the child says once the state to be killed in is on disk, followed by its clock.
+    static constexpr char kReady[] = "STATION READY ";
+
+    // Runs the disabled case `childCase` of this test program in a process of its own until it
+    // is ready, then kills it with SIGKILL; the clock goes on from where the child's stood.
+    void runStationAndKillIt(const char* childCase, const QString& serverFolder) {
+        const QString childTemp = mFolder.path() + "/child";
+        ASSERT_TRUE(QDir().mkpath(childTemp));
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(kChildHome, qEnvironmentVariable("FULGARA_DATA_HOME"));
+        environment.insert(kChildNow, QString::number(Clock::totalSecondsNow(), 'f', 3));
+        environment.insert(kChildServerFolder, serverFolder);
+        // Whatever the child leaves behind lands in this test's folder, which goes with it.
+        environment.insert("TMPDIR", childTemp);
+        environment.remove("GTEST_TOTAL_SHARDS");
+        environment.remove("GTEST_SHARD_INDEX");
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start("/proc/self/exe",
+                    {QString("--gtest_filter=") + childCase, "--gtest_also_run_disabled_tests"});
+        ASSERT_TRUE(child.waitForStarted(TimeRoom::ms(10000)));
+        double childNow = 0;
+        QByteArray output;
+        QElapsedTimer waited;
+        waited.start();
+        while (childNow == 0 && waited.elapsed() < TimeRoom::ms(120000)) {
+            if (!child.canReadLine() && !child.waitForReadyRead(1000)) {
+                if (child.state() == QProcess::NotRunning)
+                    break;
+                continue;
+            }
+            const QByteArray line = child.readLine();
+            output += line;
+            if (line.startsWith(kReady))
+                childNow = line.mid(qstrlen(kReady)).trimmed().toDouble();
+        }
+        ASSERT_GT(childNow, 0) << output.toStdString();
+        ASSERT_EQ(::kill(static_cast<pid_t>(child.processId()), SIGKILL), 0);
+        ASSERT_TRUE(child.waitForFinished(TimeRoom::ms(10000)));
+        EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+        clock.set(TotalSeconds::toDateTime(childNow));
+    }
+
+    // In the child: false when the case runs by itself rather than for runStationAndKillIt.
+    // Opens the test's data file on the test's clock, and reads what the test's server received.
+    bool enterKilledStation() {
+        if (!qEnvironmentVariableIsSet(kChildHome))
+            return false;
+        qputenv("FULGARA_DATA_HOME", qgetenv(kChildHome));
+        gDataFile::ResetForTesting();
+        EXPECT_TRUE(gDataFile::dbOpen());
+        clock.set(TotalSeconds::toDateTime(qEnvironmentVariable(kChildNow).toDouble()));
+        // The child starts no server.
+        mServer = std::make_unique<LoopbackSmtpServer>(qEnvironmentVariable(kChildServerFolder));
+        return true;
+    }
+
+    // In the child, its state on disk: says so, and waits to be killed. Nothing more happens
+    // here: the report of a try in flight is never handled. Should the test be gone, the child
+    // ends by itself.
+    static void waitToBeKilled() {
+        std::printf("%s%.3f\n", kReady, Clock::totalSecondsNow());
+        std::fflush(stdout);
+        const pid_t parent = getppid();
+        QElapsedTimer waited;
+        waited.start();
+        while (getppid() == parent && waited.elapsed() < TimeRoom::ms(600000))
+            QThread::msleep(50);
+    }
 
     static inline QTemporaryDir* sCertificates = nullptr;
     static inline TestCertificates::Pair sServerCert;

@@ -28,8 +28,8 @@ protected:
         const char* serverMessage;
         // Older than the mode-change time: it would be given up, could it be read.
         bool old;
-        // Left taken by an interrupted run: the start puts it back to waiting, as every such
-        // row, by its state alone.
+        // Left taken by an interrupted run: the start, which reads it as its record does, leaves
+        // it out and as it is, as any reader.
         bool interrupted;
     };
     struct Left {
@@ -66,9 +66,10 @@ protected:
         };
     }
 
-    // Whether the pump's query takes the row for a waiting one.
-    static bool waitingToSql(const Bad& bad) {
-        return (std::string(bad.column) == "count" ? bad.value : double(bad.count)) < 1;
+    // Whether the pump reads the row: its record, could it be read, would be waiting, or its
+    // count itself cannot be read, so that it is said rather than passed over in silence.
+    static bool metByThePump(const Bad& bad) {
+        return std::string(bad.column) == "count" || bad.count < 1;
     }
 
     // Every column but the count, with its storage class: what the engine must not write.
@@ -118,7 +119,7 @@ protected:
     void expectToldOnce(const std::vector<Left>& left, bool onlyWaiting) const {
         QStringList expected;
         for (const Left& row : left)
-            if (!onlyWaiting || waitingToSql(row.bad))
+            if (!onlyWaiting || metByThePump(row.bad))
                 expected.append(toldLine(row.id, QString::fromLatin1(row.bad.column)));
         expected.sort();
         QStringList told = toldLines();
@@ -126,11 +127,11 @@ protected:
         EXPECT_EQ(told.join('\n').toStdString(), expected.join('\n').toStdString());
     }
 
-    void expectLeftAsTheyWere(const std::vector<Left>& left, bool started) const {
+    void expectLeftAsTheyWere(const std::vector<Left>& left) const {
         for (const Left& row : left) {
             SCOPED_TRACE(row.bad.name);
             EXPECT_EQ(stored(row.id), row.stored);
-            EXPECT_EQ(quotedCount(row.id), started && row.bad.interrupted ? "0" : row.count);
+            EXPECT_EQ(quotedCount(row.id), row.count);
             EXPECT_EQ(receipts(row.address), 0);
         }
     }
@@ -174,7 +175,7 @@ TEST_F(MailUnreadableRowTest, UnreadableRowsLeftByAnEarlierRunStopNoOtherRowAtTh
     EXPECT_EQ(emailCell(interrupted, "wassent").toInt(), 1);
     EXPECT_TRUE(logLines().contains(
         QString("EMail tried again after an interrupted run. Record ID: %1").arg(interrupted)));
-    expectLeftAsTheyWere(left, true);
+    expectLeftAsTheyWere(left);
     expectToldOnce(left, false);
     expectNothingShown();
 }
@@ -193,8 +194,8 @@ TEST_F(MailUnreadableRowTest, UnreadableRowsMetByThePumpStopNoOtherRow) {
     EXPECT_EQ(mServer->messages().size(), 1);
     EXPECT_EQ(receipts("fresh@x.com"), 1);
     EXPECT_EQ(emailCell(fresh, "wassent").toInt(), 1);
-    expectLeftAsTheyWere(left, false);
-    // The pump reads only the rows its query takes for waiting ones.
+    expectLeftAsTheyWere(left);
+    // The pump reads only the rows that may be waiting ones.
     expectToldOnce(left, true);
     expectNothingShown();
 }

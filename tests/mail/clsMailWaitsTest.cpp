@@ -23,14 +23,7 @@
 
 namespace {
 
-// The child that runs the station until it is killed: where its data file is, its clock, and
-// where the server the test started records what it receives.
-constexpr char kChildHome[] = "FULGARA_MAIL_KILLED_HOME";
-constexpr char kChildNow[] = "FULGARA_MAIL_KILLED_NOW";
-constexpr char kChildServerFolder[] = "FULGARA_MAIL_KILLED_SERVER_FOLDER";
 constexpr char kChildCase[] = "MailWaitsTest.DISABLED_StationRunsUntilKilled";
-// What the child says once the state to be killed in is on disk, followed by its clock.
-constexpr char kReady[] = "STATION READY ";
 
 constexpr qint64 kTick = clsMail::kTimerPeriodMs / 1000;
 
@@ -163,47 +156,6 @@ protected:
         }
         ASSERT_TRUE(engine->isMessageInFlight());
         ASSERT_TRUE(fullInFlight());
-    }
-
-    // Runs the station in a process of its own until it is ready, then kills it with SIGKILL;
-    // the clock goes on from where the child's stood.
-    void runStationAndKillIt() {
-        const QString childTemp = mFolder.path() + "/child";
-        ASSERT_TRUE(QDir().mkpath(childTemp));
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(kChildHome, qEnvironmentVariable("FULGARA_DATA_HOME"));
-        environment.insert(kChildNow, QString::number(Clock::totalSecondsNow(), 'f', 3));
-        environment.insert(kChildServerFolder, mCaseFolder);
-        // Whatever the child leaves behind lands in this test's folder, which goes with it.
-        environment.insert("TMPDIR", childTemp);
-        environment.remove("GTEST_TOTAL_SHARDS");
-        environment.remove("GTEST_SHARD_INDEX");
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start("/proc/self/exe",
-                    {QString("--gtest_filter=") + kChildCase, "--gtest_also_run_disabled_tests"});
-        ASSERT_TRUE(child.waitForStarted(TimeRoom::ms(10000)));
-        double childNow = 0;
-        QByteArray output;
-        QElapsedTimer waited;
-        waited.start();
-        while (childNow == 0 && waited.elapsed() < TimeRoom::ms(120000)) {
-            if (!child.canReadLine() && !child.waitForReadyRead(1000)) {
-                if (child.state() == QProcess::NotRunning)
-                    break;
-                continue;
-            }
-            const QByteArray line = child.readLine();
-            output += line;
-            if (line.startsWith(kReady))
-                childNow = line.mid(qstrlen(kReady)).trimmed().toDouble();
-        }
-        ASSERT_GT(childNow, 0) << output.toStdString();
-        ASSERT_EQ(::kill(static_cast<pid_t>(child.processId()), SIGKILL), 0);
-        ASSERT_TRUE(child.waitForFinished(TimeRoom::ms(10000)));
-        EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
-        clock.set(TotalSeconds::toDateTime(childNow));
     }
 
     QString mCaseFolder;
@@ -451,7 +403,7 @@ TEST_F(MailWaitsTest, AfterARestartNothingIsLostAndNobodyWaitsForAnothersMessage
         startCase(QString::number(&c - cases), options);
 
         if (c.killed) {
-            runStationAndKillIt();
+            runStationAndKillIt(kChildCase, mCaseFolder);
         } else {
             runUntilAnotherMessageWaits(false);
             engine.reset();
@@ -496,27 +448,12 @@ TEST_F(MailWaitsTest, AfterARestartNothingIsLostAndNobodyWaitsForAnothersMessage
 // The station of the kill case, in a process of its own: it opens the test's data file, runs
 // until full@'s message waits and its next try is in flight, says so, and waits to be killed.
 TEST_F(MailWaitsTest, DISABLED_StationRunsUntilKilled) {
-    if (!qEnvironmentVariableIsSet(kChildHome))
+    if (!enterKilledStation())
         GTEST_SKIP() << "run by the restart test only";
-    qputenv("FULGARA_DATA_HOME", qgetenv(kChildHome));
-    gDataFile::ResetForTesting();
-    ASSERT_TRUE(gDataFile::dbOpen());
-    clock.set(TotalSeconds::toDateTime(qEnvironmentVariable(kChildNow).toDouble()));
-    // What the test's server received, read from its record; the child starts no server.
-    mServer = std::make_unique<LoopbackSmtpServer>(qEnvironmentVariable(kChildServerFolder));
-
     runUntilAnotherMessageWaits(true);
     if (HasFatalFailure())
         return;
-    std::printf("%s%.3f\n", kReady, Clock::totalSecondsNow());
-    std::fflush(stdout);
-    // Nothing more happens here: the report of the try in flight is never handled. Should the
-    // test be gone, the child ends by itself.
-    const pid_t parent = getppid();
-    QElapsedTimer waited;
-    waited.start();
-    while (getppid() == parent && waited.elapsed() < TimeRoom::ms(600000))
-        QThread::msleep(50);
+    waitToBeKilled();
 }
 
 } // namespace

@@ -4,7 +4,7 @@ Listens on 127.0.0.1 (or on the loopback address given) on a free port, prints "
 appends one JSON line per event to the record file: each message received (envelope, headers,
 decoded bodies, whether TLS was on, who logged in), each message refused, each AUTH command
 (whether TLS was on), each "try again later" answer, the moment a stalled exchange begins, and
-each message whose answer is held.
+each message or DATA command whose answer is held.
 Ends on SIGTERM, or by itself after --lifetime seconds so that no test can leave it behind.
 """
 
@@ -41,6 +41,9 @@ def parse_arguments():
     parser.add_argument("--hold-data", action="store_true",
                         help="hold the answer to each message, all of it and its final dot received, "
                              "until SIGUSR1; from then on answer at once")
+    parser.add_argument("--hold-data-command", action="store_true",
+                        help="hold the answer to each DATA command, its envelope answered, until SIGUSR1; "
+                             "from then on answer at once")
     parser.add_argument("--defer-greetings", type=int, default=0,
                         help="greet this many connections with 421 and hang up")
     parser.add_argument("--defer-transactions", type=int, default=0,
@@ -197,6 +200,10 @@ class RecordingSMTP(SMTP):
         if self.envelope.rcpt_tos and self.event_handler.defer_data_command():
             await self.push("451 4.3.0 Not now, try again later")
             return
+        handler = self.event_handler
+        if handler.options.hold_data_command and not handler.answers_released.is_set():
+            self.recorder.write({"event": "held data command"})
+            await handler.answers_released.wait()
         await super().smtp_DATA(arg)
 
     @syntax("AUTH <mechanism>")
