@@ -64,7 +64,8 @@ bool RowCheck::Readable(const RecordSet& rs) const {
 void NoteForeignDates(SQLiteDatabase& db, const QString& table, const QString& idColumn,
                       std::initializer_list<DateColumn> columns) {
     // Table and column names are the callers' constants. Every number sorts before '0', every
-    // blob after any text, and a date text starts with a digit.
+    // blob after any text, and a date text starts with a digit. "+" takes away the column's
+    // affinity, which would turn '0' into a number for the comparison.
     QString sql = QStringLiteral("SELECT ") + idColumn;
     QString where;
     std::vector<CheckedColumn> checked;
@@ -73,7 +74,7 @@ void NoteForeignDates(SQLiteDatabase& db, const QString& table, const QString& i
         sql += QStringLiteral(", ") + date.name;
         if (!where.isEmpty())
             where += QStringLiteral(" OR ");
-        where += QStringLiteral("%1 < '0' OR %1 >= ':'").arg(date.name);
+        where += QStringLiteral("+%1 < '0' OR +%1 >= ':'").arg(date.name);
         if (date.reading == ColumnReading::Date)
             where += QStringLiteral(" OR %1 IS NULL").arg(date.name);
         checked.push_back({++column, date.reading});
