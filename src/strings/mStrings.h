@@ -9,7 +9,7 @@
 namespace mStrings {
 
 // The number of constants of the module.
-inline constexpr int kCount = 261;
+inline constexpr int kCount = 263;
 
 QString About_Fulgara_Simula(const QString& language = {});
 QString AddressNotCorrect(const QString& language = {});
