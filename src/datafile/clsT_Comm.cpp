@@ -3,6 +3,8 @@
 #include "core/modGlobals_time.h"
 #include "datafile/DataFileSchema.h"
 #include "datafile/clsT_Comm_shared.h"
+#include "records/RowCheck.h"
+#include "records/UnreadableRows.h"
 
 namespace gDataFile {
 namespace {
@@ -25,10 +27,23 @@ qint64 CountWindow(const QString& location, qint64 range, const QString& start, 
     // The text of an unknown range would read the bare msg column as false: no row counts.
     if (!condition)
         return 0;
-    const QString sql = QStringLiteral("SELECT COUNT(*) FROM t_comm WHERE ") + QLatin1String(condition) +
+    // Each row is counted as its record reads it: one whose time of receipt sorts within the
+    // window but is no date is left out and said once (see RowCheck.h).
+    const QString sql = QStringLiteral("SELECT comm_id, occurred FROM t_comm WHERE ") +
+                        QLatin1String(condition) +
                         QStringLiteral(" AND location = ? AND occurred BETWEEN ? AND ?");
     auto db = History::Connection();
-    return History::Scalar(*db, sql, {location, start, end});
+    qint64 count = 0;
+    {
+        const PXR_ActiveRecord::RowCheck check(*db, QStringLiteral("t_comm"), 1,
+                                               {{2, PXR_ActiveRecord::ColumnReading::Date}});
+        RecordSet rs = History::Select(*db, sql, {location, start, end});
+        for (; !rs.AfterLastRow(); rs.MoveNext())
+            if (check.Readable(rs))
+                ++count;
+    }
+    PXR_ActiveRecord::UnreadableRows::Tell();
+    return count;
 }
 } // namespace
 
@@ -48,6 +63,12 @@ void clsT_Comm::AddComm(const QString& location, const QString& code, const QDat
 qint64 clsT_Comm::Count() {
     auto db = History::Connection();
     return History::Scalar(*db, QStringLiteral("SELECT COUNT(*)  FROM t_comm"));
+}
+
+void clsT_Comm::NoteForeignDates() {
+    PXR_ActiveRecord::NoteForeignDates(*History::Connection(), QStringLiteral("t_comm"),
+                                       QStringLiteral("comm_id"),
+                                       {{QStringLiteral("occurred"), PXR_ActiveRecord::ColumnReading::Date}});
 }
 
 qint64 clsT_Comm::CountForPeriod(qint64 range, const QDateTime& start, const QDateTime& end, qint64 dataMode,

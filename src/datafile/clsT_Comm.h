@@ -42,6 +42,10 @@ public:
     static void AddComm(const QString& location, const QString& code, const QDateTime& time, bool isTest);
     static qint64 Count();
     // Flashes of the range from `start` to `end`, both included.
+    // Notes every message whose time of receipt no window takes in for a value that is no date
+    // text (see PXR_ActiveRecord::NoteForeignDates), to be said at the next telling; a reader
+    // of many windows calls it once.
+    static void NoteForeignDates();
     static qint64 CountForPeriod(qint64 range, const QDateTime& start, const QDateTime& end, qint64 dataMode,
                                  const QString& location);
     // Flashes of the range from `minutes` before `time` up to `time`, both included; a negative

@@ -3,7 +3,9 @@
 #include "datafile/DataFileSchema.h"
 #include "datafile/clsT_Comm_shared.h"
 #include "platform/Clock.h"
+#include "records/RowCheck.h"
 #include "records/SqlDateText.h"
+#include "records/UnreadableRows.h"
 
 #include <algorithm>
 
@@ -15,16 +17,20 @@ qint64 StoredMode(qint64 mode) {
     return mode >= 1 && mode <= 3 ? mode : 0;
 }
 
-// Seconds of each closed period (columns start, stop) inside [from, to). A period without
-// a readable start or stop, or of no positive length, adds nothing.
-double SumInside(RecordSet& rs, const QDateTime& from, const QDateTime& to) {
+// Seconds of each closed period (columns mode_id, start, stop) inside [from, to). A period of
+// no positive length adds nothing; one whose start or stop is no date text is left out and said
+// once (see RowCheck.h).
+double SumInside(const SQLiteDatabase& db, RecordSet& rs, const QDateTime& from, const QDateTime& to) {
+    using PXR_ActiveRecord::ColumnReading;
+    const PXR_ActiveRecord::RowCheck check(db, QStringLiteral("t_mode"), 1,
+                                           {{2, ColumnReading::Date}, {3, ColumnReading::DateOrNull}});
     double sum = 0;
     for (; !rs.AfterLastRow(); rs.MoveNext()) {
-        if (rs.IsNull(1) || rs.IsNull(2))
+        if (!check.Readable(rs) || rs.IsNull(3))
             continue;
-        const QDateTime start = SqlDateText::Parse(rs.StringValue(1));
-        const QDateTime stop = SqlDateText::Parse(rs.StringValue(2));
-        if (!start.isValid() || !stop.isValid() || start.msecsTo(stop) <= 0)
+        const QDateTime start = SqlDateText::ParseUtf8(rs.Utf8Value(2));
+        const QDateTime stop = SqlDateText::ParseUtf8(rs.Utf8Value(3));
+        if (start.msecsTo(stop) <= 0)
             continue;
         const qint64 inside = std::max(start, from).msecsTo(std::min(stop, to));
         if (inside > 0)
@@ -37,7 +43,7 @@ double TimePeriod(const QString* location, qint64 mode, const QDateTime& from, c
     const QString fromText = History::DateText(from, "dtStart object");
     const QString toText = History::DateText(to, "dtEnd object");
     // Every period that overlaps the window: it starts by its end and stops at or after its start.
-    QString sql = QStringLiteral("SELECT start, stop FROM t_mode WHERE ");
+    QString sql = QStringLiteral("SELECT mode_id, start, stop FROM t_mode WHERE ");
     QVariantList values;
     if (location) {
         sql += QStringLiteral("location = ? AND ");
@@ -46,11 +52,16 @@ double TimePeriod(const QString* location, qint64 mode, const QDateTime& from, c
     sql += QStringLiteral("mode = ? AND start <= ? AND stop >= ?");
     values << StoredMode(mode) << toText << fromText;
     auto db = History::Connection();
-    RecordSet rs = History::Select(*db, sql, values);
-    // The end bound names a whole second that belongs to the window, as in every other window
-    // of the data file: slices such as 10:00:00-10:59:59 and 11:00:00-11:59:59 then share
-    // nothing and miss nothing.
-    return SumInside(rs, from, to.addSecs(1));
+    double sum = 0;
+    {
+        RecordSet rs = History::Select(*db, sql, values);
+        // The end bound names a whole second that belongs to the window, as in every other window
+        // of the data file: slices such as 10:00:00-10:59:59 and 11:00:00-11:59:59 then share
+        // nothing and miss nothing.
+        sum = SumInside(*db, rs, from, to.addSecs(1));
+    }
+    PXR_ActiveRecord::UnreadableRows::Tell();
+    return sum;
 }
 } // namespace
 
@@ -132,14 +143,28 @@ double clsT_Mode::GetLast24Hours(const QString& location, qint64 mode) {
     const QDateTime now = Clock::currentDateTime();
     const QDateTime midnight = StartOfToday();
     auto db = History::Connection();
-    RecordSet rs = History::Select(
-        *db,
-        QStringLiteral(
-            // "+start" leaves the choice of index to the end of the period (see modeStopIDX).
-            "SELECT start, stop FROM t_mode WHERE location = ? AND mode = ? AND +start <= ? AND stop >= ?"),
-        {location, StoredMode(mode), History::DateText(now, "Date object"),
-         History::DateText(midnight, "Date object")});
-    return SumInside(rs, midnight, now);
+    double sum = 0;
+    {
+        RecordSet rs = History::Select(
+            *db,
+            QStringLiteral(
+                // "+start" leaves the choice of index to the end of the period (see modeStopIDX).
+                "SELECT mode_id, start, stop FROM t_mode WHERE location = ? AND mode = ? AND +start <= ? AND "
+                "stop >= ?"),
+            {location, StoredMode(mode), History::DateText(now, "Date object"),
+             History::DateText(midnight, "Date object")});
+        sum = SumInside(*db, rs, midnight, now);
+    }
+    PXR_ActiveRecord::UnreadableRows::Tell();
+    return sum;
+}
+
+void clsT_Mode::NoteForeignDates() {
+    using PXR_ActiveRecord::ColumnReading;
+    PXR_ActiveRecord::NoteForeignDates(*History::Connection(), QStringLiteral("t_mode"),
+                                       QStringLiteral("mode_id"),
+                                       {{QStringLiteral("start"), ColumnReading::Date},
+                                        {QStringLiteral("stop"), ColumnReading::DateOrNull}});
 }
 
 double clsT_Mode::GetTimePeriod(qint64 mode, const QDateTime& from, const QDateTime& to) {

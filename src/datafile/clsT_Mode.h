@@ -65,6 +65,10 @@ public:
     static QDateTime StartOfToday();
     // Seconds of the closed periods of the mode inside [from, to], of every location.
     static double GetTimePeriod(qint64 mode, const QDateTime& from, const QDateTime& to);
+    // Notes every period whose start or stop no window takes in for a value that is no date
+    // text (see PXR_ActiveRecord::NoteForeignDates), to be said at the next telling; a reader
+    // of many windows calls it once.
+    static void NoteForeignDates();
     // The same for one location.
     static double GetTimePeriod(const QString& location, qint64 mode, const QDateTime& from,
                                 const QDateTime& to);

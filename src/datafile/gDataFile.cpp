@@ -256,6 +256,17 @@ void ReportReadOnly() {
     State().quitRequested = true;
 }
 
+// A write test refused for want of room is no matter of rights: the user frees space, not asks
+// an administrator.
+void ReportWriteRefused(const SQLiteDatabase& db) {
+    if ((db.ErrorCode() & 0xff) != SQLITE_FULL) {
+        ReportReadOnly();
+        return;
+    }
+    modGlobals::MessageBox(mStrings::DatabaseDiskFull(), mStrings::DatabaseDiskFullMSG());
+    State().quitRequested = true;
+}
+
 } // namespace
 
 std::shared_ptr<SQLiteDatabase> gDB() {
@@ -320,7 +331,7 @@ bool dbOpen() {
     }
     RegisterTableClasses(*db);
     if (!DBCheckWriteStatus()) {
-        ReportReadOnly();
+        ReportWriteRefused(*db);
         return false;
     }
     RunMigrations();

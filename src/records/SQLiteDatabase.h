@@ -78,6 +78,8 @@ public:
         ~ReadOnlyThreadScope();
         ReadOnlyThreadScope(const ReadOnlyThreadScope&) = delete;
         ReadOnlyThreadScope& operator=(const ReadOnlyThreadScope&) = delete;
+        // Whether the calling thread is inside one.
+        static bool Active();
     };
     bool OwnedByCurrentThread() const { return std::this_thread::get_id() == mOwner; }
     // Raises PXR_Database.DatabaseException when called from a thread that does not own it.

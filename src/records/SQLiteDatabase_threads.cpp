@@ -28,6 +28,7 @@ public:
     }
 
     void EnterReadOnly() { ++mReadOnlyScopes; }
+    bool ReadOnly() const { return mReadOnlyScopes > 0; }
     // The scope's connections go with the last scope, except one that a record set or an
     // open transaction level still holds: that one closes when its holder lets go.
     void LeaveReadOnly() {
@@ -75,6 +76,10 @@ SQLiteDatabase::ForCurrentThread(const std::shared_ptr<SQLiteDatabase>& home) {
 
 SQLiteDatabase::ReadOnlyThreadScope::ReadOnlyThreadScope() {
     threadConnections().EnterReadOnly();
+}
+
+bool SQLiteDatabase::ReadOnlyThreadScope::Active() {
+    return threadConnections().ReadOnly();
 }
 
 SQLiteDatabase::ReadOnlyThreadScope::~ReadOnlyThreadScope() {

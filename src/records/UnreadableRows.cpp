@@ -1,9 +1,12 @@
 #include "records/UnreadableRows.h"
 
 #include "records/Database.h"
+#include "records/SQLiteDatabase.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QLoggingCategory>
+#include <QThread>
 
 #include <atomic>
 #include <mutex>
@@ -139,6 +142,25 @@ void Tell() {
         return;
     std::vector<UnreadableRow> rows;
     rows.swap(pending);
+    // A worker that only reads (a report build, an export) cannot write the log lines: the
+    // main thread says its rows, at its next turn.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread() && SQLiteDatabase::ReadOnlyThreadScope::Active()) {
+        QMetaObject::invokeMethod(
+            app,
+            [rows = std::move(rows)] {
+                pending.insert(pending.end(), rows.begin(), rows.end());
+                try {
+                    Tell();
+                } catch (const std::exception& error) {
+                    // Nothing on the event loop may throw; the rows wait for the next telling.
+                    qCWarning(lcUnreadable).noquote()
+                        << "Rows that cannot be read could not be said now:" << error.what();
+                }
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     Sink sink;
     {
         Registry& r = registry();

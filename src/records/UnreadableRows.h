@@ -77,7 +77,9 @@ int Known(const QString& file, const QString& table, qint64 id);
 // next Tell on this thread.
 void Note(const QString& file, const UnreadableRow& row, int field);
 // Hands the rows this thread met since its last telling to the sink, all at once, so that a
-// list of thousands costs one write. Called once a walk is done, outside its statement.
+// list of thousands costs one write. Called once a walk is done, outside its statement. On a
+// worker inside a SQLiteDatabase::ReadOnlyThreadScope the rows go to the application's thread,
+// which says them at its next turn of the event loop.
 void Tell();
 // The number of rows known in this run; for tests and benchmarks.
 qsizetype KnownCount();

@@ -13,20 +13,22 @@ cReportRecordSet::cReportRecordSet(QStringList fieldNames, std::vector<QVariantL
                                            .arg(mFieldNames.size()));
 }
 
-std::shared_ptr<const cReportRecordSet> cReportRecordSet::CopyOf(RecordSet& rs) {
+std::shared_ptr<const cReportRecordSet>
+cReportRecordSet::CopyOf(RecordSet& rs, const std::function<bool(const RecordSet&)>& keep) {
     rs.CheckThread();
     QStringList names;
     const int count = rs.FieldCount();
     for (int i = 0; i < count; ++i)
         names << rs.FieldName(i + 1); // the record layer counts columns from 1
     std::vector<QVariantList> rows;
-    while (!rs.AfterLastRow()) {
+    for (; !rs.AfterLastRow(); rs.MoveNext()) {
+        if (keep && !keep(rs))
+            continue;
         QVariantList row;
         row.reserve(count);
         for (int i = 0; i < count; ++i)
             row << rs.Value(i + 1);
         rows.push_back(std::move(row));
-        rs.MoveNext();
     }
     return std::make_shared<const cReportRecordSet>(std::move(names), std::move(rows));
 }

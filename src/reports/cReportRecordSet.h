@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,8 +19,10 @@ class cReportRecordSet {
 public:
     cReportRecordSet(QStringList fieldNames, std::vector<QVariantList> rows);
 
-    // Reads `rs` from its current row to its end, on the thread that owns it.
-    static std::shared_ptr<const cReportRecordSet> CopyOf(RecordSet& rs);
+    // Reads `rs` from its current row to its end, on the thread that owns it; with `keep`, only
+    // the rows it keeps.
+    static std::shared_ptr<const cReportRecordSet>
+    CopyOf(RecordSet& rs, const std::function<bool(const RecordSet&)>& keep = {});
 
     int RecordCount() const { return int(mRows.size()); }
     int FieldCount() const { return int(mFieldNames.size()); }

@@ -9,6 +9,7 @@
 #include "datafile/clsT_Comm.h"
 #include "datafile/clsT_Mode.h"
 #include "records/SQLiteDatabase.h"
+#include "records/UnreadableRows.h"
 #include "reports/cReport_Overview_RangeNames.h"
 
 #include <QLocale>
@@ -166,6 +167,10 @@ void cReport_Overview::BuildReportData() {
     // A build on a worker reads through a read-only connection of its own, so that it cannot
     // change what is stored; one on the main thread shares the program's connection.
     SQLiteDatabase::ReadOnlyThreadScope readOnly;
+    // Rows that no period takes in for a date that is no date text are said once for all periods.
+    gDataFile::clsT_Comm::NoteForeignDates();
+    gDataFile::clsT_Mode::NoteForeignDates();
+    PXR_ActiveRecord::UnreadableRows::Tell();
     const QString location;
     for (const auto& period : aroData) {
         // A period that starts after the range's end holds nothing.

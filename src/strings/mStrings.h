@@ -9,7 +9,7 @@
 namespace mStrings {
 
 // The number of constants of the module.
-inline constexpr int kCount = 261;
+inline constexpr int kCount = 263;
 
 QString About_Fulgara_Simula(const QString& language = {});
 QString AddressNotCorrect(const QString& language = {});
@@ -56,6 +56,8 @@ QString Custom_TCP_Output_Erro(const QString& language = {});
 QString Cut(const QString& language = {});
 QString DatabaseIsReadOnly(const QString& language = {});
 QString DatabaseIsReadOnlyMSG(const QString& language = {});
+QString DatabaseDiskFull(const QString& language = {});
+QString DatabaseDiskFullMSG(const QString& language = {});
 QString DataMode(const QString& language = {});
 QString DataMode_Server(const QString& language = {});
 QString Date_Time(const QString& language = {});

@@ -191,7 +191,7 @@ TEST_F(DataFileRefusedWriteTest, FullDiskAtTheWriteTestIsRefusedAndKeepsEveryRow
 
     EXPECT_TRUE(gDataFile::QuitRequested());
     ASSERT_EQ(dialogs.asked.size(), 1);
-    EXPECT_EQ(dialogs.asked[0].message, "The Database File is READ ONLY");
+    EXPECT_EQ(dialogs.asked[0].message, "The Disk Is Full");
     gDataFile::ResetForTesting();
     EXPECT_EQ(cell(QStringLiteral("SELECT COUNT(*) FROM t_log WHERE logmessage = 'kept'")).toInt(), 1);
     EXPECT_EQ(cell(QStringLiteral("SELECT COUNT(*) FROM t_log WHERE logmessage = 'Insert Test'")).toInt(), 0);

@@ -62,16 +62,16 @@ protected:
 };
 
 TEST_F(mStringsTable, HoldsTheSameConstantsAsTheFixture) {
-    ASSERT_EQ(expected.size(), 261) << "fixture " FULGARA_STRINGS_FIXTURE;
-    EXPECT_EQ(std::size(kAccessors), 261u);
-    EXPECT_EQ(mStrings::kCount, 261);
+    ASSERT_EQ(expected.size(), 263) << "fixture " FULGARA_STRINGS_FIXTURE;
+    EXPECT_EQ(std::size(kAccessors), 263u);
+    EXPECT_EQ(mStrings::kCount, 263);
     QSet<QString> names;
     for (const NamedAccessor& a : kAccessors) {
         const QString key = QStringLiteral("mStrings.") + QLatin1String(a.name);
         EXPECT_TRUE(expected.contains(key)) << "not in fixture: " << a.name;
         names.insert(QLatin1String(a.name).toString().toUpper());
     }
-    EXPECT_EQ(names.size(), 261) << "two names differ only in case";
+    EXPECT_EQ(names.size(), 263) << "two names differ only in case";
 }
 
 TEST_F(mStringsTable, EveryAccessorReturnsItsDefaultExactly) {
@@ -125,7 +125,7 @@ TEST_F(mStringsTable, TextsHaveTheDescribedFeatures) {
             longest = std::max(longest, text.size());
         ++uses[text];
     }
-    EXPECT_EQ(withCr, 8);
+    EXPECT_EQ(withCr, 9);
     EXPECT_EQ(withLf, 2);
     EXPECT_EQ(withPlaceholder, 5);
     EXPECT_EQ(withAmpersand, 7);

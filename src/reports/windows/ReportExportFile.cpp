@@ -2,6 +2,8 @@
 
 #include "core/RuntimeException.h"
 #include "core/modGlobals_time.h"
+#include "datafile/clsT_Comm_shared.h"
+#include "records/UnreadableRows.h"
 #include "reports/cReport_CommLog.h"
 #include "reports/windows/ReportModeRows.h"
 #include "reports/windows/ReportQueries.h"
@@ -271,11 +273,16 @@ Outcome WriteRecordSet(Kind kind, RecordSet& rs, const QString& fileName, const 
         for (int column = 1; column <= columns; ++column)
             writer.Cell(rs.FieldName(column));
     };
+    // A row with a value its column cannot hold is left out, as the printed report leaves it.
+    const PXR_ActiveRecord::RowCheck check =
+        ReportQueries::RowCheckOf(RecordKindOf(kind), *gDataFile::History::Connection());
     bool first = true;
     const auto line = [&](TsvWriter& writer) {
         if (!first)
             rs.MoveNext();
         first = false;
+        while (!rs.AfterLastRow() && !check.Readable(rs))
+            rs.MoveNext();
         if (rs.AfterLastRow())
             return false;
         for (int column = 1; column <= columns; ++column) {
@@ -286,7 +293,9 @@ Outcome WriteRecordSet(Kind kind, RecordSet& rs, const QString& fileName, const 
         }
         return true;
     };
-    return WriteLines(fileName, goOn, header, line);
+    Outcome outcome = WriteLines(fileName, goOn, header, line);
+    PXR_ActiveRecord::UnreadableRows::Tell();
+    return outcome;
 }
 
 Outcome WriteDictionary(Kind kind, const cReportDictionary& data, const QString& fileName, const GoOn& goOn) {

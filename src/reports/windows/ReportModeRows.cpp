@@ -1,7 +1,13 @@
 #include "reports/windows/ReportModeRows.h"
 
+#include "datafile/clsT_Comm.h"
 #include "datafile/clsT_Comm_shared.h"
+#include "datafile/clsT_Mode.h"
+#include "records/PXR_ActiveRecord_RecordType.h"
+#include "records/RowCheck.h"
+#include "records/SQLiteDatabase.h"
 #include "records/SqlDateText.h"
+#include "records/UnreadableRows.h"
 #include "strings/mStrings.h"
 
 #include <algorithm>
@@ -11,31 +17,41 @@ namespace ReportModeRows {
 namespace {
 
 // Columns of the two selects, counted from 1.
-constexpr int kModeStart = 1;
-constexpr int kModeStop = 2;
-constexpr int kModeMode = 3;
-constexpr int kModeDuration = 4;
-constexpr int kMessageOccurred = 1;
-constexpr int kMessageCode = 2;
+constexpr int kModeId = 1;
+constexpr int kModeStart = 2;
+constexpr int kModeStop = 3;
+constexpr int kModeMode = 4;
+constexpr int kModeDuration = 5;
+constexpr int kMessageId = 1;
+constexpr int kMessageOccurred = 2;
+constexpr int kMessageCode = 3;
 
-void AppendModePeriods(RecordSet& rs, std::vector<clsReportModeData>& rows) {
+using PXR_ActiveRecord::ColumnReading;
+
+void AppendModePeriods(const SQLiteDatabase& db, RecordSet& rs, std::vector<clsReportModeData>& rows) {
+    const PXR_ActiveRecord::RowCheck check(db, QStringLiteral("t_mode"), kModeId,
+                                           {{kModeStart, ColumnReading::Date},
+                                            {kModeStop, ColumnReading::DateOrNull},
+                                            {kModeMode, ColumnReading::Integer}});
     for (; !rs.AfterLastRow(); rs.MoveNext()) {
+        if (!check.Readable(rs))
+            continue;
         std::optional<QDateTime> stop;
-        if (!rs.IsNull(kModeStop)) {
-            // An unreadable stop reads as an open period: the row still shows its start.
-            const QDateTime parsed = SqlDateText::ParseUtf8(rs.Utf8Value(kModeStop));
-            if (parsed.isValid())
-                stop = parsed;
-        }
+        if (!rs.IsNull(kModeStop))
+            stop = SqlDateText::ParseUtf8(rs.Utf8Value(kModeStop));
         rows.emplace_back(SqlDateText::ParseUtf8(rs.Utf8Value(kModeStart)), std::move(stop),
-                          ModeName(rs.IntegerValue(kModeMode)), rs.DoubleValue(kModeDuration), false);
+                          ModeName(PXR_ActiveRecord::IntegerOfColumn(rs, kModeMode)),
+                          rs.DoubleValue(kModeDuration), false);
     }
 }
 
-void AppendMessages(RecordSet& rs, std::vector<clsReportModeData>& rows) {
+void AppendMessages(const SQLiteDatabase& db, RecordSet& rs, std::vector<clsReportModeData>& rows) {
+    const PXR_ActiveRecord::RowCheck check(db, QStringLiteral("t_comm"), kMessageId,
+                                           {{kMessageOccurred, ColumnReading::Date}});
     for (; !rs.AfterLastRow(); rs.MoveNext())
-        rows.emplace_back(SqlDateText::ParseUtf8(rs.Utf8Value(kMessageOccurred)), std::nullopt,
-                          CodeName(rs.StringValue(kMessageCode)), 0.0, true);
+        if (check.Readable(rs))
+            rows.emplace_back(SqlDateText::ParseUtf8(rs.Utf8Value(kMessageOccurred)), std::nullopt,
+                              CodeName(rs.StringValue(kMessageCode)), 0.0, true);
 }
 
 // The report order, made in place: a list of 100,000 rows is neither copied nor moved to fresh
@@ -81,12 +97,12 @@ void SortInPlace(std::vector<clsReportModeData>& rows) {
 } // namespace
 
 QString ModeSelectText() {
-    return QStringLiteral(
-        "SELECT start, stop, mode, duration FROM t_mode WHERE start <= ? AND (stop >= ? OR stop IS NULL)");
+    return QStringLiteral("SELECT mode_id, start, stop, mode, duration FROM t_mode WHERE start <= ? AND "
+                          "(stop >= ? OR stop IS NULL)");
 }
 
 QString MessageSelectText() {
-    return QStringLiteral("SELECT occurred, msg FROM t_comm WHERE occurred BETWEEN ? AND ?");
+    return QStringLiteral("SELECT comm_id, occurred, msg FROM t_comm WHERE occurred BETWEEN ? AND ?");
 }
 
 clsReportModeDataArray Gather(const QDateTime& start, const QDateTime& end) {
@@ -96,12 +112,15 @@ clsReportModeDataArray Gather(const QDateTime& start, const QDateTime& end) {
     std::vector<clsReportModeData> rows;
     {
         RecordSet modes = gDataFile::History::Select(*db, ModeSelectText(), {endText, startText});
-        AppendModePeriods(modes, rows);
+        AppendModePeriods(*db, modes, rows);
     }
     {
         RecordSet messages = gDataFile::History::Select(*db, MessageSelectText(), {startText, endText});
-        AppendMessages(messages, rows);
+        AppendMessages(*db, messages, rows);
     }
+    gDataFile::clsT_Mode::NoteForeignDates();
+    gDataFile::clsT_Comm::NoteForeignDates();
+    PXR_ActiveRecord::UnreadableRows::Tell();
     SortInPlace(rows);
     return std::make_shared<const std::vector<clsReportModeData>>(std::move(rows));
 }

@@ -18,7 +18,10 @@ QString ModeSelectText();
 QString MessageSelectText();
 
 // Reads both tables on the calling thread's connection and returns the sorted rows. Periods
-// keep their own start, stop and stored duration, unclipped. Raises
+// keep their own start, stop and stored duration, unclipped. A row with a value its column
+// cannot hold (a start or a time of receipt that is no date text, a stop that is neither a date
+// text nor NULL, a mode that is no integer) is left out and said once (see RowCheck.h), and so
+// is a row of either table that no period would take in for such a date. Raises
 // PXR_Database::DatabaseException when a select fails, NilObjectException for a missing bound.
 clsReportModeDataArray Gather(const QDateTime& start, const QDateTime& end);
 

@@ -6,6 +6,8 @@
 #include "datafile/clsT_Mode.h"
 #include "datafile/gDataFile.h"
 #include "records/PXR_Database.h"
+#include "records/SQLiteDatabase.h"
+#include "records/UnreadableRows.h"
 #include "strings/mStrings.h"
 
 #include <QLatin1Char>
@@ -22,6 +24,30 @@ constexpr qint64 kWarningMode = 2;
 constexpr qint64 kAlarmMode = 1;
 // Read by neither count: kept for the callers' signature.
 constexpr qint64 kUnusedDataMode = -1;
+
+using PXR_ActiveRecord::ColumnReading;
+
+// The table each kind reads, and the date that places its rows in a period.
+struct KindTable {
+    const char* table;
+    const char* id;
+    const char* date;
+};
+
+KindTable TableOf(RecordKind kind) {
+    switch (kind) {
+    case RecordKind::CommLog:
+        return {"t_comm", "comm_id", "occurred"};
+    case RecordKind::EMailLog:
+        return {"t_email", "email_id", "generated"};
+    case RecordKind::TransitionLog:
+        return {"t_transition", "transition_id", "occurred"};
+    case RecordKind::ErrorLog:
+    case RecordKind::SystemSettings:
+        break;
+    }
+    return {"t_log", "log_id", "logdate"};
+}
 
 QString LikeSelect() {
     return QStringLiteral("Select log_id, logdate, logmessage from t_log WHERE LogMessage Like ?") +
@@ -83,18 +109,50 @@ QStringList ColumnNames(RecordKind kind) {
     return names;
 }
 
+PXR_ActiveRecord::RowCheck RowCheckOf(RecordKind kind, const SQLiteDatabase& db) {
+    // Every select hands over the row's id first and its date second.
+    std::vector<PXR_ActiveRecord::CheckedColumn> columns{{2, ColumnReading::Date}};
+    if (kind == RecordKind::EMailLog) {
+        // generated, sent, servercode, count
+        columns = {{4, ColumnReading::Date},
+                   {5, ColumnReading::DateOrNull},
+                   {9, ColumnReading::Integer},
+                   {12, ColumnReading::Integer}};
+    }
+    return PXR_ActiveRecord::RowCheck(db, QLatin1String(TableOf(kind).table), 1, std::move(columns));
+}
+
+void NoteForeignDates(RecordKind kind, SQLiteDatabase& db) {
+    const KindTable table = TableOf(kind);
+    PXR_ActiveRecord::NoteForeignDates(db, QLatin1String(table.table), QLatin1String(table.id),
+                                       {{QLatin1String(table.date), ColumnReading::Date}});
+}
+
 RecordSet Select(RecordKind kind, const QDateTime& start, const QDateTime& end) {
     // The values first: a missing bound must not leave a statement checked out.
     const QVariantList values = SelectValues(kind, start, end);
     auto db = gDataFile::History::Connection();
-    return gDataFile::History::Select(*db, SelectText(kind), values);
+    RecordSet rs = gDataFile::History::Select(*db, SelectText(kind), values);
+    // After the kind's own select, so that a select that cannot run fails with its own text.
+    NoteForeignDates(kind, *db);
+    return rs;
 }
 
 cReportRecords SelectCopy(RecordKind kind, const QDateTime& start, const QDateTime& end) {
-    RecordSet rs = Select(kind, start, end);
-    if (rs.FieldCount() == 0)
-        return std::make_shared<const cReportRecordSet>(ColumnNames(kind), std::vector<QVariantList>());
-    return cReportRecordSet::CopyOf(rs);
+    cReportRecords copy;
+    {
+        RecordSet rs = Select(kind, start, end);
+        if (rs.FieldCount() == 0) {
+            copy = std::make_shared<const cReportRecordSet>(ColumnNames(kind), std::vector<QVariantList>());
+        } else {
+            const PXR_ActiveRecord::RowCheck check = RowCheckOf(kind, *gDataFile::History::Connection());
+            copy =
+                cReportRecordSet::CopyOf(rs, [&check](const RecordSet& row) { return check.Readable(row); });
+        }
+    }
+    // Outside the statement, as a list of records says its rows.
+    PXR_ActiveRecord::UnreadableRows::Tell();
+    return copy;
 }
 
 cReportDictionary FlashCounts(const QDateTime& start, const QDateTime& end) {
@@ -106,6 +164,8 @@ cReportDictionary FlashCounts(const QDateTime& start, const QDateTime& end) {
     counts.emplace_back(mStrings::Caution(), count(kCautionMode));
     counts.emplace_back(mStrings::Warning(), count(kWarningMode));
     counts.emplace_back(mStrings::Alarm(), count(kAlarmMode));
+    gDataFile::clsT_Comm::NoteForeignDates();
+    PXR_ActiveRecord::UnreadableRows::Tell();
     return counts;
 }
 
@@ -117,6 +177,8 @@ cReportDictionary TimeInMode(const QDateTime& start, const QDateTime& end) {
     times.emplace_back(mStrings::Caution(), time(kCautionMode));
     times.emplace_back(mStrings::Warning(), time(kWarningMode));
     times.emplace_back(mStrings::Alarm(), time(kAlarmMode));
+    gDataFile::clsT_Mode::NoteForeignDates();
+    PXR_ActiveRecord::UnreadableRows::Tell();
     return times;
 }
 

@@ -484,6 +484,29 @@ INSTANTIATE_TEST_SUITE_P(
                          "Kestrow"}),
     [](const auto& writeCase) { return std::string(writeCase.param.name); });
 
+// The write test meets SQLite's "database or disk is full" (here: the log's ids used up, which
+// SQLite reports as a full disk) and says that the disk is full, not that it is read only.
+TEST_F(DataFileStartupTest, ADiskWithNoRoomSaysItIsFullAndQuits) {
+    ASSERT_EQ(run(), App::StartupResult::Ok);
+    {
+        auto writer = SQLiteDatabase::Open(dataFilePath(), SQLiteDatabase::Mode::ReadWrite);
+        writer->SQLExecute(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = 't_log'"));
+        writer->SQLExecute(
+            QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES ('t_log', 9223372036854775807)"));
+        ASSERT_FALSE(writer->Error()) << writer->ErrorMessage().toStdString();
+    }
+    const QByteArray before = fileBytes();
+
+    EXPECT_EQ(run(), App::StartupResult::Quit);
+
+    ASSERT_EQ(dialogs.asked.size(), 1);
+    EXPECT_EQ(dialogs.asked[0].message, "The Disk Is Full");
+    EXPECT_TRUE(dialogs.asked[0].explanation.contains(QStringLiteral("no room left")));
+    EXPECT_FALSE(dialogs.asked[0].explanation.contains(QStringLiteral("Admin")));
+    EXPECT_EQ(lastLog, QStringList{"dbOpen"});
+    EXPECT_EQ(fileBytes(), before);
+}
+
 TEST_F(DataFileStartupTest, ReadOnlyDataFileShowsItsMessageAndQuits) {
     ASSERT_EQ(run(), App::StartupResult::Ok);
     const QByteArray before = fileBytes();

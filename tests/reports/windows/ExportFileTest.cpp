@@ -88,7 +88,8 @@ protected:
         Message("2017-03-01 14:05:09", QStringLiteral("UC"));
         Message("2017-03-01 14:05:11", QStringLiteral("ur"));
         Message("2017-03-01 14:05:12", QString());
-        // A damaged time that still lies inside the day's text range; a missing one never does.
+        // A damaged time that still lies inside the day's text range, and a missing one: both
+        // are left out of every kind.
         Exec(QStringLiteral("INSERT INTO t_comm (occurred, location, msg, isTest) VALUES "
                             "('2017-03-01 14:05:1x', '', 'UA', 0), (NULL, '', 'UA', 0)"));
         ModePeriod("2017-03-01 14:05:09", "2017-03-01 15:07:14", 3, 3725);
@@ -123,22 +124,20 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"Raw Comm Log", "comm_id\toccurred\tmsg\r\n"
                                  "1\t2017-03-01 14:05:09\tFlash Detected: Caution\r\n"
                                  "2\t2017-03-01 14:05:11\tUnrecognized Sensor Data: ur\r\n"
-                                 "3\t2017-03-01 14:05:12\tUnrecognized Sensor Data: \r\n"
-                                 "4\t2017-03-01 14:05:1x\tFlash Detected: Alarm\r\n"},
+                                 "3\t2017-03-01 14:05:12\tUnrecognized Sensor Data: \r\n"},
         KindCase{"Mode Report", "Start\tEnd\tDescription\tDuration\r\n"
                                 "3/1/17 2:05 PM\t\tCaution Flash\t\r\n"
                                 "3/1/17 2:05 PM\t3/1/17 3:07 PM\tCaution\t01h 02m 05s\r\n"
                                 "3/1/17 2:05 PM\t\t\t\r\n"
                                 "3/1/17 2:05 PM\t\t\t\r\n"
-                                "3/1/17 11:00 PM\t\tAlarm\t00s\r\n"
-                                "\t\tAlarm Flash\t\r\n"},
+                                "3/1/17 11:00 PM\t\tAlarm\t00s\r\n"},
         // The data file's write test at opening took log_id 1.
         KindCase{"Error Log", "log_id\tlogdate\tlogmessage\r\n"
                               "2\t2017-03-01 08:00:00\tSystem Settings: Location \"Nord\" 100% C:\\x_y\r\n"
                               "3\t2017-03-01 09:00:00\tSerial port opened\r\n"},
         KindCase{"Total Minutes in Mode", "Mode\tTime In Mode\r\n"
                                           "Caution\t01h 02m 05s\r\nWarning\t00s\r\nAlarm\t00s\r\n"},
-        KindCase{"Flash Counts", "Flash Type\tCount\r\nCaution\t2\r\nWarning\t1\r\nAlarm\t1\r\n"},
+        KindCase{"Flash Counts", "Flash Type\tCount\r\nCaution\t1\r\nWarning\t0\r\nAlarm\t0\r\n"},
         KindCase{"Mode Change Report", "transition_id\toccurred\tdescription\r\n"
                                        "1\t2017-03-01 10:00:00\tCaution Mode Entered\r\n"},
         KindCase{"System Settings",

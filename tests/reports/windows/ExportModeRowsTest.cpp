@@ -1,5 +1,6 @@
 #include "ExportTestFixture.h"
 
+#include "records/UnreadableRows.h"
 #include "reports/windows/ReportModeRows.h"
 
 using namespace ExportTest;
@@ -57,8 +58,9 @@ TEST_F(ModeRows, PeriodsOverlappingTheHourAndItsMessagesComeInTimeOrder) {
               }));
 }
 
-TEST_F(ModeRows, DamagedDatesAreKeptAndUndatedRowsComeLastInReadOrder) {
-    // Texts that still fall inside the period's text range but read as no date.
+TEST_F(ModeRows, RowsWithDamagedDatesAreLeftOutAndSaidOnce) {
+    // Texts that still fall inside the period's text range but read as no date, and a missing
+    // time of receipt.
     Exec(QStringLiteral("INSERT INTO t_mode (start, stop, mode, duration, location, isTest) "
                         "VALUES ('2024-07-03 10:0x:00', '2024-07-03 10:30:00', 3, 5, '', 0)"));
     Exec(QStringLiteral("INSERT INTO t_mode (start, stop, mode, duration, location, isTest) "
@@ -67,15 +69,24 @@ TEST_F(ModeRows, DamagedDatesAreKeptAndUndatedRowsComeLastInReadOrder) {
         "INSERT INTO t_comm (occurred, location, msg, isTest) VALUES ('2024-07-03 10:2', '', 'UF', 0)"));
     Exec(QStringLiteral("INSERT INTO t_comm (occurred, location, msg, isTest) VALUES (NULL, '', 'UC', 0)"));
     Message("2024-07-03 10:40:00", QStringLiteral("UP"));
+    std::vector<PXR_ActiveRecord::UnreadableRow> told;
+    PXR_ActiveRecord::UnreadableRows::Forget();
+    PXR_ActiveRecord::UnreadableRows::SetSink(
+        [&told](const std::vector<PXR_ActiveRecord::UnreadableRow>& rows) {
+            told.insert(told.end(), rows.begin(), rows.end());
+        });
 
-    const clsReportModeDataArray rows =
-        ReportModeRows::Gather(At("2024-07-03 10:00:00"), At("2024-07-03 10:59:59"));
-    EXPECT_EQ(Describe(*rows), (QStringList{
-                                   QStringLiteral("2024-07-03 10:10:00|-|Alarm|0|period"),
-                                   QStringLiteral("2024-07-03 10:40:00|-|Pass|0|flash"),
-                                   QStringLiteral("-|2024-07-03 10:30:00|Caution|5|period"),
-                                   QStringLiteral("-|-|Kestrow System Is Not Working|0|flash"),
-                               }));
+    for (int run = 0; run < 2; ++run) {
+        const clsReportModeDataArray rows =
+            ReportModeRows::Gather(At("2024-07-03 10:00:00"), At("2024-07-03 10:59:59"));
+        EXPECT_EQ(Describe(*rows), QStringList{QStringLiteral("2024-07-03 10:40:00|-|Pass|0|flash")});
+    }
+    QStringList said;
+    for (const auto& row : told)
+        said << row.table + QLatin1Char(' ') + QString::number(row.id) + QLatin1Char(' ') + row.column;
+    said.sort();
+    EXPECT_EQ(said, (QStringList{QStringLiteral("t_comm 1 occurred"), QStringLiteral("t_comm 2 occurred"),
+                                 QStringLiteral("t_mode 1 start"), QStringLiteral("t_mode 2 stop")}));
 }
 
 TEST_F(ModeRows, AFailingSelectCarriesItsStatementAndNoValue) {
