@@ -10,6 +10,8 @@
 // as older than that move, though the request was made for the same closing: the program asks
 // once more, later than that move. The state is what was asked and where the focus has gone
 // since the operator's last act, not the order in which the request and the moves crossed.
+// Nor does a window manager that drops the focus as it puts the program's windows back (the
+// focus on no window, and no window active) leave the keys there: the window in front takes them.
 class KeyboardHandOverWatch {
 public:
     // Who holds the keyboard when the focus goes to a window.
@@ -31,8 +33,10 @@ public:
     using HolderOf = std::function<Holder(quint64 window)>;
     // The modal window to answer first for the blocked window of that id to take input again.
     using ModalOf = std::function<quint64(quint64 window)>;
+    // The program's window in front, which takes the keyboard (0 while none is on the screen).
+    using InFront = std::function<quint64()>;
 
-    KeyboardHandOverWatch(HolderOf holderOf, ModalOf modalOf);
+    KeyboardHandOverWatch(HolderOf holderOf, ModalOf modalOf, InFront inFront);
 
     // The program has asked the window manager to give `window` the keyboard; it replaces a
     // request still watched. The window to ask for once more (0 for none): when the focus last
@@ -48,19 +52,32 @@ public:
     // blocks asks for that modal window, whoever made the move (the operator's click on the
     // blocked window, a window manager's own choice) and whatever was asked before: it is
     // watched in turn.
+    // A focus on no window (0) that follows windows coming back hands the keyboard to the window
+    // in front (see cameBack).
     quint64 focusMoved(quint64 window);
+    // A window of the program came back on the screen. The window to ask for (0 for none): the
+    // window in front, once the focus is on no window after windows came back, whichever of the
+    // two was heard first; once for each window that came back, until the operator acts or the
+    // keyboard goes to another program.
+    quint64 cameBack();
 
     // The window whose request is being watched; 0 for none.
     quint64 watched() const { return mAsked; }
 
 private:
     quint64 decide();
+    quint64 handOnFromNoWindow();
 
     HolderOf mHolderOf;
     ModalOf mModalOf;
+    InFront mInFront;
     quint64 mAsked = 0;
     quint64 mLatest = 0;
     // No move heard of yet, or the latest came before the operator's last act: the operator
     // chose from it.
     bool mActedSince = true;
+    // The latest move heard of left the focus on no window.
+    bool mWithNoWindow = false;
+    // A window came back since the operator's last act, and no hand-over has answered it yet.
+    bool mCameBack = false;
 };

@@ -351,6 +351,58 @@ QWidget* modalInFrontOf(const QWidget& window) {
     return front;
 }
 
+// ---- where the keyboard goes ----
+
+// The windows that may take the keyboard: in sight, able to take it, held by no modal window, and
+// standing neither over `leaving` nor being it.
+QList<QWidget*> windowsTakingKeys(const QWidget* leaving) {
+    QList<QWidget*> shown;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (standsInSight(*window) && opensActive(*window) && !standsOver(*window, leaving) &&
+            !PlatformWindow::modalWindowBlocking(window))
+            shown.append(window);
+    }
+    return shown;
+}
+
+// The window in front of `window` as a window system stacks them: the modal window to answer first
+// for it, else the latest of the windows of `shown` floating over it (kept in front of it), and so
+// on up; `window` itself when none stands over it.
+QWidget* inFrontOf(QWidget* window, const QList<QWidget*>& shown) {
+    // One level a step: there are no more levels than windows.
+    for (qsizetype level = 0; level <= shown.size(); ++level) {
+        if (QWidget* box = modalInFrontOf(*window))
+            window = box;
+        QList<QWidget*> over;
+        for (QWidget* w : shown) {
+            if (w != window && transientParentOf(*w) == window)
+                over.append(w);
+        }
+        if (over.isEmpty())
+            break;
+        window = latestActivated(over);
+    }
+    return window;
+}
+
+// The one rule for where the keyboard goes as the program's windows come back, are put back or as
+// one of them leaves, whoever brings them: to the window in front of `from` (the window that came
+// back, or the one a box blocks that the operator came to), or without one to the window in front of
+// them all but `leaving`. Never to a window a box holds, nor to the main window behind a window that
+// floats over it. The caller has made sure that no other program has the keyboard.
+void keysToTheWindowInFront(QWidget* from, const QWidget* leaving = nullptr) {
+    QWidget* front = from ? inFrontOf(from, windowsTakingKeys(leaving)) : PlatformWindow::windowInFront(leaving);
+    if (front && (front != QApplication::activeWindow() || !onScreen(*front)))
+        PlatformWindow::bringToFront(front);
+}
+
+// The program's window that has the keyboard takes input: the window manager (or the operator)
+// chose a window that came back, or the operator works there; the keyboard stays.
+bool keysWithAWindowTakingThem() {
+    const QWidget* active = QApplication::activeWindow();
+    return active && onScreen(*active) && !PlatformWindow::modalWindowBlocking(active);
+}
+
 // Takes part in a minimize of the program's windows: a window on the screen of a kind that a
 // window manager minimizes (not a popup, a tool tip or a window drawn off the screen).
 bool minimizesWithOthers(const QWidget& window) {
@@ -444,21 +496,17 @@ void bringBackAwayWith(const QWidget& window, bool quietly) {
 }
 
 // `window` came back from the minimized state or was activated: what went away with it comes
-// back too, and so do the modal windows that hold it; the one to answer first takes the keyboard,
-// in front. Not while another program has the keyboard: then the window came back by the
-// program's own doing, or by a pager's, not by the operator's activation, which gives the program
-// the keyboard first.
+// back too, and so do the modal windows that hold it; the window in front of it takes the keyboard.
+// Not while another program has it: then the window came back by the program's own doing, or by a
+// pager's, not by the operator's activation, which gives the program the keyboard first.
 void bringBackWith(QWidget* window) {
     if (!window || !window->isVisible())
         return;
-    const bool alone = windowsAwayWith(*window).isEmpty();
     const bool quietly = PlatformWindow::keyboardInAnotherProgram();
     bringBackAwayWith(*window, quietly);
-    QWidget* front = modalInFrontOf(*window);
-    if (!front && window->isModal() && !alone)
-        front = window;
-    if (front && !quietly)
-        PlatformWindow::bringToFront(front);
+    // A window that a box holds hands the keyboard up its own chain.
+    if (!quietly)
+        keysToTheWindowInFront(PlatformWindow::modalWindowBlocking(window) ? window : nullptr);
 }
 
 // The windows that went away with a window that has ended since, whatever ended it (closed by
@@ -489,10 +537,8 @@ void bringBackLeftAwaySoon(bool keyboardElsewhere) {
                 restoreFromMinimized(*window, quietly);
         }
         bringingBack() = wasBringingBack;
-        if (quietly)
-            return;
-        if (QWidget* front = PlatformWindow::windowInFront())
-            PlatformWindow::bringToFront(front);
+        if (!quietly)
+            keysToTheWindowInFront(nullptr);
     });
 }
 
@@ -653,8 +699,13 @@ private:
             return;
         }
         WindowsAwayTogether::noteBack(*window);
-        if (!bringingBack())
-            bringBackSoon(window);
+        PlatformWindow::windowCameBack();
+        if (bringingBack())
+            return;
+        // Put back by the window system, which puts it in front of the others; the program brings
+        // windows back as they were.
+        noteInFront(window);
+        bringBackSoon(window);
     }
 };
 
@@ -759,27 +810,8 @@ QWidget* PlatformWindow::modalWindowBlocking(const QWidget* widget) {
 }
 
 QWidget* PlatformWindow::windowInFront(const QWidget* leaving) {
-    QList<QWidget*> shown;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (standsInSight(*window) && opensActive(*window) && !standsOver(*window, leaving) &&
-            !modalWindowBlocking(window))
-            shown.append(window);
-    }
-    if (shown.isEmpty())
-        return nullptr;
-    QWidget* front = latestActivated(shown);
-    // One level of transients a step: there are no more levels than windows.
-    for (qsizetype level = 0; level < shown.size(); ++level) {
-        QList<QWidget*> over;
-        for (QWidget* window : std::as_const(shown)) {
-            if (transientParentOf(*window) == front)
-                over.append(window);
-        }
-        if (over.isEmpty())
-            break;
-        front = latestActivated(over);
-    }
-    return front;
+    const QList<QWidget*> shown = windowsTakingKeys(leaving);
+    return shown.isEmpty() ? nullptr : inFrontOf(latestActivated(shown), shown);
 }
 
 void PlatformWindow::handOnKeyboardFrom(QWidget* leaving) {
@@ -810,9 +842,7 @@ void PlatformWindow::handOnKeyboardFrom(QWidget* leaving) {
         // A window manager may minimize a window's whole family with it (the windows it stands
         // over and all that stand over them), and the program learns of each only in turn: a
         // hand-over to one of them would bring back what the user put away.
-        const QWidget* away = gone && gone->isMinimized() ? lowestOwnerOf(*gone) : gone.data();
-        if (QWidget* front = windowInFront(away))
-            bringToFront(front);
+        keysToTheWindowInFront(nullptr, gone && gone->isMinimized() ? lowestOwnerOf(*gone) : gone.data());
     });
 }
 
@@ -880,30 +910,31 @@ void PlatformWindow::showInFrontByItself(QWidget* widget, Qt::WindowStates state
         return;
     QWidget* window = widget->window();
     const KeyboardHolder holder = keyboardHolder();
-    // The keyboard moves only where nobody has it, or where the window has it already. Any other
-    // holder is where the operator works: another program, or a window of the station that stands
-    // in front of this one (Preferences floating over it) or beside it. A raise alone moves the
-    // keyboard under some window managers (xfwm4 gives it to the window raised), and a raise
-    // cannot put a window above those floating over it: either would hand the operator's next
-    // keys to this window, where they become sensor messages.
-    const bool takesKeyboard = holder == KeyboardHolder::Nobody ||
-                               (holder == KeyboardHolder::ThisProgram && window->isActiveWindow());
-    if (!takesKeyboard && away(*window))
+    // A holder in the program is where the operator works (Preferences floating over this window, a
+    // window beside it): the keyboard stays, and this window comes back without it, or a window
+    // manager that gives the keyboard to a window mapped or raised (openbox, xfwm4) would hand the
+    // operator's next keys to it, where they become sensor messages. So it does while another
+    // program has it.
+    const bool quietly = holder == KeyboardHolder::AnotherProgram ||
+                         (holder == KeyboardHolder::ThisProgram && !window->isActiveWindow());
+    if (quietly && away(*window))
         readyToComeBackWithoutKeyboard(*window);
+    const bool wasBringingBack = std::exchange(bringingBack(), true);
     // A state with "active" in it would activate the window as well.
     window->setWindowState(state & ~(Qt::WindowMinimized | Qt::WindowActive));
     window->show();
-    if (takesKeyboard) {
-        keyboardWantedAgain(*window);
-        window->raise();
-        window->activateWindow();
-    } else if (holder == KeyboardHolder::AnotherProgram) {
-        // The operator sees the change as a desktop program asks for attention: the window
-        // system marks the window until the operator activates it.
-        QApplication::alert(window);
-        if (setUrgencyHint(*window, true))
-            window->setProperty(kAskedForAttention, true);
+    bringBackAwayWith(*window, quietly);
+    bringingBack() = wasBringingBack;
+    if (holder != KeyboardHolder::AnotherProgram) {
+        if (holder == KeyboardHolder::Nobody || !keysWithAWindowTakingThem())
+            keysToTheWindowInFront(nullptr);
+        return;
     }
+    // The operator sees the change as a desktop program asks for attention: the window system
+    // marks the window until the operator activates it.
+    QApplication::alert(window);
+    if (setUrgencyHint(*window, true))
+        window->setProperty(kAskedForAttention, true);
 }
 
 void PlatformWindow::bringToFront(QWidget* window) {

@@ -79,7 +79,10 @@ public:
           mActiveWindow(internAtom(connection, "_NET_ACTIVE_WINDOW")),
           mStamp(internAtom(connection, "_FULGARA_KEYBOARD_REQUEST")),
           mInputExtension(inputExtension(connection)),
-          mWatch([this](quint64 id) { return holderOf(id); }, modalOf) {
+          mWatch([this](quint64 id) { return holderOf(id); }, modalOf, [] {
+              const QWidget* front = PlatformWindow::windowInFront();
+              return front ? quint64(front->internalWinId()) : quint64(0);
+          }) {
         const xcb_setup_t* setup = xcb_get_setup(connection);
         mIdBase = setup->resource_id_base;
         mIdMask = setup->resource_id_mask;
@@ -132,6 +135,8 @@ public:
             stampForRequest(mWatch.asked(id));
     }
 
+    void cameBack() { stampForRequest(mWatch.cameBack()); }
+
 private:
     // Made by this program's connection: a window of the program's, shown or not, even one
     // destroyed since.
@@ -182,8 +187,9 @@ private:
         stampForRequest(mWatch.focusMoved(window), blocked ? kFromOperatorsTool : kFromApplication);
     }
 
-    // Only another program's window is taken from the window manager's report: its own windows
-    // and the program's are known from the focus.
+    // Only another program's window, or none, is taken from the window manager's report: its own
+    // windows and the program's are known from the focus. None active counts once the focus is on
+    // none of the program's windows either.
     void activeWindowChanged(xcb_window_t root) {
         const xcb_get_property_cookie_t cookie =
             xcb_get_property(mConnection, 0, root, mActiveWindow, XCB_ATOM_WINDOW, 0, 1);
@@ -195,7 +201,18 @@ private:
         if (active != XCB_WINDOW_NONE && !ours(active)) {
             mFocused = XCB_WINDOW_NONE;
             mWatch.focusMoved(active);
+        } else if (active == XCB_WINDOW_NONE && !topLevelIdOf(inputFocus())) {
+            mFocused = XCB_WINDOW_NONE;
+            stampForRequest(mWatch.focusMoved(0));
         }
+    }
+
+    xcb_window_t inputFocus() const {
+        xcb_get_input_focus_reply_t* reply =
+            xcb_get_input_focus_reply(mConnection, xcb_get_input_focus(mConnection), nullptr);
+        const xcb_window_t focus = reply ? reply->focus : xcb_window_t(XCB_WINDOW_NONE);
+        std::free(reply);
+        return focus;
     }
 
     // A request is as old as its time: a window manager refuses one older than its own latest
@@ -274,4 +291,9 @@ void PlatformWindow::followWindowSystemFocus() {
 void PlatformWindow::watchKeyboardRequest(const QWidget& window) {
     if (WindowSystemFocus* filter = installed())
         filter->asked(window);
+}
+
+void PlatformWindow::windowCameBack() {
+    if (WindowSystemFocus* filter = installed())
+        filter->cameBack();
 }
