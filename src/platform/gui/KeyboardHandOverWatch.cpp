@@ -2,8 +2,8 @@
 
 #include <utility>
 
-KeyboardHandOverWatch::KeyboardHandOverWatch(HolderOf holderOf, ModalOf modalOf, InFront inFront)
-    : mHolderOf(std::move(holderOf)), mModalOf(std::move(modalOf)), mInFront(std::move(inFront)) {
+KeyboardHandOverWatch::KeyboardHandOverWatch(HolderOf holderOf, InFrontOf inFrontOf)
+    : mHolderOf(std::move(holderOf)), mInFrontOf(std::move(inFrontOf)) {
 }
 
 quint64 KeyboardHandOverWatch::asked(quint64 window) {
@@ -18,11 +18,10 @@ quint64 KeyboardHandOverWatch::asked(quint64 window) {
 }
 
 void KeyboardHandOverWatch::operatorActed() {
+    // The focus is where the operator acted.
     mActedSince = true;
     mAsked = 0;
-    mCameBack = false;
-    // The focus is where the operator acted.
-    mWithNoWindow = false;
+    mCameBack = mWithNoWindow = false;
 }
 
 quint64 KeyboardHandOverWatch::cameBack() {
@@ -41,7 +40,7 @@ quint64 KeyboardHandOverWatch::focusMoved(quint64 window) {
     if (window && mHolderOf(window) == Holder::BlockedWindow) {
         // Asked now, at a time later than the move: a window manager that weighs a request by its
         // time (KWin) refuses Qt's own, stamped before the click that moved the focus.
-        mAsked = mModalOf(window);
+        mAsked = mInFrontOf(window);
         return mAsked;
     }
     return decide();
@@ -51,14 +50,12 @@ quint64 KeyboardHandOverWatch::focusMoved(quint64 window) {
 quint64 KeyboardHandOverWatch::handOnFromNoWindow() {
     if (!mCameBack || !mWithNoWindow)
         return 0;
-    const quint64 front = mInFront();
-    if (front) {
-        // Answered: only a later report of no window counts again.
-        mCameBack = false;
-        mWithNoWindow = false;
-        mAsked = front;
+    // Answered: only a later report of no window counts again.
+    if (const quint64 front = mInFrontOf(0)) {
+        mCameBack = mWithNoWindow = false;
+        return mAsked = front;
     }
-    return front;
+    return 0;
 }
 
 quint64 KeyboardHandOverWatch::decide() {

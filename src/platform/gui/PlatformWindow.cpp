@@ -53,17 +53,14 @@ Span fitSpan(Span wanted, qint64 areaStart, qint64 areaLength) {
     return {start, length};
 }
 
+// A popup, a tool tip, a splash screen or the desktop: no window a window manager activates.
+bool passing(const QWidget& window) {
+    const Qt::WindowType type = window.windowType();
+    return type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen || type == Qt::Desktop;
+}
+
 bool opensActive(const QWidget& window) {
-    switch (window.windowType()) {
-    case Qt::Popup:
-    case Qt::ToolTip:
-    case Qt::SplashScreen:
-    case Qt::Desktop:
-        return false;
-    default:
-        break;
-    }
-    return !window.testAttribute(Qt::WA_ShowWithoutActivating) &&
+    return !passing(window) && !window.testAttribute(Qt::WA_ShowWithoutActivating) &&
            !window.testAttribute(Qt::WA_DontShowOnScreen) &&
            !window.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus) &&
            !window.testAttribute(Qt::WA_X11DoNotAcceptFocus);
@@ -122,21 +119,27 @@ QList<QPointer<QWidget>>& activationOrder() {
     return order;
 }
 
-void noteInFront(QWidget* window) {
-    QList<QPointer<QWidget>>& order = activationOrder();
+// Puts `window` first in `order`, the windows gone since dropped.
+void putFirst(QList<QPointer<QWidget>>& order, QWidget* window) {
     order.removeIf([window](const QPointer<QWidget>& known) { return known.isNull() || known == window; });
     order.prepend(window);
+}
+
+// The place of `window` in `order`; the size of `order` when it is not there.
+qsizetype placeIn(const QList<QPointer<QWidget>>& order, const QWidget* window) {
+    const auto at = std::find(order.cbegin(), order.cend(), window);
+    return at - order.cbegin();
+}
+
+void noteInFront(QWidget* window) {
+    putFirst(activationOrder(), window);
 }
 
 // A window never seen active ranks behind those that were, unless the window system says
 // it has the keyboard now.
 qsizetype activationRank(const QWidget* window) {
-    const QList<QPointer<QWidget>>& order = activationOrder();
-    for (qsizetype i = 0; i < order.size(); ++i) {
-        if (order[i] == window)
-            return i;
-    }
-    return window == QApplication::activeWindow() ? order.size() : order.size() + 1;
+    const qsizetype place = placeIn(activationOrder(), window);
+    return place < activationOrder().size() || window == QApplication::activeWindow() ? place : place + 1;
 }
 
 QWidget* latestActivated(const QList<QWidget*>& windows) {
@@ -252,9 +255,7 @@ QList<QPointer<QWidget>>& modalOrder() {
 }
 
 void noteModalShown(QWidget* window) {
-    QList<QPointer<QWidget>>& order = modalOrder();
-    order.removeIf([window](const QPointer<QWidget>& known) { return known.isNull() || known == window; });
-    order.prepend(window);
+    putFirst(modalOrder(), window);
 }
 
 // A modal window whose show is under way, while its owner is chosen: it blocks nothing yet.
@@ -307,12 +308,7 @@ bool modalityReaches(const QWindow& window, const QWindow& modal, Qt::WindowModa
 // The place of a modal window in the order of their shows, the latest first; one shown before
 // the order was kept ranks last.
 qsizetype modalRank(const QWidget& window) {
-    const QList<QPointer<QWidget>>& order = modalOrder();
-    for (qsizetype i = 0; i < order.size(); ++i) {
-        if (order[i] == &window)
-            return i;
-    }
-    return order.size();
+    return placeIn(modalOrder(), &window);
 }
 
 // Whether `modal` keeps `window` from input while it is shown, or did until it ended: a window
@@ -335,26 +331,9 @@ bool blocks(const QWidget& modal, const QWidget& window) {
     return modal.isVisible() && holds(modal, window);
 }
 
-// The window a person must answer first for `window` to take input again: the modal window
-// that blocks it, or the one blocking that, and so on up; nullptr when none blocks it.
-QWidget* modalInFrontOf(const QWidget& window) {
-    QWidget* front = nullptr;
-    const QWidget* step = &window;
-    // One step a window: a chain no longer than the windows cannot loop.
-    for (qsizetype left = QApplication::topLevelWidgets().size(); left >= 0; --left) {
-        QWidget* next = PlatformWindow::modalWindowBlocking(step);
-        if (!next)
-            break;
-        front = next;
-        step = next;
-    }
-    return front;
-}
-
 // ---- where the keyboard goes ----
 
-// The windows that may take the keyboard: in sight, able to take it, held by no modal window, and
-// standing neither over `leaving` nor being it.
+// The windows in sight that may take the keyboard: held by no box, neither `leaving` nor over it.
 QList<QWidget*> windowsTakingKeys(const QWidget* leaving) {
     QList<QWidget*> shown;
     for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -365,14 +344,16 @@ QList<QWidget*> windowsTakingKeys(const QWidget* leaving) {
     return shown;
 }
 
-// The window in front of `window` as a window system stacks them: the modal window to answer first
-// for it, else the latest of the windows of `shown` floating over it (kept in front of it), and so
-// on up; `window` itself when none stands over it.
+// The window in front of `window` as a window system stacks them: the modal window that keeps it
+// from input, else the latest of the windows of `shown` floating over it (kept in front of it), and
+// so on up; `window` itself when none stands over it.
 QWidget* inFrontOf(QWidget* window, const QList<QWidget*>& shown) {
-    // One level a step: there are no more levels than windows.
-    for (qsizetype level = 0; level <= shown.size(); ++level) {
-        if (QWidget* box = modalInFrontOf(*window))
+    // One step a window: a chain no longer than the windows cannot loop.
+    for (qsizetype left = QApplication::topLevelWidgets().size(); left >= 0; --left) {
+        if (QWidget* box = PlatformWindow::modalWindowBlocking(window)) {
             window = box;
+            continue;
+        }
         QList<QWidget*> over;
         for (QWidget* w : shown) {
             if (w != window && transientParentOf(*w) == window)
@@ -385,37 +366,18 @@ QWidget* inFrontOf(QWidget* window, const QList<QWidget*>& shown) {
     return window;
 }
 
-// The one rule for where the keyboard goes as the program's windows come back, are put back or as
-// one of them leaves, whoever brings them: to the window in front of `from` (the window that came
-// back, or the one a box blocks that the operator came to), or without one to the window in front of
-// them all but `leaving`. Never to a window a box holds, nor to the main window behind a window that
-// floats over it. The caller has made sure that no other program has the keyboard.
+// The keyboard goes by the one rule (windowInFront); the caller has made sure that no other program
+// has it.
 void keysToTheWindowInFront(QWidget* from, const QWidget* leaving = nullptr) {
-    QWidget* front = from ? inFrontOf(from, windowsTakingKeys(leaving)) : PlatformWindow::windowInFront(leaving);
+    QWidget* front = PlatformWindow::windowInFront(leaving, from);
     if (front && (front != QApplication::activeWindow() || !onScreen(*front)))
         PlatformWindow::bringToFront(front);
-}
-
-// The program's window that has the keyboard takes input: the window manager (or the operator)
-// chose a window that came back, or the operator works there; the keyboard stays.
-bool keysWithAWindowTakingThem() {
-    const QWidget* active = QApplication::activeWindow();
-    return active && onScreen(*active) && !PlatformWindow::modalWindowBlocking(active);
 }
 
 // Takes part in a minimize of the program's windows: a window on the screen of a kind that a
 // window manager minimizes (not a popup, a tool tip or a window drawn off the screen).
 bool minimizesWithOthers(const QWidget& window) {
-    switch (window.windowType()) {
-    case Qt::Popup:
-    case Qt::ToolTip:
-    case Qt::SplashScreen:
-    case Qt::Desktop:
-        return false;
-    default:
-        break;
-    }
-    return onScreen(window) && !window.testAttribute(Qt::WA_DontShowOnScreen);
+    return !passing(window) && onScreen(window) && !window.testAttribute(Qt::WA_DontShowOnScreen);
 }
 
 // ---- windows that went away together ----
@@ -476,13 +438,11 @@ bool& bringingBack() {
 void restoreFromMinimized(QWidget& window, bool quietly) {
     if (!away(window))
         return;
-    if (!quietly) {
+    if (quietly)
+        PlatformWindow::readyToComeBackWithoutKeyboard(window);
+    else
         PlatformWindow::keyboardWantedAgain(window);
-        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
-        return;
-    }
-    PlatformWindow::readyToComeBackWithoutKeyboard(window);
-    // A state with "active" in it would activate the window as well.
+    // A state with "active" in it would activate the window as well: the rule decides.
     window.setWindowState(window.windowState() & ~(Qt::WindowMinimized | Qt::WindowActive));
 }
 
@@ -495,10 +455,9 @@ void bringBackAwayWith(const QWidget& window, bool quietly) {
     bringingBack() = wasBringingBack;
 }
 
-// `window` came back from the minimized state or was activated: what went away with it comes
-// back too, and so do the modal windows that hold it; the window in front of it takes the keyboard.
-// Not while another program has it: then the window came back by the program's own doing, or by a
-// pager's, not by the operator's activation, which gives the program the keyboard first.
+// `window` came back from the minimized state or was activated: what went away with it comes back
+// too, with the modal windows that hold it, and the keyboard goes by the rule; not while another
+// program has it: the operator's activation gives the program the keyboard first.
 void bringBackWith(QWidget* window) {
     if (!window || !window->isVisible())
         return;
@@ -809,8 +768,10 @@ QWidget* PlatformWindow::modalWindowBlocking(const QWidget* widget) {
     return nullptr;
 }
 
-QWidget* PlatformWindow::windowInFront(const QWidget* leaving) {
+QWidget* PlatformWindow::windowInFront(const QWidget* leaving, QWidget* from) {
     const QList<QWidget*> shown = windowsTakingKeys(leaving);
+    if (from)
+        return inFrontOf(from->window(), shown);
     return shown.isEmpty() ? nullptr : inFrontOf(latestActivated(shown), shown);
 }
 
@@ -910,11 +871,9 @@ void PlatformWindow::showInFrontByItself(QWidget* widget, Qt::WindowStates state
         return;
     QWidget* window = widget->window();
     const KeyboardHolder holder = keyboardHolder();
-    // A holder in the program is where the operator works (Preferences floating over this window, a
-    // window beside it): the keyboard stays, and this window comes back without it, or a window
-    // manager that gives the keyboard to a window mapped or raised (openbox, xfwm4) would hand the
-    // operator's next keys to it, where they become sensor messages. So it does while another
-    // program has it.
+    // A holder in the program is where the operator works (Preferences over this window, a window
+    // beside it): this window comes back without the keyboard, as while another program has it, or a
+    // window manager that gives it to a window mapped (openbox, xfwm4) would make keys sensor messages.
     const bool quietly = holder == KeyboardHolder::AnotherProgram ||
                          (holder == KeyboardHolder::ThisProgram && !window->isActiveWindow());
     if (quietly && away(*window))
@@ -926,7 +885,8 @@ void PlatformWindow::showInFrontByItself(QWidget* widget, Qt::WindowStates state
     bringBackAwayWith(*window, quietly);
     bringingBack() = wasBringingBack;
     if (holder != KeyboardHolder::AnotherProgram) {
-        if (holder == KeyboardHolder::Nobody || !keysWithAWindowTakingThem())
+        const QWidget* active = QApplication::activeWindow();
+        if (holder == KeyboardHolder::Nobody || !active || !onScreen(*active) || modalWindowBlocking(active))
             keysToTheWindowInFront(nullptr);
         return;
     }

@@ -1,6 +1,7 @@
 #include "platform/gui/WindowSystemFocus.h"
 
 #include "platform/gui/KeyboardHandOverWatch.h"
+#include "platform/gui/KeyboardHolder.h"
 #include "platform/gui/PlatformWindow.h"
 
 #include <QAbstractNativeEventFilter>
@@ -79,10 +80,11 @@ public:
           mActiveWindow(internAtom(connection, "_NET_ACTIVE_WINDOW")),
           mStamp(internAtom(connection, "_FULGARA_KEYBOARD_REQUEST")),
           mInputExtension(inputExtension(connection)),
-          mWatch([this](quint64 id) { return holderOf(id); }, modalOf, [] {
-              const QWidget* front = PlatformWindow::windowInFront();
-              return front ? quint64(front->internalWinId()) : quint64(0);
-          }) {
+          mWatch([this](quint64 id) { return holderOf(id); },
+                 [](quint64 id) {
+                     const QWidget* front = PlatformWindow::windowInFront(nullptr, shownWindowWithId(id));
+                     return front ? quint64(front->internalWinId()) : quint64(0);
+                 }) {
         const xcb_setup_t* setup = xcb_get_setup(connection);
         mIdBase = setup->resource_id_base;
         mIdMask = setup->resource_id_mask;
@@ -154,20 +156,6 @@ private:
                                                            : KeyboardHandOverWatch::Holder::ProgramWindow;
     }
 
-    // The modal window a person must answer first: the one blocking the window, or the one
-    // blocking that, and so on up.
-    static quint64 modalOf(quint64 id) {
-        const QWidget* step = shownWindowWithId(id);
-        const QWidget* front = nullptr;
-        // One step a window: a chain no longer than the windows cannot loop.
-        for (qsizetype left = QApplication::topLevelWidgets().size(); step && left >= 0; --left) {
-            step = PlatformWindow::modalWindowBlocking(step);
-            if (step)
-                front = step;
-        }
-        return front ? front->internalWinId() : 0;
-    }
-
     // Where the keys go: the focus itself, not the window manager's report of it, which may name
     // a window it was asked for before the server has refused it the focus (xfwm4). A focus that
     // merely follows the pointer, or a grab of the keyboard, moves no keyboard.
@@ -201,18 +189,11 @@ private:
         if (active != XCB_WINDOW_NONE && !ours(active)) {
             mFocused = XCB_WINDOW_NONE;
             mWatch.focusMoved(active);
-        } else if (active == XCB_WINDOW_NONE && !topLevelIdOf(inputFocus())) {
+        } else if (active == XCB_WINDOW_NONE &&
+                   PlatformWindow::keyboardHolder() == PlatformWindow::KeyboardHolder::Nobody) {
             mFocused = XCB_WINDOW_NONE;
             stampForRequest(mWatch.focusMoved(0));
         }
-    }
-
-    xcb_window_t inputFocus() const {
-        xcb_get_input_focus_reply_t* reply =
-            xcb_get_input_focus_reply(mConnection, xcb_get_input_focus(mConnection), nullptr);
-        const xcb_window_t focus = reply ? reply->focus : xcb_window_t(XCB_WINDOW_NONE);
-        std::free(reply);
-        return focus;
     }
 
     // A request is as old as its time: a window manager refuses one older than its own latest

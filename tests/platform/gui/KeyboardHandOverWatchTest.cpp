@@ -83,10 +83,12 @@ std::vector<quint64> askedAgain(const std::vector<Step>& steps, bool prefsOffScr
                                         {kChooser, Holder::GoneWindow},
                                         {kBox, boxOverMain ? Holder::ProgramWindow : Holder::GoneWindow},
                                         {kOtherProgram, Holder::OtherProgram}};
-    KeyboardHandOverWatch watch(
-        [&holders](quint64 window) { return holders.value(window, Holder::Nobody); },
-        [boxOverMain](quint64 window) { return boxOverMain && window == kMain ? kBox : quint64(0); },
-        [boxOverMain] { return boxOverMain ? kBox : kPrefs; });
+    KeyboardHandOverWatch watch([&holders](quint64 window) { return holders.value(window, Holder::Nobody); },
+                                [boxOverMain](quint64 window) {
+                                    if (window == 0)
+                                        return boxOverMain ? kBox : kPrefs;
+                                    return boxOverMain && window == kMain ? kBox : quint64(0);
+                                });
     watch.operatorActed();
     std::vector<quint64> again;
     const auto note = [&again](quint64 window) {

@@ -237,7 +237,8 @@ TEST_F(ModalWindowsTest, AClickOnAWindowTwoStepsDownGivesTheKeyboardToTheTopBox)
     main->showNormal();
     main->activateWindow();
     EXPECT_TRUE(passesQueue([&] {
-        return !minimized(chooser.get()) && !minimized(prefs.get()) && QApplication::activeWindow() == chooser.get();
+        return !minimized(chooser.get()) && !minimized(prefs.get()) &&
+               QApplication::activeWindow() == chooser.get();
     }));
     EXPECT_EQ(prefsActivated, 1) << "the click on Preferences only";
 }
