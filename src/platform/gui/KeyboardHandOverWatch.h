@@ -4,13 +4,12 @@
 
 #include <functional>
 
-// Whether the keyboard went to the window of the program it was asked for, judged from where
-// the window system puts the focus next. A window manager may move the keyboard by a choice of
-// its own (passing it on from a window that just closed) and then refuse the program's request
-// as older than that move, though the request was made for the same closing: the program asks
-// once more, later than that move. The state is what was asked and where the focus has gone
-// since the operator's last act, not the order in which the request and the moves crossed. Nor do
-// the keys stay on no window where a window manager drops the focus as it puts windows back.
+// Whether the keyboard went to the window of the program it was asked for, judged from where the
+// window system puts the focus next. A window manager may move the keyboard by a choice of its own
+// (from a window that just closed) and refuse the program's request as older than that move: the
+// program asks once more, later. The state is what was asked and where the focus has gone since the
+// operator's last act, not the order the request and the moves crossed in. Nor do the keys stay on
+// no window where a window manager drops the focus as it puts windows back.
 class KeyboardHandOverWatch {
 public:
     // Who holds the keyboard when the focus goes to a window.

@@ -125,12 +125,6 @@ void putFirst(QList<QPointer<QWidget>>& order, QWidget* window) {
     order.prepend(window);
 }
 
-// The place of `window` in `order`; the size of `order` when it is not there.
-qsizetype placeIn(const QList<QPointer<QWidget>>& order, const QWidget* window) {
-    const auto at = std::find(order.cbegin(), order.cend(), window);
-    return at - order.cbegin();
-}
-
 void noteInFront(QWidget* window) {
     putFirst(activationOrder(), window);
 }
@@ -138,8 +132,10 @@ void noteInFront(QWidget* window) {
 // A window never seen active ranks behind those that were, unless the window system says
 // it has the keyboard now.
 qsizetype activationRank(const QWidget* window) {
-    const qsizetype place = placeIn(activationOrder(), window);
-    return place < activationOrder().size() || window == QApplication::activeWindow() ? place : place + 1;
+    const qsizetype place = activationOrder().indexOf(window);
+    if (place >= 0)
+        return place;
+    return activationOrder().size() + (window == QApplication::activeWindow() ? 0 : 1);
 }
 
 QWidget* latestActivated(const QList<QWidget*>& windows) {
@@ -308,7 +304,8 @@ bool modalityReaches(const QWindow& window, const QWindow& modal, Qt::WindowModa
 // The place of a modal window in the order of their shows, the latest first; one shown before
 // the order was kept ranks last.
 qsizetype modalRank(const QWidget& window) {
-    return placeIn(modalOrder(), &window);
+    const qsizetype place = modalOrder().indexOf(&window);
+    return place >= 0 ? place : modalOrder().size();
 }
 
 // Whether `modal` keeps `window` from input while it is shown, or did until it ended: a window
@@ -516,23 +513,16 @@ void ended(const QWidget* window) {
 
 // The windows to bring back with, at the next pass of the event loop: the window system tells of
 // a family's windows one by one.
-QList<QPointer<QWidget>>& bringBacksDue() {
-    static QList<QPointer<QWidget>> due;
-    return due;
-}
-
 void bringBackSoon(QWidget* window) {
-    QList<QPointer<QWidget>>& due = bringBacksDue();
+    static QList<QPointer<QWidget>> due;
     const bool scheduled = !due.isEmpty();
     if (!due.contains(window))
         due.append(window);
-    if (scheduled)
-        return;
-    QTimer::singleShot(0, QCoreApplication::instance(), [] {
-        const QList<QPointer<QWidget>> windows = std::exchange(bringBacksDue(), {});
-        for (const QPointer<QWidget>& back : windows)
-            bringBackWith(back);
-    });
+    if (!scheduled)
+        QTimer::singleShot(0, QCoreApplication::instance(), [] {
+            for (const QPointer<QWidget>& back : std::exchange(due, {}))
+                bringBackWith(back);
+        });
 }
 
 // A dialog or a box shown without an owner is given the window in front as its owner before the

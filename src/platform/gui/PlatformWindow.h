@@ -22,31 +22,26 @@ void bringToFront(QWidget* window);
 // shows it; a window of the program that has it and takes input keeps it (the operator works there);
 // otherwise it goes by the rule of windowInFront. A null widget is ignored.
 void showInFrontByItself(QWidget* widget, Qt::WindowStates state);
-// From now on, every window of the program that opens (is shown by the program, not
-// brought back by the window system) is put in front, made active and gives the keyboard
-// to its focus widget, or else to its first focus stop. Window managers do not always
-// activate a new window by themselves (a tool window, or one whose launch they judge older
-// than the user's last input): its keys would reach the window behind it. Popups, tool
-// tips and windows shown without activating are left alone. Called once at start-up; a
-// second call changes nothing.
+// From now on, every window of the program that opens (shown by the program, not brought back by
+// the window system) is put in front, made active and gives the keyboard to its focus widget, or
+// else to its first focus stop: window managers do not always activate a new window (a tool window,
+// or one whose launch they judge older than the user's last input). Popups, tool tips and windows
+// shown without activating are left alone. Called once at start-up; a second call changes nothing.
 void activateWindowsAsTheyOpen();
 // From now on, a window of the program that opens while another program has the keyboard shows
-// without taking it: the program opened it by itself (a worker's result, a timer, a box its own
-// work raised), since the operator's act on one of its windows gives the program the keyboard
-// first. Called once the program's start is done: the windows it opens as it starts are the
-// operator's act of starting it, and take the keyboard wherever it was. A second call changes
-// nothing.
+// without taking it: the program opened it by itself (a worker's result, a timer), since the
+// operator's act on one of its windows gives the program the keyboard first. Called once the start
+// is done: the windows it opens as it starts take the keyboard wherever it was. A second call
+// changes nothing.
 void leaveTheKeyboardToOtherPrograms();
 // The one rule for where the keyboard goes as the program's windows come back, are put back or one
 // leaves (whoever brings them: a change of mode, a notice, a box that ends, a window manager): the
-// window that the user sees in front of `from` (the window that came back, or one a box blocks), or
-// without it of them all but `leaving` and the windows standing over it. Of the
-// windows in sight (shown and not minimized, or a floating window a window manager took off the
-// screen while the window it floats over stays on it), able to take the keyboard and held by no modal
-// window, the one that opened, was activated or was put back by the window system last; then up the
-// modal windows that hold it and the windows floating over it (the latest of them), as a window
-// system stacks them. Never a window a box holds, nor the main window under a window floating over
-// it. nullptr when there is none.
+// window the user sees in front of `from` (one that came back, or one a box blocks), or else of
+// them all but `leaving` and those standing over it. Of the windows in sight (shown and not
+// minimized, or a floating window taken off the screen while its owner stays on it), able to take
+// the keyboard and held by no box, the one opened, activated or put back last; then up the boxes
+// that hold it and the windows floating over it (the latest), as a window system stacks them.
+// Never a window a box holds, nor the main window under a floating window. nullptr for none.
 QWidget* windowInFront(const QWidget* leaving = nullptr, QWidget* from = nullptr);
 // When `leaving` has the keyboard (or the window that had it has gone from the screen, or Qt has
 // already dropped it as `leaving` hides), gives it to windowInFront(leaving) once `leaving` has gone

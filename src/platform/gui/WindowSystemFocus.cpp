@@ -132,9 +132,17 @@ public:
         }
     }
 
+    // With the focus on no window, IceWM takes a request for the window it still names active as
+    // done: the focus is put there.
     void asked(const QWidget& window) {
-        if (const quint64 id = window.internalWinId())
+        const quint64 id = window.internalWinId();
+        if (id && !mRoots.isEmpty() && activeWindowOn(mRoots.first()) == id &&
+            PlatformWindow::keyboardHolder() == PlatformWindow::KeyboardHolder::Nobody) {
+            xcb_set_input_focus(mConnection, XCB_INPUT_FOCUS_PARENT, xcb_window_t(id), XCB_CURRENT_TIME);
+            xcb_flush(mConnection);
+        } else if (id) {
             stampForRequest(mWatch.asked(id));
+        }
     }
 
     void cameBack() { stampForRequest(mWatch.cameBack()); }
@@ -177,14 +185,19 @@ private:
 
     // Only another program's window, or none (with the focus on none of the program's), is taken
     // from the window manager's report: its own windows and the program's are known from the focus.
-    void activeWindowChanged(xcb_window_t root) {
-        const xcb_get_property_cookie_t cookie =
-            xcb_get_property(mConnection, 0, root, mActiveWindow, XCB_ATOM_WINDOW, 0, 1);
-        xcb_get_property_reply_t* reply = xcb_get_property_reply(mConnection, cookie, nullptr);
+    xcb_window_t activeWindowOn(xcb_window_t root) const {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            mConnection, xcb_get_property(mConnection, 0, root, mActiveWindow, XCB_ATOM_WINDOW, 0, 1),
+            nullptr);
         xcb_window_t active = XCB_WINDOW_NONE;
         if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
             active = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
         std::free(reply);
+        return active;
+    }
+
+    void activeWindowChanged(xcb_window_t root) {
+        const xcb_window_t active = activeWindowOn(root);
         if (active != XCB_WINDOW_NONE && !ours(active)) {
             mFocused = XCB_WINDOW_NONE;
             mWatch.focusMoved(active);
