@@ -106,33 +106,6 @@ protected:
             << "keys typed for the other program reached the station";
         EXPECT_EQ(activeWindow().toStdString(), otherWindow.toStdString()) << "the station took the keyboard";
     }
-    // The operator puts `window` and the main window out of the way with a task bar's minimize.
-    // openbox minimizes a window's owner with it; KWin and xfwm4 leave the main window on the
-    // screen (KWin the window too), which the operator then minimizes as well. IceWM minimizes
-    // Preferences only with the main window.
-    void minimizeWithMain(const QString& window) {
-        const auto ask = [&] {
-            xdo({QStringLiteral("windowminimize"), window});
-            if (windowManager() != WindowManager::Openbox)
-                xdo({QStringLiteral("windowminimize"), main});
-        };
-        ask();
-        // A request that reaches a loaded window manager before it has taken the window in hand
-        // is dropped: asked again while the windows stay, as an operator clicks again.
-        QElapsedTimer sinceAsked;
-        sinceAsked.start();
-        ASSERT_TRUE(waitUntil([&] {
-            const QStringList shown = shownWindows();
-            if (!shown.contains(window) && !shown.contains(main))
-                return true;
-            if (sinceAsked.elapsed() > 3000) {
-                ask();
-                sinceAsked.restart();
-            }
-            return false;
-        })) << "the window and the main window did not leave the screen: "
-            << programOutput().toStdString();
-    }
     // Back on the screen where it was; the main window comes back by the program alone.
     void expectMainBack() {
         EXPECT_TRUE(waitUntil([&] {
@@ -200,7 +173,7 @@ TEST_P(KeyboardInAnotherProgramTest, StaysThereWhileTheStationsWindowsComeBackBy
         SCOPED_TRACE(minimized ? "the notice minimized, ended by its own timer"
                                : "the notice on the screen, ended by its own timer");
         if (minimized) {
-            ASSERT_NO_FATAL_FAILURE(minimizeWithMain(notice));
+            ASSERT_NO_FATAL_FAILURE(minimizeWithMain(notice, main));
         }
         ASSERT_NO_FATAL_FAILURE(workInOtherProgram());
         ASSERT_TRUE(minimized ? !shownWindows().contains(main) : shownWindows().contains(notice))
@@ -234,7 +207,7 @@ TEST_P(KeyboardInAnotherProgramTest, StaysThereWhileTheStationsWindowsComeBackBy
         keys({QStringLiteral("ctrl+h")});
         const QString prefs = activeNewWindow({main});
         ASSERT_FALSE(prefs.isEmpty()) << "Preferences did not open with the keyboard";
-        ASSERT_NO_FATAL_FAILURE(minimizeWithMain(prefs));
+        ASSERT_NO_FATAL_FAILURE(minimizeWithMain(prefs, main));
         ASSERT_NO_FATAL_FAILURE(workInOtherProgram());
         ASSERT_TRUE(e2e::askWindowManagerToClose(display.name(), prefs.toULong()));
         EXPECT_TRUE(waitUntil([&] {

@@ -4,7 +4,8 @@
 // it, and the program agrees with the window manager on where it went: Preferences stays open
 // until the operator closes it, a click on the main window gives the main window the keys, and
 // once Preferences is closed the main window takes them again. A click on the main window while a
-// box keeps it from input gives the box the keyboard.
+// box keeps it from input gives the box the keyboard, and so does one while the chooser over
+// Preferences keeps it.
 
 #include "WindowManagerRequests.h"
 #include "WindowsOnDisplayTest.h"
@@ -61,6 +62,20 @@ protected:
         EXPECT_EQ(activeWindow().toStdString(), window.toStdString()) << "it lost the keyboard";
     }
 
+    // The chooser, with the keyboard, cancelled by Escape: the box that says the station goes back
+    // to demo data follows it, and Escape answers that. Preferences then has the keyboard.
+    void cancelChooser(const QString& chooser, const QString& prefs) {
+        keys({QStringLiteral("Escape")});
+        const QString box = activeNewWindow({main, prefs, chooser});
+        ASSERT_FALSE(box.isEmpty()) << "no box followed the chooser: " << programOutput().toStdString();
+        keys({QStringLiteral("Escape")});
+        ASSERT_TRUE(waitUntil([&] {
+            const QStringList shown = shownWindows();
+            return !shown.contains(box) && !shown.contains(chooser);
+        })) << "the chooser or its box stayed";
+        ASSERT_NO_FATAL_FAILURE(expectTheKeyboardWith(prefs, 0)) << "after the chooser's box";
+    }
+
     QString main;
 };
 
@@ -72,19 +87,10 @@ TEST_P(KeysToTheFocusedWindow, WhenTheChooserOverPreferencesEndsAndAfterwards) {
     ASSERT_FALSE(prefs.isEmpty()) << programOutput().toStdString();
     ASSERT_TRUE(becomesActive(prefs));
 
-    // Cancelled by Escape: the box that says the station goes back to demo data follows it, and
-    // Escape answers that.
+    // Cancelled by Escape.
     QString chooser = openChooserFrom(prefs);
     ASSERT_FALSE(chooser.isEmpty()) << "the chooser did not open with the keyboard";
-    keys({QStringLiteral("Escape")});
-    const QString box = activeNewWindow({main, prefs, chooser});
-    ASSERT_FALSE(box.isEmpty()) << "no box followed the chooser: " << programOutput().toStdString();
-    keys({QStringLiteral("Escape")});
-    ASSERT_TRUE(waitUntil([&] {
-        const QStringList shown = shownWindows();
-        return !shown.contains(box) && !shown.contains(chooser);
-    })) << "the chooser or its box stayed";
-    ASSERT_NO_FATAL_FAILURE(expectTheKeyboardWith(prefs, 0)) << "after the chooser's box";
+    ASSERT_NO_FATAL_FAILURE(cancelChooser(chooser, prefs));
 
     // Closed by the window's own close request, and by the window manager's as a task bar asks.
     for (const bool byTaskBar : {false, true}) {
@@ -143,6 +149,25 @@ TEST_P(KeysToTheFocusedWindow, AClickOnTheMainWindowUnderABoxGivesTheBoxTheKeybo
     keys({QStringLiteral("c")});
     EXPECT_TRUE(waitUntil([&] { return sensorMessages().size() == 1; }))
         << "the main window did not take its key";
+    ASSERT_NO_FATAL_FAILURE(quitProgram());
+}
+
+// The port chooser over Preferences, two steps of modality above the main window: the operator's
+// click on the main window hands the keyboard to the chooser at the top of the chain, which takes
+// Escape.
+TEST_P(KeysToTheFocusedWindow, AClickOnTheMainWindowUnderTheChooserOverPreferencesGivesTheChooserTheKeyboard) {
+    main = startWithShownBoxesAndFindMain();
+    ASSERT_FALSE(main.isEmpty()) << programOutput().toStdString();
+    keysTo(main, {QStringLiteral("ctrl+h")});
+    const QString prefs = findWindow(kPreferencesTitle);
+    ASSERT_FALSE(prefs.isEmpty()) << programOutput().toStdString();
+    ASSERT_TRUE(becomesActive(prefs));
+    const QString chooser = openChooserFrom(prefs);
+    ASSERT_FALSE(chooser.isEmpty()) << "the chooser did not open with the keyboard";
+
+    clickAt(main, kSystemDateCaption);
+    ASSERT_NO_FATAL_FAILURE(expectTheKeyboardWith(chooser, 0)) << "after a click on the main window";
+    ASSERT_NO_FATAL_FAILURE(cancelChooser(chooser, prefs));
     ASSERT_NO_FATAL_FAILURE(quitProgram());
 }
 

@@ -3,13 +3,17 @@
 // Settings' auto size 0 asks), and the keyboard stays in the window the operator works in:
 // Preferences or System Settings floating over the main window, a box over it, or another program.
 // Keys typed there never become sensor messages. While another program has the keyboard, the main
-// window asks for attention instead. Where the main window had the keyboard, it keeps it and its
-// keys stay sensor messages.
+// window asks for attention instead (its urgency hint, cleared as the operator activates it).
+// Where the main window had the keyboard, it keeps it and its keys stay sensor messages, a notice
+// in front or not. Where nobody holds the keyboard as the mode changes (the station minimized, or
+// the X focus on no window), it goes to the window in front, never to the main window behind it.
 
 #include "WindowManagerRequests.h"
 #include "WindowsOnDisplayTest.h"
 
 #include "datafile/clsT_Settings.h"
+#include "datafile/clsT_Setup.h"
+#include "datafile/clsT_UserProfile.h"
 #include "datafile/gDataFile.h"
 #include "support/TimeRoom.h"
 
@@ -36,12 +40,14 @@ using e2e::WindowManager;
 constexpr int kAlarmMs = 120000;
 
 // Where the operator types as the mode changes.
-enum class InUse { MainWindow, Preferences, SystemSettings, ClearLogFile, AnotherProgram };
+enum class InUse { MainWindow, Notice, Preferences, SystemSettings, ClearLogFile, AnotherProgram };
 
 const char* nameOf(InUse where) {
     switch (where) {
     case InUse::MainWindow:
         return "MainWindow";
+    case InUse::Notice:
+        return "Notice";
     case InUse::Preferences:
         return "Preferences";
     case InUse::SystemSettings:
@@ -54,12 +60,31 @@ const char* nameOf(InUse where) {
     return "";
 }
 
+// How the keyboard is left before the mode changes: with the window in use, or with nobody.
+enum class Left { InUse, StationMinimized, FocusOnNoWindow };
+
+const char* nameOf(Left left) {
+    switch (left) {
+    case Left::InUse:
+        return "";
+    case Left::StationMinimized:
+        return "_StationMinimized";
+    case Left::FocusOnNoWindow:
+        return "_FocusOnNoWindow";
+    }
+    return "";
+}
+
 struct ModeChangeCase {
     WindowManager manager;
     InUse where;
+    Left left = Left::InUse;
 };
+std::string nameOf(const ModeChangeCase& c) {
+    return std::string(e2e::nameOf(c.manager)) + "_" + nameOf(c.where) + nameOf(c.left);
+}
 void PrintTo(const ModeChangeCase& c, std::ostream* out) {
-    *out << e2e::nameOf(c.manager) << "_" << nameOf(c.where);
+    *out << nameOf(c);
 }
 
 class ModeChangeKeyboardTest : public e2e::WindowsOnDisplayTest,
@@ -75,6 +100,17 @@ protected:
         ASSERT_TRUE(gDataFile::dbOpen());
         gDataFile::clsT_Settings::setIntegerValue(QStringLiteral("mode_change_timer"), QString(), 2);
         gDataFile::clsT_Settings::setIntegerValue(QStringLiteral("auto_size"), QString(), 0);
+        if (GetParam().where == InUse::Notice) {
+            // E-mail on, its server missing: the Alarm's e-mail brings the station's notice.
+            auto setup = gDataFile::clsT_Setup::Get();
+            setup->sEMailServer.clear();
+            setup->sEMailFromAddress = QStringLiteral("station@x.com");
+            setup->bEMailEnabled = true;
+            setup->Save();
+            gDataFile::clsT_UserProfile recipient;
+            recipient.sEmail = QStringLiteral("duty@x.com");
+            recipient.Save();
+        }
         gDataFile::ResetForTesting();
     }
 
@@ -86,9 +122,14 @@ protected:
         e2e::WindowsOnDisplayTest::TearDown();
     }
 
-    // The station's main window with the keyboard.
+    // The station's main window with the keyboard, its boxes shown and its notices kept on the
+    // screen past the change of mode.
     QString startStation() {
-        const QString main = startWithShownBoxesAndFindMain();
+        QProcessEnvironment env = environment();
+        env.remove(QStringLiteral("FULGARA_DIALOGS"));
+        env.insert(QStringLiteral("FULGARA_NOTICE_SECONDS"), QString::number(3 * kAlarmMs / 1000));
+        startProgram(env);
+        const QString main = findWindow(e2e::kMainTitle);
         return !main.isEmpty() && becomesActive(main) ? main : QString();
     }
 
@@ -97,6 +138,9 @@ protected:
         switch (GetParam().where) {
         case InUse::MainWindow:
             return main;
+        case InUse::Notice:
+            // It came at the Alarm's e-mail, and leaves the keyboard with the main window.
+            return waitUntil([&] { return !(notice = otherVisibleWindow(main)).isEmpty(); }) ? main : QString();
         case InUse::Preferences:
             keys({QStringLiteral("ctrl+h")});
             return activeNewWindow({main});
@@ -139,16 +183,37 @@ protected:
         return becomesActive(id) ? id : QString();
     }
 
-    // Whether the window asks for attention: its urgency hint, or the window manager's state for
-    // it where it announces one.
-    bool demandsAttention(const QString& window) {
-        const QString hints = run(xprop, {QStringLiteral("-id"), window, QStringLiteral("WM_HINTS"),
-                                          QStringLiteral("_NET_WM_STATE")});
-        return hints.contains(QLatin1String("urgency hint bit is set")) ||
-               hints.contains(QLatin1String("_NET_WM_STATE_DEMANDS_ATTENTION"));
+    // The operator leaves the keyboard to nobody, as the case says, before the mode changes.
+    void leaveKeyboard(const QString& main, const QString& inUse) {
+        switch (GetParam().left) {
+        case Left::InUse:
+            return;
+        case Left::StationMinimized:
+            ASSERT_NO_FATAL_FAILURE(minimizeWithMain(inUse, main));
+            ASSERT_TRUE(waitUntil([&] { return activeWindow().isEmpty(); }))
+                << activeWindow().toStdString() << " has the keyboard";
+            return;
+        case Left::FocusOnNoWindow:
+            ASSERT_TRUE(e2e::focusNoWindow(display.name()));
+            ASSERT_TRUE(waitUntil([&] { return focusedWindow().isEmpty(); }))
+                << focusedWindow().toStdString() << " has the keyboard";
+            return;
+        }
+    }
+
+    // The window's urgency hint, as the flags of its WM_HINTS (XUrgencyHint) hold it: the window
+    // manager's own state for it is the window manager's business.
+    bool urgent(const QString& window) {
+        const QString flags = run(xprop, {QStringLiteral("-id"), window, QStringLiteral("-f"),
+                                          QStringLiteral("WM_HINTS"), QStringLiteral("32c"),
+                                          QStringLiteral(" $0"), QStringLiteral("WM_HINTS")});
+        const QRegularExpression first(QStringLiteral("\\) (\\d+)"));
+        constexpr int kUrgencyHint = 1 << 8;
+        return (first.match(flags).captured(1).toInt() & kUrgencyHint) != 0;
     }
 
     QProcess other;
+    QString notice;
 };
 
 TEST_P(ModeChangeKeyboardTest, LeavesTheKeyboardWhereTheOperatorTypes) {
@@ -173,6 +238,7 @@ TEST_P(ModeChangeKeyboardTest, LeavesTheKeyboardWhereTheOperatorTypes) {
     const QString inUse = openWindowInUse(main);
     ASSERT_FALSE(inUse.isEmpty()) << "the window to work in did not get the keyboard: "
                                   << programOutput().toStdString();
+    ASSERT_NO_FATAL_FAILURE(leaveKeyboard(main, inUse));
     ASSERT_LT(sinceFlash.elapsed(), kAlarmMs / 2) << "the machine is slower than the Alarm allows";
 
     // The Alarm runs down, and the main window comes forward as the station asks.
@@ -182,44 +248,68 @@ TEST_P(ModeChangeKeyboardTest, LeavesTheKeyboardWhereTheOperatorTypes) {
         return column(QStringLiteral("t_transition"), QStringLiteral("description"))
             .contains(QStringLiteral("Warning"));
     }));
+    if (GetParam().left == Left::StationMinimized) {
+        ASSERT_TRUE(waitUntil([&] { return shownWindows().contains(inUse); }))
+            << "the window in use did not come back with the main window";
+    }
     if (where == InUse::AnotherProgram) {
-        EXPECT_TRUE(waitUntil([&] { return demandsAttention(main); }))
-            << "the main window did not ask for attention";
+        EXPECT_TRUE(waitUntil([&] { return urgent(main); })) << "the main window did not set its urgency hint";
+    }
+    if (where == InUse::Notice) {
+        ASSERT_TRUE(shownWindows().contains(notice)) << "the notice ended before the mode changed";
     }
 
+    EXPECT_TRUE(becomesActive(inUse)) << "the keyboard went to " << activeWindow().toStdString()
+                                      << ", not to the window in use " << inUse.toStdString();
     const QStringList before = sensorMessages();
     keys({QStringLiteral("c")});
-    if (where == InUse::MainWindow) {
+    if (inUse == main) {
         EXPECT_TRUE(waitUntil([&] { return sensorMessages().size() > before.size(); }))
             << "the main window lost its keys";
         EXPECT_EQ(sensorMessagesAfterAWhile(), before + QStringList{QStringLiteral("UC")});
     } else {
-        EXPECT_EQ(sensorMessagesAfterAWhile(), before)
+        EXPECT_EQ(sensorMessagesAfterAWhile().join(QLatin1Char(',')).toStdString(),
+                  before.join(QLatin1Char(',')).toStdString())
             << "a key typed into the window in use reached the station";
     }
     EXPECT_EQ(activeWindow().toStdString(), inUse.toStdString())
         << "the keyboard left the window the operator works in";
+    if (where == InUse::AnotherProgram) {
+        // The operator comes back to the station as a task bar does it: the hint is answered.
+        xdo({QStringLiteral("windowactivate"), main});
+        EXPECT_TRUE(becomesActive(main)) << activeWindow().toStdString() << " kept the keyboard";
+        EXPECT_TRUE(waitUntil([&] { return !urgent(main); })) << "the urgency hint stayed after the activation";
+    }
     ASSERT_NO_FATAL_FAILURE(quitProgram());
 }
 
 // Every window under openbox; under each other window manager the windows whose stacking it
-// decides: one floating over the main window, and another program.
+// decides: one floating over the main window, and another program. Under all five, the windows
+// floating over the main window with the keyboard left to nobody: the station minimized, or the X
+// focus on no window where the window manager leaves it there.
 std::vector<ModeChangeCase> modeChangeCases() {
     std::vector<ModeChangeCase> cases;
-    for (InUse where : {InUse::MainWindow, InUse::Preferences, InUse::SystemSettings, InUse::ClearLogFile,
-                        InUse::AnotherProgram})
+    for (InUse where : {InUse::MainWindow, InUse::Notice, InUse::Preferences, InUse::SystemSettings,
+                        InUse::ClearLogFile, InUse::AnotherProgram})
         cases.push_back({WindowManager::Openbox, where});
     for (WindowManager manager :
          {WindowManager::KWin, WindowManager::Xfwm4, WindowManager::Metacity, WindowManager::Icewm})
         for (InUse where : {InUse::Preferences, InUse::AnotherProgram})
             cases.push_back({manager, where});
+    for (WindowManager manager : {WindowManager::Openbox, WindowManager::KWin, WindowManager::Xfwm4,
+                                  WindowManager::Metacity, WindowManager::Icewm}) {
+        cases.push_back({manager, InUse::Preferences, Left::StationMinimized});
+        cases.push_back({manager, InUse::SystemSettings, Left::StationMinimized});
+    }
+    // openbox, KWin and metacity hand the keyboard back to the window that had it as soon as
+    // another program sets the focus on no window; xfwm4 leaves it there (and _NET_ACTIVE_WINDOW
+    // 0), IceWM leaves it there while it still shows the window active.
+    for (WindowManager manager : {WindowManager::Xfwm4, WindowManager::Icewm})
+        cases.push_back({manager, InUse::Preferences, Left::FocusOnNoWindow});
     return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, ModeChangeKeyboardTest, ::testing::ValuesIn(modeChangeCases()),
-                         [](const ::testing::TestParamInfo<ModeChangeCase>& param) {
-                             return std::string(e2e::nameOf(param.param.manager)) + "_" +
-                                    nameOf(param.param.where);
-                         });
+                         [](const ::testing::TestParamInfo<ModeChangeCase>& param) { return nameOf(param.param); });
 } // namespace
 } // namespace mode_change_keyboard

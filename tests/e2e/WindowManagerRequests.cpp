@@ -54,3 +54,13 @@ bool e2e::askWindowManagerToMaximize(const QString& display, unsigned long windo
                              {maximized ? 1L : 0L, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ", 2L},
                              true);
 }
+
+bool e2e::focusNoWindow(const QString& display) {
+    Display* connection = XOpenDisplay(display.toLocal8Bit().constData());
+    if (!connection)
+        return false;
+    XSetInputFocus(connection, None, RevertToNone, CurrentTime);
+    XSync(connection, False);
+    XCloseDisplay(connection);
+    return true;
+}

@@ -18,5 +18,9 @@ bool askWindowManagerToClose(const QString& display, unsigned long window);
 // Asks the window manager on `display` to maximize `window` (or, with `maximized` false, to take
 // that state off), as a pager does (_NET_WM_STATE). False when the display could not be opened.
 bool askWindowManagerToMaximize(const QString& display, unsigned long window, bool maximized);
+// Sets the X focus on `display` to no window, as a program grabbing the keyboard or a screen
+// locker ending may leave it: nobody holds the keyboard. False when the display could not be
+// opened.
+bool focusNoWindow(const QString& display);
 
 } // namespace e2e

@@ -10,6 +10,7 @@
 #include "records/PXR_Database.h"
 #include "records/SQLiteDatabase.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QPoint>
 #include <QProcess>
@@ -184,6 +185,33 @@ protected:
     bool iconic(const QString& window) {
         return run(xprop, {QStringLiteral("-id"), window, QStringLiteral("WM_STATE")})
             .contains(QLatin1String("Iconic"));
+    }
+    // The operator puts `window` and the main window out of the way with a task bar's minimize.
+    // openbox minimizes a window's owner with it; KWin and xfwm4 leave the main window on the
+    // screen (KWin the window too), which the operator then minimizes as well. IceWM minimizes
+    // Preferences only with the main window.
+    void minimizeWithMain(const QString& window, const QString& main) {
+        const auto ask = [&] {
+            xdo({QStringLiteral("windowminimize"), window});
+            if (display.windowManager() != WindowManager::Openbox)
+                xdo({QStringLiteral("windowminimize"), main});
+        };
+        ask();
+        // A request that reaches a loaded window manager before it has taken the window in hand
+        // is dropped: asked again while the windows stay, as an operator clicks again.
+        QElapsedTimer sinceAsked;
+        sinceAsked.start();
+        ASSERT_TRUE(waitUntil([&] {
+            const QStringList shown = shownWindows();
+            if (!shown.contains(window) && !shown.contains(main))
+                return true;
+            if (sinceAsked.elapsed() > 3000) {
+                ask();
+                sinceAsked.restart();
+            }
+            return false;
+        })) << "the window and the main window did not leave the screen: "
+            << programOutput().toStdString();
     }
     // Whether the window manager offers to close the window: a window drawn with no close box may
     // be one that it will not close on a task bar's request either (KWin).

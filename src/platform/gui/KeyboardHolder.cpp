@@ -59,6 +59,9 @@ PlatformWindow::KeyboardHolder PlatformWindow::keyboardHolder() {
     XGetInputFocus(display, &focus, &revertTo);
     if (isProgramsWindow(connection, focus))
         return KeyboardHolder::ThisProgram;
+    // Keys go nowhere, whatever window the window manager still names active (IceWM).
+    if (focus == None)
+        return KeyboardHolder::Nobody;
     // The focus on none of the program's windows may still be on none of another's: on the root,
     // or on a window of the window manager's own while no window is active.
     if (const std::optional<::Window> active = activeWindow(display)) {

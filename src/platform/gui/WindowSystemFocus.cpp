@@ -1,6 +1,7 @@
 #include "platform/gui/WindowSystemFocus.h"
 
 #include "platform/gui/KeyboardHandOverWatch.h"
+#include "platform/gui/KeyboardHolder.h"
 #include "platform/gui/PlatformWindow.h"
 
 #include <QAbstractNativeEventFilter>
@@ -79,7 +80,11 @@ public:
           mActiveWindow(internAtom(connection, "_NET_ACTIVE_WINDOW")),
           mStamp(internAtom(connection, "_FULGARA_KEYBOARD_REQUEST")),
           mInputExtension(inputExtension(connection)),
-          mWatch([this](quint64 id) { return holderOf(id); }, modalOf) {
+          mWatch([this](quint64 id) { return holderOf(id); },
+                 [](quint64 id) {
+                     const QWidget* front = PlatformWindow::windowInFront(nullptr, shownWindowWithId(id));
+                     return front ? quint64(front->internalWinId()) : quint64(0);
+                 }) {
         const xcb_setup_t* setup = xcb_get_setup(connection);
         mIdBase = setup->resource_id_base;
         mIdMask = setup->resource_id_mask;
@@ -127,10 +132,20 @@ public:
         }
     }
 
+    // With the focus on no window, IceWM takes a request for the window it still names active as
+    // done: the focus is put there.
     void asked(const QWidget& window) {
-        if (const quint64 id = window.internalWinId())
+        const quint64 id = window.internalWinId();
+        if (id && !mRoots.isEmpty() && activeWindowOn(mRoots.first()) == id &&
+            PlatformWindow::keyboardHolder() == PlatformWindow::KeyboardHolder::Nobody) {
+            xcb_set_input_focus(mConnection, XCB_INPUT_FOCUS_PARENT, xcb_window_t(id), XCB_CURRENT_TIME);
+            xcb_flush(mConnection);
+        } else if (id) {
             stampForRequest(mWatch.asked(id));
+        }
     }
+
+    void cameBack() { stampForRequest(mWatch.cameBack()); }
 
 private:
     // Made by this program's connection: a window of the program's, shown or not, even one
@@ -147,20 +162,6 @@ private:
             return KeyboardHandOverWatch::Holder::GoneWindow;
         return PlatformWindow::modalWindowBlocking(window) ? KeyboardHandOverWatch::Holder::BlockedWindow
                                                            : KeyboardHandOverWatch::Holder::ProgramWindow;
-    }
-
-    // The modal window a person must answer first: the one blocking the window, or the one
-    // blocking that, and so on up.
-    static quint64 modalOf(quint64 id) {
-        const QWidget* step = shownWindowWithId(id);
-        const QWidget* front = nullptr;
-        // One step a window: a chain no longer than the windows cannot loop.
-        for (qsizetype left = QApplication::topLevelWidgets().size(); step && left >= 0; --left) {
-            step = PlatformWindow::modalWindowBlocking(step);
-            if (step)
-                front = step;
-        }
-        return front ? front->internalWinId() : 0;
     }
 
     // Where the keys go: the focus itself, not the window manager's report of it, which may name
@@ -182,19 +183,28 @@ private:
         stampForRequest(mWatch.focusMoved(window), blocked ? kFromOperatorsTool : kFromApplication);
     }
 
-    // Only another program's window is taken from the window manager's report: its own windows
-    // and the program's are known from the focus.
-    void activeWindowChanged(xcb_window_t root) {
-        const xcb_get_property_cookie_t cookie =
-            xcb_get_property(mConnection, 0, root, mActiveWindow, XCB_ATOM_WINDOW, 0, 1);
-        xcb_get_property_reply_t* reply = xcb_get_property_reply(mConnection, cookie, nullptr);
+    // Only another program's window, or none (with the focus on none of the program's), is taken
+    // from the window manager's report: its own windows and the program's are known from the focus.
+    xcb_window_t activeWindowOn(xcb_window_t root) const {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            mConnection, xcb_get_property(mConnection, 0, root, mActiveWindow, XCB_ATOM_WINDOW, 0, 1),
+            nullptr);
         xcb_window_t active = XCB_WINDOW_NONE;
         if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
             active = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
         std::free(reply);
+        return active;
+    }
+
+    void activeWindowChanged(xcb_window_t root) {
+        const xcb_window_t active = activeWindowOn(root);
         if (active != XCB_WINDOW_NONE && !ours(active)) {
             mFocused = XCB_WINDOW_NONE;
             mWatch.focusMoved(active);
+        } else if (active == XCB_WINDOW_NONE &&
+                   PlatformWindow::keyboardHolder() == PlatformWindow::KeyboardHolder::Nobody) {
+            mFocused = XCB_WINDOW_NONE;
+            stampForRequest(mWatch.focusMoved(0));
         }
     }
 
@@ -221,10 +231,14 @@ private:
         xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(mConnection, cookie, nullptr);
         const xcb_window_t root = geometry ? geometry->root : xcb_window_t(XCB_WINDOW_NONE);
         std::free(geometry);
-        if (root == XCB_WINDOW_NONE)
+        // Not while the window manager keeps it off the screen (a minimize not heard of yet).
+        xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+            mConnection, xcb_get_window_attributes(mConnection, window), nullptr);
+        const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(attributes);
+        if (root == XCB_WINDOW_NONE || !viewable)
             return;
-        xcb_client_message_event_t message;
-        std::memset(&message, 0, sizeof message);
+        xcb_client_message_event_t message{};
         message.response_type = XCB_CLIENT_MESSAGE;
         message.format = 32;
         message.window = window;
@@ -274,4 +288,9 @@ void PlatformWindow::followWindowSystemFocus() {
 void PlatformWindow::watchKeyboardRequest(const QWidget& window) {
     if (WindowSystemFocus* filter = installed())
         filter->asked(window);
+}
+
+void PlatformWindow::windowCameBack() {
+    if (WindowSystemFocus* filter = installed())
+        filter->cameBack();
 }
