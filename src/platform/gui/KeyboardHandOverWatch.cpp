@@ -2,8 +2,8 @@
 
 #include <utility>
 
-KeyboardHandOverWatch::KeyboardHandOverWatch(HolderOf holderOf, ModalOf modalOf)
-    : mHolderOf(std::move(holderOf)), mModalOf(std::move(modalOf)) {
+KeyboardHandOverWatch::KeyboardHandOverWatch(HolderOf holderOf, InFrontOf inFrontOf)
+    : mHolderOf(std::move(holderOf)), mInFrontOf(std::move(inFrontOf)) {
 }
 
 quint64 KeyboardHandOverWatch::asked(quint64 window) {
@@ -18,20 +18,44 @@ quint64 KeyboardHandOverWatch::asked(quint64 window) {
 }
 
 void KeyboardHandOverWatch::operatorActed() {
+    // The focus is where the operator acted.
     mActedSince = true;
     mAsked = 0;
+    mCameBack = mWithNoWindow = false;
+}
+
+quint64 KeyboardHandOverWatch::cameBack() {
+    mCameBack = true;
+    return handOnFromNoWindow();
 }
 
 quint64 KeyboardHandOverWatch::focusMoved(quint64 window) {
     mLatest = window;
     mActedSince = false;
+    mWithNoWindow = window == 0;
+    if (window && mHolderOf(window) == Holder::OtherProgram)
+        mCameBack = false;
+    if (const quint64 front = handOnFromNoWindow())
+        return front;
     if (window && mHolderOf(window) == Holder::BlockedWindow) {
         // Asked now, at a time later than the move: a window manager that weighs a request by its
         // time (KWin) refuses Qt's own, stamped before the click that moved the focus.
-        mAsked = mModalOf(window);
+        mAsked = mInFrontOf(window);
         return mAsked;
     }
     return decide();
+}
+
+// The window manager's choice after windows came back is no window: the keys would go nowhere.
+quint64 KeyboardHandOverWatch::handOnFromNoWindow() {
+    if (!mCameBack || !mWithNoWindow)
+        return 0;
+    // Answered: only a later report of no window counts again.
+    if (const quint64 front = mInFrontOf(0)) {
+        mCameBack = mWithNoWindow = false;
+        return mAsked = front;
+    }
+    return 0;
 }
 
 quint64 KeyboardHandOverWatch::decide() {

@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QPointer>
 
+#include <utility>
+
 namespace {
 // Main thread only, as every key and mouse event is.
 const KeyboardState::Forwarding* gInnermostForwarding = nullptr;
@@ -55,41 +57,26 @@ int KeyboardState::qtKeyOf(int code) {
 
 QString KeyboardState::keyString(const QKeyEvent& event) {
     // By key first: the text of these keys differs between platforms and with Control held.
-    switch (event.key()) {
-    case Qt::Key_Backspace:
-        return oneCharacter(kBackspaceChar);
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab: // Shift+Tab
-        return oneCharacter(kTabChar);
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return oneCharacter(kReturnChar);
-    case Qt::Key_Escape:
-        return oneCharacter(kEscapeChar);
-    case Qt::Key_Delete:
-        return oneCharacter(kDeleteChar);
-    case Qt::Key_Left:
-        return oneCharacter(kLeftArrowChar);
-    case Qt::Key_Right:
-        return oneCharacter(kRightArrowChar);
-    case Qt::Key_Up:
-        return oneCharacter(kUpArrowChar);
-    case Qt::Key_Down:
-        return oneCharacter(kDownArrowChar);
-    case Qt::Key_Home:
-        return oneCharacter(kHomeChar);
-    case Qt::Key_End:
-        return oneCharacter(kEndChar);
-    case Qt::Key_PageUp:
-        return oneCharacter(kPageUpChar);
-    case Qt::Key_PageDown:
-        return oneCharacter(kPageDownChar);
-    case Qt::Key_Clear:
-        return oneCharacter(kClearChar);
-    case Qt::Key_Help:
-        return oneCharacter(kHelpChar);
-    default:
-        break;
+    static const std::array<std::pair<int, char16_t>, 17> kFixed{{{Qt::Key_Backspace, kBackspaceChar},
+                                                                  {Qt::Key_Tab, kTabChar},
+                                                                  {Qt::Key_Backtab, kTabChar},
+                                                                  {Qt::Key_Return, kReturnChar},
+                                                                  {Qt::Key_Enter, kReturnChar},
+                                                                  {Qt::Key_Escape, kEscapeChar},
+                                                                  {Qt::Key_Delete, kDeleteChar},
+                                                                  {Qt::Key_Left, kLeftArrowChar},
+                                                                  {Qt::Key_Right, kRightArrowChar},
+                                                                  {Qt::Key_Up, kUpArrowChar},
+                                                                  {Qt::Key_Down, kDownArrowChar},
+                                                                  {Qt::Key_Home, kHomeChar},
+                                                                  {Qt::Key_End, kEndChar},
+                                                                  {Qt::Key_PageUp, kPageUpChar},
+                                                                  {Qt::Key_PageDown, kPageDownChar},
+                                                                  {Qt::Key_Clear, kClearChar},
+                                                                  {Qt::Key_Help, kHelpChar}}};
+    for (const auto& [key, c] : kFixed) {
+        if (event.key() == key)
+            return oneCharacter(c);
     }
     if (event.key() >= Qt::Key_F1 && event.key() <= Qt::Key_F16)
         return oneCharacter(char16_t(kF1Char + (event.key() - Qt::Key_F1)));

@@ -53,17 +53,14 @@ Span fitSpan(Span wanted, qint64 areaStart, qint64 areaLength) {
     return {start, length};
 }
 
+// A popup, a tool tip, a splash screen or the desktop: no window a window manager activates.
+bool passing(const QWidget& window) {
+    const Qt::WindowType type = window.windowType();
+    return type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen || type == Qt::Desktop;
+}
+
 bool opensActive(const QWidget& window) {
-    switch (window.windowType()) {
-    case Qt::Popup:
-    case Qt::ToolTip:
-    case Qt::SplashScreen:
-    case Qt::Desktop:
-        return false;
-    default:
-        break;
-    }
-    return !window.testAttribute(Qt::WA_ShowWithoutActivating) &&
+    return !passing(window) && !window.testAttribute(Qt::WA_ShowWithoutActivating) &&
            !window.testAttribute(Qt::WA_DontShowOnScreen) &&
            !window.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus) &&
            !window.testAttribute(Qt::WA_X11DoNotAcceptFocus);
@@ -122,21 +119,27 @@ QList<QPointer<QWidget>>& activationOrder() {
     return order;
 }
 
-void noteInFront(QWidget* window) {
-    QList<QPointer<QWidget>>& order = activationOrder();
+// Puts `window` first in `order`, the windows gone since dropped.
+void putFirst(QList<QPointer<QWidget>>& order, QWidget* window) {
     order.removeIf([window](const QPointer<QWidget>& known) { return known.isNull() || known == window; });
     order.prepend(window);
+}
+
+// The place of `window` in `order`; the size of `order` when it is not there.
+qsizetype placeIn(const QList<QPointer<QWidget>>& order, const QWidget* window) {
+    const auto at = std::find(order.cbegin(), order.cend(), window);
+    return at - order.cbegin();
+}
+
+void noteInFront(QWidget* window) {
+    putFirst(activationOrder(), window);
 }
 
 // A window never seen active ranks behind those that were, unless the window system says
 // it has the keyboard now.
 qsizetype activationRank(const QWidget* window) {
-    const QList<QPointer<QWidget>>& order = activationOrder();
-    for (qsizetype i = 0; i < order.size(); ++i) {
-        if (order[i] == window)
-            return i;
-    }
-    return window == QApplication::activeWindow() ? order.size() : order.size() + 1;
+    const qsizetype place = placeIn(activationOrder(), window);
+    return place < activationOrder().size() || window == QApplication::activeWindow() ? place : place + 1;
 }
 
 QWidget* latestActivated(const QList<QWidget*>& windows) {
@@ -252,9 +255,7 @@ QList<QPointer<QWidget>>& modalOrder() {
 }
 
 void noteModalShown(QWidget* window) {
-    QList<QPointer<QWidget>>& order = modalOrder();
-    order.removeIf([window](const QPointer<QWidget>& known) { return known.isNull() || known == window; });
-    order.prepend(window);
+    putFirst(modalOrder(), window);
 }
 
 // A modal window whose show is under way, while its owner is chosen: it blocks nothing yet.
@@ -307,12 +308,7 @@ bool modalityReaches(const QWindow& window, const QWindow& modal, Qt::WindowModa
 // The place of a modal window in the order of their shows, the latest first; one shown before
 // the order was kept ranks last.
 qsizetype modalRank(const QWidget& window) {
-    const QList<QPointer<QWidget>>& order = modalOrder();
-    for (qsizetype i = 0; i < order.size(); ++i) {
-        if (order[i] == &window)
-            return i;
-    }
-    return order.size();
+    return placeIn(modalOrder(), &window);
 }
 
 // Whether `modal` keeps `window` from input while it is shown, or did until it ended: a window
@@ -335,35 +331,53 @@ bool blocks(const QWidget& modal, const QWidget& window) {
     return modal.isVisible() && holds(modal, window);
 }
 
-// The window a person must answer first for `window` to take input again: the modal window
-// that blocks it, or the one blocking that, and so on up; nullptr when none blocks it.
-QWidget* modalInFrontOf(const QWidget& window) {
-    QWidget* front = nullptr;
-    const QWidget* step = &window;
+// ---- where the keyboard goes ----
+
+// The windows in sight that may take the keyboard: held by no box, neither `leaving` nor over it.
+QList<QWidget*> windowsTakingKeys(const QWidget* leaving) {
+    QList<QWidget*> shown;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (standsInSight(*window) && opensActive(*window) && !standsOver(*window, leaving) &&
+            !PlatformWindow::modalWindowBlocking(window))
+            shown.append(window);
+    }
+    return shown;
+}
+
+// The window in front of `window` as a window system stacks them: the modal window that keeps it
+// from input, else the latest of the windows of `shown` floating over it (kept in front of it), and
+// so on up; `window` itself when none stands over it.
+QWidget* inFrontOf(QWidget* window, const QList<QWidget*>& shown) {
     // One step a window: a chain no longer than the windows cannot loop.
     for (qsizetype left = QApplication::topLevelWidgets().size(); left >= 0; --left) {
-        QWidget* next = PlatformWindow::modalWindowBlocking(step);
-        if (!next)
+        if (QWidget* box = PlatformWindow::modalWindowBlocking(window)) {
+            window = box;
+            continue;
+        }
+        QList<QWidget*> over;
+        for (QWidget* w : shown) {
+            if (w != window && transientParentOf(*w) == window)
+                over.append(w);
+        }
+        if (over.isEmpty())
             break;
-        front = next;
-        step = next;
+        window = latestActivated(over);
     }
-    return front;
+    return window;
+}
+
+// The keyboard goes by the one rule (windowInFront); the caller has made sure that no other program
+// has it.
+void keysToTheWindowInFront(QWidget* from, const QWidget* leaving = nullptr) {
+    QWidget* front = PlatformWindow::windowInFront(leaving, from);
+    if (front && (front != QApplication::activeWindow() || !onScreen(*front)))
+        PlatformWindow::bringToFront(front);
 }
 
 // Takes part in a minimize of the program's windows: a window on the screen of a kind that a
 // window manager minimizes (not a popup, a tool tip or a window drawn off the screen).
 bool minimizesWithOthers(const QWidget& window) {
-    switch (window.windowType()) {
-    case Qt::Popup:
-    case Qt::ToolTip:
-    case Qt::SplashScreen:
-    case Qt::Desktop:
-        return false;
-    default:
-        break;
-    }
-    return onScreen(window) && !window.testAttribute(Qt::WA_DontShowOnScreen);
+    return !passing(window) && onScreen(window) && !window.testAttribute(Qt::WA_DontShowOnScreen);
 }
 
 // ---- windows that went away together ----
@@ -424,13 +438,11 @@ bool& bringingBack() {
 void restoreFromMinimized(QWidget& window, bool quietly) {
     if (!away(window))
         return;
-    if (!quietly) {
+    if (quietly)
+        PlatformWindow::readyToComeBackWithoutKeyboard(window);
+    else
         PlatformWindow::keyboardWantedAgain(window);
-        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
-        return;
-    }
-    PlatformWindow::readyToComeBackWithoutKeyboard(window);
-    // A state with "active" in it would activate the window as well.
+    // A state with "active" in it would activate the window as well: the rule decides.
     window.setWindowState(window.windowState() & ~(Qt::WindowMinimized | Qt::WindowActive));
 }
 
@@ -443,22 +455,17 @@ void bringBackAwayWith(const QWidget& window, bool quietly) {
     bringingBack() = wasBringingBack;
 }
 
-// `window` came back from the minimized state or was activated: what went away with it comes
-// back too, and so do the modal windows that hold it; the one to answer first takes the keyboard,
-// in front. Not while another program has the keyboard: then the window came back by the
-// program's own doing, or by a pager's, not by the operator's activation, which gives the program
-// the keyboard first.
+// `window` came back from the minimized state or was activated: what went away with it comes back
+// too, with the modal windows that hold it, and the keyboard goes by the rule; not while another
+// program has it: the operator's activation gives the program the keyboard first.
 void bringBackWith(QWidget* window) {
     if (!window || !window->isVisible())
         return;
-    const bool alone = windowsAwayWith(*window).isEmpty();
     const bool quietly = PlatformWindow::keyboardInAnotherProgram();
     bringBackAwayWith(*window, quietly);
-    QWidget* front = modalInFrontOf(*window);
-    if (!front && window->isModal() && !alone)
-        front = window;
-    if (front && !quietly)
-        PlatformWindow::bringToFront(front);
+    // A window that a box holds hands the keyboard up its own chain.
+    if (!quietly)
+        keysToTheWindowInFront(PlatformWindow::modalWindowBlocking(window) ? window : nullptr);
 }
 
 // The windows that went away with a window that has ended since, whatever ended it (closed by
@@ -489,10 +496,8 @@ void bringBackLeftAwaySoon(bool keyboardElsewhere) {
                 restoreFromMinimized(*window, quietly);
         }
         bringingBack() = wasBringingBack;
-        if (quietly)
-            return;
-        if (QWidget* front = PlatformWindow::windowInFront())
-            PlatformWindow::bringToFront(front);
+        if (!quietly)
+            keysToTheWindowInFront(nullptr);
     });
 }
 
@@ -653,8 +658,13 @@ private:
             return;
         }
         WindowsAwayTogether::noteBack(*window);
-        if (!bringingBack())
-            bringBackSoon(window);
+        PlatformWindow::windowCameBack();
+        if (bringingBack())
+            return;
+        // Put back by the window system, which puts it in front of the others; the program brings
+        // windows back as they were.
+        noteInFront(window);
+        bringBackSoon(window);
     }
 };
 
@@ -758,28 +768,11 @@ QWidget* PlatformWindow::modalWindowBlocking(const QWidget* widget) {
     return nullptr;
 }
 
-QWidget* PlatformWindow::windowInFront(const QWidget* leaving) {
-    QList<QWidget*> shown;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (standsInSight(*window) && opensActive(*window) && !standsOver(*window, leaving) &&
-            !modalWindowBlocking(window))
-            shown.append(window);
-    }
-    if (shown.isEmpty())
-        return nullptr;
-    QWidget* front = latestActivated(shown);
-    // One level of transients a step: there are no more levels than windows.
-    for (qsizetype level = 0; level < shown.size(); ++level) {
-        QList<QWidget*> over;
-        for (QWidget* window : std::as_const(shown)) {
-            if (transientParentOf(*window) == front)
-                over.append(window);
-        }
-        if (over.isEmpty())
-            break;
-        front = latestActivated(over);
-    }
-    return front;
+QWidget* PlatformWindow::windowInFront(const QWidget* leaving, QWidget* from) {
+    const QList<QWidget*> shown = windowsTakingKeys(leaving);
+    if (from)
+        return inFrontOf(from->window(), shown);
+    return shown.isEmpty() ? nullptr : inFrontOf(latestActivated(shown), shown);
 }
 
 void PlatformWindow::handOnKeyboardFrom(QWidget* leaving) {
@@ -810,9 +803,7 @@ void PlatformWindow::handOnKeyboardFrom(QWidget* leaving) {
         // A window manager may minimize a window's whole family with it (the windows it stands
         // over and all that stand over them), and the program learns of each only in turn: a
         // hand-over to one of them would bring back what the user put away.
-        const QWidget* away = gone && gone->isMinimized() ? lowestOwnerOf(*gone) : gone.data();
-        if (QWidget* front = windowInFront(away))
-            bringToFront(front);
+        keysToTheWindowInFront(nullptr, gone && gone->isMinimized() ? lowestOwnerOf(*gone) : gone.data());
     });
 }
 
@@ -880,30 +871,30 @@ void PlatformWindow::showInFrontByItself(QWidget* widget, Qt::WindowStates state
         return;
     QWidget* window = widget->window();
     const KeyboardHolder holder = keyboardHolder();
-    // The keyboard moves only where nobody has it, or where the window has it already. Any other
-    // holder is where the operator works: another program, or a window of the station that stands
-    // in front of this one (Preferences floating over it) or beside it. A raise alone moves the
-    // keyboard under some window managers (xfwm4 gives it to the window raised), and a raise
-    // cannot put a window above those floating over it: either would hand the operator's next
-    // keys to this window, where they become sensor messages.
-    const bool takesKeyboard = holder == KeyboardHolder::Nobody ||
-                               (holder == KeyboardHolder::ThisProgram && window->isActiveWindow());
-    if (!takesKeyboard && away(*window))
+    // A holder in the program is where the operator works (Preferences over this window, a window
+    // beside it): this window comes back without the keyboard, as while another program has it, or a
+    // window manager that gives it to a window mapped (openbox, xfwm4) would make keys sensor messages.
+    const bool quietly = holder == KeyboardHolder::AnotherProgram ||
+                         (holder == KeyboardHolder::ThisProgram && !window->isActiveWindow());
+    if (quietly && away(*window))
         readyToComeBackWithoutKeyboard(*window);
+    const bool wasBringingBack = std::exchange(bringingBack(), true);
     // A state with "active" in it would activate the window as well.
     window->setWindowState(state & ~(Qt::WindowMinimized | Qt::WindowActive));
     window->show();
-    if (takesKeyboard) {
-        keyboardWantedAgain(*window);
-        window->raise();
-        window->activateWindow();
-    } else if (holder == KeyboardHolder::AnotherProgram) {
-        // The operator sees the change as a desktop program asks for attention: the window
-        // system marks the window until the operator activates it.
-        QApplication::alert(window);
-        if (setUrgencyHint(*window, true))
-            window->setProperty(kAskedForAttention, true);
+    bringBackAwayWith(*window, quietly);
+    bringingBack() = wasBringingBack;
+    if (holder != KeyboardHolder::AnotherProgram) {
+        const QWidget* active = QApplication::activeWindow();
+        if (holder == KeyboardHolder::Nobody || !active || !onScreen(*active) || modalWindowBlocking(active))
+            keysToTheWindowInFront(nullptr);
+        return;
     }
+    // The operator sees the change as a desktop program asks for attention: the window system
+    // marks the window until the operator activates it.
+    QApplication::alert(window);
+    if (setUrgencyHint(*window, true))
+        window->setProperty(kAskedForAttention, true);
 }
 
 void PlatformWindow::bringToFront(QWidget* window) {

@@ -17,11 +17,10 @@ void zoom(QWidget* widget);
 // widget is ignored.
 void bringToFront(QWidget* window);
 // Gives the top-level window that holds `widget` the state `state` (never minimized) and shows it,
-// as the program does by itself (its station's mode changed). It is raised and takes the keyboard
-// only when nobody has the keyboard or the window has it already: the keyboard stays where the
-// operator works, in another program (the window then asks for attention, as the window system
-// shows it) or in another window of the program (one floating over this window, say). A null
-// widget is ignored.
+// with what went away with it, as the program does by itself (its station's mode changed). While
+// another program has the keyboard the window asks for attention instead, as the window system
+// shows it; a window of the program that has it and takes input keeps it (the operator works there);
+// otherwise it goes by the rule of windowInFront. A null widget is ignored.
 void showInFrontByItself(QWidget* widget, Qt::WindowStates state);
 // From now on, every window of the program that opens (is shown by the program, not
 // brought back by the window system) is put in front, made active and gives the keyboard
@@ -38,26 +37,23 @@ void activateWindowsAsTheyOpen();
 // operator's act of starting it, and take the keyboard wherever it was. A second call changes
 // nothing.
 void leaveTheKeyboardToOtherPrograms();
-// The program's window that the user sees in front, other than `leaving` and the windows
-// standing over it (its transients leave with it): of the windows in sight (shown and not
-// minimized, or a floating window a window manager took off the screen while the window it
-// floats over stays on it), able to take the keyboard and held by no modal window, the one
-// that opened or was activated last; when windows stand over that one as its transients (a
-// window system keeps those in front of their parent), the latest of them, and so on up.
-// nullptr when there is none.
-// Activations are known from the first call of activateWindowsAsTheyOpen or
-// handOnKeyboardAsWindowsClose; windows never seen active rank behind the others, the
-// active window first among them.
-QWidget* windowInFront(const QWidget* leaving = nullptr);
-// When `leaving` has the keyboard (or the window that had it has gone from the screen, or Qt
-// has already dropped it as `leaving` hides), gives it to windowInFront(leaving) once
-// `leaving` has gone or is minimized: the window system would hand it to the window of its
-// own choice, which may be a closed one's opener or the main window behind an open dialog,
-// whose keys are sensor messages. Nothing when `leaving` is still on the screen by then (its
-// close was refused), nor when the keyboard had gone to another program. A minimized window
-// that floats over others gives it to none of the windows it floats over nor of those floating
-// over them: a window manager may minimize that whole family with it. Several calls for one
-// closing act once.
+// The one rule for where the keyboard goes as the program's windows come back, are put back or one
+// leaves (whoever brings them: a change of mode, a notice, a box that ends, a window manager): the
+// window that the user sees in front of `from` (the window that came back, or one a box blocks), or
+// without it of them all but `leaving` and the windows standing over it. Of the
+// windows in sight (shown and not minimized, or a floating window a window manager took off the
+// screen while the window it floats over stays on it), able to take the keyboard and held by no modal
+// window, the one that opened, was activated or was put back by the window system last; then up the
+// modal windows that hold it and the windows floating over it (the latest of them), as a window
+// system stacks them. Never a window a box holds, nor the main window under a window floating over
+// it. nullptr when there is none.
+QWidget* windowInFront(const QWidget* leaving = nullptr, QWidget* from = nullptr);
+// When `leaving` has the keyboard (or the window that had it has gone from the screen, or Qt has
+// already dropped it as `leaving` hides), gives it to windowInFront(leaving) once `leaving` has gone
+// or is minimized, over the window system's own choice. Nothing when `leaving` is still on the screen
+// by then (its close was refused), nor when the keyboard had gone to another program. A minimized
+// window that floats over others gives it to none of its family: a window manager may minimize that
+// whole family with it. Several calls for one closing act once.
 void handOnKeyboardFrom(QWidget* leaving);
 // From now on, every window of the program that leaves the screen while it has the keyboard
 // hands it on (handOnKeyboardFrom): closed by the program or by the window manager (its close
@@ -66,20 +62,14 @@ void handOnKeyboardFrom(QWidget* leaving);
 void handOnKeyboardAsWindowsClose();
 // From now on, windows that went away together come back together, and a modal window stays in
 // front of the windows it blocks, as one with them. A window manager minimizes a window's whole
-// family with it (the window it floats over, and all floating over that); a modal window minimized
-// (window managers offer minimize on every window, modal boxes included, whatever the window asks
-// for; or by the program's own Minimize) takes with it the windows of the program on the screen
-// that it blocks, so that none is left looking ready for input while it takes none. When any
-// window of such a group ends (closed by the program or the window manager, answered, by its own
-// timer, hidden or destroyed) or comes back, the others come back as they were (a maximized window
-// maximized), with the modal windows that hold any of them: a modal window never comes back
-// without the windows it blocks. When one of a group comes back, or a window a modal window blocks
-// is activated, the modal window to answer first takes the keyboard, in front; when one ends, the
-// window in front does. None of them takes the keyboard while another program has it: when one
-// ends while it has it (by its own timer, or closed from a task bar while the operator works
-// there), or one comes back while it has it, they come back without it. A window minimized alone
-// (the operator's own minimize, of the main window say) stays as it is. Called once at start-up;
-// a second call changes nothing.
+// family with it; a modal window minimized (window managers offer minimize on every window, or the
+// program's own Minimize) takes with it the windows of the program on the screen that it blocks, so
+// that none is left looking ready for input while it takes none. When any window of such a group
+// ends (however it ends) or comes back, the others come back as they were (a maximized window
+// maximized), with the modal windows that hold any of them; then, and when a window a modal window
+// blocks is activated, the keyboard goes by the rule of windowInFront, unless another program has it
+// (as the window ended, or as they came back): then they come back without it. A window minimized
+// alone stays as it is. Called once at start-up; a second call changes nothing.
 void keepModalWindowsInFront();
 // The modal window that keeps `widget`'s window from input, as Qt decides it: of the modal
 // windows shown, minimized ones included, the latest shown that is application-modal, or

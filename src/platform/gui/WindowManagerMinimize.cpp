@@ -4,6 +4,9 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <algorithm>
+#include <array>
+
 // Xlib's macros (None, Bool, Status) clash with Qt's names: kept to this file.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -37,6 +40,17 @@ Display* programDisplay() {
     return carrier;
 }
 
+// Sends the window manager a request about `window`, as the extended hints ask it.
+void askWindowManager(Display* display, ::Window window, const char* type, std::array<long, 4> data) {
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = window;
+    request.xclient.message_type = XInternAtom(display, type, False);
+    request.xclient.format = 32;
+    std::copy(data.cbegin(), data.cend(), request.xclient.data.l);
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &request);
+}
 } // namespace
 
 bool PlatformWindow::askWindowManagerToMinimize(QWidget& window) {
@@ -69,17 +83,9 @@ bool PlatformWindow::readyToComeBackWithoutKeyboard(QWidget& window) {
                         reinterpret_cast<const unsigned char*>(&noInput), 1);
         window.setProperty(kNoInputTimeOnWindow, true);
     }
-    XEvent request{};
-    request.xclient.type = ClientMessage;
-    request.xclient.window = id;
-    request.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
-    request.xclient.format = 32;
     // Remove "hidden", asked by the program itself (source 1).
-    request.xclient.data.l[0] = 0;
-    request.xclient.data.l[1] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_HIDDEN", False));
-    request.xclient.data.l[3] = 1;
-    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
-               &request);
+    askWindowManager(display, id, "_NET_WM_STATE",
+                     {0, static_cast<long>(XInternAtom(display, "_NET_WM_STATE_HIDDEN", False)), 0, 1});
     // Ahead of the map that Qt's restore then asks for on the same connection.
     XFlush(display);
     return true;
@@ -101,16 +107,9 @@ bool PlatformWindow::askWindowManagerToActivate(QWidget& window) {
     Display* display = programDisplay();
     if (!display)
         return false;
-    XEvent message{};
-    message.xclient.type = ClientMessage;
-    message.xclient.window = static_cast<::Window>(window.winId());
-    message.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
-    message.xclient.format = 32;
     // From an application (1), at no time of its own: the window manager takes the window's.
-    message.xclient.data.l[0] = 1;
-    message.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
-               &message);
+    askWindowManager(display, static_cast<::Window>(window.winId()), "_NET_ACTIVE_WINDOW",
+                     {1, CurrentTime, 0, 0});
     XFlush(display);
     return true;
 }

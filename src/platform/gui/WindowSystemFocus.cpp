@@ -1,6 +1,7 @@
 #include "platform/gui/WindowSystemFocus.h"
 
 #include "platform/gui/KeyboardHandOverWatch.h"
+#include "platform/gui/KeyboardHolder.h"
 #include "platform/gui/PlatformWindow.h"
 
 #include <QAbstractNativeEventFilter>
@@ -79,7 +80,11 @@ public:
           mActiveWindow(internAtom(connection, "_NET_ACTIVE_WINDOW")),
           mStamp(internAtom(connection, "_FULGARA_KEYBOARD_REQUEST")),
           mInputExtension(inputExtension(connection)),
-          mWatch([this](quint64 id) { return holderOf(id); }, modalOf) {
+          mWatch([this](quint64 id) { return holderOf(id); },
+                 [](quint64 id) {
+                     const QWidget* front = PlatformWindow::windowInFront(nullptr, shownWindowWithId(id));
+                     return front ? quint64(front->internalWinId()) : quint64(0);
+                 }) {
         const xcb_setup_t* setup = xcb_get_setup(connection);
         mIdBase = setup->resource_id_base;
         mIdMask = setup->resource_id_mask;
@@ -132,6 +137,8 @@ public:
             stampForRequest(mWatch.asked(id));
     }
 
+    void cameBack() { stampForRequest(mWatch.cameBack()); }
+
 private:
     // Made by this program's connection: a window of the program's, shown or not, even one
     // destroyed since.
@@ -147,20 +154,6 @@ private:
             return KeyboardHandOverWatch::Holder::GoneWindow;
         return PlatformWindow::modalWindowBlocking(window) ? KeyboardHandOverWatch::Holder::BlockedWindow
                                                            : KeyboardHandOverWatch::Holder::ProgramWindow;
-    }
-
-    // The modal window a person must answer first: the one blocking the window, or the one
-    // blocking that, and so on up.
-    static quint64 modalOf(quint64 id) {
-        const QWidget* step = shownWindowWithId(id);
-        const QWidget* front = nullptr;
-        // One step a window: a chain no longer than the windows cannot loop.
-        for (qsizetype left = QApplication::topLevelWidgets().size(); step && left >= 0; --left) {
-            step = PlatformWindow::modalWindowBlocking(step);
-            if (step)
-                front = step;
-        }
-        return front ? front->internalWinId() : 0;
     }
 
     // Where the keys go: the focus itself, not the window manager's report of it, which may name
@@ -182,8 +175,9 @@ private:
         stampForRequest(mWatch.focusMoved(window), blocked ? kFromOperatorsTool : kFromApplication);
     }
 
-    // Only another program's window is taken from the window manager's report: its own windows
-    // and the program's are known from the focus.
+    // Only another program's window, or none, is taken from the window manager's report: its own
+    // windows and the program's are known from the focus. None active counts once the focus is on
+    // none of the program's windows either.
     void activeWindowChanged(xcb_window_t root) {
         const xcb_get_property_cookie_t cookie =
             xcb_get_property(mConnection, 0, root, mActiveWindow, XCB_ATOM_WINDOW, 0, 1);
@@ -195,6 +189,10 @@ private:
         if (active != XCB_WINDOW_NONE && !ours(active)) {
             mFocused = XCB_WINDOW_NONE;
             mWatch.focusMoved(active);
+        } else if (active == XCB_WINDOW_NONE &&
+                   PlatformWindow::keyboardHolder() == PlatformWindow::KeyboardHolder::Nobody) {
+            mFocused = XCB_WINDOW_NONE;
+            stampForRequest(mWatch.focusMoved(0));
         }
     }
 
@@ -274,4 +272,9 @@ void PlatformWindow::followWindowSystemFocus() {
 void PlatformWindow::watchKeyboardRequest(const QWidget& window) {
     if (WindowSystemFocus* filter = installed())
         filter->asked(window);
+}
+
+void PlatformWindow::windowCameBack() {
+    if (WindowSystemFocus* filter = installed())
+        filter->cameBack();
 }

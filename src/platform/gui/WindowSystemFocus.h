@@ -16,4 +16,6 @@ void followWindowSystemFocus();
 // operator's act, it is asked once more. Nothing before followWindowSystemFocus, nor for a window not
 // yet made.
 void watchKeyboardRequest(const QWidget& window);
+// A window of the program came back on the screen: a focus left on no window goes to windowInFront.
+void windowCameBack();
 } // namespace PlatformWindow

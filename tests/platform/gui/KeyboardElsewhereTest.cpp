@@ -318,6 +318,95 @@ INSTANTIATE_TEST_SUITE_P(
                       WorkingCase{"BoxOverMain", WorkingIn::BoxOverMain, Qt::WindowNoState}),
     [](const ::testing::TestParamInfo<WorkingCase>& param) { return std::string(param.param.name); });
 
+// ---- the station's windows brought back while nobody has the keyboard ----
+
+// What stands over the main window as the mode changes.
+enum class Over { FloatingWindow, ToolWindow, ModalChainOfTwo };
+
+struct NobodyCase {
+    const char* name;
+    Over over;
+    bool minimized;
+};
+void PrintTo(const NobodyCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class BroughtForwardWithNobodyAtTheKeyboard : public KeyboardElsewhereTest,
+                                              public ::testing::WithParamInterface<NobodyCase> {
+protected:
+    void TearDown() override {
+        // The latest first: a box is deleted before the window it stands over.
+        while (!over.isEmpty())
+            delete over.takeLast().data();
+        KeyboardElsewhereTest::TearDown();
+    }
+    QList<QPointer<QWidget>> over;
+};
+
+// Preferences (or System Settings) floating over the main window, modal or not, or a chooser over
+// Preferences: the operator minimized the station, or left it on the screen, and no program has the
+// keyboard. The mode changes: the window in front takes the keyboard, and the main window behind it,
+// whose keys are sensor messages, is never given it.
+TEST_P(BroughtForwardWithNobodyAtTheKeyboard, TheWindowInFrontTakesIt) {
+    switch (GetParam().over) {
+    case Over::FloatingWindow:
+        over.append(new QDialog(main.get()));
+        break;
+    case Over::ToolWindow:
+        over.append(new QWidget(main.get(), Qt::Tool));
+        break;
+    case Over::ModalChainOfTwo:
+        over.append(new QDialog(main.get()));
+        over.last()->setWindowModality(Qt::WindowModal);
+        over.append(new QDialog(over.last()));
+        over.last()->setWindowModality(Qt::ApplicationModal);
+        break;
+    }
+    for (const QPointer<QWidget>& window : std::as_const(over)) {
+        new QLineEdit(window);
+        window->show();
+        ASSERT_TRUE(passesQueue([&] { return QApplication::activeWindow() == window.data(); }));
+    }
+    QWidget* front = over.last();
+    if (GetParam().minimized) {
+        // As a window manager minimizes a family: the main window first.
+        main->setWindowState(main->windowState() | Qt::WindowMinimized);
+        for (const QPointer<QWidget>& w : std::as_const(over))
+            w->setWindowState(w->windowState() | Qt::WindowMinimized);
+        ASSERT_TRUE(passesQueue([&] { return minimized(main.get()) && minimized(front); }));
+    }
+    ASSERT_NO_FATAL_FAILURE(keyboardGoesTo(KeyboardHolder::Nobody));
+
+    int mainActivated = 0;
+    struct Watch final : QObject {
+        Watch(QWidget* w, int& n) : window(w), count(n) { qApp->installEventFilter(this); }
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (watched == window && event->type() == QEvent::WindowActivate)
+                ++count;
+            return false;
+        }
+        QWidget* window;
+        int& count;
+    } watch(main.get(), mainActivated);
+    PlatformWindow::showInFrontByItself(main.get(), Qt::WindowNoState);
+    EXPECT_TRUE(passesQueue([&] {
+        return !minimized(main.get()) && !minimized(front) && QApplication::activeWindow() == front;
+    })) << "the window in front did not get the keyboard";
+    ASSERT_NO_FATAL_FAILURE(settle());
+    EXPECT_EQ(QApplication::activeWindow(), front);
+    EXPECT_EQ(mainActivated, 0) << "the main window behind it had the keyboard";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, BroughtForwardWithNobodyAtTheKeyboard,
+    ::testing::Values(NobodyCase{"FloatingWindow_Minimized", Over::FloatingWindow, true},
+                      NobodyCase{"FloatingWindow_OnTheScreen", Over::FloatingWindow, false},
+                      NobodyCase{"ToolWindow_Minimized", Over::ToolWindow, true},
+                      NobodyCase{"ModalChainOfTwo_Minimized", Over::ModalChainOfTwo, true},
+                      NobodyCase{"ModalChainOfTwo_OnTheScreen", Over::ModalChainOfTwo, false}),
+    [](const ::testing::TestParamInfo<NobodyCase>& param) { return std::string(param.param.name); });
+
 // The main window that has the keyboard keeps it as it comes forward.
 TEST_F(KeyboardElsewhereTest, TheMainWindowInUseKeepsTheKeyboardAsItComesForward) {
     PlatformWindow::setKeyboardHolderForTesting(KeyboardHolder::ThisProgram);

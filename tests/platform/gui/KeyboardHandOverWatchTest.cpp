@@ -32,7 +32,8 @@ enum class Step {
     FocusChooser,
     FocusBox,
     FocusNobody,
-    FocusOther
+    FocusOther,
+    CameBack
 };
 
 std::string nameOf(Step step) {
@@ -57,6 +58,8 @@ std::string nameOf(Step step) {
         return "FocusNobody";
     case Step::FocusOther:
         return "FocusOther";
+    case Step::CameBack:
+        return "CameBack";
     }
     return {};
 }
@@ -71,7 +74,8 @@ std::string nameOf(const std::vector<Step>& steps) {
 // The windows asked for once more, in order, as the steps are replayed. The operator has just
 // pressed the key that closed the chooser. With `prefsOffScreen`, the program has heard of
 // Preferences leaving the screen (a window manager hid it) while the focus goes to it. With
-// `boxOverMain`, the box keeps the main window from input.
+// `boxOverMain`, the box keeps the main window from input, and is the window in front; without it,
+// Preferences is.
 std::vector<quint64> askedAgain(const std::vector<Step>& steps, bool prefsOffScreen = false,
                                 bool boxOverMain = false) {
     const QMap<quint64, Holder> holders{{kMain, boxOverMain ? Holder::BlockedWindow : Holder::ProgramWindow},
@@ -79,9 +83,12 @@ std::vector<quint64> askedAgain(const std::vector<Step>& steps, bool prefsOffScr
                                         {kChooser, Holder::GoneWindow},
                                         {kBox, boxOverMain ? Holder::ProgramWindow : Holder::GoneWindow},
                                         {kOtherProgram, Holder::OtherProgram}};
-    KeyboardHandOverWatch watch(
-        [&holders](quint64 window) { return holders.value(window, Holder::Nobody); },
-        [boxOverMain](quint64 window) { return boxOverMain && window == kMain ? kBox : quint64(0); });
+    KeyboardHandOverWatch watch([&holders](quint64 window) { return holders.value(window, Holder::Nobody); },
+                                [boxOverMain](quint64 window) {
+                                    if (window == 0)
+                                        return boxOverMain ? kBox : kPrefs;
+                                    return boxOverMain && window == kMain ? kBox : quint64(0);
+                                });
     watch.operatorActed();
     std::vector<quint64> again;
     const auto note = [&again](quint64 window) {
@@ -119,6 +126,9 @@ std::vector<quint64> askedAgain(const std::vector<Step>& steps, bool prefsOffScr
             break;
         case Step::FocusOther:
             note(watch.focusMoved(kOtherProgram));
+            break;
+        case Step::CameBack:
+            note(watch.cameBack());
             break;
         }
     }
@@ -188,6 +198,26 @@ TEST(KeyboardHandOverWatch, AClickOnAWindowABoxBlocksAsksForTheBoxOnce) {
     }
 }
 
+// A window manager puts the box back (and the main window with it) and leaves the focus on no
+// window: whichever it reports first, the box in front is asked for, once; once it has the focus,
+// nothing more.
+TEST(KeyboardHandOverWatch, AWindowPutBackWithTheFocusOnNoWindowHandsItToTheWindowInFront) {
+    for (const std::vector<Step>& order :
+         everyOrder({Step::CameBack, Step::CameBack, Step::FocusNobody}, {Step::FocusBox})) {
+        EXPECT_EQ(askedAgain(order, false, true), std::vector<quint64>{kBox}) << nameOf(order);
+    }
+    // The focus dropped before the operator's act, or the windows came back before it: the operator
+    // chose from there.
+    for (const std::vector<Step>& order :
+         everyOrder({Step::CameBack, Step::FocusNobody, Step::OperatorActs}, {})) {
+        const bool actedFirst = order.front() == Step::OperatorActs;
+        const bool actedLast = order.back() == Step::OperatorActs;
+        EXPECT_EQ(askedAgain(order, false, true),
+                  actedFirst || actedLast ? std::vector<quint64>{kBox} : std::vector<quint64>{})
+            << nameOf(order);
+    }
+}
+
 struct Sequence {
     const char* name;
     std::vector<Step> steps;
@@ -250,6 +280,15 @@ INSTANTIATE_TEST_SUITE_P(
                  {kBox, kBox},
                  false,
                  true},
+        // The focus on no window with no window come back (the operator's own click on the desktop,
+        // say), or after the keyboard went to another program: it stays there.
+        Sequence{"NoWindowWithoutAWindowBack", {Step::FocusPrefs, Step::FocusNobody}, {}},
+        Sequence{"NoWindowAfterAnotherProgram", {Step::CameBack, Step::FocusOther, Step::FocusNobody}, {}},
+        // Each window back answers one drop: a window manager that drops the focus again after the
+        // next window came back has it handed on again.
+        Sequence{"EachWindowBackOnce",
+                 {Step::CameBack, Step::FocusNobody, Step::FocusPrefs, Step::FocusNobody, Step::CameBack},
+                 {kPrefs, kPrefs}},
         // The window manager's own move to the blocked main window, as a window closes: the box.
         Sequence{"TheWindowManagersMoveToTheBlockedWindow",
                  {Step::AskPrefs, Step::FocusChooser, Step::FocusMain},

@@ -209,6 +209,40 @@ TEST_F(ModalWindowsTest, AHeldWindowActivatedGivesTheKeyboardToTheModalWindow) {
         passesQueue([&] { return !minimized(box.get()) && QApplication::activeWindow() == box.get(); }));
 }
 
+// A chooser over Preferences over the main window, two steps of modality: a click on the main
+// window, or on Preferences, hands the keyboard to the chooser at the top, never to Preferences
+// between them, on the screen or minimized.
+TEST_F(ModalWindowsTest, AClickOnAWindowTwoStepsDownGivesTheKeyboardToTheTopBox) {
+    std::unique_ptr<QDialog> prefs(showModal(main.get(), Qt::WindowModal));
+    ASSERT_TRUE(passesQueue([&] { return QApplication::activeWindow() == prefs.get(); }));
+    std::unique_ptr<QDialog> chooser(showModal(prefs.get(), Qt::ApplicationModal));
+    ASSERT_TRUE(passesQueue([&] { return QApplication::activeWindow() == chooser.get(); }));
+    int prefsActivated = 0;
+    struct Watch final : QObject {
+        Watch(QWidget* w, int& n) : window(w), count(n) { qApp->installEventFilter(this); }
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (watched == window && event->type() == QEvent::WindowActivate)
+                ++count;
+            return false;
+        }
+        QWidget* window;
+        int& count;
+    } watch(prefs.get(), prefsActivated);
+    for (QWidget* clicked : {main.get(), static_cast<QWidget*>(prefs.get()), main.get()}) {
+        clicked->activateWindow();
+        EXPECT_TRUE(passesQueue([&] { return QApplication::activeWindow() == chooser.get(); }));
+    }
+    chooser->showMinimized();
+    ASSERT_TRUE(passesQueue([&] { return minimized(main.get()) && minimized(prefs.get()); }));
+    main->showNormal();
+    main->activateWindow();
+    EXPECT_TRUE(passesQueue([&] {
+        return !minimized(chooser.get()) && !minimized(prefs.get()) &&
+               QApplication::activeWindow() == chooser.get();
+    }));
+    EXPECT_EQ(prefsActivated, 1) << "the click on Preferences only";
+}
+
 // ---- a modal window that ends while the windows it took are away ----
 
 // Every way a modal window ends without coming back first.
