@@ -48,9 +48,8 @@ public:
     // blocked window, a window manager's own choice) and whatever was asked before: it is
     // watched in turn. A move to no window may hand the keyboard on (cameBack).
     quint64 focusMoved(quint64 window);
-    // A window of the program came back on the screen. The window to ask for (0 for none): the
-    // window in front, once the focus is on no window and a window came back since the operator's
-    // last act, whichever was heard first; once for each, unless the keys went to another program.
+    // A window of the program came back on the screen. The window in front to ask for (0: none),
+    // once the focus is on no window too since the operator's last act, in whichever order; once.
     quint64 cameBack();
 
 private:
@@ -64,7 +63,6 @@ private:
     // No move heard of yet, or the latest came before the operator's last act: the operator
     // chose from it.
     bool mActedSince = true;
-    // The latest move left the focus on no window; a window came back and is not yet answered.
-    bool mWithNoWindow = false;
-    bool mCameBack = false;
+    // The latest move left the focus on no window; a window came back, not yet answered.
+    bool mWithNoWindow = false, mCameBack = false;
 };

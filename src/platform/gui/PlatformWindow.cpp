@@ -455,17 +455,18 @@ void bringBackAwayWith(const QWidget& window, bool quietly) {
     bringingBack() = wasBringingBack;
 }
 
-// `window` came back from the minimized state or was activated: what went away with it comes back
-// too, with the modal windows that hold it, and the keyboard goes by the rule; not while another
-// program has it: the operator's activation gives the program the keyboard first.
+// `window` came back or was activated: what went away with it comes back too, with the modal windows
+// that hold it; not with the keyboard while another program has it.
 void bringBackWith(QWidget* window) {
     if (!window || !window->isVisible())
         return;
+    const bool alone = windowsAwayWith(*window).isEmpty();
     const bool quietly = PlatformWindow::keyboardInAnotherProgram();
     bringBackAwayWith(*window, quietly);
-    // A window that a box holds hands the keyboard up its own chain.
-    if (!quietly)
-        keysToTheWindowInFront(PlatformWindow::modalWindowBlocking(window) ? window : nullptr);
+    // Up a box's chain: the operator's activation of a window no box holds stands, and a window
+    // manager's choice of no window is the focus watch's to mend.
+    if (!quietly && (PlatformWindow::modalWindowBlocking(window) || (window->isModal() && !alone)))
+        keysToTheWindowInFront(window);
 }
 
 // The windows that went away with a window that has ended since, whatever ended it (closed by
@@ -871,9 +872,8 @@ void PlatformWindow::showInFrontByItself(QWidget* widget, Qt::WindowStates state
         return;
     QWidget* window = widget->window();
     const KeyboardHolder holder = keyboardHolder();
-    // A holder in the program is where the operator works (Preferences over this window, a window
-    // beside it): this window comes back without the keyboard, as while another program has it, or a
-    // window manager that gives it to a window mapped (openbox, xfwm4) would make keys sensor messages.
+    // A holder in the program is where the operator works: this window comes back without the keys,
+    // or a window manager that gives them to a window mapped (openbox) makes them sensor messages.
     const bool quietly = holder == KeyboardHolder::AnotherProgram ||
                          (holder == KeyboardHolder::ThisProgram && !window->isActiveWindow());
     if (quietly && away(*window))

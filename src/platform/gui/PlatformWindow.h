@@ -61,15 +61,14 @@ void handOnKeyboardFrom(QWidget* leaving);
 // changes nothing.
 void handOnKeyboardAsWindowsClose();
 // From now on, windows that went away together come back together, and a modal window stays in
-// front of the windows it blocks, as one with them. A window manager minimizes a window's whole
-// family with it; a modal window minimized (window managers offer minimize on every window, or the
-// program's own Minimize) takes with it the windows of the program on the screen that it blocks, so
-// that none is left looking ready for input while it takes none. When any window of such a group
-// ends (however it ends) or comes back, the others come back as they were (a maximized window
-// maximized), with the modal windows that hold any of them; then, and when a window a modal window
-// blocks is activated, the keyboard goes by the rule of windowInFront, unless another program has it
-// (as the window ended, or as they came back): then they come back without it. A window minimized
-// alone stays as it is. Called once at start-up; a second call changes nothing.
+// front of the windows it blocks, as one with them: a window manager minimizes a window's whole
+// family with it, and a modal window minimized (by a window manager or the program's Minimize) takes
+// the windows on the screen that it blocks, none left looking ready for input. When any window of
+// such a group ends (however it ends) or comes back, the others come back as they were (maximized or
+// not), with the modal windows that hold any of them; then, and when a blocked window is activated,
+// the keyboard goes by windowInFront, unless another program has it (as the window ended, or as they
+// came back): then they come back without it. A window minimized alone stays as it is. Called once
+// at start-up; a second call changes nothing.
 void keepModalWindowsInFront();
 // The modal window that keeps `widget`'s window from input, as Qt decides it: of the modal
 // windows shown, minimized ones included, the latest shown that is application-modal, or

@@ -175,9 +175,8 @@ private:
         stampForRequest(mWatch.focusMoved(window), blocked ? kFromOperatorsTool : kFromApplication);
     }
 
-    // Only another program's window, or none, is taken from the window manager's report: its own
-    // windows and the program's are known from the focus. None active counts once the focus is on
-    // none of the program's windows either.
+    // Only another program's window, or none (with the focus on none of the program's), is taken
+    // from the window manager's report: its own windows and the program's are known from the focus.
     void activeWindowChanged(xcb_window_t root) {
         const xcb_get_property_cookie_t cookie =
             xcb_get_property(mConnection, 0, root, mActiveWindow, XCB_ATOM_WINDOW, 0, 1);
@@ -219,10 +218,14 @@ private:
         xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(mConnection, cookie, nullptr);
         const xcb_window_t root = geometry ? geometry->root : xcb_window_t(XCB_WINDOW_NONE);
         std::free(geometry);
-        if (root == XCB_WINDOW_NONE)
+        // Not while the window manager keeps it off the screen (a minimize not heard of yet).
+        xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+            mConnection, xcb_get_window_attributes(mConnection, window), nullptr);
+        const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(attributes);
+        if (root == XCB_WINDOW_NONE || !viewable)
             return;
-        xcb_client_message_event_t message;
-        std::memset(&message, 0, sizeof message);
+        xcb_client_message_event_t message{};
         message.response_type = XCB_CLIENT_MESSAGE;
         message.format = 32;
         message.window = window;
