@@ -234,6 +234,16 @@ TEST_P(ModeChangeKeyboardTest, LeavesTheKeyboardWhereTheOperatorTypes) {
     ASSERT_TRUE(waitUntil([&] { return isMaximized(main); }));
     ASSERT_TRUE(e2e::askWindowManagerToMaximize(display.name(), main.toULong(), false));
     ASSERT_TRUE(waitUntil([&] { return !isMaximized(main); }));
+    if (GetParam().manager == WindowManager::Icewm) {
+        // IceWM leaves a window that came up maximized at the screen's size as it takes the state
+        // off: the operator drags it to its own size, the least it takes.
+        const QRegularExpressionMatch least =
+            QRegularExpression(QStringLiteral("minimum size: (\\d+) by (\\d+)"))
+                .match(run(xprop, {QStringLiteral("-id"), main, QStringLiteral("WM_NORMAL_HINTS")}));
+        ASSERT_TRUE(least.hasMatch()) << "the main window states no least size";
+        xdo({QStringLiteral("windowsize"), main, least.captured(1), least.captured(2)});
+        ASSERT_TRUE(waitUntil([&] { return placeOf(main).height == least.captured(2).toInt(); }));
+    }
     ASSERT_TRUE(becomesActive(main));
     const QString inUse = openWindowInUse(main);
     ASSERT_FALSE(inUse.isEmpty()) << "the window to work in did not get the keyboard: "
@@ -260,7 +270,8 @@ TEST_P(ModeChangeKeyboardTest, LeavesTheKeyboardWhereTheOperatorTypes) {
     }
 
     EXPECT_TRUE(becomesActive(inUse)) << "the keyboard went to " << activeWindow().toStdString()
-                                      << ", not to the window in use " << inUse.toStdString();
+                                      << " (the X focus to " << focusedWindow().toStdString()
+                                      << "), not to the window in use " << inUse.toStdString();
     const QStringList before = sensorMessages();
     keys({QStringLiteral("c")});
     if (inUse == main) {

@@ -168,13 +168,15 @@ TEST_F(Xfwm4WindowsAwayTogether, AModalWindowTheWindowManagerKeepsOnTheScreenLea
     const QString notifications = findWindow(QStringLiteral("^Email Notifications$"));
     ASSERT_FALSE(notifications.isEmpty()) << programOutput().toStdString();
     ASSERT_TRUE(becomesActive(notifications));
-    for (int round = 0; round < 8; ++round) {
+    for (int round = 0; round < 16; ++round) {
         minimize(notifications);
         // Were it minimized, xfwm4 would put it back within a few milliseconds: it has the
         // keyboard again, and the main window is on the screen behind it.
         e2e::pause(500);
         ASSERT_TRUE(waitUntil([&] { return shownWindows().contains(notifications); }));
-        ASSERT_TRUE(becomesActive(notifications));
+        ASSERT_TRUE(becomesActive(notifications))
+            << "round " << round << ": " << activeWindow().toStdString() << " is active, the X focus on "
+            << focusedWindow().toStdString() << (iconic(main) ? "; the main window minimized" : "");
         ASSERT_TRUE(waitUntil([&] { return shownWindows().contains(main); }))
             << "the main window was left off the screen in round " << round;
     }
