@@ -364,10 +364,11 @@ QWidget* inFrontOf(QWidget* window, const QList<QWidget*>& shown) {
 }
 
 // The keyboard goes by the one rule (windowInFront); the caller has made sure that no other program
-// has it.
+// has it. Asked even of the window Qt already counts active: the windows coming back with it are
+// mapped after this, and a window manager that activates what it maps would take the keyboard from
+// it unless the request is watched.
 void keysToTheWindowInFront(QWidget* from, const QWidget* leaving = nullptr) {
-    QWidget* front = PlatformWindow::windowInFront(leaving, from);
-    if (front && (front != QApplication::activeWindow() || !onScreen(*front)))
+    if (QWidget* front = PlatformWindow::windowInFront(leaving, from))
         PlatformWindow::bringToFront(front);
 }
 
