@@ -62,6 +62,16 @@ protected:
         EXPECT_EQ(activeWindow().toStdString(), window.toStdString()) << "it lost the keyboard";
     }
 
+    // The program started, Preferences opened from the main window by its key, with the keyboard.
+    void startWithPreferences(QString& prefs) {
+        main = startWithShownBoxesAndFindMain();
+        ASSERT_FALSE(main.isEmpty()) << programOutput().toStdString();
+        keysTo(main, {QStringLiteral("ctrl+h")});
+        prefs = findWindow(kPreferencesTitle);
+        ASSERT_FALSE(prefs.isEmpty()) << programOutput().toStdString();
+        ASSERT_TRUE(becomesActive(prefs));
+    }
+
     // The chooser, with the keyboard, cancelled by Escape: the box that says the station goes back
     // to demo data follows it, and Escape answers that. Preferences then has the keyboard.
     void cancelChooser(const QString& chooser, const QString& prefs) {
@@ -80,12 +90,8 @@ protected:
 };
 
 TEST_P(KeysToTheFocusedWindow, WhenTheChooserOverPreferencesEndsAndAfterwards) {
-    main = startWithShownBoxesAndFindMain();
-    ASSERT_FALSE(main.isEmpty()) << programOutput().toStdString();
-    keysTo(main, {QStringLiteral("ctrl+h")});
-    const QString prefs = findWindow(kPreferencesTitle);
-    ASSERT_FALSE(prefs.isEmpty()) << programOutput().toStdString();
-    ASSERT_TRUE(becomesActive(prefs));
+    QString prefs;
+    ASSERT_NO_FATAL_FAILURE(startWithPreferences(prefs));
 
     // Cancelled by Escape.
     QString chooser = openChooserFrom(prefs);
@@ -156,12 +162,8 @@ TEST_P(KeysToTheFocusedWindow, AClickOnTheMainWindowUnderABoxGivesTheBoxTheKeybo
 // click on the main window hands the keyboard to the chooser at the top of the chain, which takes
 // Escape.
 TEST_P(KeysToTheFocusedWindow, AClickOnTheMainWindowUnderTheChooserOverPreferencesGivesTheChooserTheKeyboard) {
-    main = startWithShownBoxesAndFindMain();
-    ASSERT_FALSE(main.isEmpty()) << programOutput().toStdString();
-    keysTo(main, {QStringLiteral("ctrl+h")});
-    const QString prefs = findWindow(kPreferencesTitle);
-    ASSERT_FALSE(prefs.isEmpty()) << programOutput().toStdString();
-    ASSERT_TRUE(becomesActive(prefs));
+    QString prefs;
+    ASSERT_NO_FATAL_FAILURE(startWithPreferences(prefs));
     const QString chooser = openChooserFrom(prefs);
     ASSERT_FALSE(chooser.isEmpty()) << "the chooser did not open with the keyboard";
 

@@ -12,8 +12,6 @@
 #include "WindowsOnDisplayTest.h"
 
 #include "datafile/clsT_Settings.h"
-#include "datafile/clsT_Setup.h"
-#include "datafile/clsT_UserProfile.h"
 #include "datafile/gDataFile.h"
 #include "support/TimeRoom.h"
 
@@ -100,17 +98,8 @@ protected:
         ASSERT_TRUE(gDataFile::dbOpen());
         gDataFile::clsT_Settings::setIntegerValue(QStringLiteral("mode_change_timer"), QString(), 2);
         gDataFile::clsT_Settings::setIntegerValue(QStringLiteral("auto_size"), QString(), 0);
-        if (GetParam().where == InUse::Notice) {
-            // E-mail on, its server missing: the Alarm's e-mail brings the station's notice.
-            auto setup = gDataFile::clsT_Setup::Get();
-            setup->sEMailServer.clear();
-            setup->sEMailFromAddress = QStringLiteral("station@x.com");
-            setup->bEMailEnabled = true;
-            setup->Save();
-            gDataFile::clsT_UserProfile recipient;
-            recipient.sEmail = QStringLiteral("duty@x.com");
-            recipient.Save();
-        }
+        if (GetParam().where == InUse::Notice)
+            e2e::presetMailWithNoServer();
         gDataFile::ResetForTesting();
     }
 

@@ -7,8 +7,6 @@
 #include "WindowsOnDisplayTest.h"
 
 #include "datafile/clsT_Settings.h"
-#include "datafile/clsT_Setup.h"
-#include "datafile/clsT_UserProfile.h"
 #include "datafile/gDataFile.h"
 #include "prefs/PreferenceKeys.h"
 #include "prefs/Preferences.h"
@@ -209,14 +207,7 @@ TEST_F(WindowFocusUnderXvfbTest, ALocationTypedIntoTheSystemSettingsAtOnceIsStor
 // stay the station's.
 TEST_F(WindowFocusUnderXvfbTest, ANoticeTheStationRaisesLeavesTheKeyboardWithTheMainWindow) {
     ASSERT_TRUE(gDataFile::dbOpen());
-    auto setup = gDataFile::clsT_Setup::Get();
-    setup->sEMailServer.clear();
-    setup->sEMailFromAddress = QStringLiteral("station@x.com");
-    setup->bEMailEnabled = true;
-    setup->Save();
-    gDataFile::clsT_UserProfile recipient;
-    recipient.sEmail = QStringLiteral("duty@x.com");
-    recipient.Save();
+    e2e::presetMailWithNoServer();
     gDataFile::ResetForTesting();
 
     const QString main = startWithShownBoxesAndFindMain();

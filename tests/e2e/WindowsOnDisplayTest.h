@@ -6,6 +6,8 @@
 
 #include "ProgramOnDisplayTest.h"
 
+#include "datafile/clsT_Setup.h"
+#include "datafile/clsT_UserProfile.h"
 #include "prefs/Preferences.h"
 #include "records/PXR_Database.h"
 #include "records/SQLiteDatabase.h"
@@ -288,6 +290,19 @@ inline void presetPreferences(const std::function<void()>& set) {
     Preferences::Save();
     ASSERT_EQ(Preferences::pLastError(), Preferences::kNoError);
     Preferences::Reset();
+}
+
+// E-mail on with its server missing and one recipient, in the data file opened before the start:
+// the Alarm's e-mail then brings the station's self-closing notice.
+inline void presetMailWithNoServer() {
+    auto setup = gDataFile::clsT_Setup::Get();
+    setup->sEMailServer.clear();
+    setup->sEMailFromAddress = QStringLiteral("station@x.com");
+    setup->bEMailEnabled = true;
+    setup->Save();
+    gDataFile::clsT_UserProfile recipient;
+    recipient.sEmail = QStringLiteral("duty@x.com");
+    recipient.Save();
 }
 
 } // namespace e2e

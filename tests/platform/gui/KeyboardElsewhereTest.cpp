@@ -7,6 +7,7 @@
 
 #include "platform/gui/KeyboardHolder.h"
 #include "platform/gui/PlatformWindow.h"
+#include "support/ActivationCount.h"
 #include "support/TimeRoom.h"
 
 #include <QApplication>
@@ -378,24 +379,14 @@ TEST_P(BroughtForwardWithNobodyAtTheKeyboard, TheWindowInFrontTakesIt) {
     }
     ASSERT_NO_FATAL_FAILURE(keyboardGoesTo(KeyboardHolder::Nobody));
 
-    int mainActivated = 0;
-    struct Watch final : QObject {
-        Watch(QWidget* w, int& n) : window(w), count(n) { qApp->installEventFilter(this); }
-        bool eventFilter(QObject* watched, QEvent* event) override {
-            if (watched == window && event->type() == QEvent::WindowActivate)
-                ++count;
-            return false;
-        }
-        QWidget* window;
-        int& count;
-    } watch(main.get(), mainActivated);
+    const ActivationCount mainActivated(main.get());
     PlatformWindow::showInFrontByItself(main.get(), Qt::WindowNoState);
     EXPECT_TRUE(passesQueue([&] {
         return !minimized(main.get()) && !minimized(front) && QApplication::activeWindow() == front;
     })) << "the window in front did not get the keyboard";
     ASSERT_NO_FATAL_FAILURE(settle());
     EXPECT_EQ(QApplication::activeWindow(), front);
-    EXPECT_EQ(mainActivated, 0) << "the main window behind it had the keyboard";
+    EXPECT_EQ(mainActivated.count(), 0) << "the main window behind it had the keyboard";
 }
 
 INSTANTIATE_TEST_SUITE_P(

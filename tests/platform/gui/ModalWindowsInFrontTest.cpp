@@ -5,6 +5,7 @@
 // away together come back together.
 
 #include "platform/gui/PlatformWindow.h"
+#include "support/ActivationCount.h"
 #include "support/TimeRoom.h"
 
 #include <QApplication>
@@ -217,17 +218,7 @@ TEST_F(ModalWindowsTest, AClickOnAWindowTwoStepsDownGivesTheKeyboardToTheTopBox)
     ASSERT_TRUE(passesQueue([&] { return QApplication::activeWindow() == prefs.get(); }));
     std::unique_ptr<QDialog> chooser(showModal(prefs.get(), Qt::ApplicationModal));
     ASSERT_TRUE(passesQueue([&] { return QApplication::activeWindow() == chooser.get(); }));
-    int prefsActivated = 0;
-    struct Watch final : QObject {
-        Watch(QWidget* w, int& n) : window(w), count(n) { qApp->installEventFilter(this); }
-        bool eventFilter(QObject* watched, QEvent* event) override {
-            if (watched == window && event->type() == QEvent::WindowActivate)
-                ++count;
-            return false;
-        }
-        QWidget* window;
-        int& count;
-    } watch(prefs.get(), prefsActivated);
+    const ActivationCount prefsActivated(prefs.get());
     for (QWidget* clicked : {main.get(), static_cast<QWidget*>(prefs.get()), main.get()}) {
         clicked->activateWindow();
         EXPECT_TRUE(passesQueue([&] { return QApplication::activeWindow() == chooser.get(); }));
@@ -240,7 +231,7 @@ TEST_F(ModalWindowsTest, AClickOnAWindowTwoStepsDownGivesTheKeyboardToTheTopBox)
         return !minimized(chooser.get()) && !minimized(prefs.get()) &&
                QApplication::activeWindow() == chooser.get();
     }));
-    EXPECT_EQ(prefsActivated, 1) << "the click on Preferences only";
+    EXPECT_EQ(prefsActivated.count(), 1) << "the click on Preferences only";
 }
 
 // ---- a modal window that ends while the windows it took are away ----
@@ -324,24 +315,14 @@ TEST_P(ModalWindowEndedWhileMinimized, GivesTheKeyboardToTheModalWindowItStoodOv
     ASSERT_TRUE(passesQueue([&] { return QApplication::activeWindow() == overMain.get(); }));
     ASSERT_NO_FATAL_FAILURE(showBoxAndMinimize());
     ASSERT_TRUE(passesQueue([&] { return minimized(overMain.get()); }));
-    int mainActivated = 0;
-    struct Watch final : QObject {
-        Watch(QWidget* w, int& n) : window(w), count(n) { qApp->installEventFilter(this); }
-        bool eventFilter(QObject* watched, QEvent* event) override {
-            if (watched == window && event->type() == QEvent::WindowActivate)
-                ++count;
-            return false;
-        }
-        QWidget* window;
-        int& count;
-    } watch(main.get(), mainActivated);
+    const ActivationCount mainActivated(main.get());
 
     endModal(box, GetParam().end);
     EXPECT_TRUE(passesQueue([&] {
         return allBack({overMain.get(), main.get(), tool, other.get()}) &&
                QApplication::activeWindow() == overMain.get();
     })) << "not all back, or the dialog without the keyboard";
-    EXPECT_EQ(mainActivated, 0) << "the main window behind the dialog had the keyboard";
+    EXPECT_EQ(mainActivated.count(), 0) << "the main window behind the dialog had the keyboard";
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, ModalWindowEndedWhileMinimized,
