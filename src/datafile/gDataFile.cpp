@@ -259,7 +259,7 @@ void ReportReadOnly() {
 // A write test refused for want of room is no matter of rights: the user frees space, not asks
 // an administrator.
 void ReportWriteRefused(const SQLiteDatabase& db) {
-    if ((db.ErrorCode() & 0xff) != SQLITE_FULL) {
+    if ((db.ErrorCode() & 0xff) != SQLITE_FULL && !DataPaths::noRoomLeft(db.Path())) {
         ReportReadOnly();
         return;
     }

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStorageInfo>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -149,4 +150,16 @@ bool DataPaths::makeFolderPrivate(const QString& path) {
         ::fchmod(folder.get(), info.st_mode & S_IRWXU) != 0)
         return false;
     return makeFilesPrivate(folder.get());
+}
+
+bool DataPaths::noRoomLeft(const QString& path) {
+    // The write-ahead log's index alone takes 32 KiB as the data file opens; the lock, the
+    // preferences and the first log rows want blocks of their own. Below this a start cannot go on.
+    constexpr qint64 kRoomToStart = 1024 * 1024;
+    QFileInfo place(path);
+    while (!place.exists() && !place.isRoot() && !place.absolutePath().isEmpty() &&
+           place.absoluteFilePath() != place.absolutePath())
+        place = QFileInfo(place.absolutePath());
+    const QStorageInfo disk(place.absoluteFilePath());
+    return disk.isValid() && disk.isReady() && disk.bytesAvailable() >= 0 && disk.bytesAvailable() < kRoomToStart;
 }

@@ -32,4 +32,8 @@ bool ensurePrivateFolder(const QString& path);
 bool makeFolderPrivate(const QString& path);
 // Gives an existing file mode 0600.
 bool makeFilePrivate(const QString& path);
+// True when the file system that holds `path` (or the nearest folder above it that exists) has
+// less room left than a start's first writes need. Asked once a write has failed, to tell a full
+// disk, which the user mends by freeing space, from a file or folder they may not write.
+bool noRoomLeft(const QString& path);
 } // namespace DataPaths

@@ -15,10 +15,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include <signal.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace {
 const QString kOneInstance = QStringLiteral("You can only run one instance of Fulgara Simulator at a time");
@@ -38,7 +40,9 @@ protected:
         QDir(root.path()).mkpath(QStringLiteral("run"));
         QFile::setPermissions(runFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
-    ~ProgramProcessTest() override {
+    ~ProgramProcessTest() override { killAll(); }
+
+    void killAll() {
         for (auto& p : processes) {
             if (p->state() != QProcess::NotRunning) {
                 p->kill();
@@ -51,7 +55,7 @@ protected:
     QString runFolder() const { return root.path() + QStringLiteral("/run"); }
     QString dataFolder() const { return dataHome() + QStringLiteral("/ombrel7/fulgara simulator"); }
 
-    QProcess& start() {
+    QProcess& start(const std::function<void(QProcessEnvironment&)>& change = {}) {
         auto p = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("FULGARA_DATA_HOME"));
@@ -61,6 +65,8 @@ protected:
         env.insert(QStringLiteral("HOME"), root.path() + QStringLiteral("/home"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("FULGARA_DIALOGS"), QStringLiteral("log"));
+        if (change)
+            change(env);
         p->setProcessEnvironment(env);
         p->setProgram(QStringLiteral(FULGARA_EXECUTABLE));
         p->start();
@@ -237,4 +243,82 @@ TEST_F(ProgramProcessTest, DataFolderThatCannotBeMadeEndsStartUpWithItsMessage) 
     EXPECT_TRUE(text.contains("There was an error creating the data folder.  Cannot continue."));
     EXPECT_FALSE(text.contains(kStartedMarker));
 }
+
+// A disk with no room left, wherever the start meets it first: the lock in the data folder (a login
+// without a runtime folder), the data file's first writes as it opens (SQLite says "disk I/O
+// error" or "database or disk is full"), or a data file still to be made. The user is told the
+// disk is full, never that the file is read only or damaged. The data home is a small file system
+// of its own, filled to its last block: mounting one needs root, and the case is skipped elsewhere.
+struct FullDiskCase {
+    const char* name;
+    bool dataFileExists;
+    bool runtimeFolder;
+};
+
+class ProgramOnAFullDisk : public ProgramProcessTest, public ::testing::WithParamInterface<FullDiskCase> {
+protected:
+    void SetUp() override {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "mounting a small file system needs root";
+        mounted = QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
+                                                             QStringLiteral("-o"), QStringLiteral("size=2m"),
+                                                             QStringLiteral("tmpfs"), dataHome()}) == 0;
+        if (!mounted)
+            GTEST_SKIP() << "no tmpfs could be mounted here";
+    }
+    void TearDown() override {
+        killAll();
+        if (mounted)
+            QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), dataHome()});
+    }
+    // Writes until the file system refuses another byte.
+    bool fill() const {
+        QFile filler(dataHome() + QStringLiteral("/filler"));
+        if (!filler.open(QIODevice::WriteOnly))
+            return false;
+        for (qint64 block : {qint64(64 * 1024), qint64(512), qint64(1)}) {
+            const QByteArray bytes(block, 'x');
+            while (filler.write(bytes) == block && filler.flush()) {
+            }
+            filler.unsetError();
+        }
+        return true;
+    }
+    bool mounted = false;
+};
+
+TEST_P(ProgramOnAFullDisk, SaysTheDiskIsFullAndEndsWithAnError) {
+    const FullDiskCase& c = GetParam();
+    if (c.dataFileExists) {
+        QProcess& first = start([](QProcessEnvironment& env) {
+            env.insert(QStringLiteral("FULGARA_EXIT_AFTER_START"), QStringLiteral("1"));
+        });
+        QByteArray firstErr;
+        ASSERT_TRUE(finish(first, firstErr)) << firstErr.constData();
+        ASSERT_EQ(first.exitCode(), 0) << firstErr.constData();
+        ASSERT_TRUE(QFileInfo::exists(dataFolder() + QStringLiteral("/Fulgara Data.sqlite")));
+    }
+    ASSERT_TRUE(fill());
+
+    QProcess& program = start([&c](QProcessEnvironment& env) {
+        if (!c.runtimeFolder)
+            env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    });
+    QByteArray err;
+    ASSERT_TRUE(finish(program, err)) << err.constData();
+    const QString text = QString::fromUtf8(err);
+    EXPECT_TRUE(text.contains(QStringLiteral("dialog: The Disk Is Full |"))) << err.constData();
+    EXPECT_FALSE(text.contains(QStringLiteral("READ ONLY")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Error Opening Datafile")));
+    EXPECT_FALSE(text.contains(kStartedMarker));
+    EXPECT_EQ(program.exitCode(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, ProgramOnAFullDisk,
+                         ::testing::Values(FullDiskCase{"LockInTheDataFolder", true, false},
+                                           FullDiskCase{"DataFileThatExists", true, true},
+                                           FullDiskCase{"DataFileStillToBeMade", false, true}),
+                         [](const ::testing::TestParamInfo<FullDiskCase>& param) {
+                             return std::string(param.param.name);
+                         });
 } // namespace

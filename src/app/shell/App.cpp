@@ -124,6 +124,8 @@ bool App::CheckSingleInstance() {
     case SingleInstanceLock::Result::NotWritable:
         if (lockFolder != DataPaths::dataFolder())
             ReportLockFolderNotWritable(lockFolder, SingleInstanceLock(SingleInstanceIdentifier()).filePath());
+        else if (DataPaths::noRoomLeft(lockFolder))
+            modGlobals::MessageBox(mStrings::DatabaseDiskFull(), mStrings::DatabaseDiskFullMSG());
         else
             modGlobals::MessageBox(mStrings::DatabaseIsReadOnly(), mStrings::DatabaseIsReadOnlyMSG());
         break;
@@ -156,7 +158,12 @@ bool App::AppInit_InDemo() {
     case AppServices::DbOpenResult::Opened:
         break;
     case AppServices::DbOpenResult::Failed:
-        modGlobals::MessageBox(mStrings::Startup_Error(), mStrings::Error_Opening_Datafile());
+        // A full disk fails the data file's first writes with SQLite's I/O error as often as
+        // with its "full" (the write-ahead log's index cannot grow): the disk itself tells.
+        if (DataPaths::noRoomLeft(DataPaths::dataFolder()))
+            modGlobals::MessageBox(mStrings::DatabaseDiskFull(), mStrings::DatabaseDiskFullMSG());
+        else
+            modGlobals::MessageBox(mStrings::Startup_Error(), mStrings::Error_Opening_Datafile());
         Quit(kStartupErrorExitCode);
         return false;
     case AppServices::DbOpenResult::QuitRequested:
