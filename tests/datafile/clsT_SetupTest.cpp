@@ -3,6 +3,7 @@
 #include "datafile/SecretProtector.h"
 #include "datafile/clsT_Setup.h"
 #include "records/PXR_Database.h"
+#include "support/ForeignSwitchValues.h"
 
 #include <QFile>
 
@@ -318,24 +319,8 @@ TEST_F(SetupTest, TheServerSettingsReadAloneAgreeWithTheWholeRow) {
 // password: the server settings read alone read it as the whole row does, each switch as its
 // record reads it, so that the checks before a send and the sender never disagree.
 TEST_F(SetupTest, ForeignValuesReadAloneAsTheWholeRowReadsThem) {
-    const char* const switches[] = {"EMailEnabled", "EMailTestMode", "EMailAuthenticationRequired",
-                                    "EMailSecureConnection"};
-    const struct {
-        const char* name;
-        QVariant value;
-        bool reading;
-    } values[] = {
-        {"the text yes", QStringLiteral("yes"), true}, {"2", 2, true},
-        {"-1", -1, true},
-        {"1.5", 1.5, true},
-        {"0.5", 0.5, true},
-        {"a blob", QByteArray("x"), true},
-        {"a blob false", QByteArray("false"), false},
-        {"NULL", QVariant(), false},
-        {"an empty text", QString(""), false},
-        {"the text False", QStringLiteral("False"), false},
-        {"the text TRUE", QStringLiteral("TRUE"), true},
-    };
+    const auto& switches = kSetupSwitchColumns;
+    const std::vector<ForeignSwitchValue> values = foreignSwitchValues();
     const auto agree = [](const clsT_Setup::ServerSettings& server, const clsT_Setup& whole) {
         EXPECT_EQ(server.enabled, whole.bEMailEnabled);
         EXPECT_EQ(server.testMode, whole.bEMailTestMode);

@@ -3,6 +3,7 @@
 // check with the setting it lacks, never at the server with a reason that does not fit.
 
 #include "mail/MailEngineFixture.h"
+#include "support/ForeignSwitchValues.h"
 
 #include <gtest/gtest.h>
 
@@ -21,25 +22,9 @@ protected:
 TEST_F(MailSetupSwitchesTest, TheCheckAndTheSendReadEachSwitchOneWay) {
     addRecipient("a@x.com");
     enum Switch { Enabled, TestMode, Authentication, Secure };
-    const char* const columns[] = {"EMailEnabled", "EMailTestMode", "EMailAuthenticationRequired",
-                                   "EMailSecureConnection"};
-    const struct {
-        const char* name;
-        QVariant value;
-        bool reading;
-    } values[] = {
-        {"the text yes", QStringLiteral("yes"), true},
-        {"2", 2, true},
-        {"-1", -1, true},
-        {"1.5", 1.5, true},
-        {"0.5", 0.5, true},
-        {"a blob", QByteArray("x"), true},
-        {"NULL", QVariant(), false},
-        {"an empty text", QString(""), false},
-        {"the text False", QStringLiteral("False"), false},
-    };
+    const auto& columns = kSetupSwitchColumns;
     for (const Switch s : {Enabled, TestMode, Authentication, Secure}) {
-        for (const auto& v : values) {
+        for (const ForeignSwitchValue& v : foreignSwitchValues()) {
             SCOPED_TRACE(std::string(columns[s]) + " " + v.name);
             db().SQLExecute("DELETE FROM t_email");
             db().SQLExecute("DELETE FROM t_log");
