@@ -5,11 +5,12 @@
 // until the operator closes it, a click on the main window gives the main window the keys, and
 // once Preferences is closed the main window takes them again. A click on the main window while a
 // box keeps it from input gives the box the keyboard, and so does one while the chooser over
-// Preferences keeps it.
+// Preferences keeps it. The window the operator brings back from a task bar keeps the keyboard.
 
 #include "WindowManagerRequests.h"
 #include "WindowsOnDisplayTest.h"
 
+#include <QElapsedTimer>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -170,6 +171,45 @@ TEST_P(KeysToTheFocusedWindow, AClickOnTheMainWindowUnderTheChooserOverPreferenc
     clickAt(main, kSystemDateCaption);
     ASSERT_NO_FATAL_FAILURE(expectTheKeyboardWith(chooser, 0)) << "after a click on the main window";
     ASSERT_NO_FATAL_FAILURE(cancelChooser(chooser, prefs));
+    ASSERT_NO_FATAL_FAILURE(quitProgram());
+}
+
+// The station minimized whole, Preferences with it, and brought back by the operator from a task
+// bar, choosing Preferences or the main window in turn: the window chosen keeps the keyboard,
+// however the program hears of the windows coming back and of where the window manager puts the
+// focus. Taking the windows' return for a put-back of the window manager's own, with the keys left
+// on no window, would hand them to the window in front of the operator's choice.
+TEST_P(KeysToTheFocusedWindow, TheWindowATaskBarBringsBackKeepsTheKeyboard) {
+    QString prefs;
+    ASSERT_NO_FATAL_FAILURE(startWithPreferences(prefs));
+    qsizetype rows = 0;
+    QElapsedTimer sinceStationKey;
+    // Each way more than once: the order in which the news comes differs from one time to the next.
+    for (int round = 0; round < 6; ++round) {
+        const bool mainChosen = round % 2 == 1;
+        const QString chosen = mainChosen ? main : prefs;
+        SCOPED_TRACE(mainChosen ? "the main window chosen" : "Preferences chosen");
+        ASSERT_NO_FATAL_FAILURE(minimizeWithMain(prefs, main));
+        xdo({QStringLiteral("windowactivate"), chosen});
+        ASSERT_TRUE(waitUntil([&] {
+            const QStringList shown = shownWindows();
+            return shown.contains(main) && shown.contains(prefs);
+        })) << "the station did not come back whole";
+        ASSERT_TRUE(becomesActive(chosen)) << activeWindow().toStdString() << " has the keyboard";
+        if (mainChosen) {
+            // The station takes one key a second.
+            if (sinceStationKey.isValid() && sinceStationKey.elapsed() < e2e::kBetweenKeysMs)
+                e2e::pause(int(e2e::kBetweenKeysMs - sinceStationKey.elapsed()));
+            keys({QStringLiteral("c")});
+            sinceStationKey.start();
+            ++rows;
+            ASSERT_TRUE(waitUntil([&] { return sensorMessages().size() == rows; }))
+                << "the main window did not take its key";
+            EXPECT_EQ(activeWindow().toStdString(), main.toStdString()) << "the main window lost the keyboard";
+        } else {
+            ASSERT_NO_FATAL_FAILURE(expectTheKeyboardWith(prefs, rows));
+        }
+    }
     ASSERT_NO_FATAL_FAILURE(quitProgram());
 }
 

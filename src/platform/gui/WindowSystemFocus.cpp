@@ -11,9 +11,11 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QWidget>
 #include <QWindow>
 
+#include <X11/Xlib.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -75,7 +77,7 @@ quint64 topLevelIdOf(quint64 id) {
 
 class WindowSystemFocus final : public QObject, public QAbstractNativeEventFilter {
 public:
-    WindowSystemFocus(xcb_connection_t* connection, QObject* parent)
+    WindowSystemFocus(xcb_connection_t* connection, const char* displayName, QObject* parent)
         : QObject(parent), mConnection(connection),
           mActiveWindow(internAtom(connection, "_NET_ACTIVE_WINDOW")),
           mStamp(internAtom(connection, "_FULGARA_KEYBOARD_REQUEST")),
@@ -90,7 +92,16 @@ public:
         mIdMask = setup->resource_id_mask;
         for (auto it = xcb_setup_roots_iterator(setup); it.rem > 0; xcb_screen_next(&it))
             mRoots.append(it.data->root);
+        listenForRequests(displayName);
     }
+
+    ~WindowSystemFocus() override {
+        if (mRequests)
+            xcb_disconnect(mRequests);
+    }
+
+    WindowSystemFocus(const WindowSystemFocus&) = delete;
+    WindowSystemFocus& operator=(const WindowSystemFocus&) = delete;
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
         if (eventType != "xcb_generic_event_t" || mActiveWindow == XCB_ATOM_NONE)
@@ -135,6 +146,7 @@ public:
     // With the focus on no window, IceWM takes a request for the window it still names active as
     // done: the focus is put there.
     void asked(const QWidget& window) {
+        hearRequests();
         const quint64 id = window.internalWinId();
         if (id && !mRoots.isEmpty() && activeWindowOn(mRoots.first()) == id &&
             PlatformWindow::keyboardHolder() == PlatformWindow::KeyboardHolder::Nobody) {
@@ -145,9 +157,54 @@ public:
         }
     }
 
-    void cameBack() { stampForRequest(mWatch.cameBack()); }
+    void cameBack() {
+        hearRequests();
+        stampForRequest(mWatch.cameBack());
+    }
 
 private:
+    // A connection of its own that hears what is sent to the window manager through the root
+    // windows: on Qt's, the changes to every window on the screen would reach Qt too. The server
+    // puts a request there as it takes it, before the window manager can act on it.
+    void listenForRequests(const char* displayName) {
+        mRequests = xcb_connect(displayName, nullptr);
+        if (xcb_connection_has_error(mRequests)) {
+            xcb_disconnect(mRequests);
+            mRequests = nullptr;
+            return;
+        }
+        const xcb_setup_t* setup = xcb_get_setup(mRequests);
+        const quint32 mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        for (auto it = xcb_setup_roots_iterator(setup); it.rem > 0; xcb_screen_next(&it))
+            xcb_change_window_attributes(mRequests, it.data->root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(mRequests);
+        auto* notifier = new QSocketNotifier(xcb_get_file_descriptor(mRequests), QSocketNotifier::Read, this);
+        connect(notifier, &QSocketNotifier::activated, this, [this] { hearRequests(); });
+    }
+
+    // One of the program's own requests in the operator's name (askAgain), heard back.
+    bool ownRequest(const xcb_client_message_event_t& request) {
+        return mOwnRequests.removeOne(std::pair{request.window, request.data.data32[1]});
+    }
+
+    // The requests sent to the window manager through the root window that reached the server
+    // before anything the program is about to act on: a task bar's or a pager's request for a
+    // window of the program is the operator's choice of it, and the windows it brings back are
+    // no put-back of the window manager's own to mend.
+    void hearRequests() {
+        if (!mRequests)
+            return;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(mRequests)) {
+            if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+                const auto* request = reinterpret_cast<const xcb_client_message_event_t*>(event);
+                if (request->type == mActiveWindow && request->format == 32 && ours(request->window) &&
+                    request->data.data32[0] == kFromOperatorsTool && !ownRequest(*request))
+                    mWatch.operatorActed();
+            }
+            std::free(event);
+        }
+    }
+
     // Made by this program's connection: a window of the program's, shown or not, even one
     // destroyed since.
     bool ours(quint64 id) const { return id != 0 && (id & ~quint64(mIdMask)) == mIdBase; }
@@ -168,6 +225,7 @@ private:
     // a window it was asked for before the server has refused it the focus (xfwm4). A focus that
     // merely follows the pointer, or a grab of the keyboard, moves no keyboard.
     void focusCameIn(const xcb_focus_in_event_t& focus) {
+        hearRequests();
         if (focus.mode == XCB_NOTIFY_MODE_GRAB || focus.mode == XCB_NOTIFY_MODE_UNGRAB ||
             focus.detail == XCB_NOTIFY_DETAIL_POINTER || focus.detail == XCB_NOTIFY_DETAIL_POINTER_ROOT ||
             focus.detail == XCB_NOTIFY_DETAIL_NONE)
@@ -197,6 +255,7 @@ private:
     }
 
     void activeWindowChanged(xcb_window_t root) {
+        hearRequests();
         const xcb_window_t active = activeWindowOn(root);
         if (active != XCB_WINDOW_NONE && !ours(active)) {
             mFocused = XCB_WINDOW_NONE;
@@ -246,6 +305,12 @@ private:
         message.data.data32[0] = mStampedSource;
         message.data.data32[1] = time;
         message.data.data32[2] = mFocused;
+        if (mStampedSource == kFromOperatorsTool) {
+            // Heard back once each; a few at most wait at a time.
+            if (mOwnRequests.size() >= 16)
+                mOwnRequests.removeFirst();
+            mOwnRequests.append(std::pair{window, time});
+        }
         xcb_send_event(mConnection, 0, root,
                        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char*>(&message));
@@ -264,6 +329,10 @@ private:
     // The window waiting for the server's time to be asked for again.
     xcb_window_t mStamped = XCB_WINDOW_NONE;
     quint32 mStampedSource = kFromApplication;
+    // Hears the requests sent through the root windows; nullptr when it could not connect.
+    xcb_connection_t* mRequests = nullptr;
+    // The program's own requests in the operator's name not heard back yet: window and time.
+    QList<std::pair<xcb_window_t, xcb_timestamp_t>> mOwnRequests;
     KeyboardHandOverWatch mWatch;
 };
 
@@ -281,7 +350,7 @@ void PlatformWindow::followWindowSystemFocus() {
     xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
     if (!connection)
         return;
-    installed() = new WindowSystemFocus(connection, app);
+    installed() = new WindowSystemFocus(connection, DisplayString(x11->display()), app);
     app->installNativeEventFilter(installed());
 }
 

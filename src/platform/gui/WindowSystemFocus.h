@@ -16,6 +16,8 @@ void followWindowSystemFocus();
 // operator's act, it is asked once more. Nothing before followWindowSystemFocus, nor for a window not
 // yet made.
 void watchKeyboardRequest(const QWidget& window);
-// A window of the program came back on the screen: a focus left on no window goes to windowInFront.
+// A window of the program came back on the screen: a focus left on no window goes to windowInFront,
+// unless the operator chose a window from a task bar or a pager since (a request for it with a
+// pager's source that the program did not send), whose choice stands.
 void windowCameBack();
 } // namespace PlatformWindow
