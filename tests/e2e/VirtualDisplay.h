@@ -136,9 +136,12 @@ private:
 
     bool startServer(const QString& xvfb) {
         mServer.setProgram(xvfb);
-        // -displayfd 1: the number of the display it took comes on standard output.
+        // -displayfd 1: the number of the display it took comes on standard output. A key's
+        // release that a loaded machine holds back past the repeat delay would type it again:
+        // the delay is set far beyond any wait of a test.
         mServer.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                               QStringLiteral("0"), mScreenSize + QStringLiteral("x24"),
+                              QStringLiteral("-ardelay"), QStringLiteral("60000"),
                               QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         mServer.start();
         if (!mServer.waitForStarted(kWaitMs))
