@@ -205,7 +205,8 @@ TEST_P(KeysToTheFocusedWindow, TheWindowATaskBarBringsBackKeepsTheKeyboard) {
             ++rows;
             ASSERT_TRUE(waitUntil([&] { return sensorMessages().size() == rows; }))
                 << "the main window did not take its key";
-            EXPECT_EQ(activeWindow().toStdString(), main.toStdString()) << "the main window lost the keyboard";
+            EXPECT_EQ(activeWindow().toStdString(), main.toStdString())
+                << "the main window lost the keyboard";
         } else {
             ASSERT_NO_FATAL_FAILURE(expectTheKeyboardWith(prefs, rows));
         }

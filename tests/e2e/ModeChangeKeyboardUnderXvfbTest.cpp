@@ -196,7 +196,8 @@ protected:
                     sinceAsked.restart();
                 }
                 return false;
-            })) << focusedWindow().toStdString() << " has the keyboard";
+            })) << focusedWindow().toStdString()
+                << " has the keyboard";
             return;
         }
         }

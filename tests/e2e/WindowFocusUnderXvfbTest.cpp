@@ -687,7 +687,8 @@ TEST_P(WindowsOpenedBesideSystemSettings, LeaveTheKeyboardToTheSystemSettingsInF
             << "the main window stayed on the screen";
         keys({QStringLiteral("c")});
         xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), main});
-        ASSERT_TRUE(becomesActive(main)) << "the main window restored did not get the keyboard" << programOutput().toStdString();
+        ASSERT_TRUE(becomesActive(main))
+            << "the main window restored did not get the keyboard: " << programOutput().toStdString();
         EXPECT_EQ(sensorMessages(), QStringList());
         // The window manager brings the whole group back: the click below wants the main
         // window where it was.
