@@ -560,7 +560,9 @@ protected:
         }
         // Gone from the screen: closed, or unmapped as it was minimized.
         ASSERT_TRUE(waitUntil([&] { return !shownWindows().contains(window); }))
-            << "the window did not leave: " << programOutput().toStdString();
+            << "the window did not leave; " << activeWindow().toStdString() << " has the keyboard, "
+            << shownWindows().join(QLatin1Char(',')).toStdString()
+            << " are shown: " << programOutput().toStdString();
     }
 };
 
