@@ -350,7 +350,9 @@ void PlatformWindow::followWindowSystemFocus() {
     xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
     if (!connection)
         return;
-    installed() = new WindowSystemFocus(connection, DisplayString(x11->display()), app);
+    // Qt's own display, or (Qt without Xlib) the one the environment names.
+    Display* display = x11->display();
+    installed() = new WindowSystemFocus(connection, display ? DisplayString(display) : nullptr, app);
     app->installNativeEventFilter(installed());
 }
 
