@@ -194,7 +194,9 @@ TEST_P(KeysToTheFocusedWindow, TheWindowATaskBarBringsBackKeepsTheKeyboard) {
         ASSERT_TRUE(waitUntil([&] {
             const QStringList shown = shownWindows();
             return shown.contains(main) && shown.contains(prefs);
-        })) << "the station did not come back whole";
+        })) << "the station did not come back whole: "
+            << shownWindows().join(QLatin1Char(',')).toStdString() << " are shown, of " << main.toStdString()
+            << " and " << prefs.toStdString() << "; round " << round;
         ASSERT_TRUE(becomesActive(chosen)) << activeWindow().toStdString() << " has the keyboard";
         if (mainChosen) {
             // The station takes one key a second.

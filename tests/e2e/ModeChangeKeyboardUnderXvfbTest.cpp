@@ -182,24 +182,11 @@ protected:
             ASSERT_TRUE(waitUntil([&] { return activeWindow().isEmpty(); }))
                 << activeWindow().toStdString() << " has the keyboard";
             return;
-        case Left::FocusOnNoWindow: {
-            // A loaded window manager may carry out an activation asked before only now: the
-            // operator puts the focus on no window again while a window still has it.
-            ASSERT_TRUE(e2e::focusNoWindow(display.name()));
-            QElapsedTimer sinceAsked;
-            sinceAsked.start();
-            ASSERT_TRUE(waitUntil([&] {
-                if (focusedWindow().isEmpty())
-                    return true;
-                if (sinceAsked.elapsed() > 3000) {
-                    e2e::focusNoWindow(display.name());
-                    sinceAsked.restart();
-                }
-                return false;
-            })) << focusedWindow().toStdString()
-                << " has the keyboard";
+        case Left::FocusOnNoWindow:
+            ASSERT_TRUE(askUntil([&] { e2e::focusNoWindow(display.name()); },
+                                 [&] { return focusedWindow().isEmpty(); }))
+                << focusedWindow().toStdString() << " has the keyboard";
             return;
-        }
         }
     }
 

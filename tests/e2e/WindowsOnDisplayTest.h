@@ -193,27 +193,35 @@ protected:
     // screen (KWin the window too), which the operator then minimizes as well. IceWM minimizes
     // Preferences only with the main window.
     void minimizeWithMain(const QString& window, const QString& main) {
-        const auto ask = [&] {
-            xdo({QStringLiteral("windowminimize"), window});
-            if (display.windowManager() != WindowManager::Openbox)
-                xdo({QStringLiteral("windowminimize"), main});
-        };
+        ASSERT_TRUE(askUntil(
+            [&] {
+                xdo({QStringLiteral("windowminimize"), window});
+                if (display.windowManager() != WindowManager::Openbox)
+                    xdo({QStringLiteral("windowminimize"), main});
+            },
+            [&] {
+                const QStringList shown = shownWindows();
+                return !shown.contains(window) && !shown.contains(main);
+            }))
+            << "the window and the main window did not leave the screen: " << programOutput().toStdString();
+    }
+    // Asks, then waits for `done`, asking again every few seconds meanwhile, as an operator clicks
+    // again: a loaded window manager drops a request that reaches it before it has taken the window
+    // in hand, and may carry out an activation asked before only after the request. False when
+    // `done` never came.
+    bool askUntil(const std::function<void()>& ask, const std::function<bool()>& done) {
         ask();
-        // A request that reaches a loaded window manager before it has taken the window in hand
-        // is dropped: asked again while the windows stay, as an operator clicks again.
         QElapsedTimer sinceAsked;
         sinceAsked.start();
-        ASSERT_TRUE(waitUntil([&] {
-            const QStringList shown = shownWindows();
-            if (!shown.contains(window) && !shown.contains(main))
+        return waitUntil([&] {
+            if (done())
                 return true;
             if (sinceAsked.elapsed() > 3000) {
                 ask();
                 sinceAsked.restart();
             }
             return false;
-        })) << "the window and the main window did not leave the screen: "
-            << programOutput().toStdString();
+        });
     }
     // Whether the window manager offers to close the window: a window drawn with no close box may
     // be one that it will not close on a task bar's request either (KWin).

@@ -602,8 +602,11 @@ protected:
             noteInFront(window);
             lastKeyboardHolder() = window;
             // A window that a modal window holds takes no input: the modal window comes
-            // forward, back from the minimized state if need be, and takes the keyboard.
-            if (keepModalsInFront && PlatformWindow::modalWindowBlocking(window))
+            // forward, back from the minimized state if need be, and takes the keyboard. A window
+            // a window manager put back by mapping it again, with no minimize reported for it
+            // (KWin, a transient that went with its owner), brings back what went away with it.
+            if (keepModalsInFront &&
+                (PlatformWindow::modalWindowBlocking(window) || !windowsAwayWith(*window).isEmpty()))
                 bringBackSoon(window);
             break;
         case QEvent::WindowStateChange:
