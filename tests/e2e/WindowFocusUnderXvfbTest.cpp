@@ -552,7 +552,14 @@ protected:
             ASSERT_TRUE(e2e::askToClose(display.name(), window.toULong()));
             break;
         case Leave::AltF4:
-            keys({QStringLiteral("alt+F4")});
+            // openbox now and then lets an Alt+F4 pass under load, with the window still
+            // focused: pressed again while it keeps the keyboard, as the operator does.
+            askUntil(
+                [&] {
+                    if (activeWindow() == window)
+                        keys({QStringLiteral("alt+F4")});
+                },
+                [&] { return !shownWindows().contains(window); });
             break;
         case Leave::Minimize:
             xdo({QStringLiteral("windowminimize"), window});
